@@ -30,6 +30,13 @@ private:
     int m_code;
 };
 
+// A text that should hold a decimal number does not.
+class EConvertError : public EWizardError
+{
+public:
+    using EWizardError::EWizardError;
+};
+
 class EAbort : public std::exception
 {
 public:

@@ -1,0 +1,294 @@
+#include "wizard/core/untDriver.h"
+
+#include "wizard/core/MorwenErrors.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <memory>
+
+namespace morwen {
+
+namespace {
+
+constexpr int kResultBusy = 80;
+constexpr int kResultBusyFN = 75;
+constexpr int kResultNoField = 93;
+
+std::unique_ptr<TKestrel> g_driver;
+TBusyRetry g_busyRetry;
+
+bool isBusy(int code) { return code == kResultBusy || code == kResultBusyFN; }
+
+void selectField(TKestrel &drv, int ATable, int ARow, int AField)
+{
+    const int table = CorrectTableNumber(ATable);
+    drv.TableNumber = table;
+    drv.RowNumber = ARow;
+    drv.FieldNumber = AField;
+}
+
+// Reads a field; 93 is passed back to the lenient readers instead of raising.
+int readField(int ATable, int ARow, int AField, bool ALenient)
+{
+    TKestrel &drv = Driver();
+    selectField(drv, ATable, ARow, AField);
+    const int code = drv.ReadTable();
+    if (ALenient && code == kResultNoField)
+        return code;
+    CheckResult(code);
+    return 0;
+}
+
+} // namespace
+
+void CreateDriver()
+{
+    if (g_driver)
+        return;
+    auto drv = std::make_unique<TKestrel>();
+    drv->OFDExchangeSuspended = true;
+    g_driver = std::move(drv);
+}
+
+void FreeDriver() { g_driver.reset(); }
+
+bool DriverExists() { return g_driver != nullptr; }
+
+TKestrel &Driver()
+{
+    if (!g_driver)
+        throw EWizardError(QStringLiteral("Драйвер не создан"));
+    return *g_driver;
+}
+
+void CheckResult(int ACode)
+{
+    if (ACode == 0)
+        return;
+    const QString description = Driver().ResultCodeDescription;
+    throw EDriverError(ACode, QStringLiteral("Ошибка %1, %2").arg(ACode).arg(description));
+}
+
+bool IsKelvory()
+{
+    TKestrel &drv = Driver();
+    drv.ModelParamNumber = 28;
+    // A failed read may leave an earlier query's value (the cutter flag, a table number).
+    if (drv.ReadModelParamValue() != 0)
+        return false;
+    return drv.ModelParamValue.value().toBool();
+}
+
+bool DeviceIsKelvory()
+{
+    CheckResult(Driver().GetDeviceMetrics());
+    return IsKelvory();
+}
+
+bool IsModel19()
+{
+    TKestrel &drv = Driver();
+    CheckResult(drv.GetDeviceMetrics());
+    return drv.UModel == 19;
+}
+
+int CorrectTableNumber(int ATable)
+{
+    int param = 0;
+    switch (ATable) {
+    case 18: param = 72; break;
+    case 19: param = 73; break;
+    case 24: param = 75; break;
+    default: return ATable;
+    }
+    TKestrel &drv = Driver();
+    drv.ModelParamNumber = param;
+    CheckResult(drv.ReadModelParamValue());
+    return drv.ModelParamValue.value().toInt();
+}
+
+void WriteTableStr(int ATable, int ARow, int AField, const QString &AValue)
+{
+    TKestrel &drv = Driver();
+    selectField(drv, ATable, ARow, AField);
+    drv.ValueOfFieldString = AValue;
+    CheckResult(drv.WriteTable());
+}
+
+void WriteTableInt(int ATable, int ARow, int AField, int AValue)
+{
+    TKestrel &drv = Driver();
+    selectField(drv, ATable, ARow, AField);
+    CheckResult(drv.GetFieldStruct());
+    if (drv.FieldType)
+        drv.ValueOfFieldString = QString::number(AValue);
+    else
+        drv.ValueOfFieldInteger = AValue;
+    CheckResult(drv.WriteTable());
+}
+
+void WriteTableIntValue(int ATable, int AField, int AValue)
+{
+    TKestrel &drv = Driver();
+    selectField(drv, ATable, 1, AField);
+    drv.ValueOfFieldInteger = AValue;
+    CheckResult(drv.WriteTable());
+}
+
+QString ReadTableStr(int ATable, int ARow, int AField)
+{
+    readField(ATable, ARow, AField, false);
+    return Driver().ValueOfFieldString;
+}
+
+int ReadTableInt(int ATable, int ARow, int AField)
+{
+    readField(ATable, ARow, AField, false);
+    return Driver().ValueOfFieldInteger;
+}
+
+QString ReadTableStrDef(int ATable, int ARow, int AField)
+{
+    if (readField(ATable, ARow, AField, true) == kResultNoField)
+        return QString();
+    return Driver().ValueOfFieldString;
+}
+
+int ReadTableIntDef(int ATable, int ARow, int AField)
+{
+    if (readField(ATable, ARow, AField, true) == kResultNoField)
+        return 0;
+    return Driver().ValueOfFieldInteger;
+}
+
+int ReadFFDVersion()
+{
+    if (DeviceIsKelvory())
+        return ReadTableInt(10, 1, 4);
+    return ReadTableInt(17, 1, 17);
+}
+
+void WriteFFDVersion(int ACode)
+{
+    if (DeviceIsKelvory()) {
+        // Kelvory keeps "1.0 new" as 0 in the written field.
+        WriteTableInt(10, 1, 29, ACode == 1 ? 0 : ACode);
+        return;
+    }
+    WriteTableInt(17, 1, 17, ACode);
+    if (ACode > 0)
+        WriteTableInt(17, 1, 3, 2);
+}
+
+TBusyRetry BusyRetry() { return g_busyRetry; }
+
+void SetBusyRetry(const TBusyRetry &ARetry) { g_busyRetry = ARetry; }
+
+int RepeatWhileBusy(const std::function<int()> &AOperation)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int code = AOperation();
+    while (isBusy(code) && elapsed.elapsed() < g_busyRetry.TotalMs) {
+        if (g_busyRetry.PauseMs > 0)
+            QThread::msleep(g_busyRetry.PauseMs);
+        code = AOperation();
+    }
+    return code;
+}
+
+void SendTagStr(int ATag, const QString &AValue)
+{
+    TKestrel &drv = Driver();
+    drv.TagNumber = ATag;
+    drv.TagValueStr = AValue;
+    drv.TagType = 7;
+    CheckResult(RepeatWhileBusy([&drv] { return drv.FNSendTag(); }));
+}
+
+void SendTagByte(int ATag, int AValue)
+{
+    TKestrel &drv = Driver();
+    drv.TagNumber = ATag;
+    drv.TagValueInt = AValue;
+    drv.TagType = 0;
+    CheckResult(RepeatWhileBusy([&drv] { return drv.FNSendTag(); }));
+}
+
+void Fiscalize(const TRegParams &R)
+{
+    TKestrel &drv = Driver();
+    drv.Timeout = 10000;
+    const bool K = DeviceIsKelvory();
+    if (K)
+        WriteTableInt(10, 1, 32, 1);
+    // A value still "not chosen" is never written: the register keeps its own.
+    if (R.FFD != NotChosen)
+        WriteFFDVersion(R.FFD);
+
+    WriteTableStr(18, 1, 7, R.User);
+    WriteTableStr(18, 1, 8, R.Cashier);
+    WriteTableStr(18, 1, 9, R.Address);
+    WriteTableStr(18, 1, 10, R.OFDName);
+    WriteTableStr(18, 1, 11, R.OFDUrl);
+    WriteTableStr(18, 1, 12, R.OFDINN);
+    WriteTableStr(18, 1, 13, R.TaxOfficeURL);
+    WriteTableStr(18, 1, 14, R.PayPlace);
+    WriteTableStr(18, 1, 15, R.SenderEmail);
+
+    const bool automatic = R.WorkMode != NotChosen && IsModeAutomatic(R.WorkMode);
+    if (!K) {
+        if (R.FFD == 2 && R.Agent != NotChosen)
+            WriteTableInt(18, 1, 16, R.Agent);
+        if (R.WorkModeEx != NotChosen)
+            WriteTableInt(18, 1, 21, R.WorkModeEx);
+        if (automatic)
+            WriteTableStr(24, 1, 1, R.AutomatNumber);
+    } else {
+        if (R.WorkModeEx != NotChosen)
+            WriteTableInt(13, 1, 21, R.WorkModeEx);
+        if (automatic)
+            WriteTableStr(16, 1, 1, R.AutomatNumber);
+    }
+    if (R.OFDEnabled) {
+        WriteTableStr(19, 1, 1, R.OFDServer);
+        WriteTableInt(19, 1, 2, R.OFDPort);
+    }
+    if (R.FFD == 4) {
+        WriteTableStr(19, 1, 5, R.ServerKM);
+        WriteTableInt(19, 1, 6, R.PortKM);
+    }
+    drv.ReportTypeInt = R.FirstTime ? 0 : (R.NewFN ? 1 : 2);
+
+    try {
+        CheckResult(RepeatWhileBusy([&drv] { return drv.FNBeginRegistrationReport(); }));
+        if (!R.CashierINN.isEmpty())
+            SendTagStr(1203, R.CashierINN);
+        if (R.FFD == 2 && R.Agent != 0 && R.Agent != NotChosen && K)
+            SendTagByte(1057, R.Agent);
+        if (!R.FirstTime && R.FFD >= 3)
+            WriteTableIntValue(K ? 13 : 18, 22, int(R.ReasonCodesEx));
+        drv.INN = R.INN;
+        drv.KKTRegistrationNumber = R.RNM;
+        drv.TaxType = int(R.TaxSystem);
+        drv.WorkMode = int(R.WorkMode);
+        drv.RegistrationReasonCode = R.NewFN ? 1 : R.ReasonCode;
+        drv.WaitForPrinting();
+
+        bool reregistration = !R.FirstTime && !R.NewFN;
+        if (!R.FirstTime && R.NewFN)
+            reregistration = K;
+        CheckResult(RepeatWhileBusy([&drv, reregistration] {
+            return reregistration ? drv.FNBuildReregistrationReport() : drv.FNBuildRegistrationReport();
+        }));
+    } catch (...) {
+        // The register must not keep the document open; the first failure is the one shown.
+        try {
+            drv.FNCancelDocument();
+        } catch (const KestrelError &) {
+        }
+        throw;
+    }
+}
+
+} // namespace morwen

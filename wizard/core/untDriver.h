@@ -1,0 +1,62 @@
+#pragma once
+// Morwen's one shared driver object and the helpers every page uses on it: the result
+// check, capability tests, device-table access by logical table number, FFD tags, and the
+// registration sequence.
+
+#include "kestrel/TKestrel.h"
+#include "wizard/core/untRegParams.h"
+
+#include <functional>
+
+namespace morwen {
+
+// Creates the shared object once (with the driver's own OFD exchange suspended); a driver
+// that cannot be created raises KestrelError.
+void CreateDriver();
+void FreeDriver();
+bool DriverExists();
+// The shared object; raises EWizardError before CreateDriver.
+TKestrel &Driver();
+
+// Raises EDriverError "Ошибка <code>, <description>" on a non-zero code.
+void CheckResult(int ACode);
+
+// Model parameter 28; a failed read counts as "not Kelvory".
+bool IsKelvory();
+bool DeviceIsKelvory();
+bool IsModel19();
+
+// Logical tables 18, 19 and 24 to the register's own numbers (model parameters 72, 73, 75).
+int CorrectTableNumber(int ATable);
+void WriteTableStr(int ATable, int ARow, int AField, const QString &AValue);
+void WriteTableInt(int ATable, int ARow, int AField, int AValue);
+// Row 1, no field-type query.
+void WriteTableIntValue(int ATable, int AField, int AValue);
+QString ReadTableStr(int ATable, int ARow, int AField);
+int ReadTableInt(int ATable, int ARow, int AField);
+// As above, but a field the register lacks (result 93) reads as empty text or 0.
+QString ReadTableStrDef(int ATable, int ARow, int AField);
+int ReadTableIntDef(int ATable, int ARow, int AField);
+
+int ReadFFDVersion();
+void WriteFFDVersion(int ACode);
+
+void SendTagStr(int ATag, const QString &AValue);
+void SendTagByte(int ATag, int AValue);
+
+// Busy answers (80, 75) of the registration commands are repeated with a short pause until
+// the total wait reaches a bound; the last code is returned.
+struct TBusyRetry
+{
+    int PauseMs = 50;
+    int TotalMs = 10000;
+};
+TBusyRetry BusyRetry();
+void SetBusyRetry(const TBusyRetry &ARetry);
+int RepeatWhileBusy(const std::function<int()> &AOperation);
+
+// The registration sequence: writes the record into the register and runs the registration
+// or re-registration command; a failure once the document is open cancels it.
+void Fiscalize(const TRegParams &R);
+
+} // namespace morwen

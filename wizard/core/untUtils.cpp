@@ -1,0 +1,88 @@
+#include "wizard/core/untUtils.h"
+
+#include "wizard/core/MorwenErrors.h"
+
+namespace morwen {
+
+namespace {
+
+// Digit at 1-based position APos.
+int digitAt(const QString &AText, int APos)
+{
+    const QChar c = AText.at(APos - 1);
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(c));
+    return c.unicode() - '0';
+}
+
+const int kINNWeights[11] = {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
+
+} // namespace
+
+int GetINNCheckDigit(int N, const QString &AINN)
+{
+    int sum = 0;
+    for (int p = 1; p <= N - 1 && p <= AINN.size(); ++p) {
+        const int w = p - N + 12;
+        if (w >= 1 && w <= 11)
+            sum += digitAt(AINN, p) * kINNWeights[w - 1];
+    }
+    return (sum % 11) % 10;
+}
+
+bool CheckINN(const QString &AINN)
+{
+    switch (AINN.size()) {
+    case 10:
+        return digitAt(AINN, 10) == GetINNCheckDigit(10, AINN);
+    case 12:
+        return digitAt(AINN, 11) == GetINNCheckDigit(11, AINN)
+               && digitAt(AINN, 12) == GetINNCheckDigit(12, AINN);
+    default:
+        return false;
+    }
+}
+
+QString AddLeadingZeros(const QString &AText, int AWidth)
+{
+    return AText.rightJustified(AWidth, QLatin1Char('0'), false);
+}
+
+quint16 CRCCITT16(const QString &AText)
+{
+    quint16 crc = 0xFFFF;
+    for (const QChar c : AText) {
+        crc ^= quint16((c.unicode() & 0xFF) << 8);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+QString GenerateRNM(const QString &ANumber, const QString &AINN, const QString &ASerial)
+{
+    const QString number = AddLeadingZeros(ANumber, 10);
+    const quint16 crc = CRCCITT16(number + AddLeadingZeros(AINN, 12) + AddLeadingZeros(ASerial, 20));
+    return number + AddLeadingZeros(QString::number(crc), 6);
+}
+
+bool CheckRNM(const QString &ARNM, const QString &AINN, const QString &ASerial)
+{
+    return GenerateRNM(ARNM.left(10), AINN, ASerial) == ARNM;
+}
+
+int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 ABuild1,
+                   quint32 AMajor2, quint32 AMinor2, quint32 ARelease2, quint32 ABuild2)
+{
+    const quint32 first[4] = {AMajor1, AMinor1, ARelease1, ABuild1};
+    const quint32 second[4] = {AMajor2, AMinor2, ARelease2, ABuild2};
+    for (int i = 0; i < 4; ++i) {
+        if (first[i] < second[i])
+            return -1;
+        if (first[i] > second[i])
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace morwen

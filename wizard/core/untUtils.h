@@ -1,0 +1,26 @@
+#pragma once
+// Checks of the operator's entries: taxpayer number, registration number, versions.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace morwen {
+
+// Check digit for position N (10, 11 or 12) of an INN; a non-digit raises EConvertError.
+int GetINNCheckDigit(int N, const QString &AINN);
+// A 10- or 12-digit INN with correct check digits; a non-digit used in the check raises.
+bool CheckINN(const QString &AINN);
+
+// Pads with "0" in front up to AWidth; never cuts.
+QString AddLeadingZeros(const QString &AText, int AWidth);
+// CRC-16/CCITT-FALSE over the low byte of each character.
+quint16 CRCCITT16(const QString &AText);
+// The registration number: the number padded to 10, then the CRC of number, INN and serial.
+QString GenerateRNM(const QString &ANumber, const QString &AINN, const QString &ASerial);
+bool CheckRNM(const QString &ARNM, const QString &AINN, const QString &ASerial);
+
+// -1, 0 or 1 as the first four-part version is lower than, equal to or higher than the second.
+int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 ABuild1,
+                   quint32 AMajor2, quint32 AMinor2, quint32 ARelease2, quint32 ABuild2);
+
+} // namespace morwen
