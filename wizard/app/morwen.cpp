@@ -1,10 +1,24 @@
+#include "wizard/fmuMain.h"
+#include "wizard/fmuReasonCodes.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <cstdio>
+#include <exception>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel l(QStringLiteral("Tessel: Driver test"));
-    l.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Morwen"));
+    try {
+        morwen::TfmMain fmMain;
+        // Lives for the whole run; the work-mode page shows it.
+        morwen::TfmReasonCodes reasons(&fmMain);
+        fmMain.show();
+        return app.exec();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Morwen: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Morwen: unknown error at start\n");
+    }
+    return 1;
 }

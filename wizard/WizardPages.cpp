@@ -1,0 +1,53 @@
+#include "wizard/WizardPages.h"
+
+#include "shell/common/VersionInfo.h"
+
+// A page unit joins the wizard with its line below (and its include here). The order is
+// fixed: lookups by class take the first registered page, so position 26 serves every
+// "status check before closing" and its second instance at 29 is never shown.
+
+namespace morwen {
+
+TWizardSetup DefaultWizardSetup()
+{
+    TWizardSetup setup;
+    setup.Pages = {
+        // 0  TPageEntry::Of<TfmConnectDevice>(),
+        // 1  TPageEntry::Of<TfmSearchDevice>(),
+        // 2  TPageEntry::Of<TfmSelectWorkType>(),
+        // 3  TPageEntry::Of<TfmSelectClientType>(),
+        // 4  TPageEntry::Of<TfmEnterSerial>(),
+        // 5  TPageEntry::Of<TfmOFDParams>(),
+        // 6  TPageEntry::Of<TfmUserParams>(),
+        // 7  TPageEntry::Of<TfmWorkMode>(),
+        // 8  TPageEntry::Of<TfmINN>(),
+        // 9  TPageEntry::Of<TfmFiscalizationBefore>(),
+        // 10 TPageEntry::Of<TfmFiscalizationInfo>(),
+        // 11 TPageEntry::Of<TfmSelectNetType>(),
+        // 12 TPageEntry::Of<TfmEthernetParams>(),
+        // 13 TPageEntry::Of<TfmRNDISParams>(),
+        // 14 TPageEntry::Of<TfmWiFiParams>(),
+        // 15 TPageEntry::Of<TfmCheckRNDIS>(),
+        // 16 TPageEntry::Of<TfmOFDExchangeState>(),
+        // 17 TPageEntry::Of<TfmFinalMessage>(),
+        // 18 TPageEntry::Of<TfmSelectPortType>(),
+        // 19 TPageEntry::Of<TfmTCPParams>(),
+        // 20 TPageEntry::Of<TfmCheckEthernet>(),
+        // 21 TPageEntry::Of<TfmBeforeCloseFN>(),
+        // 22 TPageEntry::Of<TfmFFD>(),
+        // 23 TPageEntry::Of<TfmCloseFN>(),
+        // 24 TPageEntry::Of<TfmKKTParamsBrisk>(),
+        // 25 TPageEntry::Of<TfmOpenRegParamsBrisk>(),
+        // 26 TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
+        // 27 TPageEntry::Of<TfmRegParamsBrisk>(),
+        // 28 TPageEntry::Of<TfmCalculationStateReport>(),
+        // 29 TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
+        // 30 TPageEntry::Of<TFmCheckStatusBeforeRegistration>(),
+        // 31 TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(),
+    };
+    // setup.StartNextClass = PageClass<TfmSelectWorkType>();
+    setup.ProgramFolder = GetModuleFolder();
+    return setup;
+}
+
+} // namespace morwen
