@@ -1,0 +1,135 @@
+#include "shell/common/NotifyThread.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QWaitCondition>
+
+struct TNotifyThread::SyncCall
+{
+    std::function<void()> Method;
+    std::exception_ptr Error;
+    bool Done = false;
+    QMutex Lock;
+    QWaitCondition Finished;
+};
+
+TNotifyThread::TNotifyThread(QObject *Owner)
+    : QThread(Owner)
+{
+}
+
+TNotifyThread::~TNotifyThread()
+{
+    Terminate();
+    WaitFor();
+}
+
+TNotifyThread *TNotifyThread::CreateThread(TExecuteEvent AOnExecute, QObject *Owner)
+{
+    auto *thread = new TNotifyThread(Owner);
+    thread->OnExecute = std::move(AOnExecute);
+    return thread;
+}
+
+void TNotifyThread::Terminate()
+{
+    FTerminated.store(true);
+    requestInterruption();
+}
+
+void TNotifyThread::run()
+{
+    {
+        QMutexLocker locker(&FLock);
+        FFatalException = nullptr;
+        FErrorMessage.clear();
+    }
+    if (!OnExecute)
+        return;
+    // Nothing may leave the thread: an escaping exception would end the process.
+    try {
+        OnExecute(this);
+    } catch (const std::exception &e) {
+        QMutexLocker locker(&FLock);
+        FFatalException = std::current_exception();
+        FErrorMessage = QString::fromUtf8(e.what());
+    } catch (...) {
+        QMutexLocker locker(&FLock);
+        FFatalException = std::current_exception();
+        FErrorMessage = QStringLiteral("Unknown exception");
+    }
+}
+
+void TNotifyThread::Synchronize(const std::function<void()> &Method)
+{
+    if (!Method)
+        return;
+    if (QThread::currentThread() == thread()) {
+        Method();
+        return;
+    }
+    auto call = std::make_shared<SyncCall>();
+    call->Method = Method;
+    {
+        QMutexLocker locker(&FLock);
+        FPending.push_back(call);
+    }
+    QMetaObject::invokeMethod(this, &TNotifyThread::RunPendingSync, Qt::QueuedConnection);
+    {
+        QMutexLocker locker(&call->Lock);
+        while (!call->Done)
+            call->Finished.wait(&call->Lock);
+    }
+    if (call->Error)
+        std::rethrow_exception(call->Error);
+}
+
+void TNotifyThread::RunPendingSync()
+{
+    std::vector<std::shared_ptr<SyncCall>> calls;
+    {
+        QMutexLocker locker(&FLock);
+        calls.swap(FPending);
+    }
+    for (const auto &call : calls) {
+        // Raised again in the worker; never let it unwind through the event loop.
+        try {
+            call->Method();
+        } catch (...) {
+            call->Error = std::current_exception();
+        }
+        QMutexLocker locker(&call->Lock);
+        call->Done = true;
+        call->Finished.wakeAll();
+    }
+}
+
+void TNotifyThread::WaitFor()
+{
+    if (QThread::currentThread() == this)
+        return;
+    if (QThread::currentThread() != thread()) {
+        wait();
+        return;
+    }
+    while (!wait(QDeadlineTimer(10)))
+        RunPendingSync();
+}
+
+bool TNotifyThread::Failed() const
+{
+    QMutexLocker locker(&FLock);
+    return FFatalException != nullptr;
+}
+
+QString TNotifyThread::errorMessage() const
+{
+    QMutexLocker locker(&FLock);
+    return FErrorMessage;
+}
+
+std::exception_ptr TNotifyThread::FatalException() const
+{
+    QMutexLocker locker(&FLock);
+    return FFatalException;
+}

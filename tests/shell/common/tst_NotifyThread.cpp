@@ -1,0 +1,189 @@
+#include "shell/common/NotifyThread.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+class tst_NotifyThread : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noCallableEndsAtOnce();
+    void runsOnceOnWorkerWithItselfAsSender();
+    void exceptionsAreKept_data();
+    void exceptionsAreKept();
+    void terminateIsSeenByTheCallable();
+    void deletionStopsAndWaits();
+    void ownerDeletesAndWaits();
+    void finishedArrivesOnTheStarterThread();
+    void synchronizeRunsOnTheStarterThread();
+    void synchronizeErrorRaisedInWorker();
+    void deletionWhileWorkerSynchronizesDoesNotHang();
+};
+
+void tst_NotifyThread::noCallableEndsAtOnce()
+{
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread(nullptr));
+    QVERIFY(!thread->isRunning());
+    thread->start();
+    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->isFinished());
+    QVERIFY(!thread->Failed());
+    QVERIFY(thread->errorMessage().isEmpty());
+}
+
+void tst_NotifyThread::runsOnceOnWorkerWithItselfAsSender()
+{
+    std::atomic<int> calls{0};
+    TNotifyThread *sender = nullptr;
+    QThread *ranOn = nullptr;
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        ++calls;
+        sender = Sender;
+        ranOn = QThread::currentThread();
+    }));
+    QCOMPARE(calls.load(), 0); // created, not started
+    thread->start();
+    thread->WaitFor();
+    QCOMPARE(calls.load(), 1);
+    QCOMPARE(sender, thread.get());
+    QCOMPARE(ranOn, static_cast<QThread *>(thread.get()));
+    QVERIFY(!thread->Failed());
+}
+
+void tst_NotifyThread::exceptionsAreKept_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("runtime error") << 0 << QStringLiteral("boom");
+    QTest::newRow("cyrillic message") << 1 << QStringLiteral("Ошибка связи");
+    QTest::newRow("not a std::exception") << 2 << QStringLiteral("Unknown exception");
+}
+
+void tst_NotifyThread::exceptionsAreKept()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([kind](TNotifyThread *) {
+        switch (kind) {
+        case 0: throw std::runtime_error("boom");
+        case 1: throw std::logic_error("Ошибка связи");
+        default: throw 42;
+        }
+    }));
+    thread->start();
+    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->Failed());
+    QCOMPARE(thread->errorMessage(), message);
+    QVERIFY(thread->FatalException());
+    // The kept exception is the thrown one, so the starter can tell kinds apart.
+    if (kind == 2)
+        QVERIFY_THROWS_EXCEPTION(int, std::rethrow_exception(thread->FatalException()));
+    else
+        QVERIFY_THROWS_EXCEPTION(std::exception, std::rethrow_exception(thread->FatalException()));
+}
+
+void tst_NotifyThread::terminateIsSeenByTheCallable()
+{
+    // A request made before start() still holds when the callable runs.
+    bool seen = false;
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        seen = Sender->Terminated();
+    }));
+    QVERIFY(!thread->Terminated());
+    thread->Terminate();
+    thread->start();
+    thread->WaitFor();
+    QVERIFY(seen);
+    QVERIFY(thread->Terminated());
+}
+
+void tst_NotifyThread::deletionStopsAndWaits()
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> left{false};
+    auto *thread = TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        started = true;
+        while (!Sender->Terminated())
+            QThread::msleep(1);
+        QThread::msleep(50);
+        left = true;
+    });
+    thread->start();
+    QTRY_VERIFY(started.load());
+    delete thread;
+    QVERIFY(left.load());
+}
+
+void tst_NotifyThread::ownerDeletesAndWaits()
+{
+    std::atomic<bool> left{false};
+    auto owner = std::make_unique<QObject>();
+    auto *thread = TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        while (!Sender->Terminated())
+            QThread::msleep(1);
+        left = true;
+    }, owner.get());
+    QCOMPARE(thread->parent(), owner.get());
+    thread->start();
+    owner.reset();
+    QVERIFY(left.load());
+}
+
+void tst_NotifyThread::finishedArrivesOnTheStarterThread()
+{
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([](TNotifyThread *) {}));
+    QThread *handledOn = nullptr;
+    QObject receiver;
+    connect(thread.get(), &QThread::finished, &receiver, [&] { handledOn = QThread::currentThread(); });
+    thread->start();
+    QTRY_COMPARE(handledOn, QThread::currentThread());
+}
+
+void tst_NotifyThread::synchronizeRunsOnTheStarterThread()
+{
+    QThread *syncOn = nullptr;
+    int value = 0;
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        Sender->Synchronize([&] {
+            syncOn = QThread::currentThread();
+            value = 7;
+        });
+        value *= 2; // runs after the synchronised call returned
+    }));
+    thread->start();
+    QTRY_VERIFY(thread->isFinished());
+    QCOMPARE(syncOn, QThread::currentThread());
+    QCOMPARE(value, 14);
+}
+
+void tst_NotifyThread::synchronizeErrorRaisedInWorker()
+{
+    bool after = false;
+    std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        Sender->Synchronize([] { throw std::runtime_error("in sync"); });
+        after = true;
+    }));
+    thread->start();
+    QTRY_VERIFY(thread->isFinished());
+    QVERIFY(!after);
+    QCOMPARE(thread->errorMessage(), QStringLiteral("in sync"));
+}
+
+void tst_NotifyThread::deletionWhileWorkerSynchronizesDoesNotHang()
+{
+    // No event loop runs here: the waiting destructor itself serves the pending call.
+    std::atomic<bool> synced{false};
+    auto *thread = TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
+        Sender->Synchronize([&] { synced = true; });
+    });
+    thread->start();
+    delete thread;
+    QVERIFY(synced.load());
+}
+
+QTEST_GUILESS_MAIN(tst_NotifyThread)
+#include "tst_NotifyThread.moc"
