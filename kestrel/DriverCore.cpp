@@ -1,18 +1,229 @@
 #include "kestrel/DriverCore.h"
 
+#include "kestrel/DriverDialogs.h"
+#include "kestrel/DriverSettings.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuEngine.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+
 namespace kestrel {
 
-DriverCore::DriverCore(TKestrel &owner) : m_drv(owner) {}
+namespace {
+
+Q_LOGGING_CATEGORY(lcDriver, "kestrel.driver")
+
+bool isLinkSetting(Prop p)
+{
+    switch (p) {
+    case Prop::ConnectionType: case Prop::ComNumber: case Prop::BaudRate: case Prop::IPAddress:
+    case Prop::TCPPort: case Prop::ComputerName:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The register accepts the password of any row of its password table (table 2, field 1);
+// the row is the operator number. The common case, password n in row n, costs one read.
+std::optional<int> operatorFor(emu::Device &dev, int password)
+{
+    const emu::TableDef *t = dev.table(2);
+    if (!t || password < 0)
+        return std::nullopt;
+    if (password >= 1 && password <= t->rows && dev.tableValue(2, password, 1).toLongLong() == password)
+        return password;
+    for (int row = 1; row <= t->rows; ++row)
+        if (dev.tableValue(2, row, 1).toLongLong() == password)
+            return row;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString bytesToHexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
+{
+    // The owner is still being built: write the stored values directly, without notifications.
+    const DriverSettings s = loadSettings();
+    init(Prop::ConnectionType, s.connectionType);
+    init(Prop::ComNumber, s.comNumber);
+    init(Prop::BaudRate, s.baudRate);
+    init(Prop::IPAddress, s.ipAddress);
+    init(Prop::ComputerName, s.computerName);
+    init(Prop::TCPPort, s.tcpPort);
+    init(Prop::Timeout, s.timeout);
+    init(Prop::Password, s.password);
+    init(Prop::SysAdminPassword, s.sysAdminPassword);
+    init(Prop::PointPosition, true);
+    init(Prop::DriverMajorVersion, DriverVersionMajor);
+    init(Prop::DriverMinorVersion, DriverVersionMinor);
+    init(Prop::DriverRelease, DriverVersionRelease);
+    init(Prop::DriverBuild, DriverVersionBuild);
+    init(Prop::DriverVersion, QStringLiteral("%1.%2.%3.%4").arg(DriverVersionMajor).arg(DriverVersionMinor)
+                                  .arg(DriverVersionRelease).arg(DriverVersionBuild));
+}
+
 DriverCore::~DriverCore() = default;
 
-void DriverCore::propertyWritten(Prop) {}
+void DriverCore::init(Prop p, const QVariant &v) { m_drv.m_values[int(p)] = v; }
 
-int DriverCore::execute(Op)
+void DriverCore::propertyWritten(Prop p)
 {
-    const int code = 55;
-    m_drv.set<int>(Prop::ResultCode, code);
-    m_drv.set<QString>(Prop::ResultCodeDescription, QStringLiteral("Команда не поддерживается в данном режиме"));
+    m_stamps[int(p)] = ++m_writeCounter;
+    // New connection settings take effect at the next operation.
+    if (isLinkSetting(p) && m_dev)
+        dropLink();
+}
+
+void DriverCore::dropLink()
+{
+    m_dev.reset();
+    m_drv.m_values[int(Prop::Connected)] = false;
+}
+
+int DriverCore::connect()
+{
+    dropLink();
+    const int type = m_drv.get<int>(Prop::ConnectionType);
+    std::shared_ptr<emu::Device> dev;
+    m_generation = emu::Control::generation();
+    if (type == 6)
+        dev = emu::Control::tcpDevice(m_drv.get<QString>(Prop::IPAddress), m_drv.get<int>(Prop::TCPPort));
+    else
+        dev = emu::Control::serialDevice(m_drv.get<int>(Prop::ComNumber), m_drv.get<int>(Prop::BaudRate));
+    if (!dev)
+        return rc::NoLink;
+    m_dev = std::move(dev);
+    m_freshLink = true;
+    m_drv.m_values[int(Prop::Connected)] = true;
+    return rc::Ok;
+}
+
+int DriverCore::execute(Op op)
+{
+    QByteArray request, answer;
+    int code = rc::Ok;
+    switch (op) {
+    case Op::ShowProperties:
+    case Op::ShowTablesDlg:
+        code = runDialog(op);
+        break;
+    case Op::Disconnect:
+        dropLink();
+        break;
+    case Op::Connect:
+        code = connect();
+        if (code == rc::Ok)
+            code = runDeviceOp(op, request, answer);
+        break;
+    default:
+        code = runDeviceOp(op, request, answer);
+        break;
+    }
+    finish(code, request, answer);
     return code;
+}
+
+int DriverCore::runDialog(Op op)
+{
+    const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
+    if (!hook)
+        return rc::NotAvailable;
+    try {
+        return hook(m_drv);
+    } catch (const std::exception &e) {
+        qCWarning(lcDriver) << "driver dialog failed:" << e.what();
+        return rc::NotAvailable;
+    }
+}
+
+int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
+{
+    if (!m_dev || m_generation != emu::Control::generation()) {
+        const int code = connect();
+        if (code != rc::Ok)
+            return code;
+    }
+    // Latency is spent before the register is locked, so other objects keep working.
+    if (const int ms = emu::Control::latency(); ms > 0)
+        QThread::msleep(ulong(ms));
+
+    const std::shared_ptr<emu::Device> dev = m_dev;
+    const emu::Engine &eng = emu::engine();
+    emu::Call call{m_drv, *dev, op};
+    call.stamps = &m_stamps;
+    int code = rc::Ok;
+    {
+        QMutexLocker lock(&dev->mutex());
+        try {
+            if (m_freshLink) {
+                m_drv.set<bool>(Prop::PointPosition, dev->pointPosition());
+                m_freshLink = false;
+            }
+            if (const auto injected = emu::Control::takeInjected(op)) {
+                code = *injected;
+                call.log << QStringLiteral("injected");
+            } else if (op == Op::Connect) {
+                code = rc::Ok;
+            } else if (!eng.has(op)) {
+                code = rc::Unsupported;
+            } else {
+                emu::Transaction tr(dev->db());
+                if (eng.options(op).needsPassword) {
+                    const auto oper = operatorFor(*dev, m_drv.get<int>(Prop::Password));
+                    if (oper)
+                        m_drv.set<int>(Prop::OperatorNumber, *oper);
+                    else
+                        code = rc::WrongPassword;
+                }
+                if (code == rc::Ok)
+                    code = eng.handler(op)(call);
+                // A failed command leaves the register as it was.
+                if (code == rc::Ok)
+                    tr.commit();
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcDriver) << "emulated register" << dev->id() << "failed:" << e.what();
+            code = rc::StorageFailure;
+            call.request.clear();
+            call.answer.clear();
+            call.rawFrames = false;
+        }
+    }
+    emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
+
+    for (const auto &[offset, length] : std::as_const(call.redacted))
+        for (int i = offset; i < offset + length && i < call.request.size(); ++i)
+            call.request[i] = '\0';
+    if (call.rawFrames) {
+        request = call.request;
+        answer = code >= 0 ? call.answer : QByteArray();
+        return code;
+    }
+    // Our own frame: command code (the operation's slot), data; the answer repeats the
+    // command code, then the error byte and the answer data.
+    const int slot = opInfo(op).slot;
+    const QByteArray cmd{char((slot >> 8) & 0xFF), char(slot & 0xFF)};
+    request = cmd + call.request;
+    if (code >= 0) {
+        answer = cmd;
+        answer.append(char(code & 0xFF));
+        if (code == rc::Ok)
+            answer.append(call.answer);
+    }
+    return code;
+}
+
+void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
+{
+    m_drv.set<int>(Prop::ResultCode, code);
+    m_drv.set<QString>(Prop::ResultCodeDescription, rc::text(code));
+    m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
+    m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
 }
 
 } // namespace kestrel

@@ -4,7 +4,18 @@
 
 #include "kestrel/TKestrel.h"
 
+#include <array>
+#include <memory>
+
 namespace kestrel {
+
+namespace emu { class Device; }
+
+// The driver's own version; Morwen refuses drivers older than 4.13.0.594.
+constexpr int DriverVersionMajor = 4;
+constexpr int DriverVersionMinor = 15;
+constexpr int DriverVersionRelease = 0;
+constexpr int DriverVersionBuild = 702;
 
 class DriverCore
 {
@@ -18,7 +29,22 @@ public:
     void propertyWritten(Prop p);
 
 private:
+    int connect();
+    void dropLink();
+    int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
+    int runDialog(Op op);
+    void finish(int code, const QByteArray &request, const QByteArray &answer);
+    void init(Prop p, const QVariant &v);
+
     TKestrel &m_drv;
+    std::shared_ptr<emu::Device> m_dev;
+    quint64 m_generation = 0;
+    bool m_freshLink = false;
+    quint64 m_writeCounter = 0;
+    std::array<quint64, PropCount> m_stamps{};
 };
+
+// Hex text of bytes as the driver shows them: "01 AB".
+QString bytesToHexText(const QByteArray &bytes);
 
 } // namespace kestrel

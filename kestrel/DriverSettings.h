@@ -1,0 +1,35 @@
+#pragma once
+// The driver's own stored settings: where the register is and how to reach it. Loaded into
+// every new driver object; the properties dialog saves them after the user changes them.
+
+#include <QString>
+
+class TKestrel;
+
+namespace kestrel {
+
+struct DriverSettings
+{
+    int connectionType = 0; // 0 serial port, 6 TCP; other types are kept as given
+    int comNumber = 1;
+    int baudRate = 6;       // code: 6 = 115200
+    QString ipAddress = QStringLiteral("127.0.0.1");
+    QString computerName;
+    int tcpPort = 7778;
+    int timeout = 3000;     // milliseconds
+    int password = 1;       // operator 1
+    int sysAdminPassword = 30;
+};
+
+DriverSettings loadSettings();
+void saveSettings(const DriverSettings &s);
+
+// Copy between a driver object's properties and the stored settings.
+DriverSettings settingsOf(const TKestrel &drv);
+void applySettings(TKestrel &drv, const DriverSettings &s);
+
+// Shorthands for the properties dialog: store what the object holds / load into it.
+void saveSettings(const TKestrel &drv);
+void loadSettings(TKestrel &drv);
+
+} // namespace kestrel

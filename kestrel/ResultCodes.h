@@ -1,0 +1,35 @@
+#pragma once
+// Result codes of the driver's operations and their Russian texts. Negative codes are the
+// driver's own failures (no link, bad input); positive codes are the register's answers,
+// the FN's own error numbers among them.
+
+#include <QString>
+
+namespace kestrel::rc {
+
+constexpr int Ok = 0;
+// The driver's own failures.
+constexpr int NoLink = -1;
+constexpr int PortBusy = -2;
+constexpr int BadData = -6;
+constexpr int NotAvailable = -12;
+constexpr int StorageFailure = -20;
+constexpr int DbNoMoreRecords = -41;
+// FN answers.
+constexpr int FnUnknownCommand = 1;
+constexpr int FnWrongState = 2;
+constexpr int FnNoData = 8;
+constexpr int FnBadParams = 9;
+constexpr int FnTlvTooLarge = 16;
+// Register answers.
+constexpr int Printing = 50;
+constexpr int BadParams = 51;
+constexpr int Unsupported = 55;
+constexpr int PrintBufferFull = 75;
+constexpr int WrongPassword = 79;
+constexpr int Busy = 80;
+constexpr int NoTable = 93;
+
+QString text(int code);
+
+} // namespace kestrel::rc

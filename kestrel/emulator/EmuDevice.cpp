@@ -1,0 +1,323 @@
+#include "kestrel/emulator/EmuDevice.h"
+
+#include "kestrel/emulator/EmuEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace kestrel::emu {
+
+Device::Device(const QString &id, const QString &dbPath) : m_id(id), m_path(dbPath) {}
+
+Device::~Device()
+{
+    for (sqlite3_stmt *st : std::as_const(m_stmts))
+        sqlite3_finalize(st);
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+sqlite3 *Device::db()
+{
+    if (!m_db)
+        open();
+    return m_db;
+}
+
+void Device::open()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw StoreError(QStringLiteral("%1: %2").arg(m_path, msg));
+    }
+    // Two programs share the register: readers never block the writer, and a writer waits
+    // briefly for the other instead of failing.
+    sqlite3_busy_timeout(db, 5000);
+    m_db = db;
+    try {
+        execSql(db, "PRAGMA journal_mode=WAL");
+        execSql(db, "PRAGMA synchronous=NORMAL");
+        createSchema();
+        for (const auto &hook : engine().openHooks())
+            hook(*this);
+    } catch (...) {
+        for (sqlite3_stmt *st : std::as_const(m_stmts))
+            sqlite3_finalize(st);
+        m_stmts.clear();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void Device::createSchema()
+{
+    execSql(m_db,
+            "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
+            "CREATE TABLE IF NOT EXISTS model_params (number INTEGER PRIMARY KEY, kind TEXT NOT NULL, value);"
+            "CREATE TABLE IF NOT EXISTS table_values (tbl INTEGER, row INTEGER, field INTEGER, kind TEXT NOT NULL,"
+            "  value, PRIMARY KEY (tbl, row, field)) WITHOUT ROWID;"
+            "CREATE TABLE IF NOT EXISTS paper (id INTEGER PRIMARY KEY, kind INTEGER, font INTEGER, text TEXT);"
+            "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+            "  open INTEGER NOT NULL, created TEXT, items INTEGER NOT NULL DEFAULT 0, tlv BLOB, item_tlv BLOB);");
+}
+
+Stmt Device::sql(const char *text)
+{
+    sqlite3 *d = db();
+    const QByteArray key(text);
+    sqlite3_stmt *st = m_stmts.value(key);
+    if (!st) {
+        if (sqlite3_prepare_v3(d, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            throw StoreError(QStringLiteral("prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(d))));
+        m_stmts.insert(key, st);
+    }
+    return Stmt(d, st);
+}
+
+QVariant Device::value(const QString &key, const QVariant &def)
+{
+    Stmt st = sql("SELECT kind, value FROM kv WHERE key = ?1");
+    st.bind(1, key);
+    if (!st.next())
+        return def;
+    return variantFrom(st.text(0), st, 1);
+}
+
+void Device::setValue(const QString &key, const QVariant &v)
+{
+    Stmt st = sql("INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3) "
+                  "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    st.bind(1, key).bind(2, variantKind(v)).bind(3, v);
+    st.exec();
+}
+
+void Device::removeValue(const QString &key)
+{
+    Stmt st = sql("DELETE FROM kv WHERE key = ?1");
+    st.bind(1, key);
+    st.exec();
+}
+
+const ModelProfile &Device::profile()
+{
+    const ModelProfile *p = findProfile(value(QStringLiteral("profile")).toString());
+    return p ? *p : defaultProfile();
+}
+
+void Device::setProfile(const QString &id)
+{
+    setValue(QStringLiteral("profile"), id);
+    // Another model has another table layout and its own parameters.
+    resetTables();
+    sql("DELETE FROM model_params").exec();
+    removeValue(QStringLiteral("serial"));
+}
+
+std::optional<QVariant> Device::modelParam(int number)
+{
+    Stmt st = sql("SELECT kind, value FROM model_params WHERE number = ?1");
+    st.bind(1, number);
+    if (st.next()) {
+        const QVariant v = variantFrom(st.text(0), st, 1);
+        return v.isValid() ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    const auto &params = profile().params;
+    const auto it = params.constFind(number);
+    return it == params.cend() ? std::nullopt : std::optional<QVariant>(*it);
+}
+
+void Device::setModelParam(int number, const QVariant &v)
+{
+    Stmt st = sql("INSERT INTO model_params (number, kind, value) VALUES (?1, ?2, ?3) "
+                  "ON CONFLICT (number) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    st.bind(1, number).bind(2, variantKind(v)).bind(3, v);
+    st.exec();
+}
+
+QString Device::serialNumber() { return value(QStringLiteral("serial"), profile().serialNumber).toString(); }
+
+bool Device::pointPosition()
+{
+    const QVariant v = tableValue(1, 1, 30);
+    return !v.isValid() || v.toInt() > 0;
+}
+
+void Device::setPointPosition(bool twoDecimals)
+{
+    if (table(1) && table(1)->field(30))
+        setTableValue(1, 1, 30, twoDecimals ? 2 : 0);
+}
+
+qint64 Device::clockOffset() { return value(QStringLiteral("clock.offset"), 0).toLongLong(); }
+void Device::setClockOffset(qint64 seconds) { setValue(QStringLiteral("clock.offset"), seconds); }
+QDateTime Device::now() { return QDateTime::currentDateTime().addSecs(clockOffset()); }
+
+QVariant Device::tableValue(int tableNo, int row, int fieldNo)
+{
+    const TableDef *t = table(tableNo);
+    const FieldDef *f = t ? t->field(fieldNo) : nullptr;
+    if (!f || row < 1 || row > t->rows)
+        return QVariant();
+    Stmt st = sql("SELECT kind, value FROM table_values WHERE tbl = ?1 AND row = ?2 AND field = ?3");
+    st.bind(1, tableNo).bind(2, row).bind(3, fieldNo);
+    const QVariant v = st.next() ? variantFrom(st.text(0), st, 1) : t->factoryValue(row, fieldNo);
+    if (f->text)
+        return v.toString();
+    return QVariant(qint64(quint32(v.toLongLong())));
+}
+
+void Device::setTableValue(int tableNo, int row, int fieldNo, const QVariant &v)
+{
+    const TableDef *t = table(tableNo);
+    const FieldDef *f = t ? t->field(fieldNo) : nullptr;
+    if (!f)
+        return;
+    const QVariant stored = f->text ? QVariant(v.toString()) : QVariant(qint64(quint32(v.toLongLong())));
+    Stmt st = sql("INSERT INTO table_values (tbl, row, field, kind, value) VALUES (?1, ?2, ?3, ?4, ?5) "
+                  "ON CONFLICT (tbl, row, field) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    st.bind(1, tableNo).bind(2, row).bind(3, fieldNo).bind(4, variantKind(stored)).bind(5, stored);
+    st.exec();
+}
+
+void Device::resetTables() { sql("DELETE FROM table_values").exec(); }
+
+void Device::print(const QString &line, int font)
+{
+    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, ?2, ?3)");
+    st.bind(1, int(PaperLine::Text)).bind(2, font).bind(3, line);
+    st.exec();
+}
+
+void Device::feed(int lines)
+{
+    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");
+    st.bind(1, int(PaperLine::Feed)).bind(2, QString::number(lines));
+    st.exec();
+}
+
+void Device::cut()
+{
+    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, '')");
+    st.bind(1, int(PaperLine::Cut));
+    st.exec();
+}
+
+QList<PaperLine> Device::paper()
+{
+    QList<PaperLine> r;
+    Stmt st = sql("SELECT kind, font, text FROM paper ORDER BY id");
+    while (st.next())
+        r.append({PaperLine::Kind(st.integer(0)), int(st.integer(1)), st.text(2)});
+    return r;
+}
+
+void Device::clearPaper() { sql("DELETE FROM paper").exec(); }
+
+std::optional<OpenDocument> Device::openDocument()
+{
+    const int number = value(QStringLiteral("doc.open"), 0).toInt();
+    if (number <= 0)
+        return std::nullopt;
+    Stmt st = sql("SELECT type, items, tlv, item_tlv FROM documents WHERE number = ?1");
+    st.bind(1, number);
+    if (!st.next())
+        return std::nullopt;
+    OpenDocument d;
+    d.number = number;
+    d.type = int(st.integer(0));
+    d.items = int(st.integer(1));
+    d.tlv = st.blob(2);
+    d.itemTlv = st.blob(3);
+    return d;
+}
+
+int Device::beginDocument(int type)
+{
+    Stmt st = sql("INSERT INTO documents (type, open, created, items, tlv, item_tlv) VALUES (?1, 1, ?2, 0, ?3, ?3)");
+    st.bind(1, type).bind(2, now().toString(Qt::ISODate)).bind(3, QByteArray());
+    st.exec();
+    const int number = int(sqlite3_last_insert_rowid(db()));
+    setValue(QStringLiteral("doc.open"), number);
+    return number;
+}
+
+void Device::appendDocumentTlv(const QByteArray &tlv)
+{
+    Stmt st = sql("UPDATE documents SET tlv = tlv || ?2 WHERE number = ?1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt()).bind(2, tlv);
+    st.exec();
+}
+
+void Device::addDocumentItem(const QByteArray &itemTlv)
+{
+    // The finished item's tags join the document; the new item collects its own.
+    Stmt st = sql("UPDATE documents SET tlv = tlv || item_tlv, item_tlv = ?2, items = items + 1 WHERE number = ?1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt()).bind(2, itemTlv);
+    st.exec();
+}
+
+void Device::appendItemTlv(const QByteArray &tlv)
+{
+    Stmt st = sql("UPDATE documents SET item_tlv = item_tlv || ?2 WHERE number = ?1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt()).bind(2, tlv);
+    st.exec();
+}
+
+void Device::closeDocument()
+{
+    Stmt st = sql("UPDATE documents SET open = 0, tlv = tlv || item_tlv, item_tlv = x'' WHERE number = ?1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt());
+    st.exec();
+    removeValue(QStringLiteral("doc.open"));
+    removeValue(QStringLiteral("stlv.tag"));
+    removeValue(QStringLiteral("stlv.data"));
+}
+
+void Device::cancelDocument()
+{
+    Stmt st = sql("DELETE FROM documents WHERE number = ?1 AND open = 1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt());
+    st.exec();
+    removeValue(QStringLiteral("doc.open"));
+    removeValue(QStringLiteral("stlv.tag"));
+    removeValue(QStringLiteral("stlv.data"));
+}
+
+QByteArray Device::documentTlv(int number)
+{
+    Stmt st = sql("SELECT tlv || item_tlv FROM documents WHERE number = ?1");
+    st.bind(1, number);
+    return st.next() ? st.blob(0) : QByteArray();
+}
+
+int Device::documentType(int number)
+{
+    Stmt st = sql("SELECT type FROM documents WHERE number = ?1");
+    st.bind(1, number);
+    return st.next() ? int(st.integer(0)) : 0;
+}
+
+int Device::lastDocumentNumber()
+{
+    Stmt st = sql("SELECT MAX(number) FROM documents");
+    return st.next() ? int(st.integer(0)) : 0;
+}
+
+void Device::factoryReset()
+{
+    Transaction tr = transaction();
+    execSql(db(), "DELETE FROM kv; DELETE FROM model_params; DELETE FROM table_values; DELETE FROM paper;"
+                  "DELETE FROM documents;");
+    for (const auto &hook : engine().resetHooks())
+        hook(*this);
+    tr.commit();
+}
+
+} // namespace kestrel::emu

@@ -1,0 +1,112 @@
+#pragma once
+// One emulated register: its non-volatile memory lives in an SQLite database file, so two
+// processes (Tarvik and Morwen) see the same register. Everything is read from the database
+// at the time of the call; nothing that another process may change is cached.
+//
+// Locking: a caller holds mutex() for the whole of one operation (the driver does this before
+// calling a handler). Never wait for another thread while holding it.
+
+#include "kestrel/emulator/EmuProfiles.h"
+#include "kestrel/emulator/EmuStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <optional>
+
+namespace kestrel::emu {
+
+struct PaperLine
+{
+    enum Kind { Text, Cut, Feed };
+    Kind kind = Text;
+    int font = 0;
+    QString text;
+};
+
+// The document a register command sequence is building (receipt, report, registration).
+struct OpenDocument
+{
+    int number = 0;
+    int type = 0;
+    int items = 0;
+    QByteArray tlv;       // document-level tags
+    QByteArray itemTlv;   // tags bound to the last item
+};
+
+class Device
+{
+public:
+    Device(const QString &id, const QString &dbPath);
+    ~Device();
+    Device(const Device &) = delete;
+    Device &operator=(const Device &) = delete;
+
+    QString id() const { return m_id; }
+    QString databasePath() const { return m_path; }
+    QMutex &mutex() { return m_mutex; }
+
+    // Raw access for modules that keep their own tables. The database opens on first use;
+    // modules create their tables in an Engine::onOpen hook.
+    sqlite3 *db();
+    Stmt sql(const char *text); // cached per text
+    Transaction transaction() { return Transaction(db()); }
+
+    // Persisted key-value area (module state: FN phase, counters, flags).
+    QVariant value(const QString &key, const QVariant &def = QVariant());
+    void setValue(const QString &key, const QVariant &v);
+    void removeValue(const QString &key);
+
+    // Model.
+    const ModelProfile &profile();
+    void setProfile(const QString &id);
+    std::optional<QVariant> modelParam(int number);
+    void setModelParam(int number, const QVariant &v); // an invalid variant removes the number
+    QString serialNumber();
+    bool pointPosition();
+    void setPointPosition(bool twoDecimals);
+    // Register clock: the host clock plus a stored offset.
+    QDateTime now();
+    qint64 clockOffset();
+    void setClockOffset(qint64 seconds);
+
+    // Device tables, after any mapping of logical numbers.
+    const TableDef *table(int number) { return profile().table(number); }
+    QVariant tableValue(int table, int row, int field);
+    void setTableValue(int table, int row, int field, const QVariant &v);
+    void resetTables();
+
+    // Printer.
+    void print(const QString &line, int font);
+    void feed(int lines);
+    void cut();
+    QList<PaperLine> paper();
+    void clearPaper();
+
+    // Documents: at most one open at a time; closed documents stay in the archive.
+    std::optional<OpenDocument> openDocument();
+    int beginDocument(int type);
+    void appendDocumentTlv(const QByteArray &tlv);
+    void addDocumentItem(const QByteArray &itemTlv);
+    void appendItemTlv(const QByteArray &tlv);
+    void closeDocument();
+    void cancelDocument();
+    QByteArray documentTlv(int number);
+    int documentType(int number);
+    int lastDocumentNumber();
+
+    // Factory state of everything in the database, the modules' tables included.
+    void factoryReset();
+
+private:
+    void open();
+    void createSchema();
+
+    QString m_id;
+    QString m_path;
+    QMutex m_mutex;
+    sqlite3 *m_db = nullptr;
+    QHash<QByteArray, sqlite3_stmt *> m_stmts;
+};
+
+} // namespace kestrel::emu

@@ -1,0 +1,47 @@
+#include "kestrel/emulator/EmuEngine.h"
+
+#include <QtEndian>
+
+namespace kestrel::emu {
+
+bool Call::writtenAfter(Prop a, Prop b) const
+{
+    return stamps && (*stamps)[int(a)] > (*stamps)[int(b)];
+}
+
+void Call::note(const char *key, const QVariant &v)
+{
+    log << QStringLiteral("%1=%2").arg(QLatin1String(key), v.toString());
+}
+
+void Call::put8(quint8 v, bool toAnswer) { (toAnswer ? answer : request).append(char(v)); }
+
+void Call::put16(quint16 v, bool toAnswer)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    (toAnswer ? answer : request).append(b, 2);
+}
+
+void Call::put32(quint32 v, bool toAnswer)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    (toAnswer ? answer : request).append(b, 4);
+}
+
+void Call::putBytes(const QByteArray &b, bool toAnswer) { (toAnswer ? answer : request).append(b); }
+
+void Engine::add(Op op, Handler h, OpOptions options) { m_entries[int(op)] = {std::move(h), options}; }
+
+const Engine &engine()
+{
+    static const Engine e = [] {
+        Engine built;
+        registerAllModules(built);
+        return built;
+    }();
+    return e;
+}
+
+} // namespace kestrel::emu

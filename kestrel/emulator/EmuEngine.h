@@ -1,0 +1,103 @@
+#pragma once
+// How the emulated register answers driver operations. Each area of behaviour is a module
+// file with one "void registerXxxOps(Engine &)"; EmuModules.cpp calls them all. A handler
+// reads its inputs from the driver object's properties, writes its outputs there, and puts
+// the data of its request and answer frames into the call; the driver core adds the command
+// code and error byte, sets ResultCode and the rest in one place.
+
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuDevice.h"
+
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace kestrel::emu {
+
+using kestrel::Op;
+using kestrel::Prop;
+
+struct Call
+{
+    Call(TKestrel &d, Device &v, Op o) : drv(d), dev(v), op(o) {}
+
+    TKestrel &drv;
+    Device &dev;
+    Op op;
+    QByteArray request;     // data of the request frame (never a password or key)
+    QByteArray answer;      // data of the answer frame
+    bool rawFrames = false; // request/answer are whole frames (raw exchange)
+    QStringList log;        // key inputs, for the call log of tests
+    // Byte ranges of request (offset, length) shown as zero bytes in ECRInput: passwords and keys
+    // a command must carry still never reach the status panel.
+    QList<QPair<int, int>> redacted;
+    const std::array<quint64, kestrel::PropCount> *stamps = nullptr;
+
+    template <class T> T get(Prop p) const { return drv.get<T>(p); }
+    template <class T> void set(Prop p, const T &v) { drv.set<T>(p, v); }
+    int getInt(Prop p) const { return drv.get<int>(p); }
+    QString getText(Prop p) const { return drv.get<QString>(p); }
+
+    // True when property a was written more recently than b (both unwritten: false).
+    bool writtenAfter(Prop a, Prop b) const;
+
+    void note(const char *key, const QVariant &v);
+
+    // Frame data helpers, little-endian like the register's protocol.
+    void put8(quint8 v, bool toAnswer = false);
+    void put16(quint16 v, bool toAnswer = false);
+    void put32(quint32 v, bool toAnswer = false);
+    void putBytes(const QByteArray &b, bool toAnswer = false);
+    void putSecret(const QByteArray &b) { redacted.append({int(request.size()), int(b.size())}); request.append(b); }
+    void reply8(quint8 v) { put8(v, true); }
+    void reply16(quint16 v) { put16(v, true); }
+    void reply32(quint32 v) { put32(v, true); }
+    void replyBytes(const QByteArray &b) { putBytes(b, true); }
+};
+
+using Handler = std::function<int(Call &)>;
+
+struct OpOptions
+{
+    bool needsPassword = true; // the register checks Password before answering
+};
+
+class Engine
+{
+public:
+    void add(Op op, Handler h, OpOptions options = {});
+    bool has(Op op) const { return bool(m_entries[int(op)].handler); }
+    const Handler &handler(Op op) const { return m_entries[int(op)].handler; }
+    const OpOptions &options(Op op) const { return m_entries[int(op)].options; }
+
+    // Runs when a register's database is opened (create the module's tables, IF NOT EXISTS).
+    void onOpen(std::function<void(Device &)> hook) { m_openHooks.push_back(std::move(hook)); }
+    // Runs inside the transaction of a factory reset (empty the module's tables).
+    void onReset(std::function<void(Device &)> hook) { m_resetHooks.push_back(std::move(hook)); }
+    // Adjusts the model profiles when they are built (add tables, fields, parameters).
+    void adjustProfiles(std::function<void(ModelProfile &)> fn) { m_profileFns.push_back(std::move(fn)); }
+
+    const std::vector<std::function<void(Device &)>> &openHooks() const { return m_openHooks; }
+    const std::vector<std::function<void(Device &)>> &resetHooks() const { return m_resetHooks; }
+    const std::vector<std::function<void(ModelProfile &)>> &profileAdjusters() const { return m_profileFns; }
+
+private:
+    struct Entry
+    {
+        Handler handler;
+        OpOptions options;
+    };
+    std::array<Entry, kestrel::OpCount> m_entries;
+    std::vector<std::function<void(Device &)>> m_openHooks;
+    std::vector<std::function<void(Device &)>> m_resetHooks;
+    std::vector<std::function<void(ModelProfile &)>> m_profileFns;
+};
+
+// The one engine of the process, with every module registered.
+const Engine &engine();
+
+// EmuModules.cpp: calls each module's register function.
+void registerAllModules(Engine &e);
+
+} // namespace kestrel::emu

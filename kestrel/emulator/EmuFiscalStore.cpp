@@ -1,0 +1,268 @@
+#include "kestrel/emulator/EmuFiscalStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include "kestrel/emulator/EmuDevice.h"
+
+namespace kestrel::emu::fiscal {
+
+namespace {
+
+QJsonObject toJson(const FnState &s)
+{
+    QJsonObject o;
+    o[QStringLiteral("serial")] = s.serial;
+    o[QStringLiteral("softVersion")] = s.softVersion;
+    o[QStringLiteral("softType")] = s.softType;
+    o[QStringLiteral("implementation")] = s.implementation;
+    o[QStringLiteral("expiry")] = s.expiry.value();
+    o[QStringLiteral("life")] = s.life;
+    o[QStringLiteral("currentDoc")] = s.currentDoc;
+    o[QStringLiteral("docData")] = s.docData;
+    o[QStringLiteral("sessionState")] = s.sessionState;
+    o[QStringLiteral("sessionNumber")] = s.sessionNumber;
+    o[QStringLiteral("receiptNumber")] = s.receiptNumber;
+    o[QStringLiteral("warningFlags")] = s.warningFlags;
+    o[QStringLiteral("lastDocNumber")] = qint64(s.lastDocNumber);
+    o[QStringLiteral("freeReregistrations")] = s.freeReregistrations;
+    o[QStringLiteral("reregistrationsDone")] = s.reregistrationsDone;
+    o[QStringLiteral("registrationCount")] = s.registrationCount;
+    o[QStringLiteral("pendingReportType")] = s.pendingReportType;
+    o[QStringLiteral("osuQueryCode")] = s.osuQueryCode;
+    o[QStringLiteral("osuStatus")] = s.osuStatus;
+    o[QStringLiteral("fiveYearResource")] = qint64(s.fiveYearResource);
+    o[QStringLiteral("thirtyDayResource")] = qint64(s.thirtyDayResource);
+    o[QStringLiteral("markingFillPercentage")] = s.markingFillPercentage;
+    o[QStringLiteral("documentSize")] = s.documentSize;
+    o[QStringLiteral("notificationSize")] = s.notificationSize;
+    o[QStringLiteral("updateKeysResultCode")] = s.updateKeysResultCode;
+    o[QStringLiteral("updateKeysStatus")] = s.updateKeysStatus;
+    o[QStringLiteral("okpUpdateAnswer")] = s.okpUpdateAnswer;
+    o[QStringLiteral("nextFiscalSign")] = s.nextFiscalSign;
+    return o;
+}
+
+FnState fromJson(const QJsonObject &o)
+{
+    FnState s;
+    auto str = [&](const char *k, QString &v) { if (o.contains(QLatin1String(k))) v = o[QLatin1String(k)].toString(); };
+    auto num = [&](const char *k, auto &v) {
+        if (o.contains(QLatin1String(k)))
+            v = static_cast<std::remove_reference_t<decltype(v)>>(o[QLatin1String(k)].toInteger());
+    };
+    str("serial", s.serial);
+    str("softVersion", s.softVersion);
+    num("softType", s.softType);
+    str("implementation", s.implementation);
+    if (o.contains(QLatin1String("expiry")))
+        s.expiry = TDateTime(o[QLatin1String("expiry")].toDouble());
+    num("life", s.life);
+    num("currentDoc", s.currentDoc);
+    num("docData", s.docData);
+    num("sessionState", s.sessionState);
+    num("sessionNumber", s.sessionNumber);
+    num("receiptNumber", s.receiptNumber);
+    num("warningFlags", s.warningFlags);
+    num("lastDocNumber", s.lastDocNumber);
+    num("freeReregistrations", s.freeReregistrations);
+    num("reregistrationsDone", s.reregistrationsDone);
+    num("registrationCount", s.registrationCount);
+    num("pendingReportType", s.pendingReportType);
+    num("osuQueryCode", s.osuQueryCode);
+    num("osuStatus", s.osuStatus);
+    num("fiveYearResource", s.fiveYearResource);
+    num("thirtyDayResource", s.thirtyDayResource);
+    num("markingFillPercentage", s.markingFillPercentage);
+    num("documentSize", s.documentSize);
+    num("notificationSize", s.notificationSize);
+    num("updateKeysResultCode", s.updateKeysResultCode);
+    num("updateKeysStatus", s.updateKeysStatus);
+    num("okpUpdateAnswer", s.okpUpdateAnswer);
+    num("nextFiscalSign", s.nextFiscalSign);
+    return s;
+}
+
+Document readDocument(const Stmt &q)
+{
+    Document d;
+    d.number = quint32(q.integer(0));
+    d.type = (int)q.integer(1);
+    d.when = TDateTime(q.real(2));
+    d.fiscalSign = quint32(q.integer(3));
+    d.ticket = (int)q.integer(4) != 0;
+    d.sessionNumber = (int)q.integer(5);
+    d.operationType = (int)q.integer(6);
+    d.sum = Currency::fromUnits(q.integer(7));
+    d.documentCount = (int)q.integer(8);
+    d.firstUnconfirmed = TDateTime(q.real(9));
+    d.registrationIndex = (int)q.integer(10);
+    d.tlv = q.blob(11);
+    return d;
+}
+
+Registration readRegistration(const Stmt &q)
+{
+    Registration r;
+    r.index = (int)q.integer(0);
+    r.docNumber = quint32(q.integer(1));
+    r.docType = (int)q.integer(2);
+    r.when = TDateTime(q.real(3));
+    r.fiscalSign = quint32(q.integer(4));
+    r.inn = q.text(5);
+    r.innOfd = q.text(6);
+    r.rnm = q.text(7);
+    r.automatNumber = q.text(8);
+    r.taxType = (int)q.integer(9);
+    r.workMode = (int)q.integer(10);
+    r.workModeEx = (int)q.integer(11);
+    r.reasonCode = (int)q.integer(12);
+    r.reasonCodeEx = quint32(q.integer(13));
+    r.timeZone = (int)q.integer(14);
+    r.ffd = (int)q.integer(15);
+    return r;
+}
+
+constexpr const char *kDocColumns =
+    "number, type, at, fiscal_sign, ticket, session, operation, sum, doc_count, first_unconfirmed, reg, tlv";
+
+} // namespace
+
+quint32 fiscalSignFor(const QString &serial, quint32 number, TDateTime when)
+{
+    // splitmix64 over the serial, the number and the moment: every bit pattern is reachable.
+    quint64 x = qHash(serial, 0x5eed) ^ (quint64(number) << 32) ^ quint64(when.value() * 86400000.0);
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return quint32(x ^ (x >> 32));
+}
+
+FiscalStore::FiscalStore(Device &dev) : m_dev(dev) {}
+
+void FiscalStore::ensureSchema()
+{
+    execSql(m_dev.db(),
+         "CREATE TABLE IF NOT EXISTS fn_state (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS fn_documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+         " at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, ticket INTEGER NOT NULL DEFAULT 0,"
+         " session INTEGER NOT NULL DEFAULT 0, operation INTEGER NOT NULL DEFAULT 0,"
+         " sum INTEGER NOT NULL DEFAULT 0, doc_count INTEGER NOT NULL DEFAULT 0,"
+         " first_unconfirmed REAL NOT NULL DEFAULT 0, reg INTEGER NOT NULL DEFAULT 0, tlv BLOB);"
+         "CREATE INDEX IF NOT EXISTS fn_documents_unconfirmed ON fn_documents (number) WHERE ticket = 0;"
+         "CREATE TABLE IF NOT EXISTS fn_registrations (idx INTEGER PRIMARY KEY, doc INTEGER NOT NULL,"
+         " doc_type INTEGER NOT NULL, at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, inn TEXT, inn_ofd TEXT,"
+         " rnm TEXT, automat TEXT, tax INTEGER, work_mode INTEGER, work_mode_ex INTEGER, reason INTEGER,"
+         " reason_ex INTEGER, time_zone INTEGER, ffd INTEGER);");
+    Stmt q = m_dev.sql("SELECT COUNT(*) FROM fn_state");
+    q.next();
+    if (q.integer(0) == 0) {
+        FnState s;
+        s.expiry = TDateTime::fromDate(QDate::currentDate().addMonths(36));
+        saveState(s);
+    }
+}
+
+FnState FiscalStore::state() const
+{
+    Stmt q = m_dev.sql("SELECT data FROM fn_state WHERE id = 1");
+    if (!q.next())
+        return FnState();
+    return fromJson(QJsonDocument::fromJson(q.text(0).toUtf8()).object());
+}
+
+void FiscalStore::saveState(const FnState &s)
+{
+    Stmt q = m_dev.sql("INSERT OR REPLACE INTO fn_state (id, data) VALUES (1, ?)");
+    q.bind(1, QString::fromUtf8(QJsonDocument(toJson(s)).toJson(QJsonDocument::Compact)));
+    q.exec();
+}
+
+Document FiscalStore::appendDocument(FnState &s, Document d)
+{
+    d.number = s.lastDocNumber + 1;
+    if (s.nextFiscalSign >= 0) {
+        d.fiscalSign = quint32(s.nextFiscalSign);
+        s.nextFiscalSign = -1;
+    } else {
+        d.fiscalSign = fiscalSignFor(s.serial, d.number, d.when);
+    }
+    Stmt q = m_dev.sql("INSERT INTO fn_documents (number, type, at, fiscal_sign, ticket, session, operation, sum,"
+                 " doc_count, first_unconfirmed, reg, tlv) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    q.bind(1, qint64(d.number)).bind(2, qint64(d.type)).bind(3, d.when.value()).bind(4, qint64(d.fiscalSign))
+        .bind(5, qint64(d.ticket)).bind(6, qint64(d.sessionNumber)).bind(7, qint64(d.operationType))
+        .bind(8, d.sum.units()).bind(9, qint64(d.documentCount)).bind(10, d.firstUnconfirmed.value())
+        .bind(11, qint64(d.registrationIndex)).bind(12, d.tlv);
+    q.exec();
+    s.lastDocNumber = d.number;
+    return d;
+}
+
+std::optional<Document> FiscalStore::document(quint32 number) const
+{
+    const QByteArray sql = QByteArray("SELECT ") + kDocColumns + " FROM fn_documents WHERE number = ?";
+    Stmt q = m_dev.sql(sql.constData());
+    q.bind(1, qint64(number));
+    if (!q.next())
+        return std::nullopt;
+    return readDocument(q);
+}
+
+void FiscalStore::setTicket(quint32 number, bool received)
+{
+    Stmt q = m_dev.sql("UPDATE fn_documents SET ticket = ? WHERE number = ?");
+    q.bind(1, qint64(received)).bind(2, qint64(number));
+    q.exec();
+}
+
+int FiscalStore::appendRegistration(FnState &s, Registration r)
+{
+    r.index = s.registrationCount + 1;
+    Stmt q = m_dev.sql("INSERT INTO fn_registrations (idx, doc, doc_type, at, fiscal_sign, inn, inn_ofd, rnm, automat,"
+                 " tax, work_mode, work_mode_ex, reason, reason_ex, time_zone, ffd)"
+                 " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    q.bind(1, qint64(r.index)).bind(2, qint64(r.docNumber)).bind(3, qint64(r.docType)).bind(4, r.when.value())
+        .bind(5, qint64(r.fiscalSign)).bind(6, r.inn).bind(7, r.innOfd).bind(8, r.rnm).bind(9, r.automatNumber)
+        .bind(10, qint64(r.taxType)).bind(11, qint64(r.workMode)).bind(12, qint64(r.workModeEx))
+        .bind(13, qint64(r.reasonCode)).bind(14, qint64(r.reasonCodeEx)).bind(15, qint64(r.timeZone))
+        .bind(16, qint64(r.ffd));
+    q.exec();
+    s.registrationCount = r.index;
+    return r.index;
+}
+
+std::optional<Registration> FiscalStore::registration(int index) const
+{
+    Stmt q = m_dev.sql("SELECT idx, doc, doc_type, at, fiscal_sign, inn, inn_ofd, rnm, automat, tax, work_mode,"
+                 " work_mode_ex, reason, reason_ex, time_zone, ffd FROM fn_registrations WHERE idx = ?");
+    q.bind(1, qint64(index));
+    if (!q.next())
+        return std::nullopt;
+    return readRegistration(q);
+}
+
+std::optional<Registration> FiscalStore::lastRegistration(const FnState &s) const
+{
+    return s.registrationCount > 0 ? registration(s.registrationCount) : std::nullopt;
+}
+
+int FiscalStore::unconfirmedCount() const
+{
+    Stmt q = m_dev.sql("SELECT COUNT(*) FROM fn_documents WHERE ticket = 0");
+    q.next();
+    return int(q.integer(0));
+}
+
+TDateTime FiscalStore::firstUnconfirmedDate() const
+{
+    Stmt q = m_dev.sql("SELECT at FROM fn_documents WHERE ticket = 0 ORDER BY number LIMIT 1");
+    return q.next() ? TDateTime(q.real(0)) : TDateTime();
+}
+
+void FiscalStore::reset(const FnState &factory)
+{
+    execSql(m_dev.db(), "DELETE FROM fn_documents; DELETE FROM fn_registrations;");
+    saveState(factory);
+}
+
+} // namespace kestrel::emu::fiscal

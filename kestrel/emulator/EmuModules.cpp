@@ -1,0 +1,25 @@
+// The one list of the emulated register's behaviour modules. A new area of behaviour is a new
+// module file with its register function and one line here.
+
+#include "kestrel/emulator/EmuEngine.h"
+
+namespace kestrel::emu {
+
+void registerModelParamOps(Engine &e);
+void registerTableOps(Engine &e);
+void registerPrintingOps(Engine &e);
+void registerTagOps(Engine &e);
+void registerExchangeOps(Engine &e);
+void registerKelvoryOps(Engine &e);
+
+void registerAllModules(Engine &e)
+{
+    registerModelParamOps(e);
+    registerTableOps(e);
+    registerPrintingOps(e);
+    registerTagOps(e);
+    registerExchangeOps(e);
+    registerKelvoryOps(e);
+}
+
+} // namespace kestrel::emu

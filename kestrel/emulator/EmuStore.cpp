@@ -1,0 +1,150 @@
+#include "kestrel/emulator/EmuStore.h"
+
+#include <sqlite3.h>
+
+namespace kestrel::emu {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const char *what)
+{
+    throw StoreError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void check(sqlite3 *db, int rc, const char *what)
+{
+    if (rc != SQLITE_OK)
+        fail(db, what);
+}
+
+} // namespace
+
+Stmt::~Stmt()
+{
+    if (m_st) {
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+    }
+}
+
+Stmt &Stmt::bind(int i, qint64 v) { check(m_db, sqlite3_bind_int64(m_st, i, v), "bind"); return *this; }
+Stmt &Stmt::bind(int i, double v) { check(m_db, sqlite3_bind_double(m_st, i, v), "bind"); return *this; }
+Stmt &Stmt::bindNull(int i) { check(m_db, sqlite3_bind_null(m_st, i), "bind"); return *this; }
+
+Stmt &Stmt::bind(int i, const QString &v)
+{
+    const QByteArray u = v.toUtf8();
+    check(m_db, sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT), "bind");
+    return *this;
+}
+
+Stmt &Stmt::bind(int i, const QByteArray &v)
+{
+    // An empty blob must stay a blob, not NULL.
+    check(m_db, sqlite3_bind_blob(m_st, i, v.isEmpty() ? "" : v.constData(), int(v.size()), SQLITE_TRANSIENT), "bind");
+    return *this;
+}
+
+Stmt &Stmt::bind(int i, const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType: return bindNull(i);
+    case QMetaType::Bool: return bind(i, qint64(v.toBool()));
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+        return bind(i, v.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: return bind(i, v.toDouble());
+    case QMetaType::QByteArray: return bind(i, v.toByteArray());
+    default: return bind(i, v.toString());
+    }
+}
+
+bool Stmt::next()
+{
+    const int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(m_db, "step");
+}
+
+int Stmt::exec()
+{
+    while (next()) {}
+    return sqlite3_changes(m_db);
+}
+
+bool Stmt::isNull(int col) const { return sqlite3_column_type(m_st, col) == SQLITE_NULL; }
+qint64 Stmt::integer(int col) const { return sqlite3_column_int64(m_st, col); }
+double Stmt::real(int col) const { return sqlite3_column_double(m_st, col); }
+
+QString Stmt::text(int col) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, col));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, col)) : QString();
+}
+
+QByteArray Stmt::blob(int col) const
+{
+    const void *p = sqlite3_column_blob(m_st, col);
+    const int n = sqlite3_column_bytes(m_st, col);
+    return p && n > 0 ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
+}
+
+Transaction::Transaction(sqlite3 *db) : m_db(db) { execSql(db, "BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    execSql(m_db, "COMMIT");
+    m_done = true;
+}
+
+void execSql(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "?");
+        sqlite3_free(err);
+        throw StoreError(msg);
+    }
+}
+
+QString variantKind(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType: return QStringLiteral("n");
+    case QMetaType::Bool: return QStringLiteral("b");
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+        return QStringLiteral("i");
+    case QMetaType::Double: case QMetaType::Float: return QStringLiteral("d");
+    case QMetaType::QByteArray: return QStringLiteral("y");
+    default: return QStringLiteral("s");
+    }
+}
+
+QVariant variantFrom(const QString &kind, const Stmt &st, int col)
+{
+    if (kind == QLatin1String("n") || st.isNull(col))
+        return QVariant();
+    if (kind == QLatin1String("b"))
+        return QVariant(st.integer(col) != 0);
+    if (kind == QLatin1String("i")) {
+        const qint64 v = st.integer(col);
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? QVariant(int(v)) : QVariant(v);
+    }
+    if (kind == QLatin1String("d"))
+        return QVariant(st.real(col));
+    if (kind == QLatin1String("y"))
+        return QVariant(st.blob(col));
+    return QVariant(st.text(col));
+}
+
+} // namespace kestrel::emu

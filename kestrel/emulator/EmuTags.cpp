@@ -1,0 +1,212 @@
+// Fiscal data tags sent into the open document, plain and structured.
+
+#include "kestrel/DriverCore.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuTlv.h"
+
+namespace kestrel::emu {
+
+namespace {
+
+const QString StlvTag = QStringLiteral("stlv.tag");
+const QString StlvData = QStringLiteral("stlv.data");
+
+// The value of TagNumber in the representation TagType names.
+int encodeValue(Call &c, int type, QByteArray &value)
+{
+    switch (type) {
+    case 0: { // byte
+        const int v = c.getInt(Prop::TagValueInt);
+        if (v < 0 || v > 0xFF)
+            return rc::FnBadParams;
+        value = QByteArray(1, char(v));
+        return rc::Ok;
+    }
+    case 1: { // 16-bit
+        const int v = c.getInt(Prop::TagValueInt);
+        if (v < 0 || v > 0xFFFF)
+            return rc::FnBadParams;
+        value = vln(quint64(v)).leftJustified(2, '\0');
+        return rc::Ok;
+    }
+    case 2: { // 32-bit
+        const quint32 v = quint32(c.getInt(Prop::TagValueInt));
+        value = vln(v).leftJustified(4, '\0');
+        return rc::Ok;
+    }
+    case 3: { // VLN
+        const auto v = vlnFromText(c.getText(Prop::TagValueVLN));
+        if (!v)
+            return rc::FnBadParams;
+        value = vln(*v);
+        return rc::Ok;
+    }
+    case 4:
+    case 11: // FVLN
+        value = fvln(c.get<double>(Prop::TagValueFVLND));
+        return rc::Ok;
+    case 5: { // bit mask
+        const int v = c.getInt(Prop::TagValueInt);
+        if (v < 0)
+            return rc::FnBadParams;
+        value = vln(quint64(v));
+        return rc::Ok;
+    }
+    case 6:
+        value = unixTime(c.get<TDateTime>(Prop::TagValueDateTime));
+        return rc::Ok;
+    case 7:
+        value = toCp866(c.getText(Prop::TagValueStr));
+        return rc::Ok;
+    case 8: { // the structured tag being built
+        if (c.dev.value(StlvTag, 0).toInt() != c.getInt(Prop::TagNumber))
+            return rc::FnWrongState;
+        value = c.dev.value(StlvData).toByteArray();
+        return rc::Ok;
+    }
+    case 9:
+        value = c.get<QByteArray>(Prop::TagValueBin);
+        return rc::Ok;
+    default:
+        return rc::FnBadParams;
+    }
+}
+
+int encodeTag(Call &c, QByteArray &out)
+{
+    const int tag = c.getInt(Prop::TagNumber);
+    const int type = c.getInt(Prop::TagType);
+    c.note("Tag", tag);
+    if (tag < 1 || tag > 0xFFFF)
+        return rc::FnBadParams;
+    QByteArray value;
+    if (const int code = encodeValue(c, type, value))
+        return code;
+    if (value.size() > 0xFFFF)
+        return rc::FnTlvTooLarge;
+    out = tlv(tag, value);
+    return rc::Ok;
+}
+
+std::optional<OpenDocument> needDocument(Call &c, int &code)
+{
+    auto doc = c.dev.openDocument();
+    code = doc ? rc::Ok : rc::FnWrongState;
+    return doc;
+}
+
+int sendTag(Call &c, bool toItem)
+{
+    int code = rc::Ok;
+    const auto doc = needDocument(c, code);
+    if (code)
+        return code;
+    if (toItem && doc->items == 0)
+        return rc::FnWrongState;
+    QByteArray t;
+    if ((code = encodeTag(c, t)))
+        return code;
+    c.putBytes(t);
+    toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
+    return rc::Ok;
+}
+
+int beginStlv(Call &c)
+{
+    const int tag = c.getInt(Prop::TagNumber);
+    c.note("Tag", tag);
+    if (tag < 1 || tag > 0xFFFF)
+        return rc::FnBadParams;
+    c.put16(quint16(tag));
+    c.dev.setValue(StlvTag, tag);
+    c.dev.setValue(StlvData, QByteArray());
+    return rc::Ok;
+}
+
+int addTag(Call &c)
+{
+    if (c.dev.value(StlvTag, 0).toInt() <= 0)
+        return rc::FnWrongState;
+    QByteArray t;
+    if (const int code = encodeTag(c, t))
+        return code;
+    const QByteArray data = c.dev.value(StlvData).toByteArray() + t;
+    if (data.size() > 0xFFFF)
+        return rc::FnTlvTooLarge;
+    c.putBytes(t);
+    c.dev.setValue(StlvData, data);
+    return rc::Ok;
+}
+
+int sendStlv(Call &c, bool toItem)
+{
+    int code = rc::Ok;
+    const auto doc = needDocument(c, code);
+    if (code)
+        return code;
+    if (toItem && doc->items == 0)
+        return rc::FnWrongState;
+    const int tag = c.getInt(Prop::TagNumber);
+    c.note("Tag", tag);
+    if (c.dev.value(StlvTag, 0).toInt() != tag)
+        return rc::FnWrongState;
+    const QByteArray t = tlv(tag, c.dev.value(StlvData).toByteArray());
+    c.putBytes(t);
+    toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
+    c.dev.removeValue(StlvTag);
+    c.dev.removeValue(StlvData);
+    return rc::Ok;
+}
+
+int sendTlv(Call &c, bool toItem)
+{
+    int code = rc::Ok;
+    const auto doc = needDocument(c, code);
+    if (code)
+        return code;
+    if (toItem && doc->items == 0)
+        return rc::FnWrongState;
+    const QByteArray data = c.get<QByteArray>(Prop::TLVData);
+    // Whole tags only: each header's length must fit what follows.
+    int pos = 0;
+    while (pos < data.size()) {
+        if (data.size() - pos < 4)
+            return rc::FnBadParams;
+        const int len = quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8);
+        pos += 4 + len;
+    }
+    if (data.isEmpty() || pos != data.size())
+        return rc::FnBadParams;
+    c.putBytes(data);
+    toItem ? c.dev.appendItemTlv(data) : c.dev.appendDocumentTlv(data);
+    return rc::Ok;
+}
+
+int getTagAsTlv(Call &c)
+{
+    QByteArray t;
+    if (const int code = encodeTag(c, t))
+        return code;
+    c.set<QByteArray>(Prop::TLVData, t);
+    c.set<QString>(Prop::TLVDataHex, QString::fromLatin1(t.toHex().toUpper()));
+    c.replyBytes(t);
+    return rc::Ok;
+}
+
+} // namespace
+
+void registerTagOps(Engine &e)
+{
+    e.add(Op::FNSendTag, [](Call &c) { return sendTag(c, false); });
+    e.add(Op::FNSendTagOperation, [](Call &c) { return sendTag(c, true); });
+    e.add(Op::FNBeginSTLVTag, beginStlv);
+    e.add(Op::FNAddTag, addTag);
+    e.add(Op::FNSendSTLVTag, [](Call &c) { return sendStlv(c, false); });
+    e.add(Op::FNSendSTLVTagOperation, [](Call &c) { return sendStlv(c, true); });
+    e.add(Op::FNSendTLV, [](Call &c) { return sendTlv(c, false); });
+    e.add(Op::FNSendTLVOperation, [](Call &c) { return sendTlv(c, true); });
+    e.add(Op::GetTagAsTLV, getTagAsTlv);
+}
+
+} // namespace kestrel::emu

@@ -1,0 +1,25 @@
+#pragma once
+// Fiscal data tags as the FN stores them: tag and length as two little-endian bytes each,
+// then the value. Text in the FN's code page 866.
+
+#include "kestrel/KestrelTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace kestrel::emu {
+
+QByteArray tlv(int tag, const QByteArray &value);
+QByteArray toCp866(const QString &text);
+QString fromCp866(const QByteArray &bytes);
+// Variable-length number: little-endian, as few bytes as it needs (at least one).
+QByteArray vln(quint64 value);
+// Floating-point number: one byte of decimals, then the digits as a VLN.
+QByteArray fvln(double value);
+// Seconds since 1970 of the register's local time, four bytes.
+QByteArray unixTime(const TDateTime &t);
+// A decimal text as a VLN; a fraction counts hundredths (money in kopecks).
+std::optional<quint64> vlnFromText(const QString &text);
+
+} // namespace kestrel::emu
