@@ -12,6 +12,8 @@ void registerTagOps(Engine &e);
 void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
 
+void registerFiscalOps(Engine &e);
+
 void registerAllModules(Engine &e)
 {
     registerModelParamOps(e);
@@ -20,6 +22,7 @@ void registerAllModules(Engine &e)
     registerTagOps(e);
     registerExchangeOps(e);
     registerKelvoryOps(e);
+    registerFiscalOps(e);
 }
 
 } // namespace kestrel::emu
