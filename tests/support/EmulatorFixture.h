@@ -1,0 +1,31 @@
+#pragma once
+// Points the emulated registers and the driver's stored settings at a temporary folder and
+// brings every register to its factory state, so tests never touch the user's data.
+
+#include "kestrel/emulator/EmuControl.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+class EmulatorFixture
+{
+public:
+    EmulatorFixture()
+    {
+        // Before the first QSettings or QStandardPaths use of the test program.
+        qputenv("XDG_CONFIG_HOME", QByteArray(m_dir.path().toLocal8Bit() + "/config"));
+        qputenv("XDG_DATA_HOME", QByteArray(m_dir.path().toLocal8Bit() + "/data"));
+        QStandardPaths::setTestModeEnabled(true);
+        kestrel::emu::Control::setDataFolder(emulatorFolder());
+        kestrel::emu::Control::resetAll();
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString emulatorFolder() const { return m_dir.path() + QStringLiteral("/emulator"); }
+
+    // Factory state between test functions.
+    static void reset() { kestrel::emu::Control::resetAll(); }
+
+private:
+    QTemporaryDir m_dir;
+};
