@@ -1,10 +1,22 @@
-#include <QApplication>
-#include <QLabel>
+// Tarvik, the driver test program.
+
+#include "kestrel/dialogs/KestrelDialogs.h"
+#include "shell/forms/untRequest.h"
+#include "shell/main/TarvikApplication.h"
+#include "shell/main/fmuMain.h"
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QLabel l(QStringLiteral("Tessel: Driver test"));
-    l.show();
-    return app.exec();
+    TApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
+    kestrel::installDialogs();
+
+    auto fmMain = std::make_unique<TfmMain>();
+    // The dialogs that live for the whole run are created here, after the main window.
+    fmMain->show();
+    const int result = app.exec();
+    fmMain.reset();
+    return result;
 }

@@ -1,10 +1,36 @@
 #pragma once
 // Tarvik's translation layer: Russian source texts, looked up in the gettext catalogue of the
-// domain "Tarvik" for the language stored in locale.ini.
+// domain "Tarvik" for the language stored in locale.ini (section "Locale", value "Lang").
 
 #include <QString>
+#include <QStringList>
+
+// The per-user folder, a separator and "locale.ini".
+QString GetLanguageParamsFileName();
+// "RU" or "EN". Read once from locale.ini; later calls return the first result.
+QString GetLanguage();
+// Writes the code to locale.ini; it takes effect at the next start.
+void SetLanguage(const QString &Code);
+
+// Binds the domain "Tarvik" to the catalogue folder and makes it the default domain.
+// The folder is the program's own "locale" folder or its installed data folder.
+void BindTranslationDomain();
+// Selects the language of the catalogue lookups ("RU", "EN"), also under the "C" locale.
+void UseLanguage(const QString &Code);
+// The folders searched for catalogues, in order, and the one bound (empty: none found).
+QStringList LocaleFolderCandidates();
+QString BoundLocaleFolder();
 
 // The translated text of a resource string / of a literal text (both UTF-8 source texts).
 QString GetRes(const char *text);
 QString Translate(const char *text);
 QString Translate(const QString &text);
+
+// Marks a source text of a form for the catalogue; TranslateComponent translates it when
+// the form is created.
+inline QString N_(const char *text) { return QString::fromUtf8(text); }
+
+// For tests: forget the language read at start, and look for catalogues in this folder only
+// (empty: back to the program's folders).
+void ResetLanguageCache();
+void SetLocaleFolderOverride(const QString &folder);

@@ -1,0 +1,33 @@
+#include "shell/core/ParamsStore.h"
+
+namespace {
+
+std::unique_ptr<QSettings> openStore()
+{
+    auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                         QStringLiteral("Tessel"), QStringLiteral("Tarvik"));
+    if (s->status() != QSettings::NoError)
+        return nullptr;
+    s->beginGroup(QString::fromLatin1(ParamsKeyPath));
+    return s;
+}
+
+bool hasValues(QSettings &s) { return !s.childKeys().isEmpty() || !s.childGroups().isEmpty(); }
+
+} // namespace
+
+std::unique_ptr<QSettings> OpenParamsKey(bool Create)
+{
+    auto s = openStore();
+    if (!s || (!Create && !hasValues(*s)))
+        return nullptr;
+    if (Create && !s->isWritable())
+        return nullptr;
+    return s;
+}
+
+bool ParamsKeyExists()
+{
+    auto s = openStore();
+    return s && hasValues(*s);
+}

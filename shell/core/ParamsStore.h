@@ -1,0 +1,16 @@
+#pragma once
+// Tarvik's settings key: window state and the values of the input controls of the main
+// window, its pages and its dialogs. A QSettings file in the user's configuration folder,
+// with the key path as its group.
+
+#include <QSettings>
+#include <memory>
+
+inline constexpr char ParamsKeyPath[] = "SOFTWARE/Tessel/Tests/Kestrel/Lumen/Param";
+
+// The store positioned in the key's group. Without Create, a key that holds no values yet
+// counts as missing and gives nullptr; a store that cannot be read gives nullptr too.
+std::unique_ptr<QSettings> OpenParamsKey(bool Create);
+
+// Whether the key holds any value.
+bool ParamsKeyExists();

@@ -1,0 +1,75 @@
+#include "shell/forms/untRequest.h"
+
+#include "kestrel/TKestrel.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/SilentAbort.h"
+#include "shell/core/UserError.h"
+#include "shell/widgets/MessageBoxes.h"
+
+namespace {
+QString g_applicationTitle;
+}
+
+QString ApplicationTitle() { return g_applicationTitle; }
+void SetApplicationTitle(const QString &Title) { g_applicationTitle = Title; }
+
+QString ExceptionMessage(std::exception_ptr Error)
+{
+    if (!Error)
+        return {};
+    try {
+        std::rethrow_exception(Error);
+    } catch (const EAbort &) {
+        return {};
+    } catch (const KestrelError &e) {
+        return e.message();
+    } catch (const UserError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return GetRes("Неизвестная ошибка");
+    }
+}
+
+void HandleException(QWidget *Parent, std::exception_ptr Error)
+{
+    const QString message = ExceptionMessage(Error);
+    if (message.isEmpty())
+        return;
+    try {
+        ShowMessage(Parent, g_applicationTitle, message, QMessageBox::Critical);
+    } catch (...) {
+        // The error box itself failed: nothing more can be shown.
+    }
+}
+
+void RunRequest(TBaseForm *Form, const std::function<void()> &Body)
+{
+    QPointer<TBaseForm> form(Form);
+    std::exception_ptr error;
+    try {
+        Form->EnableButtons(false);
+        Body();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    try {
+        if (form)
+            form->EnableButtons(true);
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+    HandleException(form, error);
+}
+
+void RunHandler(QWidget *Parent, const std::function<void()> &Body)
+{
+    QPointer<QWidget> parent(Parent);
+    try {
+        Body();
+    } catch (...) {
+        HandleException(parent, std::current_exception());
+    }
+}

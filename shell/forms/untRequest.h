@@ -1,0 +1,43 @@
+#pragma once
+// Runs a page's handlers so that no exception reaches Qt's event loop.
+//
+// RunRequest: EnableButtons(false), the body, then EnableButtons(true) in every case; the
+// silent abort (EAbort) ends the body without a message, any other exception is shown in
+// the error box once the buttons are back. Every driver-call button uses it:
+//     connectRequest(btnFeedDocument, this, &TfmPrintText::btnFeedDocumentClick);
+// RunHandler: the same without the buttons, for handlers that start no driver call.
+//
+// Errors are exceptions derived from std::exception whose what() is UTF-8 text.
+
+#include "shell/forms/BaseForm.h"
+
+#include <QAbstractButton>
+#include <exception>
+#include <functional>
+
+// The application title: the caption of the error boxes (the main window sets it).
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &Title);
+
+// The message of an exception in flight, empty for the silent abort.
+QString ExceptionMessage(std::exception_ptr Error);
+// Shows the exception's message in the error box (nothing for the silent abort).
+void HandleException(QWidget *Parent, std::exception_ptr Error);
+
+void RunRequest(TBaseForm *Form, const std::function<void()> &Body);
+void RunHandler(QWidget *Parent, const std::function<void()> &Body);
+
+template <class Form>
+QMetaObject::Connection connectRequest(QAbstractButton *Button, Form *Target, void (Form::*Handler)())
+{
+    return QObject::connect(Button, &QAbstractButton::clicked, Target,
+                            [Target, Handler] { RunRequest(Target, [Target, Handler] { (Target->*Handler)(); }); });
+}
+
+// Any signal to a handler of the form, through RunHandler.
+template <class Sender, class Signal, class Form>
+QMetaObject::Connection connectHandler(Sender *Source, Signal Sig, Form *Target, void (Form::*Handler)())
+{
+    return QObject::connect(Source, Sig, Target,
+                            [Target, Handler] { RunHandler(Target, [Target, Handler] { (Target->*Handler)(); }); });
+}

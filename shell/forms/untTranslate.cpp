@@ -1,0 +1,81 @@
+#include "shell/forms/untTranslate.h"
+
+#include "shell/core/LangUtils.h"
+#include "shell/forms/PageControl.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+void translateAction(QAction *Action)
+{
+    if (!Action->text().isEmpty())
+        Action->setText(Translate(Action->text()));
+    if (!Action->toolTip().isEmpty() && Action->toolTip() != Action->text())
+        Action->setToolTip(Translate(Action->toolTip()));
+    if (QMenu *menu = Action->menu(); menu && !menu->title().isEmpty())
+        menu->setTitle(Translate(menu->title()));
+}
+
+void translateWidget(QWidget *W)
+{
+    if (!W->windowTitle().isEmpty())
+        W->setWindowTitle(Translate(W->windowTitle()));
+    if (!W->toolTip().isEmpty())
+        W->setToolTip(Translate(W->toolTip()));
+
+    if (auto *label = qobject_cast<QLabel *>(W)) {
+        if (!label->text().isEmpty())
+            label->setText(Translate(label->text()));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(W)) {
+        if (!button->text().isEmpty())
+            button->setText(Translate(button->text()));
+    } else if (auto *box = qobject_cast<QGroupBox *>(W)) {
+        if (!box->title().isEmpty())
+            box->setTitle(Translate(box->title()));
+    } else if (auto *combo = qobject_cast<QComboBox *>(W)) {
+        for (int i = 0; i < combo->count(); ++i)
+            combo->setItemText(i, Translate(combo->itemText(i)));
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(W)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setTabText(i, Translate(tabs->tabText(i)));
+    } else if (auto *bar = qobject_cast<QTabBar *>(W)) {
+        if (!qobject_cast<QTabWidget *>(bar->parentWidget()))
+            for (int i = 0; i < bar->count(); ++i)
+                bar->setTabText(i, Translate(bar->tabText(i)));
+    } else if (auto *pages = qobject_cast<TPageControl *>(W)) {
+        for (int i = 0; i < pages->PageCount(); ++i)
+            pages->SetTabText(i, Translate(pages->TabText(i)));
+    } else if (auto *menu = qobject_cast<QMenu *>(W)) {
+        if (!menu->title().isEmpty())
+            menu->setTitle(Translate(menu->title()));
+    }
+}
+
+} // namespace
+
+void TranslateComponent(QWidget *Component)
+{
+    if (!Component)
+        return;
+    QList<QWidget *> widgets{Component};
+    widgets += Component->findChildren<QWidget *>();
+    QSet<QAction *> actions;
+    for (QWidget *w : std::as_const(widgets)) {
+        translateWidget(w);
+        for (QAction *a : w->actions())
+            actions.insert(a);
+    }
+    for (QAction *a : Component->findChildren<QAction *>())
+        actions.insert(a);
+    for (QAction *a : std::as_const(actions))
+        translateAction(a);
+}

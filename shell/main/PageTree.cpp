@@ -1,0 +1,24 @@
+// The page tree: the twelve groups of the main window and the test pages of each, in order.
+// Each page task adds its include and one AddTabItem line to its group.
+
+#include "shell/core/LangUtils.h"
+#include "shell/main/fmuMain.h"
+
+void TfmMain::CreatePages()
+{
+    TfmTabbedPage *Group;
+
+    Group = AddTabbedPage(GetRes("Состояние"));
+    Group = AddTabbedPage(GetRes("ФН сервис"));
+    Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
+    Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
+    Group = AddTabbedPage(GetRes("Отчеты"));
+    Group = AddTabbedPage(GetRes("Печать текста"));
+    Group = AddTabbedPage(GetRes("Печать графики"));
+    Group = AddTabbedPage(GetRes("Параметры устройства"));
+    Group = AddTabbedPage(GetRes("Сервис"));
+    Group = AddTabbedPage(GetRes("БД чеков"));
+    Group = AddTabbedPage(GetRes("Прочее"));
+    Group = AddTabbedPage(QStringLiteral("Tolvar"));
+    (void)Group;
+}

@@ -1,0 +1,543 @@
+#include "shell/main/fmuMain.h"
+
+#include "shell/common/VersionInfo.h"
+#include "shell/core/ComPort.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/ParamsStore.h"
+#include "shell/core/UserError.h"
+#include "shell/core/untDriver.h"
+#include "shell/forms/untControlParams.h"
+#include "shell/forms/untRequest.h"
+#include "shell/forms/untTranslate.h"
+#include "shell/main/PasswordEdit.h"
+#include "shell/main/Splitter.h"
+#include "shell/main/fmuAbout.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kListItemHeight = 22;
+constexpr int kMaxSplitterListWidth = 200;
+
+// Milliseconds on a monotonic clock, wrapping like a 32-bit tick count.
+quint32 TickCount()
+{
+    static QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+    return quint32(clock.elapsed());
+}
+
+QPixmap HeaderPicture()
+{
+    QPixmap pixmap(120, 41);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.drawText(pixmap.rect().adjusted(0, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Kestrel"));
+    return pixmap;
+}
+
+QLineEdit *AddStatusField(QGridLayout *Grid, QWidget *Parent, const char *Name, const QString &Caption, int Row,
+                          int Column)
+{
+    auto *label = new QLabel(Caption, Parent);
+    label->setObjectName(QStringLiteral("lbl") + QLatin1String(Name + 3));
+    auto *edit = new QLineEdit(Parent);
+    edit->setObjectName(QLatin1String(Name));
+    edit->setReadOnly(true);
+    label->setBuddy(edit);
+    Grid->addWidget(label, Row, Column);
+    Grid->addWidget(edit, Row, Column + 1);
+    return edit;
+}
+
+int ReadInt(QSettings &Registry, const char *Name, bool *Ok)
+{
+    *Ok = false;
+    if (!Registry.contains(QLatin1String(Name)))
+        return 0;
+    return Registry.value(QLatin1String(Name)).toInt(Ok);
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
+{
+    SetDialogKeys(false);
+    CreateControls();
+    try {
+        BindTranslationDomain();
+        UseLanguage(GetLanguage());
+        TranslateComponent(this);
+
+        FPages = std::make_unique<TPages>();
+        PageNotifier()->OnChange = [this](TPageNotifier *Sender, TChangeType ChangeType) {
+            PagesChanged(Sender, ChangeType);
+        };
+        CreatePages();
+        InitializePages();
+        LoadParams();
+        edtPassword->OnPasteCheck = [this](const QString &Text) { CheckPasswordPaste(Text); };
+        SetApplicationTitle(windowTitle() + QLatin1Char(' ') + QStringLiteral("Kestrel"));
+        UpdateCaption();
+        UpdateLanguage();
+        edtPassword->setText(QString::number(Driver().Password.value()));
+    } catch (...) {
+        // The window opens all the same; the remaining steps are skipped.
+        HandleException(this, std::current_exception());
+    }
+}
+
+TfmMain::~TfmMain()
+{
+    try {
+        SaveParams();
+    } catch (...) {
+    }
+    if (PageNotifier()->OnChange)
+        PageNotifier()->OnChange = nullptr;
+    FPage = nullptr;
+    FPages.reset();
+    try {
+        FreeDriver();
+    } catch (...) {
+        // A worker still holds the driver: it goes with the program.
+    }
+}
+
+void TfmMain::CreateControls()
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(N_("Тест драйвера"));
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    root->setMenuBar(MainMenu);
+    miFile = MainMenu->addMenu(N_("Файл"));
+    miFile->setObjectName(QStringLiteral("miFile"));
+    miShowProperties = miFile->addAction(N_("Свойства драйвера..."));
+    miShowProperties->setObjectName(QStringLiteral("miShowProperties"));
+    miFile->addSeparator();
+    miExit = miFile->addAction(N_("В&ыход"));
+    miExit->setObjectName(QStringLiteral("miExit"));
+    miLanguage = MainMenu->addMenu(N_("Язык"));
+    miLanguage->setObjectName(QStringLiteral("miLanguage"));
+    miRussian = miLanguage->addAction(N_("Русский"));
+    miRussian->setObjectName(QStringLiteral("miRussian"));
+    miRussian->setCheckable(true);
+    miRussian->setChecked(true);
+    miEnglish = miLanguage->addAction(QStringLiteral("English"));
+    miEnglish->setObjectName(QStringLiteral("miEnglish"));
+    miEnglish->setCheckable(true);
+    miHelp = MainMenu->addMenu(N_("Справка"));
+    miHelp->setObjectName(QStringLiteral("miHelp"));
+    miAbout = miHelp->addAction(N_("О программе..."));
+    miAbout->setObjectName(QStringLiteral("miAbout"));
+
+    pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setFixedHeight(41);
+    pnlTop->setAutoFillBackground(true);
+    QPalette topPalette = pnlTop->palette();
+    topPalette.setColor(QPalette::Window, QColor(0, 124, 176));
+    pnlTop->setPalette(topPalette);
+    auto *topLayout = new QHBoxLayout(pnlTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto *imgLogo = new QLabel(pnlTop);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(HeaderPicture());
+    topLayout->addStretch(1);
+    topLayout->addWidget(imgLogo);
+    root->addWidget(pnlTop);
+
+    pnlMain = new QWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto *mainLayout = new QHBoxLayout(pnlMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    ListBox = new QListWidget(pnlMain);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mainLayout->addWidget(ListBox);
+    Splitter = new TSplitter(ListBox, pnlMain);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->MinSize = 60;
+    Splitter->OnCanResize = [this](int NewSize) { return SplitterCanResize(NewSize); };
+    Splitter->OnMoved = [this](int NewSize) { SetListWidth(NewSize); };
+    mainLayout->addWidget(Splitter);
+    pnlSite = new QWidget(pnlMain);
+    pnlSite->setObjectName(QStringLiteral("pnlSite"));
+    auto *siteLayout = new QVBoxLayout(pnlSite);
+    siteLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(pnlSite, 1);
+    root->addWidget(pnlMain, 1);
+    SetListWidth(165);
+
+    pnlInfo = new QFrame(this);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    pnlInfo->setFrameShape(QFrame::StyledPanel);
+    pnlInfo->setFixedHeight(86);
+    auto *grid = new QGridLayout(pnlInfo);
+    grid->setContentsMargins(6, 4, 6, 4);
+    edtResult = AddStatusField(grid, pnlInfo, "edtResult", N_("Результат:"), 0, 0);
+    grid->addWidget(edtResult, 0, 1, 1, 5);
+    edtInput = AddStatusField(grid, pnlInfo, "edtInput", N_("Передано:"), 1, 0);
+    grid->addWidget(edtInput, 1, 1, 1, 5);
+    edtOutput = AddStatusField(grid, pnlInfo, "edtOutput", N_("Принято:"), 2, 0);
+    grid->addWidget(edtOutput, 2, 1, 1, 5);
+    edtTime = AddStatusField(grid, pnlInfo, "edtTime", N_("Время:"), 0, 6);
+    edtOperator = AddStatusField(grid, pnlInfo, "edtOperator", N_("Оператор:"), 1, 6);
+
+    auto *lblPassword = new QLabel(N_("Пароль:"), pnlInfo);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    edtPassword = new TPasswordEdit(pnlInfo);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setMaxLength(100);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    SetTag(edtPassword, TagNotStored);
+    lblPassword->setBuddy(edtPassword);
+    grid->addWidget(lblPassword, 2, 6);
+    grid->addWidget(edtPassword, 2, 7);
+
+    btnProperties = new QPushButton(N_("Настройка свойств"), pnlInfo);
+    btnProperties->setObjectName(QStringLiteral("btnProperties"));
+    btnClose = new QPushButton(N_("Закрыть"), pnlInfo);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (QPushButton *b : {btnProperties, btnClose})
+        b->setAutoDefault(false);
+    grid->addWidget(btnProperties, 0, 8);
+    grid->addWidget(btnClose, 1, 8);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(7, 1);
+    root->addWidget(pnlInfo);
+
+    connectHandler(ListBox, &QListWidget::itemClicked, this, &TfmMain::ListBoxClick);
+    connectHandler(btnProperties, &QPushButton::clicked, this, &TfmMain::btnPropertiesClick);
+    connectHandler(miShowProperties, &QAction::triggered, this, &TfmMain::miShowPropertiesClick);
+    connectHandler(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
+    connectHandler(miExit, &QAction::triggered, this, &TfmMain::btnCloseClick);
+    connectHandler(miAbout, &QAction::triggered, this, &TfmMain::btnAboutClick);
+    connectHandler(miRussian, &QAction::triggered, this, &TfmMain::miRussianClick);
+    connectHandler(miEnglish, &QAction::triggered, this, &TfmMain::miEnglishClick);
+    connectHandler(edtPassword, &QLineEdit::textChanged, this, &TfmMain::edtPasswordChange);
+    connectHandler(edtPassword, &TPasswordEdit::Exit, this, &TfmMain::edtPasswordExit);
+
+    resize(745, 510);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+TfmTabbedPage *TfmMain::AddTabbedPage(const QString &Caption)
+{
+    auto *group = new TfmTabbedPage(this);
+    // Further forms of one class are named after the first one, "_" and a running number.
+    if (FGroupCount > 0)
+        group->setObjectName(group->objectName() + QLatin1Char('_') + QString::number(FGroupCount));
+    ++FGroupCount;
+    TranslateComponent(group);
+    group->SetOwner(FPages.get());
+    group->setParent(pnlSite);
+    pnlSite->layout()->addWidget(group);
+    group->hide();
+
+    auto *item = new QListWidgetItem(QStringLiteral("  %1. %2").arg(ListBox->count() + 1, 2, 10, QLatin1Char('0')).arg(Caption));
+    item->setSizeHint(QSize(0, kListItemHeight));
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject *>(group)));
+    ListBox->addItem(item);
+    return group;
+}
+
+void TfmMain::AddTabItem(TfmTabbedPage *Group, TPage *Page)
+{
+    if (Page->objectName().isEmpty()) {
+        // The form name: the class name without its leading "T".
+        QString name = QString::fromLatin1(Page->metaObject()->className());
+        if (name.startsWith(QLatin1Char('T')))
+            name.remove(0, 1);
+        Page->setObjectName(name);
+    }
+    UseLanguage(GetLanguage());
+    TranslateComponent(Page);
+    QWidget *sheet = Group->PageControl->AddSheet(Page->windowTitle());
+    Page->SetOwner(FPages.get());
+    Page->setParent(sheet);
+    sheet->layout()->addWidget(Page);
+    Page->show();
+}
+
+void TfmMain::InitializePages()
+{
+    for (int i = 0; i < FPages->Count(); ++i)
+        FPages->GetItem(i)->Initialize();
+}
+
+void TfmMain::LoadParams()
+{
+    ResetComboBoxes(this);
+    int pageIndex = 0;
+    int tabIndex = 0;
+    if (auto registry = OpenParamsKey(false)) {
+        LoadControlParams(QStringLiteral("fmMain"), this, *registry);
+        bool ok = false;
+        int value = ReadInt(*registry, "PageIndex", &ok);
+        if (ok)
+            pageIndex = value < 0 || value >= ListBox->count() ? 0 : value;
+        value = ReadInt(*registry, "TabIndex", &ok);
+        if (ok)
+            tabIndex = value;
+        QSize size = this->size();
+        QPoint pos = this->pos();
+        if (value = ReadInt(*registry, "MPWidth", &ok); ok)
+            size.setWidth(value);
+        if (value = ReadInt(*registry, "MPHeigth", &ok); ok)
+            size.setHeight(value);
+        if (value = ReadInt(*registry, "MPTop", &ok); ok)
+            pos.setY(value);
+        if (value = ReadInt(*registry, "MPLeft", &ok); ok)
+            pos.setX(value);
+        resize(size.expandedTo(minimumSizeHint()));
+        move(pos);
+    }
+    if (pageIndex < ListBox->count()) {
+        ListBox->setCurrentRow(pageIndex);
+        ShowPage(qobject_cast<TPage *>(ListBox->item(pageIndex)->data(Qt::UserRole).value<QObject *>()));
+    }
+    SetTab(tabIndex);
+}
+
+void TfmMain::SaveParams()
+{
+    auto registry = OpenParamsKey(true);
+    if (!registry)
+        return;
+    SaveControlParams(QStringLiteral("fmMain"), this, *registry);
+    registry->setValue(QStringLiteral("PageIndex"), ListBox->currentRow());
+    registry->setValue(QStringLiteral("TabIndex"), GetTabIndex());
+    registry->setValue(QStringLiteral("MPWidth"), width());
+    registry->setValue(QStringLiteral("MPHeigth"), height());
+    registry->setValue(QStringLiteral("MPTop"), y());
+    registry->setValue(QStringLiteral("MPLeft"), x());
+    registry->sync();
+}
+
+void TfmMain::ShowPage(TPage *Page)
+{
+    if (Page == FPage)
+        return;
+    if (FPage)
+        FPage->UpdateObject();
+    if (Page) {
+        Page->setVisible(true);
+        Page->UpdatePage();
+    }
+    if (FPage)
+        FPage->hide();
+    FPage = Page;
+    UpdateListBox();
+}
+
+void TfmMain::UpdateListBox()
+{
+    if (!FPage)
+        return;
+    FListMaxWidth = qMax(width() - FPage->minimumWidth() - 20, FListMinWidth);
+    SetListWidth(ListBox->width());
+}
+
+void TfmMain::SetListWidth(int Width)
+{
+    ListBox->setFixedWidth(qBound(FListMinWidth, Width, FListMaxWidth));
+}
+
+bool TfmMain::SplitterCanResize(int NewSize) const { return NewSize <= kMaxSplitterListWidth; }
+
+int TfmMain::GetTabIndex() const
+{
+    QListWidgetItem *item = ListBox->currentItem();
+    if (!item)
+        return 0;
+    auto *group = qobject_cast<TfmTabbedPage *>(item->data(Qt::UserRole).value<QObject *>());
+    if (!group || group->PageControl->PageCount() == 0)
+        return 0;
+    return group->PageControl->ActivePageIndex();
+}
+
+void TfmMain::SetTab(int Value)
+{
+    QListWidgetItem *item = ListBox->currentItem();
+    if (!item)
+        return;
+    auto *group = qobject_cast<TfmTabbedPage *>(item->data(Qt::UserRole).value<QObject *>());
+    if (group && Value >= 0 && Value < group->PageControl->PageCount())
+        group->PageControl->SetActivePageIndex(Value);
+}
+
+QString TfmMain::GetDefCaption() const
+{
+    return Translate("Тест драйвера") + QLatin1Char(' ') + QStringLiteral("Kestrel") + QLatin1Char(' ') +
+           GetFileVersionInfoStr() + QStringLiteral(" (%1-bit)").arg(int(sizeof(void *) * 8));
+}
+
+void TfmMain::UpdateCaption()
+{
+    TDriver &driver = Driver();
+    QString caption = GetDefCaption();
+    const int connectionType = driver.ConnectionType;
+    switch (connectionType) {
+    case 0:
+        caption += QStringLiteral(" [Serial: COM%1 Baudrate %2]")
+                       .arg(driver.ComNumber.value())
+                       .arg(IntToBaudRate(driver.BaudRate));
+        break;
+    case 1:
+    case 2:
+        caption += QStringLiteral(" [DCOM:%1 COM%2 Baudrate %3]")
+                       .arg(driver.ComputerName.value())
+                       .arg(driver.ComNumber.value())
+                       .arg(IntToBaudRate(driver.BaudRate));
+        break;
+    case 6:
+        caption += QStringLiteral(" [TCP: %1: %2]").arg(driver.IPAddress.value()).arg(driver.TCPPort.value());
+        break;
+    default:
+        break;
+    }
+    setWindowTitle(caption);
+}
+
+void TfmMain::UpdateLanguage()
+{
+    const bool english = GetLanguage() == QLatin1String("EN");
+    miEnglish->setChecked(english);
+    miRussian->setChecked(!english);
+}
+
+void TfmMain::PagesChanged(TPageNotifier *, TChangeType ChangeType)
+{
+    try {
+        if (ChangeType == ctStart) {
+            FTickCount = TickCount();
+            edtInput->clear();
+            edtOutput->clear();
+            edtResult->clear();
+            edtTime->clear();
+            edtOperator->clear();
+            // Paint the cleared panel now, but handle no input: a queued click must not
+            // start a second request inside this one.
+            pnlInfo->repaint();
+        } else {
+            TDriver &driver = Driver();
+            const int code = driver.ResultCode;
+            const QString description = driver.ResultCodeDescription;
+            edtInput->setText(driver.ECRInput);
+            edtOutput->setText(driver.ECROutput);
+            edtResult->setText(QStringLiteral("(%1) %2").arg(code).arg(description));
+            edtTime->setText(QString::number(quint32(TickCount() - FTickCount)) + QLatin1Char(' ') + GetRes("мс"));
+            edtOperator->setText(QString::number(driver.OperatorNumber.value()));
+            UpdateCaption();
+        }
+    } catch (...) {
+        // A broken driver must never stop a page's final step.
+    }
+}
+
+void TfmMain::resizeEvent(QResizeEvent *Event)
+{
+    TBaseForm::resizeEvent(Event);
+    UpdateListBox();
+}
+
+void TfmMain::ListBoxClick()
+{
+    QListWidgetItem *item = ListBox->currentItem();
+    if (item)
+        ShowPage(qobject_cast<TPage *>(item->data(Qt::UserRole).value<QObject *>()));
+}
+
+void TfmMain::btnPropertiesClick()
+{
+    TDriver &driver = Driver();
+    driver.ShowProperties();
+    edtPassword->setText(QString::number(driver.Password.value()));
+    if (FPage)
+        FPage->UpdatePage();
+}
+
+void TfmMain::miShowPropertiesClick() { Driver().ShowProperties(); }
+
+void TfmMain::btnCloseClick() { close(); }
+
+void TfmMain::btnAboutClick() { ShowAboutBox(); }
+
+void TfmMain::ShowAboutBox()
+{
+    TfmAbout about(this);
+    about.exec();
+}
+
+void TfmMain::miRussianClick()
+{
+    SetLanguage(QStringLiteral("RU"));
+    miRussian->setChecked(true);
+    miEnglish->setChecked(false);
+    ShowRestartMessage();
+}
+
+void TfmMain::miEnglishClick()
+{
+    SetLanguage(QStringLiteral("EN"));
+    miEnglish->setChecked(true);
+    miRussian->setChecked(false);
+    ShowRestartMessage();
+}
+
+void TfmMain::ShowRestartMessage()
+{
+    ShowMessage(this, GetRes("Внимание"), GetRes("Для измения языка необходимо перезапустить приложение"),
+                QMessageBox::Information);
+}
+
+void TfmMain::edtPasswordChange()
+{
+    bool ok = false;
+    const int value = edtPassword->text().toInt(&ok);
+    if (!ok)
+        throw UserError(GetRes("\"%1\" не является целым числом").arg(edtPassword->text()));
+    Driver().Password = value;
+}
+
+void TfmMain::edtPasswordExit() { edtPassword->setText(QString::number(Driver().Password.value())); }
+
+void TfmMain::CheckPasswordPaste(const QString &Text)
+{
+    if (Text.size() > 1024)
+        throw UserError(GetRes("Некорректное значение в поле ") + QStringLiteral("\"Password\""));
+    bool ok = false;
+    Text.toInt(&ok);
+    if (!ok)
+        throw UserError(GetRes("\"%1\" не является целым числом").arg(Text));
+}
