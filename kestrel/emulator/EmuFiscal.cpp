@@ -934,6 +934,12 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
     return tlv(d.type, body);
 }
 
+KeyUpdateStatus keyUpdateStatus(Device &dev)
+{
+    const FnState s = FiscalStore(dev).state();
+    return {s.updateKeysResultCode, s.updateKeysStatus};
+}
+
 Document addDocument(Device &dev, Document d)
 {
     Fn fn(dev);

@@ -24,6 +24,14 @@ Document addDocument(Device &dev, Document d);
 QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg,
                        const QByteArray &extraTags);
 
+// The key-update outcome the short status query reports (UpdateKeysResultCode, UpdateKeysStatus).
+struct KeyUpdateStatus
+{
+    int resultCode = 254;
+    int status = 0;
+};
+KeyUpdateStatus keyUpdateStatus(Device &dev);
+
 // Test control: read or change the FN of a register (default: the main one), seed documents,
 // mark documents as acknowledged by the OFD.
 FnState state(const QString &deviceId = QString());

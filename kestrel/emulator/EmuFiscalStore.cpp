@@ -37,7 +37,6 @@ QJsonObject toJson(const FnState &s)
     o[QStringLiteral("notificationSize")] = s.notificationSize;
     o[QStringLiteral("updateKeysResultCode")] = s.updateKeysResultCode;
     o[QStringLiteral("updateKeysStatus")] = s.updateKeysStatus;
-    o[QStringLiteral("okpUpdateAnswer")] = s.okpUpdateAnswer;
     o[QStringLiteral("nextFiscalSign")] = s.nextFiscalSign;
     return o;
 }
@@ -77,7 +76,6 @@ FnState fromJson(const QJsonObject &o)
     num("notificationSize", s.notificationSize);
     num("updateKeysResultCode", s.updateKeysResultCode);
     num("updateKeysStatus", s.updateKeysStatus);
-    num("okpUpdateAnswer", s.okpUpdateAnswer);
     num("nextFiscalSign", s.nextFiscalSign);
     return s;
 }

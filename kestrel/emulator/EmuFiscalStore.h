@@ -91,9 +91,9 @@ struct FnState
     int markingFillPercentage = 0; // -1 when the FN does not report it
     int documentSize = 0;
     int notificationSize = 0;
+    // Outcome of the last update of the marking-code check keys, as the short status reports it.
     int updateKeysResultCode = 254;
     int updateKeysStatus = 0;
-    int okpUpdateAnswer = 0; // first answer byte of the key update of the marking-code service
     qint64 nextFiscalSign = -1; // test hook: the next document's fiscal sign
 };
 
