@@ -1,5 +1,6 @@
 #include "shell/core/untDriver.h"
 
+#include "shell/common/BinUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
@@ -31,43 +32,6 @@ void pause(int ms)
         sleep(ms);
     else
         QThread::msleep(ms);
-}
-
-QString hexOf(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
-// Two hex digits a byte; a blank also ends a group, control characters are skipped; the
-// bytes read up to the first group that is not hex are the result.
-QByteArray bytesOf(const QString &text)
-{
-    QByteArray out;
-    QString group;
-    auto flush = [&]() {
-        bool ok = false;
-        const uint v = group.toUInt(&ok, 16);
-        group.clear();
-        if (!ok)
-            return false;
-        out.append(char(v));
-        return true;
-    };
-    for (const QChar c : text) {
-        if (c == u' ') {
-            if (!group.isEmpty() && !flush())
-                return out;
-            continue;
-        }
-        if (c.unicode() < 0x20)
-            continue;
-        group.append(c);
-        if (group.size() == 2 && !flush())
-            return out;
-    }
-    if (!group.isEmpty())
-        flush();
-    return out;
 }
 
 // Puts Password back whatever way the width query ends.
@@ -302,7 +266,7 @@ int TDriver::SendCommand(const QByteArray &bytes)
 {
     auto lock = Lock();
     BinaryConversion = 1;
-    TransferBytes = hexOf(bytes);
+    TransferBytes = BytesToHex(bytes);
     return ExchangeBytes();
 }
 
@@ -310,7 +274,7 @@ int TDriver::SendCommand(const QByteArray &bytes, QByteArray &answer)
 {
     auto lock = Lock();
     const int code = SendCommand(bytes);
-    answer = bytesOf(TransferBytes);
+    answer = HexToBytes(TransferBytes);
     return code;
 }
 

@@ -1,0 +1,329 @@
+#include "kestrel/dialogs/PropertiesDialog.h"
+
+#include "kestrel/DriverSettings.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace kestrel {
+
+namespace {
+
+// Position in the list is the driver's baud-rate code.
+const char *const kBaudRates[] = {"2400", "4800", "9600", "19200", "38400",
+                                  "57600", "115200", "230400", "460800", "921600"};
+
+QComboBox *comboOfComPorts(QWidget *parent, const QString &name)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(name);
+    for (int i = 1; i <= 256; ++i)
+        cb->addItem(QStringLiteral("COM%1").arg(i), i);
+    return cb;
+}
+
+QComboBox *comboOfBaudRates(QWidget *parent, const QString &name)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(name);
+    for (const char *rate : kBaudRates)
+        cb->addItem(QString::fromLatin1(rate));
+    return cb;
+}
+
+QSpinBox *spin(QWidget *parent, const QString &name, int min, int max)
+{
+    auto *se = new QSpinBox(parent);
+    se->setObjectName(name);
+    se->setRange(min, max);
+    return se;
+}
+
+QLineEdit *edit(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+void addRow(QFormLayout *form, const QString &caption, QWidget *field)
+{
+    auto *label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    form->addRow(label, field);
+}
+
+void selectData(QComboBox *cb, const QVariant &data)
+{
+    const int i = cb->findData(data);
+    cb->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+void selectIndex(QComboBox *cb, int index)
+{
+    cb->setCurrentIndex(index >= 0 && index < cb->count() ? index : 0);
+}
+
+// Where the emulated register answers is a setting of the driver, kept beside its connection.
+QSettings emulatorStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvella"),
+                     QStringLiteral("Kestrel"));
+}
+
+} // namespace
+
+TKestrelPropertiesDialog::TKestrelPropertiesDialog(TKestrel &driver, QWidget *parent)
+    : QDialog(parent), m_driver(driver)
+{
+    setObjectName(QStringLiteral("TKestrelPropertiesDialog"));
+    setWindowTitle(QStringLiteral("Свойства драйвера"));
+
+    auto *layout = new QVBoxLayout(this);
+    auto *gbConnection = new QGroupBox(QStringLiteral("Подключение"), this);
+    gbConnection->setObjectName(QStringLiteral("gbConnection"));
+    buildConnection(gbConnection);
+    layout->addWidget(gbConnection);
+
+    gbEmulator = new QGroupBox(QStringLiteral("Эмулятор ККТ"), this);
+    gbEmulator->setObjectName(QStringLiteral("gbEmulator"));
+    buildEmulator(gbEmulator);
+    layout->addWidget(gbEmulator);
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &TKestrelPropertiesDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TKestrelPropertiesDialog::reject);
+    layout->addWidget(buttons);
+
+    loadFromDriver();
+    loadEmulator();
+    updateControls();
+
+    connect(cbConnectionType, &QComboBox::currentIndexChanged, this, &TKestrelPropertiesDialog::updateControls);
+    connect(edtIPAddress, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
+    connect(edtComputerName, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
+    connect(chbEmuReset, &QCheckBox::toggled, this, &TKestrelPropertiesDialog::updateControls);
+    connect(edtEmuSerial, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
+    connect(edtPassword, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
+}
+
+void TKestrelPropertiesDialog::buildConnection(QGroupBox *box)
+{
+    auto *form = new QFormLayout(box);
+
+    cbConnectionType = new QComboBox(box);
+    cbConnectionType->setObjectName(QStringLiteral("cbConnectionType"));
+    cbConnectionType->addItem(QStringLiteral("COM-порт"), ctSerial);
+    cbConnectionType->addItem(QStringLiteral("TCP-сокет"), ctTCP);
+    addRow(form, QStringLiteral("Тип подключения:"), cbConnectionType);
+
+    cbComNumber = comboOfComPorts(box, QStringLiteral("cbComNumber"));
+    addRow(form, QStringLiteral("COM-порт:"), cbComNumber);
+    cbBaudRate = comboOfBaudRates(box, QStringLiteral("cbBaudRate"));
+    addRow(form, QStringLiteral("Скорость:"), cbBaudRate);
+
+    edtIPAddress = edit(box, QStringLiteral("edtIPAddress"), 255);
+    addRow(form, QStringLiteral("IP адрес:"), edtIPAddress);
+    edtComputerName = edit(box, QStringLiteral("edtComputerName"), 255);
+    addRow(form, QStringLiteral("Имя компьютера:"), edtComputerName);
+    seTCPPort = spin(box, QStringLiteral("seTCPPort"), 1, 65535);
+    addRow(form, QStringLiteral("TCP порт:"), seTCPPort);
+
+    seTimeout = spin(box, QStringLiteral("seTimeout"), 1, 600000);
+    seTimeout->setSuffix(QStringLiteral(" мс"));
+    addRow(form, QStringLiteral("Таймаут:"), seTimeout);
+
+    edtPassword = edit(box, QStringLiteral("edtPassword"), 9);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,9}")), edtPassword));
+    addRow(form, QStringLiteral("Пароль оператора:"), edtPassword);
+}
+
+void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
+{
+    auto *form = new QFormLayout(box);
+    cbEmuModel = new QComboBox(box);
+    cbEmuModel->setObjectName(QStringLiteral("cbEmuModel"));
+    addRow(form, QStringLiteral("Модель:"), cbEmuModel);
+    edtEmuSerial = edit(box, QStringLiteral("edtEmuSerial"), 20);
+    edtEmuSerial->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,20}")), edtEmuSerial));
+    addRow(form, QStringLiteral("Заводской номер:"), edtEmuSerial);
+    cbEmuComNumber = comboOfComPorts(box, QStringLiteral("cbEmuComNumber"));
+    addRow(form, QStringLiteral("Отвечает на порту:"), cbEmuComNumber);
+    cbEmuBaudRate = comboOfBaudRates(box, QStringLiteral("cbEmuBaudRate"));
+    addRow(form, QStringLiteral("Скорость порта:"), cbEmuBaudRate);
+    edtEmuHost = edit(box, QStringLiteral("edtEmuHost"), 255);
+    addRow(form, QStringLiteral("Адрес в сети:"), edtEmuHost);
+    seEmuTCPPort = spin(box, QStringLiteral("seEmuTCPPort"), 1, 65535);
+    addRow(form, QStringLiteral("TCP порт в сети:"), seEmuTCPPort);
+    chbEmuReset = new QCheckBox(QStringLiteral("Сбросить к заводскому состоянию"), box);
+    chbEmuReset->setObjectName(QStringLiteral("chbEmuReset"));
+    form->addRow(chbEmuReset);
+}
+
+void TKestrelPropertiesDialog::loadFromDriver()
+{
+    const int type = m_driver.ConnectionType;
+    if (cbConnectionType->findData(type) < 0) // keep a type the dialog has no name for
+        cbConnectionType->addItem(QStringLiteral("Другой (%1)").arg(type), type);
+    selectData(cbConnectionType, type);
+    selectData(cbComNumber, m_driver.ComNumber.value());
+    selectIndex(cbBaudRate, m_driver.BaudRate);
+    edtIPAddress->setText(m_driver.IPAddress);
+    edtComputerName->setText(m_driver.ComputerName);
+    seTCPPort->setValue(m_driver.TCPPort);
+    seTimeout->setValue(m_driver.Timeout);
+    edtPassword->setText(QString::number(m_driver.Password.value()));
+}
+
+void TKestrelPropertiesDialog::updateControls()
+{
+    const int type = cbConnectionType->currentData().toInt();
+    const bool tcp = type == ctTCP;
+    cbComNumber->setEnabled(!tcp);
+    cbBaudRate->setEnabled(!tcp);
+    edtIPAddress->setEnabled(tcp);
+    seTCPPort->setEnabled(tcp);
+
+    // A factory reset brings the factory model and serial number back.
+    const bool reset = chbEmuReset->isChecked();
+    cbEmuModel->setEnabled(!reset);
+    edtEmuSerial->setEnabled(!reset);
+
+    const bool hostOk = !tcp || !edtIPAddress->text().trimmed().isEmpty();
+    const bool passwordOk = edtPassword->hasAcceptableInput();
+    const bool serialOk = reset || edtEmuSerial->hasAcceptableInput();
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(hostOk && passwordOk && serialOk);
+}
+
+void TKestrelPropertiesDialog::applyToDriver()
+{
+    m_driver.ConnectionType = cbConnectionType->currentData().toInt();
+    m_driver.ComNumber = cbComNumber->currentData().toInt();
+    m_driver.BaudRate = cbBaudRate->currentIndex();
+    m_driver.IPAddress = edtIPAddress->text().trimmed();
+    m_driver.ComputerName = edtComputerName->text().trimmed();
+    m_driver.TCPPort = seTCPPort->value();
+    m_driver.Timeout = seTimeout->value();
+    m_driver.Password = edtPassword->text().toInt();
+}
+
+void TKestrelPropertiesDialog::loadEmulator()
+{
+    for (const QString &id : emu::profileIds())
+        cbEmuModel->addItem(emu::findProfile(id)->name, id);
+    QString profile;
+    QString serial;
+    emu::Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+        profile = d.profile().id;
+        serial = d.serialNumber();
+    });
+    selectData(cbEmuModel, profile);
+    edtEmuSerial->setText(serial);
+
+    const EmulatorBinding b = loadEmulatorBinding();
+    selectData(cbEmuComNumber, b.comNumber);
+    selectIndex(cbEmuBaudRate, b.baudRate);
+    edtEmuHost->setText(b.host);
+    seEmuTCPPort->setValue(b.tcpPort);
+}
+
+void TKestrelPropertiesDialog::applyEmulator()
+{
+    EmulatorBinding b;
+    b.comNumber = cbEmuComNumber->currentData().toInt();
+    b.baudRate = cbEmuBaudRate->currentIndex();
+    b.host = edtEmuHost->text().trimmed();
+    b.tcpPort = seEmuTCPPort->value();
+    saveEmulatorBinding(b);
+    applyEmulatorBinding(b);
+
+    if (chbEmuReset->isChecked()) {
+        emu::Control::reset(emu::MainDevice);
+        return;
+    }
+    const QString profile = cbEmuModel->currentData().toString();
+    const QString serial = edtEmuSerial->text();
+    emu::Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+        // Another model brings its own tables and serial number, so the model goes first.
+        if (d.profile().id != profile)
+            d.setProfile(profile);
+        if (d.serialNumber() != serial)
+            d.setValue(QStringLiteral("serial"), serial);
+    });
+}
+
+EmulatorBinding loadEmulatorBinding()
+{
+    EmulatorBinding b;
+    QSettings s = emulatorStore();
+    s.beginGroup(QStringLiteral("Emulator"));
+    b.comNumber = s.value(QStringLiteral("ComNumber"), b.comNumber).toInt();
+    b.baudRate = s.value(QStringLiteral("BaudRate"), b.baudRate).toInt();
+    b.host = s.value(QStringLiteral("Host"), b.host).toString();
+    b.tcpPort = s.value(QStringLiteral("TCPPort"), b.tcpPort).toInt();
+    return b;
+}
+
+void saveEmulatorBinding(const EmulatorBinding &b)
+{
+    QSettings s = emulatorStore();
+    s.beginGroup(QStringLiteral("Emulator"));
+    s.setValue(QStringLiteral("ComNumber"), b.comNumber);
+    s.setValue(QStringLiteral("BaudRate"), b.baudRate);
+    s.setValue(QStringLiteral("Host"), b.host);
+    s.setValue(QStringLiteral("TCPPort"), b.tcpPort);
+    s.endGroup();
+    s.sync();
+}
+
+void applyEmulatorBinding(const EmulatorBinding &b)
+{
+    emu::Control::unbindAll(emu::MainDevice);
+    emu::Control::bindSerial(emu::MainDevice, b.comNumber, b.baudRate);
+    const QString host = b.host.trimmed().toLower();
+    if (host.isEmpty())
+        return;
+    emu::Control::bindTcp(emu::MainDevice, host, b.tcpPort);
+    // The loopback address answers under both of its names.
+    if (host == QLatin1String("127.0.0.1"))
+        emu::Control::bindTcp(emu::MainDevice, QStringLiteral("localhost"), b.tcpPort);
+    else if (host == QLatin1String("localhost"))
+        emu::Control::bindTcp(emu::MainDevice, QStringLiteral("127.0.0.1"), b.tcpPort);
+}
+
+void restoreEmulatorBinding()
+{
+    QSettings s = emulatorStore();
+    if (s.contains(QStringLiteral("Emulator/ComNumber")))
+        applyEmulatorBinding(loadEmulatorBinding());
+}
+
+void TKestrelPropertiesDialog::accept()
+{
+    updateControls();
+    if (!buttons->button(QDialogButtonBox::Ok)->isEnabled())
+        return;
+    applyToDriver();
+    saveSettings(m_driver);
+    applyEmulator();
+    QDialog::accept();
+}
+
+} // namespace kestrel

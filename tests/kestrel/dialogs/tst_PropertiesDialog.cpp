@@ -1,0 +1,219 @@
+#include "kestrel/DriverDialogs.h"
+#include "kestrel/DriverSettings.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/dialogs/KestrelDialogs.h"
+#include "kestrel/dialogs/PropertiesDialog.h"
+#include "kestrel/emulator/EmuControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using kestrel::TKestrelPropertiesDialog;
+
+class TestPropertiesDialog : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+
+    template <class W> static W *child(QWidget &dlg, const char *name)
+    {
+        auto *w = dlg.findChild<W *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    static QPushButton *okButton(QWidget &dlg)
+    {
+        return child<QDialogButtonBox>(dlg, "buttons")->button(QDialogButtonBox::Ok);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        QStandardPaths::setTestModeEnabled(true);
+        kestrel::emu::Control::setDataFolder(m_home.filePath(QStringLiteral("emulator")));
+    }
+
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void okWritesPropertiesAndStore()
+    {
+        TKestrel drv;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            auto *type = child<QComboBox>(dlg, "cbConnectionType");
+            type->setCurrentIndex(type->findData(TKestrelPropertiesDialog::ctTCP));
+            child<QComboBox>(dlg, "cbComNumber")->setCurrentIndex(4); // COM5
+            child<QComboBox>(dlg, "cbBaudRate")->setCurrentIndex(2);  // 9600
+            child<QLineEdit>(dlg, "edtIPAddress")->setText(QStringLiteral("10.0.0.5"));
+            child<QLineEdit>(dlg, "edtComputerName")->setText(QStringLiteral("kassa-2"));
+            child<QSpinBox>(dlg, "seTCPPort")->setValue(211);
+            child<QSpinBox>(dlg, "seTimeout")->setValue(5000);
+            child<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("28"));
+            QVERIFY(okButton(dlg)->isEnabled());
+            okButton(dlg)->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(int(drv.ConnectionType), 6);
+        QCOMPARE(int(drv.ComNumber), 5);
+        QCOMPARE(int(drv.BaudRate), 2);
+        QCOMPARE(QString(drv.IPAddress), QStringLiteral("10.0.0.5"));
+        QCOMPARE(QString(drv.ComputerName), QStringLiteral("kassa-2"));
+        QCOMPARE(int(drv.TCPPort), 211);
+        QCOMPARE(int(drv.Timeout), 5000);
+        QCOMPARE(int(drv.Password), 28);
+
+        // a new driver object starts from the stored settings
+        TKestrel fresh;
+        QCOMPARE(int(fresh.ConnectionType), 6);
+        QCOMPARE(QString(fresh.IPAddress), QStringLiteral("10.0.0.5"));
+        QCOMPARE(int(fresh.TCPPort), 211);
+        QCOMPARE(int(fresh.Timeout), 5000);
+
+        kestrel::saveSettings(kestrel::DriverSettings());
+    }
+
+    void cancelChangesNothing()
+    {
+        TKestrel drv;
+        drv.ComNumber = 3;
+        drv.Password = 1;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            QCOMPARE(child<QComboBox>(dlg, "cbComNumber")->currentText(), QStringLiteral("COM3"));
+            child<QComboBox>(dlg, "cbComNumber")->setCurrentIndex(7);
+            child<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("30"));
+            dlg.reject();
+        }
+        QCOMPARE(int(drv.ComNumber), 3);
+        QCOMPARE(int(drv.Password), 1);
+        TKestrel fresh;
+        QCOMPARE(int(fresh.ComNumber), kestrel::DriverSettings().comNumber);
+    }
+
+    void unnamedConnectionTypeIsKept()
+    {
+        TKestrel drv;
+        drv.ConnectionType = 3;
+        TKestrelPropertiesDialog dlg(drv);
+        dlg.accept();
+        QCOMPARE(int(drv.ConnectionType), 3);
+        kestrel::saveSettings(kestrel::DriverSettings());
+    }
+
+    void okRefusedOnIncompleteInput_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no host") << "  " << "30";
+        QTest::newRow("no password") << "10.0.0.1" << "";
+    }
+    void okRefusedOnIncompleteInput()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, password);
+        TKestrel drv;
+        drv.Password = 1;
+        drv.TCPPort = 7778;
+        TKestrelPropertiesDialog dlg(drv);
+        auto *type = child<QComboBox>(dlg, "cbConnectionType");
+        type->setCurrentIndex(type->findData(TKestrelPropertiesDialog::ctTCP));
+        child<QLineEdit>(dlg, "edtIPAddress")->setText(host);
+        child<QLineEdit>(dlg, "edtPassword")->setText(password);
+        child<QSpinBox>(dlg, "seTCPPort")->setValue(300);
+        QVERIFY(!okButton(dlg)->isEnabled());
+        dlg.accept(); // Enter on the dialog goes through accept() too
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        QCOMPARE(int(drv.TCPPort), 7778);
+        QCOMPARE(int(drv.Password), 1);
+    }
+
+    void emulatorModelSerialAndPort()
+    {
+        using kestrel::emu::Control;
+        TKestrel drv;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            auto *model = child<QComboBox>(dlg, "cbEmuModel");
+            QCOMPARE(model->currentData().toString(), QStringLiteral("standard"));
+            model->setCurrentIndex(model->findData(QStringLiteral("type2")));
+            child<QLineEdit>(dlg, "edtEmuSerial")->setText(QStringLiteral("0000000000424242"));
+            child<QComboBox>(dlg, "cbEmuComNumber")->setCurrentIndex(4); // COM5
+            child<QComboBox>(dlg, "cbEmuBaudRate")->setCurrentIndex(2);
+            child<QComboBox>(dlg, "cbComNumber")->setCurrentIndex(4);
+            child<QComboBox>(dlg, "cbBaudRate")->setCurrentIndex(2);
+            dlg.accept();
+        }
+        // the driver reaches the register on its new port, and it is the new model
+        drv.ModelParamNumber = 32;
+        QCOMPARE(drv.ReadModelParamValue(), 0);
+        QCOMPARE(drv.ModelParamValue.value().toInt(), 16);
+        QString serial;
+        Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { serial = d.serialNumber(); });
+        QCOMPARE(serial, QStringLiteral("0000000000424242"));
+        QVERIFY(!Control::serialDevice(1, 6));
+
+        // the binding is stored and shown again
+        const kestrel::EmulatorBinding stored = kestrel::loadEmulatorBinding();
+        QCOMPARE(stored.comNumber, 5);
+        QCOMPARE(stored.baudRate, 2);
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            QCOMPARE(child<QComboBox>(dlg, "cbEmuComNumber")->currentText(), QStringLiteral("COM5"));
+            QCOMPARE(child<QLineEdit>(dlg, "edtEmuSerial")->text(), QStringLiteral("0000000000424242"));
+            // a factory reset wins over the model and serial shown
+            child<QCheckBox>(dlg, "chbEmuReset")->setChecked(true);
+            QVERIFY(!child<QComboBox>(dlg, "cbEmuModel")->isEnabled());
+            dlg.accept();
+        }
+        QCOMPARE(drv.ReadModelParamValue(), 0);
+        QCOMPARE(drv.ModelParamValue.value().toInt(), 37);
+
+        kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
+        kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
+        kestrel::saveSettings(kestrel::DriverSettings());
+    }
+
+    void emulatorSerialMustBeDigits()
+    {
+        TKestrel drv;
+        TKestrelPropertiesDialog dlg(drv);
+        child<QLineEdit>(dlg, "edtEmuSerial")->setText(QString());
+        QVERIFY(!okButton(dlg)->isEnabled());
+        child<QCheckBox>(dlg, "chbEmuReset")->setChecked(true);
+        QVERIFY(okButton(dlg)->isEnabled());
+    }
+
+    void installedDialogAnswersShowProperties()
+    {
+        kestrel::installDialogs();
+        TKestrel drv;
+        drv.Timeout = 1000;
+        QTimer::singleShot(0, this, []() {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dlg = qobject_cast<TKestrelPropertiesDialog *>(w)) {
+                    dlg->findChild<QSpinBox *>(QStringLiteral("seTimeout"))->setValue(2500);
+                    dlg->accept();
+                }
+        });
+        QCOMPARE(drv.ShowProperties(), 0);
+        QCOMPARE(int(drv.Timeout), 2500);
+        kestrel::setPropertiesDialog({});
+        kestrel::saveSettings(kestrel::DriverSettings());
+    }
+};
+
+QTEST_MAIN(TestPropertiesDialog)
+#include "tst_PropertiesDialog.moc"
