@@ -1,3 +1,4 @@
+#include "kestrel/dialogs/KestrelDialogs.h"
 #include "wizard/fmuMain.h"
 #include "wizard/fmuReasonCodes.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morwen"));
+    kestrel::installDialogs();
     try {
         morwen::TfmMain fmMain;
         // Lives for the whole run; the work-mode page shows it.
