@@ -1,6 +1,7 @@
 // Tarvik, the driver test program.
 
 #include "kestrel/dialogs/KestrelDialogs.h"
+#include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/main/TarvikApplication.h"
 #include "shell/main/fmuMain.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
 
     auto fmMain = std::make_unique<TfmMain>();
     // The dialogs that live for the whole run are created here, after the main window.
+    CreateReasonCodes(fmMain.get());
     fmMain->show();
     const int result = app.exec();
     fmMain.reset();

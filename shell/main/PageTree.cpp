@@ -1,6 +1,8 @@
 // The page tree: the twelve groups of the main window and the test pages of each, in order.
 // Each page task adds its include and one AddTabItem line to its group.
 
+#include "pages/fiscal/fmuFN.h"
+#include "pages/fiscal/fmuFNFiscalization.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
 
@@ -10,6 +12,8 @@ void TfmMain::CreatePages()
 
     Group = AddTabbedPage(GetRes("Состояние"));
     Group = AddTabbedPage(GetRes("ФН сервис"));
+    AddTabItem<TfmFN>(Group);
+    AddTabItem<TfmFNFiscalization>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));

@@ -1,0 +1,307 @@
+#include "pages/fiscal/core/FNReports.h"
+
+#include "pages/fiscal/core/PrinterTypes.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/untUtil.h"
+
+#include <QLocale>
+
+namespace fnreport {
+
+void ReportLines::plain(const QString &text) { m_lines.append(QLatin1Char(' ') + text); }
+
+void ReportLines::raw(const QString &text)
+{
+    // A CR LF inside the text makes separate memo lines.
+    m_lines.append(text.split(QStringLiteral("\r\n")));
+}
+
+void ReportLines::value(int width, const QString &label, const QString &value)
+{
+    plain(label.leftJustified(width, QLatin1Char(' ')) + QStringLiteral(": ") + value);
+}
+
+void ReportLines::field(const char *label, const QString &v) { value(FieldWidth, Translate(label), v); }
+
+void ReportLines::flag(const char *label, bool v) { value(FlagWidth, Translate(label), BoolToYesNo(v)); }
+
+void ReportLines::separator() { plain(QString(40, QLatin1Char('-'))); }
+
+QString UnsignedText(int value) { return QString::number(quint32(value)); }
+
+QString DateText(TDateTime value) { return QLocale().toString(value.date(), QLocale::ShortFormat); }
+
+QString TimeText(TDateTime value) { return QLocale().toString(value.time(), QStringLiteral("HH:mm:ss")); }
+
+QString DateTimeText(TDateTime value)
+{
+    const QTime t = value.time();
+    if (t == QTime(0, 0) || !t.isValid())
+        return DateText(value);
+    return DateText(value) + QLatin1Char(' ') + TimeText(value);
+}
+
+QString HexCodeText(int code, const QString &text)
+{
+    return QStringLiteral("%1h, %2").arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')), text);
+}
+
+int GetKeysCount(int status) { return status >> 2; }
+
+QString GetUpdateKeysResult(int resultCode, int status)
+{
+    QString s;
+    switch (resultCode) {
+    case 0: s = QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %1, ОШИБОК НЕТ").arg(GetKeysCount(status)); break;
+    case 254: s = QStringLiteral("Обновление не требуется"); break;
+    case 255: s = QStringLiteral("НЕТ СВЯЗИ"); break;
+    default: s = GetFNErrorDescription(resultCode); break;
+    }
+    if (status & 0x03) {
+        s += QStringLiteral("\r\n");
+        s += (status & 0x02)
+                 ? QStringLiteral("Обновление ключей проверки не выполнено. Обратитесь в службу технической поддержки")
+                 : QStringLiteral("Обновление ключей проверки не выполнено.");
+    }
+    return s;
+}
+
+QString OSUSupportStatusToStr(int status)
+{
+    QString text;
+    switch (status) {
+    case 0: text = QStringLiteral("ФН поддерживает ОСУ, функция не активна"); break;
+    case 1: text = QStringLiteral("ФН поддерживает ОСУ, функция активна"); break;
+    case 255: text = QStringLiteral("ФН не поддерживает ОСУ"); break;
+    default: text = QStringLiteral("Неизвестный код ответа"); break;
+    }
+    return QString::number(status) + QStringLiteral(", ") + text;
+}
+
+QString FNSoftTypeToStr(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral("Отладочная версия");
+    case 1: return QStringLiteral("Серийная версия");
+    default: return QStringLiteral("Неизвестное значение");
+    }
+}
+
+QString OkpUpdateResultText(quint8 firstByte)
+{
+    switch (firstByte) {
+    case 0x00: return QStringLiteral("Успешно. 0 ключей обновлено");
+    case 0x01: return QStringLiteral("Успешно. 1 ключ обновлен");
+    case 0x02: return QStringLiteral("Успешно. 2 ключа обновлено");
+    case 0xFE:
+        return QStringLiteral("Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n"
+                              " либо ключи уже обновлены");
+    case 0xFF: return QStringLiteral("Нет связи с сервером ОКП");
+    default: return QStringLiteral("Неизвестный ответ");
+    }
+}
+
+const QList<ReasonCode> &ReasonCodes()
+{
+    static const QList<ReasonCode> codes = {
+        {0, "Замена фискального накопителя"},
+        {1, "Замена оператора фискальных данных"},
+        {2, "Изменение наименования пользователя контрольно-кассовой техники"},
+        {3, "Изменение адреса и (или) места установки (применения) контрольно-кассовой техники"},
+        {4, "Перевод ККТ из автономного режима в режим передачи данных"},
+        {5, "Перевод ККТ из режима передачи данных в автономный режим"},
+        {6, "Изменение версии модели ККТ"},
+        {7, "Изменение перечня систем налогообложения, применяемых при осуществлении расчетов"},
+        {8, "Изменение номера автоматического устройства для расчетов, в составе которого применяется ККТ"},
+        {9, "Перевод ККТ из автоматического режима в неавтоматический режим (осуществление расчетов кассиром)"},
+        {10, "Перевод ККТ из неавтоматического режима (осуществление расчетов кассиром) в автоматический режим"},
+        {11, "Перевод ККТ из режима, не позволяющего формировать БСО, в режим, позволяющий формировать БСО"},
+        {12, "Перевод ККТ из режима, позволяющего формировать БСО, в режим, не позволяющий формировать БСО"},
+        {13, "Перевод ККТ из режима расчетов в сети Интернет (позволяющего не печатать кассовый чек и БСО) в "
+             "режим, позволяющий печатать кассовый чек и БСО"},
+        {14, "Перевод ККТ из режима, позволяющего печатать кассовый чек и БСО, в режим расчетов в сети "
+             "Интернет (позволяющего не печатать кассовый чек и БСО)"},
+        {15, "Перевод ККТ из режима, позволяющего оказывать услуги платежного агента (субагента) или "
+             "банковского платежного агента, в режим, не позволяющий оказывать услуги платежного агента "
+             "(субагента) или банковского платежного агента"},
+        {16, "Перевод ККТ из режима, не позволяющего оказывать услуги платежного агента (субагента) или "
+             "банковского платежного агента в режим, позволяющий оказывать услуги платежного агента "
+             "(субагента) или банковского платежного агента"},
+        {17, "Перевод ККТ из режима, позволяющего применять ККТ при приеме ставок и выплате денежных средств "
+             "в виде выигрыша при осуществлении деятельности по проведению азартных игр, в режим, не "
+             "позволяющий применять ККТ при приеме ставок и выплате денежных средств в виде выигрыша при "
+             "осуществлении деятельности по проведению азартных игр"},
+        {18, "Перевод ККТ из режима, не позволяющего применять ККТ при приеме ставок и выплате денежных "
+             "средств в виде выигрыша при осуществлении деятельности по проведению азартных игр, в режим, "
+             "позволяющий применять ККТ при приеме ставок и выплате денежных средств в виде выигрыша при "
+             "осуществлении деятельности по проведению азартных игр"},
+        {19, "Перевод ККТ из режима, позволяющего применять ККТ при приеме денежных средств при реализации "
+             "лотерейных билетов, электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных "
+             "средств в виде выигрыша при осуществлении деятельности по проведению лотерей, в режим, не "
+             "позволяющий применять ККТ при приеме денежных средств при реализации лотерейных билетов, "
+             "электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных средств в виде "
+             "выигрыша при осуществлении деятельности по проведению лотерей"},
+        {20, "Перевод ККТ из режима, не позволяющего применять ККТ при приеме денежных средств при реализации "
+             "лотерейных билетов, электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных "
+             "средств в виде выигрыша при осуществлении деятельности по проведению лотерей, в режим, "
+             "позволяющий применять ККТ при приеме денежных средств при реализации лотерейных билетов, "
+             "электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных средств в виде "
+             "выигрыша при осуществлении деятельности по проведению лотерей"},
+        {21, "Изменение версии ФФД"},
+        {31, "Иные причины"},
+    };
+    return codes;
+}
+
+QString RegistrationReasonToStr(int code)
+{
+    switch (code) {
+    case 0: return QString();
+    case 1: return QStringLiteral("Замена ФН");
+    case 2: return QStringLiteral("Замена ОФД");
+    case 3: return QStringLiteral("Изменение реквизитов");
+    case 4: return QStringLiteral("Изменение настроек ККТ");
+    default: return QStringLiteral("Неизвестный код");
+    }
+}
+
+namespace {
+
+QString codeText(int code, const char *zero, const char *one)
+{
+    switch (code) {
+    case 0: return QString::fromUtf8(zero);
+    case 1: return QString::fromUtf8(one);
+    default: return QStringLiteral("Неизвестное значение");
+    }
+}
+
+QString hexAndDecimal(int v)
+{
+    return QStringLiteral("%1h, %2").arg(QString::number(v, 16).toUpper().rightJustified(2, QLatin1Char('0'))).arg(v);
+}
+
+// Format("%.2f"): two decimals, the locale's separator, no grouping.
+QString money2(Currency value)
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(value.toDouble(), 'f', 2);
+}
+
+} // namespace
+
+void AddStatusReport(ReportLines &r, TKestrel &drv)
+{
+    const int life = drv.FNLifeState;
+    r.separator();
+    r.field("Состояние фазы жизни", hexAndDecimal(life));
+    r.separator();
+    r.field("  Проведена настройка ФН", GetBitStr(life, 0));
+    r.field("  Открыт фискальный режим", GetBitStr(life, 1));
+    r.field("  Закрыт фискальный режим", GetBitStr(life, 2));
+    r.field("  Закончена передача фискальных данных в ОФД", GetBitStr(life, 3));
+    r.separator();
+    const int doc = drv.FNCurrentDocument;
+    r.field("Текущий документ", HexCodeText(doc, FNStatusDocumentTypeToStr(doc)));
+    const int data = drv.FNDocumentData;
+    r.field("Данные документа", HexCodeText(data, codeText(data, "Нет данных документа", "Получены данные документа")));
+    const int session = drv.FNSessionState;
+    r.field("Состояние смены", HexCodeText(session, codeText(session, "Смена закрыта", "Смена открыта")));
+    r.field("Флаги предупреждения", hexAndDecimal(drv.FNWarningFlags));
+    r.field("Дата и время ФН", DateTimeText(drv.Date.value() + drv.Time.value()));
+    r.field("Номер ФН", drv.SerialNumber);
+    r.field("Номер последнего ФД", UnsignedText(drv.DocumentNumber));
+}
+
+void AddTaxBlock(ReportLines &r, int taxType)
+{
+    static const char *const labels[] = {"  ОСН", "  УСН доход", "  УСН доход минус расход", "  ЕНВД", "  ЕСХН", "  Патент"};
+    r.field("Код сист. налогообложения", QString::number(taxType));
+    for (int bit = 0; bit < 6; ++bit)
+        r.flag(labels[bit], TestBit(taxType, bit));
+}
+
+void AddWorkModeBlock(ReportLines &r, int workMode, int bitCount)
+{
+    static const char *const labels[] = {"  Шифрование", "  Автономный режим", "  Автоматический режим",
+                                         "  Применение в сфере услуг", "  Режим БСО", "  Применение в Интернет",
+                                         "  ККТ в общественном питании", "  Оптовая торговля с организациями и ИП"};
+    r.field("Режим работы", QString::number(workMode));
+    for (int bit = 0; bit < bitCount && bit < 8; ++bit)
+        r.flag(labels[bit], TestBit(workMode, bit));
+}
+
+void AddWorkModeExBlock(ReportLines &r, int workModeEx, int bitCount)
+{
+    static const char *const labels[] = {"  Продажа подакцизного товара", "  Признак проведения азартных игр",
+                                         "  Признак проведения лотереи", "  Признак установки принтера в автомате",
+                                         "  Признак торговли маркиров. товарами (1.2)",
+                                         "  Признак ломбардной деятельности (1.2)",
+                                         "  Признак страховой деятельности (1.2)", "  ККТ с торговым автоматом (1.2)"};
+    r.field("Расширенные признаки работы ККТ", QString::number(workModeEx));
+    for (int bit = 0; bit < bitCount && bit < 8; ++bit)
+        r.flag(labels[bit], TestBit(workModeEx, bit));
+}
+
+void AddReasonBlock(ReportLines &r, quint32 reasons)
+{
+    r.field("Код причины изменения сведений о ККТ", QString::number(reasons));
+    for (const ReasonCode &code : ReasonCodes()) {
+        if (reasons & (quint32(1) << code.bit))
+            r.value(FlagWidth, QStringLiteral("  ") + Translate(code.text), BoolToYesNo(true));
+    }
+}
+
+void AddDocumentReport(ReportLines &r, TKestrel &drv)
+{
+    const int type = drv.DocumentType;
+    r.field("Тип фиск. документа", QString::number(type) + QStringLiteral(", ") + FNFindDocumentTypeToStr(type));
+    r.flag("Получена ли квитанция из ОФД", drv.OFDTicketReceived);
+
+    switch (type) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 11: case 21: case 31: break;
+    default: return; // 7, 41 and unknown types have no block
+    }
+    r.field("Дата", DateTimeText(drv.Date.value() + drv.Time.value()));
+    r.field("Номер ФД", UnsignedText(drv.DocumentNumber));
+    r.field("Фискальный признак", UnsignedText(drv.FiscalSign));
+
+    switch (type) {
+    case 1:
+    case 11:
+        r.field("ИНН", drv.INN);
+        r.field("ИНН ОФД", drv.INNOFD);
+        r.field("Рег. номер ККТ", drv.KKTRegistrationNumber);
+        AddTaxBlock(r, drv.TaxType);
+        AddWorkModeBlock(r, drv.WorkMode, 6);
+        AddWorkModeExBlock(r, drv.WorkModeEx, 4);
+        if (type == 11) {
+            r.field("Код причины перерегистрации", QString::number(drv.RegistrationReasonCode.value()));
+            AddReasonBlock(r, quint32(drv.RegistrationReasonCodeEx.value()));
+        }
+        break;
+    case 2:
+    case 5:
+        r.field("Номер смены", QString::number(drv.SessionNumber.value()));
+        break;
+    case 3:
+    case 4:
+    case 31:
+        r.field("Тип операции", QString::number(drv.OperationType.value()));
+        r.field("Сумма операции", money2(drv.Summ1));
+        break;
+    case 6:
+        r.field("ИНН", drv.INN);
+        r.field("Рег. номер ККТ", drv.KKTRegistrationNumber);
+        break;
+    case 21:
+        r.field("Кол-во неподтвержд. документов", QString::number(drv.DocumentCount.value()));
+        r.field("Дата 1-го неподтвержд. документа", DateTimeText(drv.Date2.value() + drv.Time2.value()));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace fnreport

@@ -1,0 +1,480 @@
+#include "pages/fiscal/fmuFNFiscalization.h"
+
+#include "pages/fiscal/core/FNReports.h"
+#include "pages/fiscal/core/FNUtils.h"
+#include "pages/fiscal/fmuReasonCodes.h"
+#include "shell/common/BinUtils.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/UserError.h"
+#include "shell/core/untDriver.h"
+#include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+using namespace fnreport;
+
+namespace {
+
+struct TimeZone
+{
+    const char *caption;
+    const char *hint;
+};
+
+const TimeZone kTimeZones[] = {
+#include "pages/fiscal/core/TimeZones.inc"
+};
+
+const int kTaxBits[6] = {0, 1, 2, -1, 4, 5};
+
+// A drop-down list whose list is as wide as its widest item.
+class TWideComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        int widest = 0;
+        const QFontMetrics fm(view()->font());
+        for (int i = 0; i < count(); ++i)
+            widest = qMax(widest, fm.horizontalAdvance(itemText(i)));
+        view()->setMinimumWidth(widest + 10);
+        QComboBox::showPopup();
+    }
+};
+
+// Restores the driver's Timeout whichever way the report ends.
+class TimeoutGuard
+{
+public:
+    explicit TimeoutGuard(TDriver &Drv) : m_drv(Drv), m_saved(Drv.Timeout)
+    {
+        if (m_saved < 10000)
+            m_drv.Timeout = 10000;
+    }
+    ~TimeoutGuard() { m_drv.Timeout = m_saved; }
+    TimeoutGuard(const TimeoutGuard &) = delete;
+    TimeoutGuard &operator=(const TimeoutGuard &) = delete;
+
+private:
+    TDriver &m_drv;
+    int m_saved;
+};
+
+int MaskOf(QCheckBox *const *Boxes, int Count)
+{
+    int mask = 0;
+    for (int bit = 0; bit < Count; ++bit)
+        if (Boxes[bit] && Boxes[bit]->isChecked())
+            mask |= 1 << bit;
+    return mask;
+}
+
+} // namespace
+
+TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
+{
+    setObjectName(QStringLiteral("fmFNFiscalization"));
+    setWindowTitle(QStringLiteral("Фискализация ФН"));
+
+    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
+    auto *form = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](QWidget *w, const char *name, const char *label) {
+        w->setObjectName(QString::fromLatin1(name));
+        auto *lbl = new QLabel(QString::fromUtf8(label), this);
+        lbl->setBuddy(w);
+        form->addWidget(lbl, row, 0);
+        form->addWidget(w, row, 1);
+        ++row;
+    };
+    auto edit = [&](const char *name, const char *label, const QString &text, bool numeric) {
+        auto *e = new QLineEdit(text, this);
+        if (numeric)
+            e->setValidator(digits);
+        addRow(e, name, label);
+        return e;
+    };
+    edtINN = edit("edtINN", "ИНН:", QStringLiteral("123456789012"), true);
+    cbINNType = new QComboBox(this);
+    cbINNType->addItems({QStringLiteral("ИП (12 цифр)"), QStringLiteral("ЮР. лицо (10 цифр)")});
+    addRow(cbINNType, "cbINNType", "Тип ИНН:");
+    edtKKTRegistrationNumber = edit("edtKKTRegistrationNumber", "РНМ ККТ:", QString(), false);
+    cbTimeZone = new TWideComboBox(this);
+    for (const TimeZone &tz : kTimeZones)
+        cbTimeZone->addItem(QString::fromUtf8(tz.caption));
+    cbTimeZone->setCurrentIndex(-1);
+    cbTimeZone->setToolTip(QStringLiteral("Часовая зона места (адреса) расчетов"));
+    addRow(cbTimeZone, "cbTimeZone", "Час. зона расчета:");
+
+    auto boxGroup = [&](QCheckBox **boxes, int count, const char *prefix, const char *const *captions,
+                        const int *bits) {
+        auto *w = new QWidget(this);
+        auto *g = new QGridLayout(w);
+        g->setContentsMargins(0, 0, 0, 0);
+        int shown = 0;
+        for (int i = 0; i < count; ++i) {
+            const int bit = bits ? bits[i] : i;
+            if (bit < 0)
+                continue;
+            auto *box = new QCheckBox(QString::fromUtf8(captions[shown]), w);
+            box->setObjectName(QString::fromLatin1(prefix) + QString::number(bit));
+            boxes[bit] = box;
+            g->addWidget(box, shown / 2, shown % 2);
+            ++shown;
+        }
+        form->addWidget(w, row++, 0, 1, 2);
+    };
+    static const char *const taxCaptions[] = {"ОСН", "УСН доход", "УСН доход минус расход", "ЕСХН", "ПСН"};
+    boxGroup(chbTax, 6, "chbTax", taxCaptions, kTaxBits);
+    edtTaxType = edit("edtTaxType", "Код налогообложения:", QStringLiteral("0"), true);
+    edtTaxType->setReadOnly(true);
+    static const char *const workCaptions[] = {"Шифрование", "Автономный режим", "Автоматический режим",
+                                               "Применение в сфере услуг", "Режим БСО", "Применение в Интернет ",
+                                               "ККТ в обществ. питании*", "Опт. торговля с организациями и ИП*"};
+    boxGroup(chbWorkMode, 8, "chbWorkMode", workCaptions, nullptr);
+    chbWorkMode[0]->setObjectName(QStringLiteral("chbWorkmode0"));
+    edtWorkMode = edit("edtWorkMode", "Режим работы:", QStringLiteral("0"), true);
+    edtWorkMode->setReadOnly(true);
+    static const char *const exCaptions[] = {"Продажа подакцизн. товара", "Проведение азартных игр", "Проведение лотереи",
+                                             "Призн. устан. принтера в автомате", "Торговля маркиров. товарами (1.2)",
+                                             "Ломбардная деятельность (1.2)", "Страховая деятельность (1.2)",
+                                             "ККТ с торговым автоматом (1.2) *"};
+    boxGroup(chkWorkModeEx, 8, "chkWorkModeEx", exCaptions, nullptr);
+    edtWorkModeEx = edit("edtWorkModeEx", "Расш. режим работы:", QStringLiteral("0"), true);
+    edtWorkModeEx->setReadOnly(true);
+    const QString osuHint = QStringLiteral("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
+    for (QCheckBox *box : {chbWorkMode[6], chbWorkMode[7], chkWorkModeEx[7]})
+        box->setToolTip(osuHint);
+    form->addWidget(new QLabel(QStringLiteral("* ") + osuHint, this), row++, 0, 1, 2);
+    edtAutomatNumber = edit("edtAutomatNumber", "Номер автомата:", QString(), false);
+    cbReportTypeInt = new TWideComboBox(this);
+    cbReportTypeInt->addItems({QStringLiteral("Отчет о регистрации ККТ"),
+                               QStringLiteral("Отчет об изменении параметров регистрации ККТ в связи с заменой ФН"),
+                               QStringLiteral("Отчет об изменении параметров регистрации ККТ без замены ФН")});
+    addRow(cbReportTypeInt, "cbReportTypeInt", "Тип отчета:");
+    cbReasonCode = new QComboBox(this);
+    cbReasonCode->addItems({QStringLiteral("1. Замена ФН"), QStringLiteral("2. Замена ОФД"),
+                            QStringLiteral("3. Изменение реквизитов"), QStringLiteral("4. Изменение настроек ККТ")});
+    cbReasonCode->setCurrentIndex(1);
+    addRow(cbReasonCode, "cbReasonCode", "Код причины перерегистрации:");
+    {
+        auto *w = new QWidget(this);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        edtReasonCodeEx = new QLineEdit(QStringLiteral("0"), w);
+        edtReasonCodeEx->setValidator(digits);
+        auto *btn = new QPushButton(QStringLiteral("..."), w);
+        btn->setObjectName(QStringLiteral("btnReasonCodes"));
+        connect(btn, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnReasonCodesClick(); }); });
+        h->addWidget(edtReasonCodeEx, 1);
+        h->addWidget(btn);
+        edtReasonCodeEx->setObjectName(QStringLiteral("edtReasonCodeEx"));
+        auto *lbl = new QLabel(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2):"), this);
+        lbl->setBuddy(edtReasonCodeEx);
+        form->addWidget(lbl, row, 0);
+        form->addWidget(w, row++, 1);
+    }
+    edtRegistrationNumber = edit("edtRegistrationNumber", "Номер фискализации:", QStringLiteral("1"), true);
+    edtTagNumber = edit("edtTagNumber", "Номер тега:", QStringLiteral("0"), true);
+
+    auto *buttons = new QVBoxLayout;
+    auto addButton = [&](const char *name, const char *caption, const char *hint, void (TfmFNFiscalization::*handler)(),
+                         bool request) {
+        auto *btn = new QPushButton(QString::fromUtf8(caption), this);
+        btn->setObjectName(QString::fromLatin1(name));
+        btn->setToolTip(QString::fromUtf8(hint));
+        if (request)
+            connectRequest(btn, this, handler);
+        else
+            connect(btn, &QPushButton::clicked, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+        buttons->addWidget(btn);
+    };
+    addButton("btnBeginRegistration", "Начать отчет о регистрации ККТ", "FNBeginRegistrationReport",
+              &TfmFNFiscalization::btnBeginRegistrationClick, false);
+    addButton("btnBuildRegistration", "Сформировать отчет о регистрации ККТ", "FNBuildRegistrationReport",
+              &TfmFNFiscalization::btnBuildRegistrationClick, false);
+    addButton("btnBuildReregistration", "Сформ. отчет о перерегистрации ККТ", "FNBuildReregistrationReport",
+              &TfmFNFiscalization::btnBuildReregistrationClick, false);
+    addButton("btnGetFiscalizationResult", "Запрос итогов фискализации", "FNGetFiscalizationResult",
+              &TfmFNFiscalization::btnGetFiscalizationResultClick, true);
+    addButton("btnGetFiscalizationResultByNumber", "Запрос итогов фискализ. по номеру", "FNGetFiscalizationResultByNumber",
+              &TfmFNFiscalization::btnGetFiscalizationResultByNumberClick, true);
+    addButton("btnGetRegistrationDocument", "Запрос документа о регистрации", "FNGetDocumentAsString",
+              &TfmFNFiscalization::btnGetRegistrationDocumentClick, true);
+    addButton("btnGetRegistrationTag", "Запрос тега документа о регистрации", "FNRequestRegistrationTLV",
+              &TfmFNFiscalization::btnGetRegistrationTagClick, true);
+    buttons->addStretch();
+
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setReadOnly(true);
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(Memo, 1);
+
+    // Setting a box from a read value counts as a click: the masks follow every change.
+    for (QCheckBox *box : chbTax)
+        if (box)
+            connect(box, &QCheckBox::toggled, this, &TfmFNFiscalization::UpdateTaxMask);
+    for (QCheckBox *box : chbWorkMode)
+        connect(box, &QCheckBox::toggled, this, &TfmFNFiscalization::UpdateWorkModeMasks);
+    for (QCheckBox *box : chkWorkModeEx)
+        connect(box, &QCheckBox::toggled, this, &TfmFNFiscalization::UpdateWorkModeMasks);
+    connect(cbINNType, &QComboBox::currentIndexChanged, this, &TfmFNFiscalization::UpdateForm);
+    connect(cbTimeZone, &QComboBox::currentIndexChanged, this, [this](int index) {
+        cbTimeZone->setToolTip(index >= 0 && index < int(std::size(kTimeZones))
+                                   ? QString::fromUtf8(kTimeZones[index].hint)
+                                   : QStringLiteral("Выберите часовой пояс, если необходимо"));
+    });
+    UpdateForm();
+}
+
+void TfmFNFiscalization::UpdatePage() { UpdateForm(); }
+
+void TfmFNFiscalization::UpdateForm()
+{
+    cbTimeZone->setCurrentIndex(-1);
+    cbTimeZone->setToolTip(QStringLiteral("Выберите часовой пояс, если необходимо"));
+    const bool automat = chbWorkMode[2]->isChecked();
+    edtAutomatNumber->setEnabled(automat);
+    QPalette pal = edtAutomatNumber->palette();
+    pal.setColor(QPalette::Base, palette().color(automat ? QPalette::Base : QPalette::Button));
+    edtAutomatNumber->setPalette(pal);
+    edtINN->setMaxLength(cbINNType->currentIndex() == 1 ? 10 : 12);
+}
+
+void TfmFNFiscalization::UpdateTaxMask() { edtTaxType->setText(QString::number(MaskOf(chbTax, 6))); }
+
+void TfmFNFiscalization::UpdateWorkModeMasks()
+{
+    edtWorkMode->setText(QString::number(MaskOf(chbWorkMode, 8)));
+    edtWorkModeEx->setText(QString::number(MaskOf(chkWorkModeEx, 8)));
+    UpdateForm();
+}
+
+void TfmFNFiscalization::Show(const ReportLines &Lines)
+{
+    for (const QString &line : Lines.lines())
+        Memo->appendPlainText(line);
+}
+
+bool TfmFNFiscalization::CheckAndQueryforOSU()
+{
+    if (!chkWorkModeEx[7]->isChecked() && !chbWorkMode[6]->isChecked() && !chbWorkMode[7]->isChecked())
+        return true;
+    TDriver &drv = Driver();
+    const int code = drv.FNGetOSUSupportStatus();
+    QString warning;
+    if (code == 55 || code == 51)
+        warning = QStringLiteral("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в обществ. питании,\r\n"
+                                 " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?");
+    else if (drv.FNOSUSupportStatus == 255)
+        warning = QStringLiteral("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в обществ. питании,\r\n"
+                                 " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?");
+    else
+        return true;
+    return ShowMessage(this, QStringLiteral("Внимание"), warning, QMessageBox::Warning,
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void TfmFNFiscalization::btnBeginRegistrationClick()
+{
+    if (!CheckAndQueryforOSU())
+        return;
+    RunRequest(this, [this] {
+        Driver().ReportTypeInt = cbReportTypeInt->currentIndex();
+        Check(Driver().FNBeginRegistrationReport());
+    });
+}
+
+void TfmFNFiscalization::CheckINNLength()
+{
+    const int length = edtINN->text().size();
+    if (cbINNType->currentIndex() == 1) {
+        if (length != 10)
+            throw UserError(QStringLiteral("Длина ИНН должна быть 10 символов"));
+    } else if (length != 12) {
+        throw UserError(QStringLiteral("Длина ИНН должна быть 12 символов"));
+    }
+}
+
+quint32 TfmFNFiscalization::ReasonCodeEx() const
+{
+    // Pasted or restored text can hold any number: only a 32-bit mask is written.
+    const qint64 value = StrToInt64(edtReasonCodeEx->text());
+    if (value < 0 || value > qint64(0xFFFFFFFFu))
+        throw UserError(Translate("Значение поля \"Коды причин изм. сведений о ККТ (ФФД 1.2)\" должно быть от 0 до 4294967295"));
+    return quint32(value);
+}
+
+void TfmFNFiscalization::btnBuildRegistrationClick() { Build(false); }
+
+void TfmFNFiscalization::btnBuildReregistrationClick() { Build(true); }
+
+void TfmFNFiscalization::Build(bool Reregistration)
+{
+    if (!CheckAndQueryforOSU())
+        return;
+    CheckINNLength();
+    const int timeZone = cbTimeZone->currentIndex();
+    RunRequest(this, [this, Reregistration, timeZone] {
+        TDriver &drv = Driver();
+        // Inside the request, so a failing write shows in the status panel.
+        if (!Reregistration && timeZone >= 0)
+            drv.WriteTableInt(17, 1, 66, quint32(timeZone + 1));
+        Memo->clear();
+        ReportLines r;
+        r.plain(Translate(Reregistration ? "Сформировать отчет о перерегистрации" : "Сформировать отчет о регистрации ККТ"));
+        r.separator();
+        Show(r);
+
+        if (Reregistration)
+            drv.RegistrationReasonCode = cbReasonCode->currentIndex() + 1;
+        drv.INN = edtINN->text();
+        drv.KKTRegistrationNumber = edtKKTRegistrationNumber->text().trimmed();
+        drv.TaxType = StrToInt(edtTaxType->text());
+        drv.WorkMode = StrToInt(edtWorkMode->text());
+        if (chbWorkMode[2]->isChecked()) {
+            drv.ModelParamNumber = 75;
+            Check(drv.ReadModelParamValue());
+            drv.TableNumber = drv.ModelParamValue.value().toInt();
+            drv.RowNumber = 1;
+            drv.FieldNumber = 1;
+            drv.ValueOfFieldString = edtAutomatNumber->text();
+            Check(drv.WriteTable());
+        }
+        const int fsTable = drv.FSTableNumber();
+        if (!drv.IsModelType2()) {
+            drv.WriteTableInt(quint32(fsTable), 1, 21, quint32(MaskOf(chkWorkModeEx, 8)));
+            if (drv.ReadTableInt(17, 1, 17) > 2)
+                drv.WriteTableInt(quint32(fsTable), 1, 22, ReasonCodeEx());
+        }
+        {
+            TimeoutGuard timeout(drv);
+            Check(Reregistration ? drv.FNBuildReregistrationReport() : drv.FNBuildRegistrationReport());
+        }
+        ReportLines result;
+        result.field("Номер ФД", UnsignedText(drv.DocumentNumber));
+        result.field("Фискальный признак", UnsignedText(drv.FiscalSign));
+        Show(result);
+    });
+}
+
+void TfmFNFiscalization::ShowResults(bool ByNumber)
+{
+    TDriver &drv = Driver();
+    Memo->clear();
+    int fsTable = 0;
+    if (ByNumber) {
+        drv.RegistrationNumber = StrToInt(edtRegistrationNumber->text());
+        Check(drv.FNGetFiscalizationResultByNumber());
+    } else {
+        fsTable = drv.FSTableNumber();
+        Check(drv.FNGetFiscalizationResult());
+    }
+    // Read everything the report needs before any table query changes the outputs.
+    const QString inn = drv.INN;
+    QString innOfd = drv.INNOFD;
+    const QString rnm = drv.KKTRegistrationNumber;
+    const int taxType = drv.TaxType;
+    const int workMode = drv.WorkMode;
+    int workModeEx = drv.WorkModeEx;
+    const TDateTime date = drv.Date;
+    const TDateTime time = drv.Time;
+    const int reason = drv.RegistrationReasonCode;
+    const quint32 reasonEx = quint32(drv.RegistrationReasonCodeEx.value());
+    const int docNumber = drv.DocumentNumber;
+    const int fiscalSign = drv.FiscalSign;
+    if (!ByNumber && !drv.IsModelType2()) {
+        if (innOfd.isEmpty())
+            innOfd = drv.ReadTableStr(fsTable, 1, 12);
+        if (workModeEx == 0)
+            workModeEx = drv.ReadTableDef(fsTable, 1, 21, 0);
+    }
+
+    ReportLines r;
+    r.plain(Translate(ByNumber ? "Запрос итогов фискализации ФН по номеру" : "Запрос итогов фискализации ФН"));
+    r.separator();
+    r.field("ИНН", inn);
+    r.field("ИНН ОФД", innOfd);
+    edtINN->setText(ByNumber ? inn.trimmed() : inn);
+    r.field("Рег. номер ККТ", rnm);
+    edtKKTRegistrationNumber->setText(rnm.trimmed());
+
+    edtTaxType->setText(QString::number(taxType));
+    AddTaxBlock(r, taxType);
+    for (int bit : {0, 1, 2, 4, 5})
+        chbTax[bit]->setChecked(TestBit(taxType, bit));
+
+    edtWorkMode->setText(QString::number(workMode));
+    AddWorkModeBlock(r, workMode, 8);
+    for (int bit = 0; bit < 8; ++bit)
+        chbWorkMode[bit]->setChecked(TestBit(workMode, bit));
+
+    AddWorkModeExBlock(r, workModeEx, 8);
+    for (int bit = 0; bit < 8; ++bit)
+        chkWorkModeEx[bit]->setChecked(TestBit(workModeEx, bit));
+
+    r.field("Дата", DateText(date));
+    r.field("Время", TimeText(time));
+    r.field("Код причины перерегистрации", QString::number(reason) + QStringLiteral(", ") + RegistrationReasonToStr(reason));
+    AddReasonBlock(r, reasonEx);
+    r.field("Номер ФД", UnsignedText(docNumber));
+    r.field("Фискальный признак", UnsignedText(fiscalSign));
+    Show(r);
+}
+
+void TfmFNFiscalization::btnGetFiscalizationResultClick() { ShowResults(false); }
+
+void TfmFNFiscalization::btnGetFiscalizationResultByNumberClick() { ShowResults(true); }
+
+void TfmFNFiscalization::btnGetRegistrationDocumentClick()
+{
+    TDriver &drv = Driver();
+    Memo->clear();
+    drv.RequestDocumentType = 1;
+    drv.ShowTagNumber = true;
+    drv.RegistrationNumber = StrToInt(edtRegistrationNumber->text());
+    // A failed request leaves the memo empty rather than showing another call's text.
+    if (drv.FNGetDocumentAsString() == 0)
+        Memo->setPlainText(drv.StringForPrinting.value().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TfmFNFiscalization::btnGetRegistrationTagClick()
+{
+    TDriver &drv = Driver();
+    Memo->clear();
+    drv.TagNumber = StrToInt(edtTagNumber->text());
+    drv.RegistrationNumber = StrToInt(edtRegistrationNumber->text());
+    if (drv.FNRequestRegistrationTLV() == 0)
+        Memo->setPlainText(StrToHex(drv.TLVData.value()));
+}
+
+void TfmFNFiscalization::btnReasonCodesClick()
+{
+    TfmReasonCodes *dlg = fmReasonCodes();
+    dlg->SetCode(ReasonCodeEx());
+    if (dlg->exec() == QDialog::Accepted)
+        edtReasonCodeEx->setText(QString::number(dlg->GetCode()));
+}
