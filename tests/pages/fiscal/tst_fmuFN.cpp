@@ -1,0 +1,298 @@
+// The FN status page on the emulated register: status and document reports, the key-update
+// texts, the closing confirmation, the no-Check handlers and the memo save.
+
+#include "support/ShellFixture.h"
+
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFiscal.h"
+#include "pages/fiscal/core/FNReports.h"
+#include "pages/fiscal/fmuFN.h"
+#include "shell/core/untDriver.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using kestrel::emu::Control;
+namespace fiscal = kestrel::emu::fiscal;
+
+namespace {
+
+const QString kInn = QStringLiteral("123456789012");
+const QString kRnm = QStringLiteral("0000000001008250"); // number 1, this INN, serial 12345
+
+void click(TfmFN &page, const char *name)
+{
+    auto *btn = page.findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY2(btn, name);
+    btn->click();
+}
+
+QStringList memoLines(TfmFN &page) { return page.Memo->toPlainText().split(QLatin1Char('\n')); }
+
+// A registered register: document 1 is the registration report.
+void registerKkt(int taxType = 1)
+{
+    Control::withDevice(kestrel::emu::MainDevice,
+                        [](kestrel::emu::Device &d) { d.setValue(QStringLiteral("serial"), QStringLiteral("12345")); });
+    TDriver &drv = Driver();
+    drv.INN = kInn;
+    drv.KKTRegistrationNumber = kRnm;
+    drv.TaxType = taxType;
+    drv.WorkMode = 0x21;
+    QCOMPARE(drv.FNBuildRegistrationReport(), 0);
+}
+
+} // namespace
+
+class tst_fmuFN : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ShellFixture> m_env;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
+    void init()
+    {
+        m_env->reset();
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+        setMessageBoxes(m_boxes.get());
+    }
+    void cleanup()
+    {
+        setMessageBoxes(nullptr);
+        m_boxes.reset();
+        FreeDriver();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void statusReportOfAWorkingFN()
+    {
+        fiscal::updateState([](fiscal::FnState &s) {
+            s.life = 3;
+            s.sessionState = 1;
+            s.lastDocNumber = 3000000000u;
+        });
+        TfmFN page;
+        click(page, "btnFNGetStatus");
+        const QStringList lines = memoLines(page);
+        QCOMPARE(lines.at(0), QString(1, ' ') + QString(40, '-'));
+        QCOMPARE(lines.at(1), QStringLiteral(" Состояние фазы жизни    : 03h, 3"));
+        QCOMPARE(lines.at(3), QStringLiteral("   Проведена настройка ФН: [да]"));
+        QCOMPARE(lines.at(4), QStringLiteral("   Открыт фискальный режим: [да]"));
+        QCOMPARE(lines.at(5), QStringLiteral("   Закрыт фискальный режим: [нет]"));
+        QVERIFY(lines.contains(QStringLiteral(" Текущий документ        : 00h, Нет открытого документа")));
+        QVERIFY(lines.contains(QStringLiteral(" Состояние смены         : 01h, Смена открыта")));
+        QVERIFY(lines.contains(QStringLiteral(" Номер ФН                : ") + fiscal::state().serial));
+        QCOMPARE(lines.last(), QStringLiteral(" Номер последнего ФД     : 3000000000"));
+    }
+
+    void documentReportPerType()
+    {
+        registerKkt();
+        TDriver &drv = Driver();
+        // Re-registration with the first and the last reason.
+        Control::setTableValue(18, 1, 22, qint64(0x80000001u));
+        drv.RegistrationReasonCode = 2;
+        QCOMPARE(drv.FNBuildReregistrationReport(), 0);
+        QCOMPARE(drv.OpenSession(), 0);
+        fiscal::Document receipt;
+        receipt.type = fiscal::DocReceipt;
+        receipt.operationType = 2;
+        receipt.sum = Currency::fromUnits(1234500);
+        fiscal::seedDocument(receipt);
+        fiscal::Document confirm;
+        confirm.type = fiscal::DocOperatorConfirm;
+        fiscal::seedDocument(confirm);
+
+        TfmFN page;
+        page.edtDocumentNumber->setText(QStringLiteral("2"));
+        click(page, "btnFNFindDocument");
+        QStringList lines = memoLines(page);
+        QCOMPARE(lines.at(0), QStringLiteral(" Тип фиск. документа     : 11, Отчет об изменении параметров регистрации"));
+        QVERIFY(lines.contains(QStringLiteral(" ИНН                     : ") + kInn));
+        QVERIFY(lines.contains(QStringLiteral(" Код причины перерегистрации: 2")));
+        QVERIFY(lines.contains(QStringLiteral(" Код причины изменения сведений о ККТ: 2147483649")));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("   Замена фискального накопителя         : [да]"));
+        QCOMPARE(lines.last(), QStringLiteral("   Иные причины                          : [да]"));
+
+        page.edtDocumentNumber->setText(QStringLiteral("3"));
+        click(page, "btnFNFindDocument");
+        lines = memoLines(page);
+        QCOMPARE(lines.at(0), QStringLiteral(" Тип фиск. документа     : 2, Отчет об открытии смены"));
+        QCOMPARE(lines.last(), QStringLiteral(" Номер смены             : 1"));
+
+        page.edtDocumentNumber->setText(QStringLiteral("4"));
+        click(page, "btnFNFindDocument");
+        lines = memoLines(page);
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral(" Тип операции            : 2"));
+        QVERIFY(lines.last().startsWith(QStringLiteral(" Сумма операции          : 123")));
+        QVERIFY(lines.last().endsWith(QStringLiteral("45")));
+
+        page.edtDocumentNumber->setText(QStringLiteral("5"));
+        click(page, "btnFNFindDocument");
+        QCOMPARE(memoLines(page), QStringList({QStringLiteral(" Тип фиск. документа     : 7, Подтверждение оператора"),
+                                               QStringLiteral(" Получена ли квитанция из ОФД            : [нет]")}));
+
+        // A document that is not there: the memo stays empty.
+        page.edtDocumentNumber->setText(QStringLiteral("99"));
+        click(page, "btnFNFindDocument");
+        QVERIFY(page.Memo->toPlainText().isEmpty());
+        QCOMPARE(drv.ResultCode.value(), 8);
+    }
+
+    void keyUpdateTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two keys, not done") << 0 << 9
+                                            << QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: 2, ОШИБОК НЕТ\r\nОбновление ключей проверки не выполнено.");
+        QTest::newRow("not needed") << 254 << 0 << QStringLiteral("Обновление не требуется");
+        QTest::newRow("no link, support") << 255 << 2
+                                          << QStringLiteral("НЕТ СВЯЗИ\r\nОбновление ключей проверки не выполнено. "
+                                                            "Обратитесь в службу технической поддержки");
+        QTest::newRow("FN error") << 0x23 << 0 << QStringLiteral("Ошибка сервиса обновления ключей проверки кодов маркировки");
+        QTest::newRow("unknown FN error") << 15 << 4 << QStringLiteral("Неизвестный код ошибки");
+    }
+
+    void keyUpdateTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QCOMPARE(fnreport::GetUpdateKeysResult(code, status), text);
+    }
+
+    void okpKeyUpdate_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("one key") << 1 << QStringList{QStringLiteral("Успешно. 1 ключ обновлен")};
+        QTest::newRow("error") << 0xFE
+                               << QStringList{QStringLiteral("Ошибка. См. напечатанное."),
+                                              QStringLiteral(" Либо не поддерживается данной прошивкой,"),
+                                              QStringLiteral(" либо ключи уже обновлены")};
+        QTest::newRow("no server") << 0xFF << QStringList{QStringLiteral("Нет связи с сервером ОКП")};
+        QTest::newRow("unknown") << 7 << QStringList{QStringLiteral("Неизвестный ответ")};
+    }
+
+    void okpKeyUpdate()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, lines);
+        Control::withDevice(kestrel::emu::MainDevice,
+                            [&](kestrel::emu::Device &d) { d.setValue(QStringLiteral("okp.result"), answer); });
+        TfmFN page;
+        click(page, "btnUpdateOkpKeys");
+        QCOMPARE(memoLines(page), QStringList{QStringLiteral("Результат обновления ключей ОКП: ")} + lines);
+    }
+
+    void okpKeyUpdateTakesItsArgumentsFromTheSettings()
+    {
+        OpenParamsKey(true)->setValue(QStringLiteral("FN/OkpKeyUpdateArgs"), QStringLiteral("01020304"));
+        TfmFN page;
+        click(page, "btnUpdateOkpKeys");
+        // The register expects its own bytes: refused, nothing shown.
+        QVERIFY(page.Memo->toPlainText().isEmpty());
+        QVERIFY(Driver().ResultCode.value() != 0);
+    }
+
+    void closingCancelledLeavesTheRegisterAlone()
+    {
+        registerKkt();
+        Control::clearCalls();
+        m_boxes->answer(QMessageBox::Cancel);
+        TfmFN page;
+        page.Memo->setPlainText(QStringLiteral("earlier report"));
+        click(page, "btnFNCloseFiscalMode");
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown.at(0).caption, QStringLiteral("Закрытие фискального режима?"));
+        QCOMPARE(m_boxes->shown.at(0).text, QStringLiteral("Вы уверены, что хотите произвести закрытие фискального "
+                                                           "режима?\r\nДанное действие необратимо."));
+        QVERIFY(Control::calls().isEmpty());
+        QCOMPARE(page.Memo->toPlainText(), QStringLiteral("earlier report"));
+        QCOMPARE(fiscal::state().life, 3);
+
+        m_boxes->answer(QMessageBox::Ok);
+        click(page, "btnFNCloseFiscalMode");
+        QCOMPARE(fiscal::state().life, 7);
+        QVERIFY(memoLines(page).at(0).startsWith(QStringLiteral(" Номер ФД                : 2")));
+    }
+
+    void resourcesAndNoCheckHandlers()
+    {
+        fiscal::updateState([](fiscal::FnState &s) {
+            s.fiveYearResource = 3000000000u;
+            s.markingFillPercentage = -1;
+        });
+        TfmFN page;
+        click(page, "btnFNGetFreeMemoryResource");
+        QStringList lines = memoLines(page);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral(" Ресурс данных 5 летнего хранения: 3000000000 документов"));
+
+        fiscal::updateState([](fiscal::FnState &s) { s.markingFillPercentage = 0; });
+        click(page, "btnFNGetFreeMemoryResource");
+        QCOMPARE(memoLines(page).last(),
+                 QStringLiteral(" Процент заполнения оласти хранения увед. о реализации маркир. товара: 0 %"));
+
+        Control::injectResult(kestrel::Op::FNGetFreeMemoryResource, 3);
+        click(page, "btnFNGetFreeMemoryResource");
+        QVERIFY(page.Memo->toPlainText().isEmpty());
+
+        fiscal::updateState([](fiscal::FnState &s) { s.osuQueryCode = 55; });
+        click(page, "btnFNGetOSUSupportStatus");
+        QVERIFY(page.Memo->toPlainText().isEmpty());
+        fiscal::updateState([](fiscal::FnState &s) {
+            s.osuQueryCode = 0;
+            s.osuStatus = 1;
+        });
+        click(page, "btnFNGetOSUSupportStatus");
+        QCOMPARE(page.Memo->toPlainText(), QStringLiteral(" Статус поддержки ОСУ:   : 1, ФН поддерживает ОСУ, функция активна"));
+    }
+
+    void shiftButtonsAndBadNumbers()
+    {
+        registerKkt();
+        TfmFN page;
+        click(page, "btnFNBeginOpenSession");
+        click(page, "btnOpenSession");
+        QCOMPARE(fiscal::state().sessionState, 1);
+        click(page, "btnFNGetCurrentSessionParams");
+        QCOMPARE(memoLines(page).at(0), QStringLiteral(" Номер смены             : 1"));
+        click(page, "btnCloseSession");
+        QCOMPARE(fiscal::state().sessionState, 0);
+
+        page.edtDocumentNumber->setText(QStringLiteral("1.5"));
+        Control::clearCalls();
+        click(page, "btnFNFindDocument");
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown.at(0).text, QStringLiteral("'1.5' is not a valid integer value"));
+        QVERIFY(Control::calls(kestrel::Op::FNFindDocument).isEmpty());
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnFNFindDocument"))->isEnabled());
+    }
+
+    void savesTheMemo()
+    {
+        TfmFN page;
+        page.Memo->setPlainText(QStringLiteral(" line one\n line two"));
+        const QString file = m_env->path() + QStringLiteral("/report.txt");
+        page.SaveDialog = [&](QWidget *) { return file; };
+        click(page, "btnSave");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral(" line one\n line two\n"));
+
+        page.SaveDialog = [&](QWidget *) { return m_env->path() + QStringLiteral("/no/such/folder/r.txt"); };
+        click(page, "btnSave");
+        QCOMPARE(m_boxes->shown.size(), 1);
+    }
+};
+
+QTEST_MAIN(tst_fmuFN)
+#include "tst_fmuFN.moc"
