@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QTime>
 #include <unistd.h>
 
@@ -27,19 +26,19 @@ TLogFile::TLogFile() = default;
 
 TLogFile::~TLogFile()
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     CloseFile();
 }
 
 QString TLogFile::FileName() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FFileName;
 }
 
 void TLogFile::setFileName(const QString &Value)
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     if (Value == FFileName)
         return;
     CloseFile();
@@ -48,13 +47,13 @@ void TLogFile::setFileName(const QString &Value)
 
 bool TLogFile::Enabled() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FEnabled;
 }
 
 void TLogFile::setEnabled(bool Value)
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     if (Value == FEnabled)
         return;
     CloseFile();
@@ -63,25 +62,25 @@ void TLogFile::setEnabled(bool Value)
 
 int TLogFile::MaxFileSize() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FMaxFileSize;
 }
 
 void TLogFile::setMaxFileSize(int Value)
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     FMaxFileSize = Value;
 }
 
 int TLogFile::MaxFileCount() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FMaxFileCount;
 }
 
 void TLogFile::setMaxFileCount(int Value)
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     FMaxFileCount = Value;
 }
 
@@ -227,7 +226,7 @@ QString TLogFile::QuotedText(const QString &Text)
 
 void TLogFile::AddLine(const QString &Level, const QString &Data)
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     if (!FEnabled)
         return;
     // UTF-8 keeps every character the text may carry.

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -65,7 +65,7 @@ private:
     void CloseFile();
     void RollOver();
 
-    mutable QMutex FLock;
+    mutable std::mutex FLock;
     QString FFileName;
     bool FEnabled = false;
     int FMaxFileSize = 0;

@@ -1,16 +1,15 @@
 #include "shell/common/NotifyThread.h"
 
 #include <QDeadlineTimer>
-#include <QMutexLocker>
-#include <QWaitCondition>
+#include <condition_variable>
 
 struct TNotifyThread::SyncCall
 {
     std::function<void()> Method;
     std::exception_ptr Error;
     bool Done = false;
-    QMutex Lock;
-    QWaitCondition Finished;
+    std::mutex Lock;
+    std::condition_variable Finished;
 };
 
 TNotifyThread::TNotifyThread(QObject *Owner)
@@ -40,7 +39,7 @@ void TNotifyThread::Terminate()
 void TNotifyThread::run()
 {
     {
-        QMutexLocker locker(&FLock);
+        std::lock_guard locker(FLock);
         FFatalException = nullptr;
         FErrorMessage.clear();
     }
@@ -50,11 +49,11 @@ void TNotifyThread::run()
     try {
         OnExecute(this);
     } catch (const std::exception &e) {
-        QMutexLocker locker(&FLock);
+        std::lock_guard locker(FLock);
         FFatalException = std::current_exception();
         FErrorMessage = QString::fromUtf8(e.what());
     } catch (...) {
-        QMutexLocker locker(&FLock);
+        std::lock_guard locker(FLock);
         FFatalException = std::current_exception();
         FErrorMessage = QStringLiteral("Unknown exception");
     }
@@ -71,14 +70,13 @@ void TNotifyThread::Synchronize(const std::function<void()> &Method)
     auto call = std::make_shared<SyncCall>();
     call->Method = Method;
     {
-        QMutexLocker locker(&FLock);
+        std::lock_guard locker(FLock);
         FPending.push_back(call);
     }
     QMetaObject::invokeMethod(this, &TNotifyThread::RunPendingSync, Qt::QueuedConnection);
     {
-        QMutexLocker locker(&call->Lock);
-        while (!call->Done)
-            call->Finished.wait(&call->Lock);
+        std::unique_lock locker(call->Lock);
+        call->Finished.wait(locker, [&call] { return call->Done; });
     }
     if (call->Error)
         std::rethrow_exception(call->Error);
@@ -88,7 +86,7 @@ void TNotifyThread::RunPendingSync()
 {
     std::vector<std::shared_ptr<SyncCall>> calls;
     {
-        QMutexLocker locker(&FLock);
+        std::lock_guard locker(FLock);
         calls.swap(FPending);
     }
     for (const auto &call : calls) {
@@ -98,9 +96,9 @@ void TNotifyThread::RunPendingSync()
         } catch (...) {
             call->Error = std::current_exception();
         }
-        QMutexLocker locker(&call->Lock);
+        std::lock_guard locker(call->Lock);
         call->Done = true;
-        call->Finished.wakeAll();
+        call->Finished.notify_all();
     }
 }
 
@@ -118,18 +116,18 @@ void TNotifyThread::WaitFor()
 
 bool TNotifyThread::Failed() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FFatalException != nullptr;
 }
 
 QString TNotifyThread::errorMessage() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FErrorMessage;
 }
 
 std::exception_ptr TNotifyThread::FatalException() const
 {
-    QMutexLocker locker(&FLock);
+    std::lock_guard locker(FLock);
     return FFatalException;
 }

@@ -3,7 +3,7 @@
 // owns it, learns of its end through finished() (queued to the starter's thread) or a
 // Synchronize call, and deletes it before the next run; deletion waits for the end.
 
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -57,7 +57,7 @@ private:
     void RunPendingSync();
 
     std::atomic<bool> FTerminated{false};
-    mutable QMutex FLock;
+    mutable std::mutex FLock;
     std::vector<std::shared_ptr<SyncCall>> FPending;
     std::exception_ptr FFatalException;
     QString FErrorMessage;

@@ -145,19 +145,19 @@ void tst_NotifyThread::finishedArrivesOnTheStarterThread()
 
 void tst_NotifyThread::synchronizeRunsOnTheStarterThread()
 {
-    QThread *syncOn = nullptr;
-    int value = 0;
+    std::atomic<QThread *> syncOn{nullptr};
+    std::atomic<int> value{0};
     std::unique_ptr<TNotifyThread> thread(TNotifyThread::CreateThread([&](TNotifyThread *Sender) {
         Sender->Synchronize([&] {
             syncOn = QThread::currentThread();
             value = 7;
         });
-        value *= 2; // runs after the synchronised call returned
+        value = value * 2; // runs after the synchronised call returned
     }));
     thread->start();
     QTRY_VERIFY(thread->isFinished());
-    QCOMPARE(syncOn, QThread::currentThread());
-    QCOMPARE(value, 14);
+    QCOMPARE(syncOn.load(), QThread::currentThread());
+    QCOMPARE(value.load(), 14);
 }
 
 void tst_NotifyThread::synchronizeErrorRaisedInWorker()
