@@ -1,5 +1,6 @@
 #include "wizard/core/untRegParams.h"
 
+#include "shell/common/BinUtils.h"
 #include "wizard/core/slip.h"
 
 #include <QLocale>
@@ -9,13 +10,8 @@ namespace morwen {
 
 namespace {
 
-bool testBit(int value, int bit) { return bit >= 0 && bit < 32 && ((quint32(value) >> bit) & 1u) != 0; }
-
-void setBit(quint8 &value, int bit)
-{
-    if (bit >= 0 && bit < 8)
-        value = quint8(value | (1u << bit));
-}
+bool testBit(int value, int bit) { return ::TestBit(value, bit); }
+void setBit(quint8 &value, int bit) { ::SetBit(value, bit); }
 
 const char *const kTaxTexts[] = {
     " [ОСН]", " [УСН доход]", " [УСН доход минус расход]", " [ЕНВД]", " [ЕСХН]", " [ПСН]",
