@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <QSaveFile>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -22,18 +22,34 @@ std::optional<QString> g_language;
 QString g_localeOverride;
 QString g_boundFolder;
 
+// The value of Key in [Section] of an ini text; empty when absent.
+QString iniValue(const QString &Text, const QString &Section, const QString &Key)
+{
+    bool inSection = false;
+    for (QString line : Text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(Section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0 && line.left(eq).trimmed().compare(Key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+// Read straight from the file: QSettings keeps a per-process cache of ini files.
 QString readLanguage()
 {
-    const QString fileName = GetLanguageParamsFileName();
-    if (!QFileInfo::exists(fileName))
+    QFile file(GetLanguageParamsFileName());
+    if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("RU");
-    QSettings ini(fileName, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        return QStringLiteral("RU");
+    const QString text = QString::fromUtf8(file.read(64 * 1024));
     // Exact, case-sensitive comparison: "en" is not English.
-    const QVariant v = ini.value(QStringLiteral("Locale/Lang"));
-    const QString code = v.typeId() == QMetaType::QString ? v.toString() : QString();
-    return code == QLatin1String("EN") ? QStringLiteral("EN") : QStringLiteral("RU");
+    return iniValue(text, QStringLiteral("Locale"), QStringLiteral("Lang")) == QLatin1String("EN")
+               ? QStringLiteral("EN")
+               : QStringLiteral("RU");
 }
 
 } // namespace
@@ -53,9 +69,45 @@ QString GetLanguage()
 
 void SetLanguage(const QString &Code)
 {
-    QSettings ini(GetLanguageParamsFileName(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Locale/Lang"), Code);
-    ini.sync();
+    // Rewrites "Lang" in [Locale] and keeps every other line of the file.
+    const QString fileName = GetLanguageParamsFileName();
+    QStringList lines;
+    QFile in(fileName);
+    if (in.open(QIODevice::ReadOnly))
+        lines = QString::fromUtf8(in.read(64 * 1024)).split(QLatin1Char('\n'));
+    in.close();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QString entry = QStringLiteral("Lang=") + Code;
+    qsizetype section = -1;
+    bool written = false;
+    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            if (section >= 0) {
+                lines.insert(i, entry);
+                written = true;
+            } else if (line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("Locale"), Qt::CaseInsensitive) == 0) {
+                section = i;
+            }
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (section >= 0 && eq > 0 && line.left(eq).trimmed().compare(QLatin1String("Lang"), Qt::CaseInsensitive) == 0) {
+            lines[i] = entry;
+            written = true;
+        }
+    }
+    if (!written) {
+        if (section < 0)
+            lines << QStringLiteral("[Locale]");
+        lines << entry;
+    }
+    QSaveFile out(fileName);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        out.commit();
+    }
 }
 
 QStringList LocaleFolderCandidates()

@@ -39,8 +39,11 @@ void TPasswordEdit::PasteChecked(QClipboard::Mode Mode)
 QMenu *TPasswordEdit::CreateContextMenu()
 {
     QMenu *menu = createStandardContextMenu();
+    // The standard "Paste" entry, found by the text the line edit gives it.
+    const QString pasteText = QLineEdit::tr("&Paste");
     for (QAction *action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().startsWith(pasteText)) {
+            action->setObjectName(QStringLiteral("edit-paste"));
             action->disconnect();
             connect(action, &QAction::triggered, this, [this] { PasteChecked(QClipboard::Clipboard); });
         }

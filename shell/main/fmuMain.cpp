@@ -289,6 +289,12 @@ void TfmMain::AddTabItem(TfmTabbedPage *Group, TPage *Page)
     Page->show();
 }
 
+TfmTabbedPage *TfmMain::GroupPage(int Index) const
+{
+    QListWidgetItem *item = ListBox->item(Index);
+    return item ? qobject_cast<TfmTabbedPage *>(item->data(Qt::UserRole).value<QObject *>()) : nullptr;
+}
+
 void TfmMain::InitializePages()
 {
     for (int i = 0; i < FPages->Count(); ++i)
@@ -324,7 +330,7 @@ void TfmMain::LoadParams()
     }
     if (pageIndex < ListBox->count()) {
         ListBox->setCurrentRow(pageIndex);
-        ShowPage(qobject_cast<TPage *>(ListBox->item(pageIndex)->data(Qt::UserRole).value<QObject *>()));
+        ShowPage(GroupPage(pageIndex));
     }
     SetTab(tabIndex);
 }
@@ -377,10 +383,7 @@ bool TfmMain::SplitterCanResize(int NewSize) const { return NewSize <= kMaxSplit
 
 int TfmMain::GetTabIndex() const
 {
-    QListWidgetItem *item = ListBox->currentItem();
-    if (!item)
-        return 0;
-    auto *group = qobject_cast<TfmTabbedPage *>(item->data(Qt::UserRole).value<QObject *>());
+    TfmTabbedPage *group = GroupPage(ListBox->currentRow());
     if (!group || group->PageControl->PageCount() == 0)
         return 0;
     return group->PageControl->ActivePageIndex();
@@ -388,10 +391,7 @@ int TfmMain::GetTabIndex() const
 
 void TfmMain::SetTab(int Value)
 {
-    QListWidgetItem *item = ListBox->currentItem();
-    if (!item)
-        return;
-    auto *group = qobject_cast<TfmTabbedPage *>(item->data(Qt::UserRole).value<QObject *>());
+    TfmTabbedPage *group = GroupPage(ListBox->currentRow());
     if (group && Value >= 0 && Value < group->PageControl->PageCount())
         group->PageControl->SetActivePageIndex(Value);
 }
@@ -473,9 +473,8 @@ void TfmMain::resizeEvent(QResizeEvent *Event)
 
 void TfmMain::ListBoxClick()
 {
-    QListWidgetItem *item = ListBox->currentItem();
-    if (item)
-        ShowPage(qobject_cast<TPage *>(item->data(Qt::UserRole).value<QObject *>()));
+    if (TfmTabbedPage *group = GroupPage(ListBox->currentRow()))
+        ShowPage(group);
 }
 
 void TfmMain::btnPropertiesClick()

@@ -51,6 +51,8 @@ public:
     QPushButton *btnClose;
 
     TPages *Pages() const { return FPages.get(); }
+    // The group page of a list entry, or none.
+    TfmTabbedPage *GroupPage(int Index) const;
     // The group page now shown, or none.
     TPage *ShownPage() const { return FPage; }
     void ShowPage(TPage *Page);

@@ -1,0 +1,132 @@
+// The language file, the per-user folder and the gettext catalogues.
+
+#include "support/ShellFixture.h"
+
+#include "shell/core/DriverTypes.h"
+#include "shell/core/LangUtils.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <clocale>
+
+class tst_LangUtils : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
+    void init() { m_env->reset(); }
+    void cleanupTestCase()
+    {
+        SetLocaleFolderOverride(QString());
+        UseLanguage(QStringLiteral("RU"));
+    }
+
+    void userFolderIsCreated()
+    {
+        const QString expected = m_env->configFolder() + QStringLiteral("/Orvella/Kestrel");
+        QDir(expected).removeRecursively();
+        QCOMPARE(GetUserOrvellaPath(), expected);
+        QVERIFY(QFileInfo(expected).isDir());
+        QCOMPARE(GetLanguageParamsFileName(), expected + QStringLiteral("/locale.ini"));
+    }
+
+    void languageFromFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("EN") << QByteArray("[Locale]\nLang=EN\n") << "EN";
+        QTest::newRow("RU") << QByteArray("[Locale]\nLang=RU\n") << "RU";
+        QTest::newRow("lower-case en") << QByteArray("[Locale]\nLang=en\n") << "RU";
+        QTest::newRow("DE") << QByteArray("[Locale]\nLang=DE\n") << "RU";
+        QTest::newRow("no value") << QByteArray("[Locale]\nOther=EN\n") << "RU";
+        QTest::newRow("other section") << QByteArray("[Other]\nLang=EN\n[Locale]\n") << "RU";
+        QTest::newRow("blanks") << QByteArray("[Locale]\r\nLang = EN\r\n") << "EN";
+        QTest::newRow("not an ini file") << QByteArray("\x01\x02[[[=\n") << "RU";
+        QTest::newRow("no file") << QByteArray() << "RU";
+    }
+
+    void languageFromFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        if (!content.isEmpty())
+            ShellFixture::writeLanguageFile(content);
+        QCOMPARE(GetLanguage(), expected);
+    }
+
+    void newLanguageTakesEffectAtNextStart()
+    {
+        QCOMPARE(GetLanguage(), QStringLiteral("RU"));
+        SetLanguage(QStringLiteral("EN"));
+        QVERIFY(QFile::exists(GetLanguageParamsFileName()));
+        QCOMPARE(GetLanguage(), QStringLiteral("RU"));
+        ResetLanguageCache(); // the next start
+        QCOMPARE(GetLanguage(), QStringLiteral("EN"));
+        ShellFixture::writeLanguageFile("[Locale]\nLang=RU\n");
+        QCOMPARE(GetLanguage(), QStringLiteral("EN"));
+    }
+
+    void setLanguageKeepsTheRestOfTheFile()
+    {
+        ShellFixture::writeLanguageFile("[Other]\nA=1\n[Locale]\nLang=RU\nB=2\n[Last]\nC=3\n");
+        SetLanguage(QStringLiteral("EN"));
+        QFile file(GetLanguageParamsFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Other]\nA=1\n[Locale]\nLang=EN\nB=2\n[Last]\nC=3\n"));
+        file.close();
+        ShellFixture::writeLanguageFile("[Other]\nA=1\n");
+        SetLanguage(QStringLiteral("EN"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[Other]\nA=1\n[Locale]\nLang=EN\n"));
+        ResetLanguageCache();
+        QCOMPARE(GetLanguage(), QStringLiteral("EN"));
+    }
+
+    void catalogueLookup()
+    {
+        // The catalogue must win even under the "C" locale, where glibc ignores LANGUAGE.
+        std::setlocale(LC_MESSAGES, "C");
+        BindTranslationDomain();
+        QCOMPARE(BoundLocaleFolder(), ShellFixture::buildLocaleFolder());
+        UseLanguage(QStringLiteral("EN"));
+        QCOMPARE(Translate("Закрыть"), QStringLiteral("Close"));
+        QCOMPARE(GetRes("мс"), QStringLiteral("ms"));
+        QCOMPARE(Translate(QStringLiteral("Тест драйвера")), QStringLiteral("Driver test"));
+        QCOMPARE(Translate("Текст, которого нет в каталоге"), QStringLiteral("Текст, которого нет в каталоге"));
+        QCOMPARE(Translate(""), QString());
+        QCOMPARE(Translate(QString()), QString());
+        UseLanguage(QStringLiteral("RU"));
+        QCOMPARE(Translate("Закрыть"), QStringLiteral("Закрыть"));
+    }
+
+    void cataloguesAreNotTakenFromTheWorkingFolder()
+    {
+        // A catalogue in the working folder must not replace the program's texts.
+        QTemporaryDir work;
+        const QString rogue = work.path() + QStringLiteral("/locale/EN/LC_MESSAGES");
+        QVERIFY(QDir().mkpath(rogue));
+        QVERIFY(QFile::copy(ShellFixture::buildLocaleFolder() + QStringLiteral("/EN/LC_MESSAGES/Tarvik.mo"),
+                            rogue + QStringLiteral("/Tarvik.mo")));
+        const QString oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        SetLocaleFolderOverride(QString());
+        const QStringList candidates = LocaleFolderCandidates();
+        QVERIFY(!candidates.isEmpty());
+        for (const QString &folder : candidates)
+            QVERIFY2(!QDir(folder).absolutePath().startsWith(QDir(work.path()).canonicalPath()), qPrintable(folder));
+        BindTranslationDomain();
+        UseLanguage(QStringLiteral("EN"));
+        const QString text = Translate("Закрыть");
+        QDir::setCurrent(oldCwd);
+        SetLocaleFolderOverride(ShellFixture::buildLocaleFolder());
+        BindTranslationDomain();
+        QCOMPARE(text, QStringLiteral("Закрыть"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LangUtils)
+#include "tst_LangUtils.moc"

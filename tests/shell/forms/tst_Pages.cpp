@@ -1,0 +1,374 @@
+// The page framework: button enabling of forms and pages, the page registry, the notifier,
+// group pages and their tabs, and the request helper around a page's button handler.
+
+#include "shell/core/SilentAbort.h"
+#include "shell/core/UserError.h"
+#include "shell/forms/fmuTabbedPage.h"
+#include "shell/forms/untPages.h"
+#include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A dialog of two buttons.
+class TfmDialog : public TBaseForm
+{
+    Q_OBJECT
+public:
+    TfmDialog()
+    {
+        auto *layout = new QVBoxLayout(this);
+        btnFirst = new QPushButton(QStringLiteral("first"), this);
+        btnSecond = new QPushButton(QStringLiteral("second"), this);
+        layout->addWidget(btnFirst);
+        layout->addWidget(btnSecond);
+    }
+    QPushButton *btnFirst;
+    QPushButton *btnSecond;
+};
+
+class TfmProbe : public TPage
+{
+    Q_OBJECT
+public:
+    explicit TfmProbe(QWidget *AOwner = nullptr) : TPage(AOwner)
+    {
+        auto *layout = new QVBoxLayout(this);
+        btnFirst = new QPushButton(QStringLiteral("first"), this);
+        btnSecond = new QPushButton(QStringLiteral("second"), this);
+        layout->addWidget(btnFirst);
+        layout->addWidget(btnSecond);
+    }
+    void UpdatePage() override { Log.append(QStringLiteral("UpdatePage ") + objectName()); }
+    void UpdateObject() override { Log.append(QStringLiteral("UpdateObject ") + objectName()); }
+
+    QPushButton *btnFirst;
+    QPushButton *btnSecond;
+    QStringList Log;
+};
+
+class TfmProbeChild : public TfmProbe
+{
+    Q_OBJECT
+public:
+    using TfmProbe::TfmProbe;
+};
+
+class TfmOther : public TPage
+{
+    Q_OBJECT
+public:
+    using TPage::TPage;
+};
+
+} // namespace
+
+class tst_Pages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        PageNotifier()->OnChange = nullptr;
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void baseFormKeepsButtonsDisabledBefore()
+    {
+        TfmDialog form;
+        form.btnSecond->setEnabled(false);
+        form.EnableButtons(false);
+        QVERIFY(!form.btnFirst->isEnabled());
+        QCOMPARE(GetTag(form.btnFirst), TagButtonDisabled);
+        QCOMPARE(GetTag(form.btnSecond), 0);
+        form.EnableButtons(true);
+        QVERIFY(form.btnFirst->isEnabled());
+        QCOMPARE(GetTag(form.btnFirst), 0);
+        QVERIFY(!form.btnSecond->isEnabled());
+    }
+
+    void pageEnablesEveryButton()
+    {
+        TfmProbe page;
+        page.btnSecond->setEnabled(false);
+        page.EnableButtons(false);
+        QVERIFY(!page.btnFirst->isEnabled());
+        QCOMPARE(GetTag(page.btnFirst), 0); // no marking on pages
+        page.EnableButtons(true);
+        QVERIFY(page.btnFirst->isEnabled());
+        QVERIFY(page.btnSecond->isEnabled());
+    }
+
+    void designTimeTagOneIsEnabled()
+    {
+        TfmDialog form;
+        form.btnSecond->setEnabled(false);
+        SetTag(form.btnSecond, TagButtonDisabled);
+        form.EnableButtons(true);
+        QVERIFY(form.btnSecond->isEnabled());
+    }
+
+    void focusGoesBackToTheRememberedButton()
+    {
+        TfmProbe page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.btnSecond->setFocus();
+        page.EnableButtons(false);
+        QVERIFY(!page.btnSecond->hasFocus());
+        page.EnableButtons(true);
+        QVERIFY(page.btnSecond->hasFocus());
+
+        // No button had the focus this time: the one remembered from before gets it.
+        page.btnFirst->setFocus();
+        page.btnFirst->clearFocus();
+        page.EnableButtons(false);
+        page.EnableButtons(true);
+        QVERIFY(page.btnSecond->hasFocus());
+
+        // ...unless it cannot take the focus.
+        page.btnFirst->setFocus();
+        page.btnFirst->clearFocus();
+        page.EnableButtons(false);
+        page.btnSecond->hide();
+        page.EnableButtons(true);
+        QVERIFY(!page.btnSecond->hasFocus());
+    }
+
+    void baseFormRestoresFocus()
+    {
+        TfmDialog form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.btnSecond->setFocus();
+        form.EnableButtons(false);
+        form.EnableButtons(true);
+        QVERIFY(form.btnSecond->hasFocus());
+    }
+
+    void notifierComesFirstInBothDirections()
+    {
+        TfmProbe page;
+        QList<QPair<TChangeType, bool>> seen;
+        PageNotifier()->OnChange = [&](TPageNotifier *Sender, TChangeType ChangeType) {
+            QCOMPARE(Sender, PageNotifier());
+            seen.append({ChangeType, page.btnFirst->isEnabled()});
+        };
+        page.EnableButtons(false);
+        page.EnableButtons(true);
+        const QList<QPair<TChangeType, bool>> expected{{ctStart, true}, {ctStop, false}};
+        QCOMPARE(seen, expected);
+    }
+
+    void notifierWithoutHandlerDoesNothing()
+    {
+        PageNotifier()->OnChange = nullptr;
+        PageNotifier()->DoChange(ctStart);
+        PageNotifier()->DoChange(ctStop);
+        TfmProbe page;
+        page.EnableButtons(false);
+        QVERIFY(!page.btnFirst->isEnabled());
+    }
+
+    void registryOrderAndClassLookup()
+    {
+        auto pages = std::make_unique<TPages>();
+        auto *other = new TfmOther;
+        auto *child = new TfmProbeChild;
+        auto *probe = new TfmProbe;
+        for (TPage *p : {static_cast<TPage *>(other), static_cast<TPage *>(child), static_cast<TPage *>(probe)})
+            p->SetOwner(pages.get());
+        QCOMPARE(pages->Count(), 3);
+        QCOMPARE(probe->Index(), 2);
+        QVERIFY(pages->ValidIndex(2));
+        QVERIFY(!pages->ValidIndex(3));
+        QVERIFY(!pages->ValidIndex(-1));
+
+        // The first page of the class or of one derived from it.
+        QCOMPARE(pages->PageByClass<TfmProbe>(), child);
+        QCOMPARE(pages->PageByClass(TfmProbe::staticMetaObject), child);
+        QCOMPARE(pages->PageByClass<TfmProbeChild>(), child);
+        QCOMPARE(pages->PageByClass<TfmTabbedPage>(), nullptr);
+        QCOMPARE(pages->PageByClass(TfmTabbedPage::staticMetaObject), nullptr);
+
+        // Moving to another registry, and leaving on destruction.
+        TPages second;
+        child->SetOwner(&second);
+        QCOMPARE(pages->Count(), 2);
+        QCOMPARE(child->Index(), 0);
+        QCOMPARE(probe->Index(), 1);
+        delete other;
+        QCOMPARE(pages->GetItemIndex(probe), 0);
+
+        QPointer<TPage> watched(probe);
+        pages.reset();
+        QVERIFY(watched.isNull());
+    }
+
+    void registryDestroysGroupsWithTheirTabs()
+    {
+        auto pages = std::make_unique<TPages>();
+        auto *group = new TfmTabbedPage;
+        group->SetOwner(pages.get());
+        auto *tab = new TfmProbe;
+        tab->SetOwner(pages.get());
+        tab->setParent(group->PageControl->AddSheet(QStringLiteral("tab")));
+        QPointer<TPage> watchedTab(tab);
+        pages.reset();
+        QVERIFY(watchedTab.isNull());
+    }
+
+    void checkAbortsOnNonZeroCode()
+    {
+        TfmProbe page;
+        page.Check(0);
+        QVERIFY_THROWS_EXCEPTION(EAbort, page.Check(55));
+        QVERIFY_THROWS_EXCEPTION(EAbort, page.Check(-1));
+    }
+
+    void groupForwardsToTheActiveTab()
+    {
+        TfmTabbedPage group;
+        group.UpdatePage();   // no tabs at all
+        group.UpdateObject();
+        auto *first = new TfmProbe;
+        first->setObjectName(QStringLiteral("first"));
+        first->setParent(group.PageControl->AddSheet(QStringLiteral("First")));
+        auto *second = new TfmProbe;
+        second->setObjectName(QStringLiteral("second"));
+        second->setParent(group.PageControl->AddSheet(QStringLiteral("Second")));
+        group.PageControl->AddSheet(QStringLiteral("Empty"));
+
+        group.UpdatePage();
+        group.UpdateObject();
+        QCOMPARE(first->Log, QStringList({QStringLiteral("UpdatePage first"), QStringLiteral("UpdateObject first")}));
+        first->Log.clear();
+
+        // Selecting a tab from code calls neither.
+        group.PageControl->SetActivePageIndex(1);
+        QVERIFY(first->Log.isEmpty() && second->Log.isEmpty());
+        QCOMPARE(group.ActivePage(), second);
+
+        // The user's change: UpdateObject of the tab left, UpdatePage of the new tab.
+        group.resize(400, 300);
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        const QPoint tab = group.PageControl->TabRect(0).center();
+        QWidget *tabs = group.PageControl->childAt(tab);
+        QVERIFY(tabs);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->mapFrom(group.PageControl, tab));
+        QCOMPARE(group.PageControl->ActivePageIndex(), 0);
+        QCOMPARE(second->Log, QStringList(QStringLiteral("UpdateObject second")));
+        QCOMPARE(first->Log, QStringList(QStringLiteral("UpdatePage first")));
+
+        // A tab that holds no page is ignored.
+        group.PageControl->SetActivePageIndex(2);
+        QCOMPARE(group.ActivePage(), nullptr);
+        first->Log.clear();
+        second->Log.clear();
+        group.UpdatePage();
+        group.UpdateObject();
+        QVERIFY(first->Log.isEmpty() && second->Log.isEmpty());
+    }
+
+    void tabsWrapIntoRows()
+    {
+        TfmTabbedPage group;
+        const QStringList captions{"Расширенное", "Проверка связи", "ЛУ", "Поиск устройства", "Сервер печати",
+                                   "CashControl", "Презентер", "Принтер IBM", "Команда", "Kelvory", "Тест", "Связь"};
+        for (const QString &c : captions)
+            group.PageControl->AddSheet(c);
+        group.resize(560, 400);
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QRect all;
+        QSet<int> rows;
+        for (int i = 0; i < captions.size(); ++i) {
+            const QRect r = group.PageControl->TabRect(i);
+            QVERIFY2(group.PageControl->rect().contains(r), qPrintable(captions.at(i)));
+            for (int j = 0; j < i; ++j)
+                QVERIFY(!r.intersects(group.PageControl->TabRect(j)));
+            rows.insert(r.top());
+            all |= r;
+        }
+        QVERIFY(rows.size() > 1);
+        // The sheets start below the last row of tabs.
+        QVERIFY(group.PageControl->Sheet(0)->geometry().top() >= all.bottom());
+    }
+
+    void requestHelperRestoresButtonsAndReports_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("success") << 0 << QString();
+        QTest::newRow("silent abort") << 1 << QString();
+        QTest::newRow("user error") << 2 << QStringLiteral("Длина ИНН должна быть 12 символов");
+        QTest::newRow("other exception") << 3 << QStringLiteral("broken");
+    }
+
+    void requestHelperRestoresButtonsAndReports()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        ScriptedMessageBoxes boxes;
+        SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
+        TfmProbe page;
+        QList<TChangeType> changes;
+        bool enabledAtBox = false;
+        PageNotifier()->OnChange = [&](TPageNotifier *, TChangeType c) { changes.append(c); };
+        bool ran = false;
+        RunRequest(&page, [&] {
+            QVERIFY(!page.btnFirst->isEnabled());
+            ran = true;
+            if (kind == 1)
+                Abort();
+            if (kind == 2)
+                throw UserError(message);
+            if (kind == 3)
+                throw std::runtime_error(message.toStdString());
+        });
+        enabledAtBox = page.btnFirst->isEnabled();
+        QVERIFY(ran);
+        QVERIFY(enabledAtBox);
+        QCOMPARE(changes, QList<TChangeType>({ctStart, ctStop}));
+        if (message.isEmpty()) {
+            QVERIFY(boxes.shown.isEmpty());
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.shown.first().text, message);
+            QCOMPARE(boxes.shown.first().icon, QMessageBox::Critical);
+            QCOMPARE(boxes.shown.first().caption, QStringLiteral("Tessel: Driver test"));
+        }
+    }
+
+    void connectRequestRunsTheHandler()
+    {
+        ScriptedMessageBoxes boxes;
+        struct TfmClicker : TfmProbe
+        {
+            int Clicks = 0;
+            bool EnabledInside = true;
+            void btnFirstClick()
+            {
+                ++Clicks;
+                EnabledInside = btnFirst->isEnabled();
+                Check(55);
+                Clicks += 100; // never reached
+            }
+        } page;
+        connectRequest(page.btnFirst, &page, &TfmClicker::btnFirstClick);
+        page.btnFirst->click();
+        QCOMPARE(page.Clicks, 1);
+        QVERIFY(!page.EnabledInside);
+        QVERIFY(page.btnFirst->isEnabled());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_Pages)
+#include "tst_Pages.moc"

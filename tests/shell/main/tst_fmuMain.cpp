@@ -1,0 +1,451 @@
+// Tarvik's main window on the emulated register: start-up with and without stored settings,
+// the group list, the status panel after driver calls, the caption, the password field, the
+// language menu, the splitter and the stored window state.
+
+#include "support/ShellFixture.h"
+
+#include "kestrel/DriverDialogs.h"
+#include "shell/common/VersionInfo.h"
+#include "shell/core/UserError.h"
+#include "shell/core/untDriver.h"
+#include "shell/forms/untRequest.h"
+#include "shell/main/PasswordEdit.h"
+#include "shell/main/Splitter.h"
+#include "shell/main/TarvikApplication.h"
+#include "shell/main/fmuAbout.h"
+#include "shell/main/fmuMain.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A page that makes one driver call per click, the way every test page does.
+class TfmCaller : public TPage
+{
+    Q_OBJECT
+public:
+    explicit TfmCaller(QWidget *AOwner = nullptr) : TPage(AOwner)
+    {
+        auto *layout = new QVBoxLayout(this);
+        btnCall = new QPushButton(QStringLiteral("call"), this);
+        layout->addWidget(btnCall);
+        connectRequest(btnCall, this, &TfmCaller::btnCallClick);
+    }
+    void btnCallClick() { Check(Driver().FNGetStatus()); }
+    QPushButton *btnCall;
+};
+
+const QString kPasswordMessage = QStringLiteral("Некорректное значение в поле \"Password\"");
+
+} // namespace
+
+class tst_fmuMain : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_env;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+
+    static QString baseCaption()
+    {
+        return QStringLiteral("Тест драйвера Kestrel %1 (%2-bit)").arg(GetFileVersionInfoStr()).arg(sizeof(void *) * 8);
+    }
+
+    static void typeInto(QWidget *w, const QKeySequence &keys)
+    {
+        QTest::keySequence(w, keys);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
+
+    void init()
+    {
+        m_env->reset();
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    }
+
+    void cleanup()
+    {
+        m_boxes.reset();
+        kestrel::setPropertiesDialog(nullptr);
+        FreeDriver();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void startsWithoutStoredSettings()
+    {
+        TfmMain fm;
+        QVERIFY(m_boxes->shown.isEmpty());
+        QCOMPARE(fm.objectName(), QStringLiteral("fmMain"));
+        QCOMPARE(fm.ListBox->count(), 12);
+        QCOMPARE(fm.ListBox->currentRow(), 0);
+        QCOMPARE(fm.ShownPage(), fm.GroupPage(0));
+        QCOMPARE(fm.GetTabIndex(), 0);
+        for (QComboBox *combo : fm.findChildren<QComboBox *>())
+            QVERIFY2(combo->count() == 0 || combo->currentIndex() == 0, qPrintable(combo->objectName()));
+        QCOMPARE(fm.size(), QSize(745, 510));
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+        QVERIFY(fm.miRussian->isChecked());
+        QVERIFY(!fm.miEnglish->isChecked());
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Тест драйвера Kestrel"));
+    }
+
+    void groupList()
+    {
+        TfmMain fm;
+        QCOMPARE(fm.ListBox->item(0)->text(), QStringLiteral("  01. Состояние"));
+        QCOMPARE(fm.ListBox->item(9)->text(), QStringLiteral("  10. БД чеков"));
+        QCOMPARE(fm.ListBox->item(11)->text(), QStringLiteral("  12. Tolvar"));
+        // Group pages carry the names their stored values start with.
+        QCOMPARE(fm.GroupPage(0)->objectName(), QStringLiteral("fmTabbedPage"));
+        auto *group11 = fm.findChild<TfmTabbedPage *>(QStringLiteral("fmTabbedPage_10"));
+        QVERIFY(group11);
+        QCOMPARE(group11->parentWidget(), fm.pnlSite);
+        QCOMPARE(fm.pnlSite->parentWidget(), fm.pnlMain);
+
+        // Clicking an entry shows its group and hides the one shown before.
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QListWidgetItem *item = fm.ListBox->item(4);
+        QTest::mouseClick(fm.ListBox->viewport(), Qt::LeftButton, {}, fm.ListBox->visualItemRect(item).center());
+        QCOMPARE(fm.ShownPage(), fm.GroupPage(4));
+        QVERIFY(fm.GroupPage(4)->isVisible());
+        QVERIFY(!fm.GroupPage(0)->isVisible());
+    }
+
+    void storedPageIndex_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("4") << QVariant(4) << 4;
+        QTest::newRow("11") << QVariant(11) << 11;
+        QTest::newRow("12") << QVariant(12) << 0;
+        QTest::newRow("-1") << QVariant(-1) << 0;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("x")) << 0;
+    }
+
+    void storedPageIndex()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, expected);
+        ShellFixture::store({{QStringLiteral("PageIndex"), stored}, {QStringLiteral("MPWidth"), 900},
+                             {QStringLiteral("MPHeigth"), 640}, {QStringLiteral("MPLeft"), 20},
+                             {QStringLiteral("MPTop"), 30}});
+        TfmMain fm;
+        QVERIFY(m_boxes->shown.isEmpty());
+        QCOMPARE(fm.ListBox->currentRow(), expected);
+        QCOMPARE(fm.ShownPage(), fm.GroupPage(expected));
+        QCOMPARE(fm.size(), QSize(900, 640));
+        QCOMPARE(fm.pos(), QPoint(20, 30));
+    }
+
+    void stateIsStoredAtShutdown()
+    {
+        {
+            TfmMain fm;
+            fm.ListBox->setCurrentRow(6);
+            fm.resize(820, 600);
+            fm.move(11, 12);
+        }
+        auto key = OpenParamsKey(false);
+        QVERIFY(key);
+        QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 6);
+        QCOMPARE(key->value(QStringLiteral("TabIndex")).toInt(), 0);
+        QCOMPARE(key->value(QStringLiteral("MPWidth")).toInt(), 820);
+        QCOMPARE(key->value(QStringLiteral("MPHeigth")).toInt(), 600);
+        QCOMPARE(key->value(QStringLiteral("MPLeft")).toInt(), 11);
+        QCOMPARE(key->value(QStringLiteral("MPTop")).toInt(), 12);
+        // The operator password is never stored.
+        for (const QString &name : key->allKeys())
+            QVERIFY2(!name.contains(QLatin1String("edtPassword")), qPrintable(name));
+    }
+
+    void statusPanelAfterCalls()
+    {
+        TfmMain fm;
+        auto *group = fm.GroupPage(0);
+        auto *page = new TfmCaller;
+        page->setParent(group->PageControl->AddSheet(QStringLiteral("caller")));
+        kestrel::emu::Control::setLatency(20);
+
+        page->btnCall->click();
+        QCOMPARE(fm.edtResult->text(), QStringLiteral("(0) %1").arg(Driver().ResultCodeDescription.value()));
+        QCOMPARE(fm.edtInput->text(), Driver().ECRInput.value());
+        QVERIFY(!fm.edtOutput->text().isEmpty());
+        QCOMPARE(fm.edtOutput->text(), Driver().ECROutput.value());
+        QCOMPARE(fm.edtOperator->text(), QString::number(Driver().OperatorNumber.value()));
+        const QRegularExpressionMatch time = QRegularExpression(QStringLiteral("^(\\d+) мс$")).match(fm.edtTime->text());
+        QVERIFY2(time.hasMatch(), qPrintable(fm.edtTime->text()));
+        QVERIFY(time.captured(1).toInt() >= 20);
+
+        // A failing call: nothing answers at this address.
+        Driver().ConnectionType = 6;
+        Driver().IPAddress = QStringLiteral("10.0.0.5");
+        Driver().TCPPort = 211;
+        page->btnCall->click();
+        const int code = Driver().ResultCode;
+        QVERIFY(code != 0);
+        QCOMPARE(fm.edtResult->text(),
+                 QStringLiteral("(%1) %2").arg(code).arg(Driver().ResultCodeDescription.value()));
+        QVERIFY(!Driver().ResultCodeDescription.value().isEmpty());
+        QVERIFY(fm.windowTitle().endsWith(QStringLiteral(" [TCP: 10.0.0.5: 211]")));
+        QVERIFY(page->btnCall->isEnabled());
+        QVERIFY(m_boxes->shown.isEmpty());
+        kestrel::emu::Control::setLatency(0);
+    }
+
+    void startClearsThePanelWithoutHandlingQueuedInput()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        fm.edtResult->setText(QStringLiteral("old"));
+        fm.edtTime->setText(QStringLiteral("5 мс"));
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(&fm, [&] { queuedRan = true; }, Qt::QueuedConnection);
+        int closeClicks = 0;
+        connect(fm.btnClose, &QPushButton::pressed, &fm, [&] { ++closeClicks; });
+        const QPoint at = fm.btnClose->rect().center();
+        QCoreApplication::postEvent(fm.btnClose, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                                                  fm.btnClose->mapToGlobal(at), Qt::LeftButton,
+                                                                  Qt::LeftButton, Qt::NoModifier));
+        PageNotifier()->DoChange(ctStart);
+        QCOMPARE(fm.edtResult->text(), QString());
+        QCOMPARE(fm.edtTime->text(), QString());
+        QVERIFY(!queuedRan);
+        QCOMPARE(closeClicks, 0);
+        QCoreApplication::removePostedEvents(fm.btnClose);
+        QTRY_VERIFY(queuedRan);
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<int>("connectionType");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("serial") << 0 << " [Serial: COM3 Baudrate 9600]";
+        QTest::newRow("DCOM 1") << 1 << " [DCOM:SERVER1 COM3 Baudrate 9600]";
+        QTest::newRow("DCOM 2") << 2 << " [DCOM:SERVER1 COM3 Baudrate 9600]";
+        QTest::newRow("TCP") << 6 << " [TCP: 10.0.0.5: 211]";
+        QTest::newRow("other") << 3 << "";
+    }
+
+    void caption()
+    {
+        QFETCH(int, connectionType);
+        QFETCH(QString, suffix);
+        TfmMain fm;
+        QCOMPARE(fm.windowTitle(), baseCaption() + QStringLiteral(" [Serial: COM1 Baudrate 115200]"));
+        TDriver &driver = Driver();
+        driver.ConnectionType = connectionType;
+        driver.ComNumber = 3;
+        driver.BaudRate = 2;
+        driver.ComputerName = QStringLiteral("SERVER1");
+        driver.IPAddress = QStringLiteral("10.0.0.5");
+        driver.TCPPort = 211;
+        fm.UpdateCaption();
+        QCOMPARE(fm.windowTitle(), baseCaption() + suffix);
+    }
+
+    void passwordTyping()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&fm));
+        fm.edtPassword->setFocus();
+        fm.edtPassword->selectAll();
+        QTest::keyClicks(fm.edtPassword, QStringLiteral("1a.2 -"));
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("12"));
+        QCOMPARE(Driver().Password.value(), 12);
+        QVERIFY(m_boxes->shown.isEmpty());
+
+        QTest::keyClick(fm.edtPassword, Qt::Key_Backspace);
+        QCOMPARE(Driver().Password.value(), 1);
+        QTest::keyClick(fm.edtPassword, Qt::Key_Backspace);
+        QCOMPARE(fm.edtPassword->text(), QString());
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown.first().icon, QMessageBox::Critical);
+        QVERIFY(m_boxes->shown.first().text.contains(QStringLiteral("не является целым числом")));
+        QCOMPARE(Driver().Password.value(), 1);
+
+        // Leaving the field shows the driver's value again.
+        fm.btnProperties->setFocus(Qt::TabFocusReason);
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+    }
+
+    void passwordPaste_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("keyboard") << 0;
+        QTest::newRow("shift+insert") << 1;
+        QTest::newRow("context menu") << 2;
+        QTest::newRow("middle click") << 3;
+    }
+
+    void passwordPaste()
+    {
+        QFETCH(int, way);
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&fm));
+        fm.edtPassword->setFocus();
+        const auto paste = [&](const QString &text) {
+            QGuiApplication::clipboard()->setText(text);
+            if (QGuiApplication::clipboard()->supportsSelection())
+                QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+            fm.edtPassword->end(false);
+            switch (way) {
+            case 0: QTest::keySequence(fm.edtPassword, QKeySequence::Paste); break;
+            case 1: QTest::keyClick(fm.edtPassword, Qt::Key_Insert, Qt::ShiftModifier); break;
+            case 2: {
+                std::unique_ptr<QMenu> menu(fm.edtPassword->CreateContextMenu());
+                QAction *action = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+                QVERIFY(action);
+                action->trigger();
+                break;
+            }
+            case 3: QTest::mouseClick(fm.edtPassword, Qt::MiddleButton); break;
+            }
+        };
+        const bool reaches = way != 3 || QGuiApplication::clipboard()->supportsSelection();
+
+        paste(QString(1025, QLatin1Char('1')));
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+        QCOMPARE(Driver().Password.value(), 1);
+        if (reaches) {
+            QCOMPARE(m_boxes->shown.size(), 1);
+            QCOMPARE(m_boxes->shown.first().text, kPasswordMessage);
+        } else {
+            QVERIFY(m_boxes->shown.isEmpty()); // this platform has no selection to paste
+        }
+
+        m_boxes->shown.clear();
+        paste(QStringLiteral("x5"));
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+        QCOMPARE(m_boxes->shown.size(), reaches ? 1 : 0);
+
+        m_boxes->shown.clear();
+        paste(QStringLiteral("25"));
+        QCOMPARE(fm.edtPassword->text(), reaches ? QStringLiteral("125") : QStringLiteral("1"));
+        QCOMPARE(Driver().Password.value(), reaches ? 125 : 1);
+        QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    void passwordFollowsTheSettingsDialog()
+    {
+        kestrel::setPropertiesDialog([](TKestrel &drv) {
+            drv.Password = 7;
+            return 0;
+        });
+        TfmMain fm;
+        fm.btnProperties->click();
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("7"));
+        QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    void languageMenu()
+    {
+        TfmMain fm;
+        fm.miEnglish->trigger();
+        QVERIFY(fm.miEnglish->isChecked());
+        QVERIFY(!fm.miRussian->isChecked());
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown.first().caption, QStringLiteral("Внимание"));
+        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Для измения языка необходимо перезапустить приложение"));
+        QCOMPARE(m_boxes->shown.first().icon, QMessageBox::Information);
+        QCOMPARE(GetLanguage(), QStringLiteral("RU")); // until the next start
+        QFile ini(GetLanguageParamsFileName());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("[Locale]\nLang=EN\n"));
+        QCOMPARE(fm.windowTitle(), baseCaption() + QStringLiteral(" [Serial: COM1 Baudrate 115200]"));
+    }
+
+    void englishCatalogueTranslatesTheWindow()
+    {
+        ShellFixture::writeLanguageFile("[Locale]\nLang=EN\n");
+        {
+            TfmMain fm;
+            QVERIFY(fm.windowTitle().startsWith(QStringLiteral("Driver test Kestrel ")));
+            QVERIFY(fm.windowTitle().endsWith(QStringLiteral(" [Serial: COM1 Baudrate 115200]")));
+            QCOMPARE(fm.ListBox->item(0)->text(), QStringLiteral("  01. Status"));
+            QCOMPARE(fm.ListBox->item(11)->text(), QStringLiteral("  12. Tolvar"));
+            QCOMPARE(fm.btnClose->text(), QStringLiteral("Close"));
+            QCOMPARE(fm.miFile->title(), QStringLiteral("File"));
+            QCOMPARE(fm.miExit->text(), QStringLiteral("E&xit"));
+            QVERIFY(fm.miEnglish->isChecked());
+            QVERIFY(!fm.miRussian->isChecked());
+            TfmAbout about(&fm);
+            QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        }
+        UseLanguage(QStringLiteral("RU"));
+    }
+
+    void splitterLimit()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QVERIFY(fm.Splitter->MoveTo(120));
+        QCOMPARE(fm.ListBox->width(), 120);
+        QVERIFY(fm.Splitter->MoveTo(200));
+        QCOMPARE(fm.ListBox->width(), 200);
+        QVERIFY(!fm.Splitter->MoveTo(201));
+        QCOMPARE(fm.ListBox->width(), 200);
+        QVERIFY(!fm.Splitter->MoveTo(59)); // the splitter's minimum size
+        QCOMPARE(fm.ListBox->width(), 200);
+    }
+
+    void aboutBox()
+    {
+        TfmMain fm;
+        TfmAbout about(&fm);
+        QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(about.lblDriverVersion->text(), GetModuleVersion());
+        QCOMPARE(about.lblTestVersion->text(), GetModuleVersion());
+        QVERIFY(about.lblURL->text().contains(QLatin1String(AboutWebAddress)));
+        QVERIFY(about.btnOK->isDefault());
+        QTimer::singleShot(0, &about, [&about] { about.btnOK->click(); });
+        QCOMPARE(about.exec(), int(QDialog::Accepted));
+    }
+
+    void driverCreationFailureSkipsTheRemainingSteps()
+    {
+        TKestrel::setCreateFailure(QStringLiteral("нет драйвера"));
+        TfmMain fm;
+        TKestrel::setCreateFailure(QString());
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Ошибка создания объекта драйвера: нет драйвера"));
+        QCOMPARE(fm.ListBox->count(), 12); // the steps before it ran
+        QCOMPARE(fm.edtPassword->text(), QString());
+        QVERIFY(!DriverExists());
+    }
+
+    void applicationShowsEscapedExceptions()
+    {
+        TfmMain fm;
+        QTimer::singleShot(0, &fm, [] { throw UserError(QStringLiteral("сбой обработчика")); });
+        QTimer::singleShot(0, &fm, [] { Abort(); });
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("сбой обработчика"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    tst_fmuMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fmuMain.moc"
