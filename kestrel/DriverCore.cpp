@@ -5,6 +5,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuPorts.h"
 
 #include <QLoggingCategory>
 #include <QThread>
@@ -19,7 +20,7 @@ bool isLinkSetting(Prop p)
 {
     switch (p) {
     case Prop::ConnectionType: case Prop::ComNumber: case Prop::BaudRate: case Prop::IPAddress:
-    case Prop::TCPPort: case Prop::ComputerName:
+    case Prop::TCPPort: case Prop::ComputerName: case Prop::UseIPAddress:
         return true;
     default:
         return false;
@@ -59,6 +60,7 @@ DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
     init(Prop::Password, s.password);
     init(Prop::SysAdminPassword, s.sysAdminPassword);
     init(Prop::PointPosition, true);
+    init(Prop::UseIPAddress, true);
     init(Prop::DriverMajorVersion, DriverVersionMajor);
     init(Prop::DriverMinorVersion, DriverVersionMinor);
     init(Prop::DriverRelease, DriverVersionRelease);
@@ -67,7 +69,7 @@ DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
                                   .arg(DriverVersionRelease).arg(DriverVersionBuild));
 }
 
-DriverCore::~DriverCore() = default;
+DriverCore::~DriverCore() { emu::releasePorts(&m_drv); }
 
 void DriverCore::init(Prop p, const QVariant &v) { m_drv.m_values[int(p)] = v; }
 
@@ -91,8 +93,11 @@ int DriverCore::connect()
     const int type = m_drv.get<int>(Prop::ConnectionType);
     std::shared_ptr<emu::Device> dev;
     m_generation = emu::Control::generation();
-    if (type == 6)
-        dev = emu::Control::tcpDevice(m_drv.get<QString>(Prop::IPAddress), m_drv.get<int>(Prop::TCPPort));
+    if (type == 6) {
+        // By address, or by host name when UseIPAddress is off.
+        const Prop host = m_drv.get<bool>(Prop::UseIPAddress) ? Prop::IPAddress : Prop::ComputerName;
+        dev = emu::Control::tcpDevice(m_drv.get<QString>(host), m_drv.get<int>(Prop::TCPPort));
+    }
     else
         dev = emu::Control::serialDevice(m_drv.get<int>(Prop::ComNumber), m_drv.get<int>(Prop::BaudRate));
     if (!dev)
@@ -114,6 +119,12 @@ int DriverCore::execute(Op op)
         break;
     case Op::Disconnect:
         dropLink();
+        emu::releasePorts(&m_drv);
+        break;
+    // The port itself, not the register behind it: it opens at any rate.
+    case Op::LockPort:
+    case Op::UnlockPort:
+        code = emu::portOperation(m_drv, op);
         break;
     case Op::Connect:
         code = connect();
@@ -124,6 +135,9 @@ int DriverCore::execute(Op op)
         code = runDeviceOp(op, request, answer);
         break;
     }
+    // A serial number left from another call must not pass for the one just read.
+    if (op == Op::ReadSerialNumber && code != rc::Ok)
+        m_drv.set<QString>(Prop::SerialNumber, QString());
     finish(code, request, answer);
     return code;
 }
@@ -162,6 +176,9 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
         try {
             if (m_freshLink) {
                 m_drv.set<bool>(Prop::PointPosition, dev->pointPosition());
+                // The driver learns the model when it opens the link, as a real one does.
+                m_drv.set<int>(Prop::UModel, dev->profile().uModel);
+                m_drv.set<QString>(Prop::UDescription, dev->profile().name);
                 m_freshLink = false;
             }
             if (const auto injected = emu::Control::takeInjected(op)) {

@@ -11,6 +11,7 @@ void registerPrintingOps(Engine &e);
 void registerTagOps(Engine &e);
 void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
+void registerStatusOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 
@@ -22,6 +23,7 @@ void registerAllModules(Engine &e)
     registerTagOps(e);
     registerExchangeOps(e);
     registerKelvoryOps(e);
+    registerStatusOps(e);
     registerFiscalOps(e);
 }
 

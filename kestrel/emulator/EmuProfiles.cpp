@@ -383,6 +383,42 @@ Profiles buildProfiles()
     old.tables[18].fields = old.tables[18].fields.mid(0, 13);
     r.list << old;
 
+    // A register of the time before fiscal storages: fiscal memory, EKLZ and a journal ribbon.
+    ModelProfile fm = std;
+    fm.id = QStringLiteral("fm");
+    fm.name = QStringLiteral("ОРВЕЛЛА-ФР-К");
+    fm.uModel = 6;
+    fm.serialNumber = QStringLiteral("0000000000060606");
+    fm.softVersion = QStringLiteral("A.4");
+    fm.softBuild = 9100;
+    fm.params.insert(32, 6);
+    fm.params.insert(71, false);
+    fm.params.insert(50, false); // no last print result
+    fm.params.insert(1, true);   // journal ribbon sensor
+    fm.params.insert(10, true);  // EKLZ overflow sensor
+    fm.params.insert(22, true);  // journal
+    r.list << fm;
+
+    // A register with an SKNO (tax control unit) instead of an FN.
+    ModelProfile skno = std;
+    skno.id = QStringLiteral("skno");
+    skno.name = QStringLiteral("ОРВЕЛЛА-СКНО");
+    skno.uModel = 40;
+    skno.serialNumber = QStringLiteral("0000000000404040");
+    skno.params.insert(32, 40);
+    skno.params.insert(57, true);
+    skno.params.insert(71, false);
+    r.list << skno;
+
+    // The model whose short status carries the key update of the marking-code service.
+    ModelProfile m254 = std;
+    m254.id = QStringLiteral("model254");
+    m254.name = QStringLiteral("ОРВЕЛЛА-Ф 254");
+    m254.uModel = 254;
+    m254.serialNumber = QStringLiteral("0000000000254254");
+    m254.params.insert(32, 254);
+    r.list << m254;
+
     for (ModelProfile &p : r.list)
         for (const auto &fn : engine().profileAdjusters())
             fn(p);
