@@ -3,6 +3,7 @@
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/dialogs/PropertiesDialog.h"
+#include "kestrel/dialogs/TablesDialog.h"
 
 #include <QApplication>
 
@@ -18,7 +19,15 @@ void installDialogs()
         dialog.exec();
         return 0;
     });
-    // The device-tables dialog (ShowTablesDlg) is installed here by its own unit.
+    // The tables dialog opens over the window ParentWnd names (a native window id), else over
+    // the active window. Closing it is no failure either.
+    setTablesDialog([](TKestrel &drv) {
+        const int handle = drv.ParentWnd;
+        QWidget *parent = handle ? QWidget::find(WId(quint32(handle))) : nullptr;
+        TKestrelTablesDialog dialog(drv, parent ? parent->window() : QApplication::activeWindow());
+        dialog.exec();
+        return 0;
+    });
 }
 
 } // namespace kestrel
