@@ -3,6 +3,7 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/service/fmuDeviceStatus.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
 
@@ -11,6 +12,7 @@ void TfmMain::CreatePages()
     TfmTabbedPage *Group;
 
     Group = AddTabbedPage(GetRes("Состояние"));
+    AddTabItem<TfmDeviceStatus>(Group);
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);

@@ -1,0 +1,170 @@
+#include "pages/service/fmuDeviceStatus.h"
+
+#include "pages/service/core/DeviceStatusReport.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
+#include "shell/forms/untRequest.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace devstatus;
+
+TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
+{
+    setObjectName(QStringLiteral("fmDeviceStatus"));
+    setWindowTitle(QStringLiteral("Запросы"));
+
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setReadOnly(true);
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // "Courier New" is rarely installed here: the system's fixed-pitch font keeps the columns.
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    Memo->setFont(font);
+
+    auto *buttons = new QVBoxLayout;
+    auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
+                   void (TfmDeviceStatus::*handler)()) {
+        btn = new QPushButton(QString::fromUtf8(caption), this);
+        btn->setObjectName(QString::fromLatin1(name));
+        if (hint)
+            btn->setToolTip(QString::fromLatin1(hint));
+        connectRequest(btn, this, handler);
+        buttons->addWidget(btn);
+    };
+    add(btnEcrStatus, "btnEcrStatus", "Длинный запрос", "GetECRStatus", &TfmDeviceStatus::btnEcrStatusClick);
+    add(btnShortEcrStatus, "btnShortEcrStatus", "Краткий запрос", "GetShortECRStatus",
+        &TfmDeviceStatus::btnShortEcrStatusClick);
+    add(btnDeviceMetrics, "btnDeviceMetrics", "Параметры устройства", "GetDeviceMetrics",
+        &TfmDeviceStatus::btnDeviceMetricsClick);
+    add(btnGetModelParams, "btnGetModelParams", "Параметры модели", nullptr, &TfmDeviceStatus::btnGetModelParamsClick);
+    add(btnErrorList, "btnErrorList", "Описания ошибок", nullptr, &TfmDeviceStatus::btnErrorListClick);
+    add(btnDriverVersion, "btnDriverVersion", "Версия драйвера", nullptr, &TfmDeviceStatus::btnDriverVersionClick);
+    add(btnResetPrinter, "btnResetPrinter", "Сбросить состояние", "ResetECR", &TfmDeviceStatus::btnResetPrinterClick);
+    add(btnTables, "btnTables", "Таблицы...", "ShowTablesDlg", &TfmDeviceStatus::btnTablesClick);
+    add(btnSerial, "btnSerial", "Заводской номер", "ReadSerialNumber", &TfmDeviceStatus::btnSerialClick);
+    buttons->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(Memo, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(Memo, btnEcrStatus);
+    QWidget *previous = btnEcrStatus;
+    for (QWidget *next : {static_cast<QWidget *>(btnShortEcrStatus), static_cast<QWidget *>(btnDeviceMetrics),
+                          static_cast<QWidget *>(btnGetModelParams), static_cast<QWidget *>(btnErrorList),
+                          static_cast<QWidget *>(btnDriverVersion), static_cast<QWidget *>(btnResetPrinter),
+                          static_cast<QWidget *>(btnTables), static_cast<QWidget *>(btnSerial)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void TfmDeviceStatus::ShowReport(const std::function<void(StatusLines &)> &Report, bool CaretToStart)
+{
+    Memo->clear();
+    StatusLines lines;
+    // The report appears at once; the lines written before a driver exception stay.
+    try {
+        Report(lines);
+    } catch (...) {
+        if (!lines.IsEmpty())
+            Memo->setPlainText(lines.Text());
+        throw;
+    }
+    if (lines.IsEmpty())
+        return;
+    Memo->setPlainText(lines.Text());
+    if (CaretToStart)
+        Memo->moveCursor(QTextCursor::Start);
+}
+
+void TfmDeviceStatus::btnEcrStatusClick()
+{
+    ShowReport([](StatusLines &Lines) {
+        TDriver &drv = Driver();
+        const auto lock = drv.Lock();
+        if (drv.GetECRStatus() == 0)
+            AddLongStatus(Lines, drv);
+    }, true);
+}
+
+void TfmDeviceStatus::btnShortEcrStatusClick()
+{
+    ShowReport([](StatusLines &Lines) {
+        TDriver &drv = Driver();
+        const auto lock = drv.Lock();
+        if (drv.GetShortECRStatus() == 0)
+            AddShortStatus(Lines, drv);
+    }, true);
+}
+
+void TfmDeviceStatus::btnDeviceMetricsClick()
+{
+    ShowReport([](StatusLines &Lines) {
+        TDriver &drv = Driver();
+        const auto lock = drv.Lock();
+        if (drv.GetDeviceMetrics() == 0)
+            AddDeviceMetrics(Lines, drv);
+    }, false);
+}
+
+void TfmDeviceStatus::btnGetModelParamsClick()
+{
+    ShowReport([](StatusLines &Lines) {
+        TDriver &drv = Driver();
+        const auto lock = drv.Lock();
+        if (drv.GetDeviceMetrics() == 0)
+            AddModelParams(Lines, drv);
+    }, false);
+}
+
+void TfmDeviceStatus::btnErrorListClick()
+{
+    ShowReport([](StatusLines &Lines) {
+        TDriver &drv = Driver();
+        const auto lock = drv.Lock();
+        if (drv.GetDeviceMetrics() == 0)
+            AddErrorList(Lines, drv);
+    }, false);
+}
+
+void TfmDeviceStatus::btnDriverVersionClick()
+{
+    ShowReport([](StatusLines &Lines) { AddDriverVersion(Lines, Driver()); }, false);
+}
+
+void TfmDeviceStatus::btnResetPrinterClick() { Driver().ResetECR(); }
+
+void TfmDeviceStatus::btnTablesClick()
+{
+    TDriver &drv = Driver();
+    const auto lock = drv.Lock();
+    // The native id of the page's window, when it has one; the dialog falls back to the active window.
+    drv.ParentWnd = int(window()->internalWinId());
+    drv.ShowTablesDlg();
+}
+
+void TfmDeviceStatus::btnSerialClick()
+{
+    TDriver &drv = Driver();
+    const auto lock = drv.Lock();
+    // A failed read leaves SerialNumber empty, so the line says the number was not read.
+    drv.ReadSerialNumber();
+    Memo->clear();
+    StatusLines lines;
+    lines.AddLine(GetRes("Заводской номер"), GetSerialNumber(drv.SerialNumber));
+    Memo->setPlainText(lines.Text());
+}
