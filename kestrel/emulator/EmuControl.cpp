@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -172,6 +173,21 @@ std::shared_ptr<Device> Control::serialDevice(int comNumber, int baudRate)
         if (e.present && e.serial.contains(qMakePair(comNumber, baudRate)))
             return entryLocked(r, id).device;
     return nullptr;
+}
+
+QList<int> Control::serialPorts()
+{
+    Registry &r = reg();
+    QMutexLocker lock(&r.mutex);
+    ensureMain(r);
+    QList<int> ports;
+    for (const auto &[id, e] : r.devices)
+        if (e.present)
+            for (const auto &[com, baud] : e.serial)
+                if (!ports.contains(com))
+                    ports << com;
+    std::sort(ports.begin(), ports.end());
+    return ports;
 }
 
 std::shared_ptr<Device> Control::tcpDevice(const QString &host, int port)

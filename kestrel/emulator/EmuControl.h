@@ -51,6 +51,8 @@ public:
     // The register answering at this address, if any (used by the driver).
     static std::shared_ptr<Device> serialDevice(int comNumber, int baudRate);
     static std::shared_ptr<Device> tcpDevice(const QString &host, int port);
+    // COM numbers at which a present register is bound (at any rate), ascending.
+    static QList<int> serialPorts();
     static std::shared_ptr<Device> device(const QString &id = MainDevice);
     // Counts changes of the registry so links opened before a change reconnect.
     static quint64 generation();

@@ -1,0 +1,110 @@
+#include "kestrel/emulator/EmuPorts.h"
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuControl.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QHostAddress>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace kestrel::emu {
+
+namespace {
+
+struct PortLocks
+{
+    QMutex mutex;
+    QHash<int, const TKestrel *> owners; // COM number -> object holding it
+};
+
+PortLocks &locks()
+{
+    static PortLocks l;
+    return l;
+}
+
+QString portId(int com) { return QStringLiteral("COM%1").arg(com); }
+
+} // namespace
+
+int portOperation(TKestrel &drv, kestrel::Op op)
+{
+    const int com = drv.get<int>(Prop::ComNumber);
+    if (drv.get<int>(Prop::ConnectionType) != 0)
+        return rc::Ok; // nothing to lock on a network link
+    if (op == kestrel::Op::UnlockPort) {
+        PortLocks &l = locks();
+        QMutexLocker lock(&l.mutex);
+        if (l.owners.value(com) == &drv)
+            l.owners.remove(com);
+        return rc::Ok;
+    }
+    if (!Control::serialPorts().contains(com))
+        return rc::NoLink;
+    if (const int ms = Control::latency(); ms > 0)
+        QThread::msleep(ulong(ms));
+    int code = rc::Ok;
+    {
+        PortLocks &l = locks();
+        QMutexLocker lock(&l.mutex);
+        const TKestrel *owner = l.owners.value(com);
+        if (owner && owner != &drv)
+            code = rc::PortBusy;
+        else
+            l.owners.insert(com, &drv);
+    }
+    Control::record({portId(com), QString::fromLatin1(opInfo(op).name), QString(), code});
+    return code;
+}
+
+void releasePorts(const TKestrel *drv)
+{
+    PortLocks &l = locks();
+    QMutexLocker lock(&l.mutex);
+    for (auto it = l.owners.begin(); it != l.owners.end();)
+        it = it.value() == drv ? l.owners.erase(it) : std::next(it);
+}
+
+void releaseAllPorts()
+{
+    PortLocks &l = locks();
+    QMutexLocker lock(&l.mutex);
+    l.owners.clear();
+}
+
+bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort)
+{
+    const QByteArray datagram = QStringLiteral("SN=%1; IP=%2; port=%3").arg(serial, ip).arg(tcpPort).toLatin1();
+    QUdpSocket socket;
+    return socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), udpPort) == datagram.size();
+}
+
+bool announceMainDevice(quint16 udpPort)
+{
+    QString serial;
+    Control::withDevice(MainDevice, [&serial](Device &d) { serial = d.serialNumber(); });
+    return announce(serial, QStringLiteral("127.0.0.1"), MainTcpPort, udpPort);
+}
+
+void startDemoAnnouncements()
+{
+    static bool started = false;
+    if (started || !QCoreApplication::instance())
+        return;
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("KESTREL_EMULATOR_ANNOUNCE", &ok);
+    if (!ok || seconds < 1 || seconds > 3600)
+        return;
+    started = true;
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(seconds * 1000);
+    QObject::connect(timer, &QTimer::timeout, timer, [] { announceMainDevice(); });
+    timer->start();
+    announceMainDevice();
+}
+
+} // namespace kestrel::emu

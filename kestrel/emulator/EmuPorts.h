@@ -1,0 +1,37 @@
+#pragma once
+// Serial ports of the emulated registers and their network announcements.
+//
+// A port exists where a register is bound, at any rate; LockPort opens it for one driver
+// object, and another object that tries meanwhile is told the port is busy. UnlockPort,
+// Disconnect and the end of the object release it. Ports without a register answer "no
+// link" at once.
+//
+// A register on the network announces itself with a UDP datagram
+// "SN=<serial>; IP=<address>; port=<TCP port>"; the emulator sends these only to 127.0.0.1.
+
+#include "kestrel/TKestrel.h"
+
+#include <QString>
+
+namespace kestrel::emu {
+
+// The UDP port announcements go to.
+constexpr quint16 AnnouncePort = 16327;
+
+// LockPort and UnlockPort of a driver object; sets nothing but the result.
+int portOperation(TKestrel &drv, kestrel::Op op);
+// Releases every port the object holds (Disconnect, and the object's end).
+void releasePorts(const TKestrel *drv);
+// Releases every port (a test's fresh start).
+void releaseAllPorts();
+
+// Sends one announcement to 127.0.0.1:udpPort. False when the datagram could not be sent.
+bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort = AnnouncePort);
+// The main register announces itself at its loopback address.
+bool announceMainDevice(quint16 udpPort = AnnouncePort);
+
+// Demo setting: with KESTREL_EMULATOR_ANNOUNCE set to a number of seconds (1..3600), the main
+// register announces itself that often from the calling thread's event loop. Starts once.
+void startDemoAnnouncements();
+
+} // namespace kestrel::emu
