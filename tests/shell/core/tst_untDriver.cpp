@@ -296,7 +296,8 @@ private Q_SLOTS:
             abortSeen = true;
         }
         QCOMPARE(abortSeen, aborted);
-        const int busy = int(std::count_if(codes.cbegin(), codes.cbegin() + attempts,
+        // every busy answer among the attempts is followed by a pause
+        const int busy = int(std::count_if(codes.cbegin(), codes.cbegin() + qMin(attempts, int(codes.size())),
                                            [](int c) { return c == 80 || c == 75; }));
         QCOMPARE(m_pauses, QList<int>(busy, 50)); // also after the fifth attempt
         if (aborted) {
