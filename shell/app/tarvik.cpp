@@ -15,10 +15,11 @@ int main(int argc, char **argv)
     kestrel::installDialogs();
 
     auto fmMain = std::make_unique<TfmMain>();
-    // The dialogs that live for the whole run are created here, after the main window.
-    CreateReasonCodes(fmMain.get());
+    // The dialogs that live for the whole run.
+    RunHandler(fmMain.get(), [] { CreateReasonCodes(); });
     fmMain->show();
     const int result = app.exec();
     fmMain.reset();
+    FreeReasonCodes();
     return result;
 }

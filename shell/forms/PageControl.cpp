@@ -22,8 +22,21 @@ public:
     QStringList Texts;
     int Current = -1;
 
-    int rowHeight() const { return fontMetrics().height() + 10; }
-    int tabWidth(int i) const { return fontMetrics().horizontalAdvance(Texts.at(i)) + 20; }
+    // The size the style gives a tab of this text, as a tab bar computes it.
+    QSize tabSize(const QString &text) const
+    {
+        QStyleOptionTab opt;
+        opt.initFrom(this);
+        opt.text = text;
+        opt.shape = QTabBar::RoundedNorth;
+        const int hframe = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, this);
+        const int vframe = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &opt, this);
+        const QSize content(fontMetrics().size(Qt::TextShowMnemonic, text).width() + hframe,
+                            fontMetrics().height() + vframe);
+        return style()->sizeFromContents(QStyle::CT_TabBarTab, &opt, content, this);
+    }
+    int rowHeight() const { return tabSize(QStringLiteral("X")).height(); }
+    int tabWidth(int i) const { return tabSize(Texts.at(i)).width(); }
 
     // Tabs fill each row from the left; a tab that does not fit starts the next row.
     QList<QRect> layoutFor(int width) const

@@ -280,7 +280,7 @@ void TfmMain::AddTabItem(TfmTabbedPage *Group, TPage *Page)
             name.remove(0, 1);
         Page->setObjectName(name);
     }
-    UseLanguage(GetLanguage());
+    // The stored language was selected in the first creation step.
     TranslateComponent(Page);
     QWidget *sheet = Group->PageControl->AddSheet(Page->windowTitle());
     Page->SetOwner(FPages.get());
