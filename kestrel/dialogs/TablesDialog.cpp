@@ -196,6 +196,7 @@ int TKestrelTablesDialog::write(int line, const QString &text)
     m_link->FieldNumber = field;
     m_link->ValueOfFieldString = text;
     const int code = m_link->WriteTable();
+    const QString failure = m_link->ResultCodeDescription;
     // The cell shows what the register holds now, whether the write took or not.
     int readCode = 0;
     const QString stored = readValue(row, field, readCode);
@@ -204,7 +205,7 @@ int TKestrelTablesDialog::write(int line, const QString &text)
         grid->item(line, colValue)->setText(stored);
     m_filling = false;
     if (code != 0)
-        showError(code);
+        showError(code, failure);
     else if (readCode != 0)
         showError(readCode);
     else
@@ -212,9 +213,10 @@ int TKestrelTablesDialog::write(int line, const QString &text)
     return code;
 }
 
-void TKestrelTablesDialog::showError(int code)
+void TKestrelTablesDialog::showError(int code) { showError(code, m_link->ResultCodeDescription); }
+
+void TKestrelTablesDialog::showError(int code, const QString &text)
 {
-    const QString text = m_link->ResultCodeDescription;
     lblStatus->setText(QStringLiteral("Ошибка %1: %2").arg(code).arg(text));
 }
 

@@ -47,7 +47,9 @@ private:
     void cellChanged(QTableWidgetItem *item);
     int write(int line, const QString &text);
     QString readValue(int row, int field, int &code);
+    // The code with the description of the last call, or with the one given.
     void showError(int code);
+    void showError(int code, const QString &text);
 
     std::unique_ptr<TKestrel> m_link;
     QList<int> m_numbers;
