@@ -1,6 +1,10 @@
 #include "wizard/WizardPages.h"
 
 #include "shell/common/VersionInfo.h"
+#include "wizard/fmuConnectDevice.h"
+#include "wizard/fmuSearchDevice.h"
+#include "wizard/fmuSelectPortType.h"
+#include "wizard/fmuTCPParams.h"
 
 // A page unit joins the wizard with its line below (and its include here). The order is
 // fixed: lookups by class take the first registered page, so position 26 serves every
@@ -12,8 +16,8 @@ TWizardSetup DefaultWizardSetup()
 {
     TWizardSetup setup;
     setup.Pages = {
-        // 0  TPageEntry::Of<TfmConnectDevice>(),
-        // 1  TPageEntry::Of<TfmSearchDevice>(),
+        TPageEntry::Of<TfmConnectDevice>(), // 0
+        TPageEntry::Of<TfmSearchDevice>(), // 1
         // 2  TPageEntry::Of<TfmSelectWorkType>(),
         // 3  TPageEntry::Of<TfmSelectClientType>(),
         // 4  TPageEntry::Of<TfmEnterSerial>(),
@@ -30,8 +34,8 @@ TWizardSetup DefaultWizardSetup()
         // 15 TPageEntry::Of<TfmCheckRNDIS>(),
         // 16 TPageEntry::Of<TfmOFDExchangeState>(),
         // 17 TPageEntry::Of<TfmFinalMessage>(),
-        // 18 TPageEntry::Of<TfmSelectPortType>(),
-        // 19 TPageEntry::Of<TfmTCPParams>(),
+        TPageEntry::Of<TfmSelectPortType>(), // 18
+        TPageEntry::Of<TfmTCPParams>(), // 19
         // 20 TPageEntry::Of<TfmCheckEthernet>(),
         // 21 TPageEntry::Of<TfmBeforeCloseFN>(),
         // 22 TPageEntry::Of<TfmFFD>(),
