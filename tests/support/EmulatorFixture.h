@@ -12,10 +12,10 @@ class EmulatorFixture
 public:
     EmulatorFixture()
     {
-        // Before the first QSettings or QStandardPaths use of the test program.
+        // Before the first QSettings or QStandardPaths use of the test program. Not Qt's test
+        // mode: it puts every test program in one shared folder, and the tests run in parallel.
         qputenv("XDG_CONFIG_HOME", QByteArray(m_dir.path().toLocal8Bit() + "/config"));
         qputenv("XDG_DATA_HOME", QByteArray(m_dir.path().toLocal8Bit() + "/data"));
-        QStandardPaths::setTestModeEnabled(true);
         kestrel::emu::Control::setDataFolder(emulatorFolder());
         kestrel::emu::Control::resetAll();
     }

@@ -36,7 +36,6 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        QStandardPaths::setTestModeEnabled(true);
         Control::setDataFolder(m_home.filePath(QStringLiteral("emulator")));
     }
     void init()
