@@ -1,5 +1,7 @@
 #include "shell/forms/PageControl.h"
 
+#include <QScrollArea>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -137,6 +139,24 @@ QWidget *TPageControl::AddSheet(const QString &Caption)
     auto *sheet = new QWidget(this);
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
+    return addSheetWidget(sheet, Caption);
+}
+
+QScrollArea *TPageControl::AddScrollSheet(const QString &Caption, QWidget *Content)
+{
+    // A page larger than the window scrolls instead of forcing the window beyond the screen.
+    // The viewport is one of Qt's inner widgets, so stored control names keep one empty
+    // segment for the sheet.
+    auto *sheet = new QScrollArea(this);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setWidgetResizable(true);
+    sheet->setWidget(Content);
+    addSheetWidget(sheet, Caption);
+    return sheet;
+}
+
+QWidget *TPageControl::addSheetWidget(QWidget *sheet, const QString &Caption)
+{
     FStack->addWidget(sheet);
     FTabs->Texts.append(Caption);
     if (FTabs->Current < 0)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScrollArea;
 class QStackedLayout;
 class TTabRows;
 
@@ -16,6 +17,8 @@ public:
 
     // A new, empty tab sheet at the end.
     QWidget *AddSheet(const QString &Caption);
+    // A new tab sheet at the end that shows Content, scrolled when it does not fit.
+    QScrollArea *AddScrollSheet(const QString &Caption, QWidget *Content);
     int PageCount() const;
     QWidget *Sheet(int Index) const;
     QWidget *ActiveSheet() const;
@@ -37,6 +40,7 @@ Q_SIGNALS:
 private:
     friend class TTabRows;
     void userSelect(int Index);
+    QWidget *addSheetWidget(QWidget *Sheet, const QString &Caption);
 
     TTabRows *FTabs;
     QStackedLayout *FStack;

@@ -2,6 +2,7 @@
 
 #include "shell/forms/untRequest.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 TfmTabbedPage::TfmTabbedPage(QWidget *AOwner) : TPage(AOwner)
@@ -22,6 +23,8 @@ TPage *TfmTabbedPage::ActivePage() const
     QWidget *sheet = PageControl->ActiveSheet();
     if (!sheet)
         return nullptr;
+    if (auto *scroll = qobject_cast<QScrollArea *>(sheet))
+        return qobject_cast<TPage *>(scroll->widget());
     for (QObject *child : sheet->children())
         if (auto *control = qobject_cast<QWidget *>(child))
             return qobject_cast<TPage *>(control);

@@ -282,10 +282,8 @@ void TfmMain::AddTabItem(TfmTabbedPage *Group, TPage *Page)
     }
     // The stored language was selected in the first creation step.
     TranslateComponent(Page);
-    QWidget *sheet = Group->PageControl->AddSheet(Page->windowTitle());
     Page->SetOwner(FPages.get());
-    Page->setParent(sheet);
-    sheet->layout()->addWidget(Page);
+    Group->PageControl->AddScrollSheet(Page->windowTitle(), Page);
     Page->show();
 }
 
