@@ -28,10 +28,10 @@ TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // "Courier New" is rarely installed here: the system's fixed-pitch font keeps the columns.
     QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
     if (!QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
     Memo->setFont(font);
 
     auto *buttons = new QVBoxLayout;

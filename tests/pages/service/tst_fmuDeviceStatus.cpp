@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(page.windowTitle(), QStringLiteral("Запросы"));
         QVERIFY(page.Memo->isReadOnly());
         QCOMPARE(page.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(page.Memo->font().fixedPitch() || QFontInfo(page.Memo->font()).fixedPitch());
+        QVERIFY(page.Memo->font().fixedPitch());
         const QStringList names = {"btnEcrStatus", "btnShortEcrStatus", "btnDeviceMetrics", "btnGetModelParams",
                                    "btnErrorList", "btnDriverVersion", "btnResetPrinter", "btnTables", "btnSerial"};
         QWidget *w = page.Memo;
