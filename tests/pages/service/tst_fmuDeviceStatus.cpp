@@ -11,6 +11,8 @@
 #include "kestrel/emulator/EmuStatus.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/fmuTabbedPage.h"
+#include "shell/main/fmuMain.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -116,6 +118,32 @@ private Q_SLOTS:
         }
         QCOMPARE(page.btnTables->text(), QStringLiteral("Таблицы..."));
         QCOMPARE(page.btnTables->toolTip(), QStringLiteral("ShowTablesDlg"));
+    }
+
+    // The first tab of the first group, translated with the main window.
+    void placedInThePageTree_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("RU") << QByteArray("[Locale]\nLang=RU\n") << "Запросы" << "Длинный запрос";
+        QTest::newRow("EN") << QByteArray("[Locale]\nLang=EN\n") << "Queries" << "Full status";
+    }
+    void placedInThePageTree()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QString, caption);
+        QFETCH(QString, button);
+        ShellFixture::writeLanguageFile(language);
+        ResetLanguageCache();
+        TfmMain fm;
+        auto *group = qobject_cast<TfmTabbedPage *>(fm.GroupPage(0));
+        QVERIFY(group);
+        auto *page = dynamic_cast<TfmDeviceStatus *>(group->ActivePage());
+        QVERIFY(page);
+        QCOMPARE(page->windowTitle(), caption);
+        QCOMPARE(page->btnEcrStatus->text(), button);
+        UseLanguage(QStringLiteral("RU"));
     }
 
     // The long status over the profiles: which blocks appear and how long the flag block is.
