@@ -6,21 +6,17 @@
 
 namespace kestrel {
 
-namespace {
-
 // The driver's settings belong to the driver, not to either program.
-QSettings store()
+QSettings settingsStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvella"),
                      QStringLiteral("Kestrel"));
 }
 
-} // namespace
-
 DriverSettings loadSettings()
 {
     DriverSettings d;
-    QSettings s = store();
+    QSettings s = settingsStore();
     s.beginGroup(QStringLiteral("Connection"));
     DriverSettings r;
     r.connectionType = s.value(QStringLiteral("ConnectionType"), d.connectionType).toInt();
@@ -38,7 +34,7 @@ DriverSettings loadSettings()
 
 void saveSettings(const DriverSettings &r)
 {
-    QSettings s = store();
+    QSettings s = settingsStore();
     s.beginGroup(QStringLiteral("Connection"));
     s.setValue(QStringLiteral("ConnectionType"), r.connectionType);
     s.setValue(QStringLiteral("ComNumber"), r.comNumber);

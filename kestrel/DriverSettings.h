@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QSettings;
 class TKestrel;
 
 namespace kestrel {
@@ -20,6 +21,9 @@ struct DriverSettings
     int password = 1;       // operator 1
     int sysAdminPassword = 30;
 };
+
+// Where the driver keeps its settings; the properties dialog keeps the emulator's beside them.
+QSettings settingsStore();
 
 DriverSettings loadSettings();
 void saveSettings(const DriverSettings &s);

@@ -77,13 +77,6 @@ void selectIndex(QComboBox *cb, int index)
     cb->setCurrentIndex(index >= 0 && index < cb->count() ? index : 0);
 }
 
-// Where the emulated register answers is a setting of the driver, kept beside its connection.
-QSettings emulatorStore()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvella"),
-                     QStringLiteral("Kestrel"));
-}
-
 } // namespace
 
 TKestrelPropertiesDialog::TKestrelPropertiesDialog(TKestrel &driver, QWidget *parent)
@@ -269,10 +262,11 @@ void TKestrelPropertiesDialog::applyEmulator()
     });
 }
 
+// Where the emulated register answers is a setting of the driver, kept beside its connection.
 EmulatorBinding loadEmulatorBinding()
 {
     EmulatorBinding b;
-    QSettings s = emulatorStore();
+    QSettings s = settingsStore();
     s.beginGroup(QStringLiteral("Emulator"));
     b.comNumber = s.value(QStringLiteral("ComNumber"), b.comNumber).toInt();
     b.baudRate = s.value(QStringLiteral("BaudRate"), b.baudRate).toInt();
@@ -283,7 +277,7 @@ EmulatorBinding loadEmulatorBinding()
 
 void saveEmulatorBinding(const EmulatorBinding &b)
 {
-    QSettings s = emulatorStore();
+    QSettings s = settingsStore();
     s.beginGroup(QStringLiteral("Emulator"));
     s.setValue(QStringLiteral("ComNumber"), b.comNumber);
     s.setValue(QStringLiteral("BaudRate"), b.baudRate);
@@ -310,7 +304,7 @@ void applyEmulatorBinding(const EmulatorBinding &b)
 
 void restoreEmulatorBinding()
 {
-    QSettings s = emulatorStore();
+    QSettings s = settingsStore();
     if (s.contains(QStringLiteral("Emulator/ComNumber")))
         applyEmulatorBinding(loadEmulatorBinding());
 }
