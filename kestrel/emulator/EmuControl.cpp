@@ -76,6 +76,15 @@ DeviceEntry &entryLocked(Registry &r, const QString &id)
 
 void ensureMain(Registry &r) { entryLocked(r, MainDevice); }
 
+// Copied out under the registry lock: the device's own lock is taken after it is released.
+std::pair<std::shared_ptr<Device>, QString> deviceAndProfile(const QString &id)
+{
+    Registry &r = reg();
+    QMutexLocker lock(&r.mutex);
+    const DeviceEntry &e = entryLocked(r, id);
+    return {e.device, e.profile};
+}
+
 // A profile named when the register was added applies once, to a register at factory state.
 void applyInitialProfile(const std::shared_ptr<Device> &dev, const QString &profile)
 {
@@ -204,16 +213,7 @@ std::shared_ptr<Device> Control::tcpDevice(const QString &host, int port)
 
 std::shared_ptr<Device> Control::device(const QString &id)
 {
-    std::shared_ptr<Device> dev;
-    QString profile;
-    {
-        Registry &r = reg();
-        QMutexLocker lock(&r.mutex);
-        DeviceEntry &e = entryLocked(r, id);
-        dev = e.device;
-        profile = e.profile;
-    }
-    return dev;
+    return deviceAndProfile(id).first;
 }
 
 quint64 Control::generation() { return reg().generation.load(); }
@@ -275,15 +275,7 @@ void Control::clearPaper(const QString &id)
 
 void Control::reset(const QString &id)
 {
-    std::shared_ptr<Device> dev;
-    QString profile;
-    {
-        Registry &r = reg();
-        QMutexLocker lock(&r.mutex);
-        DeviceEntry &e = entryLocked(r, id);
-        dev = e.device;
-        profile = e.profile;
-    }
+    const auto [dev, profile] = deviceAndProfile(id);
     {
         QMutexLocker lock(&dev->mutex());
         dev->factoryReset();

@@ -8,6 +8,18 @@
 
 namespace kestrel::emu {
 
+namespace {
+
+// A closed or cancelled document takes a structured tag begun in it along.
+void forgetOpenDocument(Device &d)
+{
+    d.removeValue(QStringLiteral("doc.open"));
+    d.removeValue(QStringLiteral("stlv.tag"));
+    d.removeValue(QStringLiteral("stlv.data"));
+}
+
+} // namespace
+
 Device::Device(const QString &id, const QString &dbPath) : m_id(id), m_path(dbPath) {}
 
 Device::~Device()
@@ -275,9 +287,7 @@ void Device::closeDocument()
     Stmt st = sql("UPDATE documents SET open = 0, tlv = tlv || item_tlv, item_tlv = x'' WHERE number = ?1");
     st.bind(1, value(QStringLiteral("doc.open"), 0).toInt());
     st.exec();
-    removeValue(QStringLiteral("doc.open"));
-    removeValue(QStringLiteral("stlv.tag"));
-    removeValue(QStringLiteral("stlv.data"));
+    forgetOpenDocument(*this);
 }
 
 void Device::cancelDocument()
@@ -285,9 +295,7 @@ void Device::cancelDocument()
     Stmt st = sql("DELETE FROM documents WHERE number = ?1 AND open = 1");
     st.bind(1, value(QStringLiteral("doc.open"), 0).toInt());
     st.exec();
-    removeValue(QStringLiteral("doc.open"));
-    removeValue(QStringLiteral("stlv.tag"));
-    removeValue(QStringLiteral("stlv.data"));
+    forgetOpenDocument(*this);
 }
 
 QByteArray Device::documentTlv(int number)

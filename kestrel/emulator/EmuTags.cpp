@@ -89,26 +89,29 @@ int encodeTag(Call &c, QByteArray &out)
     return rc::Ok;
 }
 
-std::optional<OpenDocument> needDocument(Call &c, int &code)
+// Tags go into an open document, an item's tags after its first item.
+int checkTarget(Call &c, bool toItem)
 {
-    auto doc = c.dev.openDocument();
-    code = doc ? rc::Ok : rc::FnWrongState;
-    return doc;
+    const auto doc = c.dev.openDocument();
+    if (!doc || (toItem && doc->items == 0))
+        return rc::FnWrongState;
+    return rc::Ok;
+}
+
+void appendTlv(Call &c, bool toItem, const QByteArray &t)
+{
+    c.putBytes(t);
+    toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
 }
 
 int sendTag(Call &c, bool toItem)
 {
-    int code = rc::Ok;
-    const auto doc = needDocument(c, code);
-    if (code)
+    if (const int code = checkTarget(c, toItem))
         return code;
-    if (toItem && doc->items == 0)
-        return rc::FnWrongState;
     QByteArray t;
-    if ((code = encodeTag(c, t)))
+    if (const int code = encodeTag(c, t))
         return code;
-    c.putBytes(t);
-    toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
+    appendTlv(c, toItem, t);
     return rc::Ok;
 }
 
@@ -141,19 +144,14 @@ int addTag(Call &c)
 
 int sendStlv(Call &c, bool toItem)
 {
-    int code = rc::Ok;
-    const auto doc = needDocument(c, code);
-    if (code)
+    if (const int code = checkTarget(c, toItem))
         return code;
-    if (toItem && doc->items == 0)
-        return rc::FnWrongState;
     const int tag = c.getInt(Prop::TagNumber);
     c.note("Tag", tag);
     if (c.dev.value(StlvTag, 0).toInt() != tag)
         return rc::FnWrongState;
     const QByteArray t = tlv(tag, c.dev.value(StlvData).toByteArray());
-    c.putBytes(t);
-    toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
+    appendTlv(c, toItem, t);
     c.dev.removeValue(StlvTag);
     c.dev.removeValue(StlvData);
     return rc::Ok;
@@ -161,12 +159,8 @@ int sendStlv(Call &c, bool toItem)
 
 int sendTlv(Call &c, bool toItem)
 {
-    int code = rc::Ok;
-    const auto doc = needDocument(c, code);
-    if (code)
+    if (const int code = checkTarget(c, toItem))
         return code;
-    if (toItem && doc->items == 0)
-        return rc::FnWrongState;
     const QByteArray data = c.get<QByteArray>(Prop::TLVData);
     // Whole tags only: each header's length must fit what follows.
     int pos = 0;
@@ -178,8 +172,7 @@ int sendTlv(Call &c, bool toItem)
     }
     if (data.isEmpty() || pos != data.size())
         return rc::FnBadParams;
-    c.putBytes(data);
-    toItem ? c.dev.appendItemTlv(data) : c.dev.appendDocumentTlv(data);
+    appendTlv(c, toItem, data);
     return rc::Ok;
 }
 
