@@ -142,6 +142,12 @@ void TfmFN::Call(int (TKestrel::*Operation)())
     Check((Driver().*Operation)());
 }
 
+bool TfmFN::Query(int (TKestrel::*Operation)())
+{
+    Memo->clear();
+    return (Driver().*Operation)() == 0;
+}
+
 void TfmFN::btnFNGetStatusClick()
 {
     Call(&TKestrel::FNGetStatus);
@@ -182,10 +188,9 @@ void TfmFN::btnFNGetVersionClick()
 
 void TfmFN::btnFNGetImplementationClick()
 {
-    Memo->clear();
-    TDriver &drv = Driver();
-    if (drv.FNGetImplementation() != 0)
+    if (!Query(&TKestrel::FNGetImplementation))
         return;
+    TDriver &drv = Driver();
     ReportLines r;
     r.field("Исполнение ФН:", drv.FNImplementation);
     Show(r);
@@ -193,10 +198,9 @@ void TfmFN::btnFNGetImplementationClick()
 
 void TfmFN::btnFNGetDocumentSizeClick()
 {
-    Memo->clear();
-    TDriver &drv = Driver();
-    if (drv.FNGetDocumentSize() != 0)
+    if (!Query(&TKestrel::FNGetDocumentSize))
         return;
+    TDriver &drv = Driver();
     ReportLines r;
     r.field("Размер текущего документа для ОФД, байт", QString::number(drv.DocumentSize.value()));
     r.field("Размер текущего уведомления о реализации маркированных товаров для ОИСМ, байт",
@@ -206,10 +210,9 @@ void TfmFN::btnFNGetDocumentSizeClick()
 
 void TfmFN::btnFNGetOSUSupportStatusClick()
 {
-    Memo->clear();
-    TDriver &drv = Driver();
-    if (drv.FNGetOSUSupportStatus() != 0)
+    if (!Query(&TKestrel::FNGetOSUSupportStatus))
         return;
+    TDriver &drv = Driver();
     ReportLines r;
     r.field("Статус поддержки ОСУ:", OSUSupportStatusToStr(drv.FNOSUSupportStatus));
     Show(r);
@@ -217,10 +220,9 @@ void TfmFN::btnFNGetOSUSupportStatusClick()
 
 void TfmFN::btnFNGetFreeMemoryResourceClick()
 {
-    Memo->clear();
-    TDriver &drv = Driver();
-    if (drv.FNGetFreeMemoryResource() != 0)
+    if (!Query(&TKestrel::FNGetFreeMemoryResource))
         return;
+    TDriver &drv = Driver();
     ReportLines r;
     r.field("Ресурс данных 5 летнего хранения", UnsignedText(drv.FN5YearResource) + QLatin1Char(' ') + Translate("документов"));
     r.field("Ресурс данных 30 дневного хранения", UnsignedText(drv.FN30DayResource) + QLatin1Char(' ') + Translate("Кб"));

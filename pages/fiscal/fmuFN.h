@@ -58,6 +58,8 @@ private:
     void Show(const fnreport::ReportLines &Lines);
     // Runs one driver call and Checks it.
     void Call(int (TKestrel::*Operation)());
+    // Runs one driver call without Check: false when it failed, the memo stays empty.
+    bool Query(int (TKestrel::*Operation)());
 };
 
 // The four bytes the key-update command carries after FEh E1h: a program setting

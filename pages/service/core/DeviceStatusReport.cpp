@@ -15,6 +15,15 @@ QString Fixed2(double Value) { return QLocale().toString(Value, 'f', 2); }
 
 QString Hex2(int Value) { return QString::number(quint32(Value), 16).toUpper().rightJustified(2, QLatin1Char('0')); }
 
+// Both status reports show the submode and the mode status the same way.
+void AddSubmode(StatusLines &Lines, TDriver &Drv)
+{
+    const int advanced = Drv.ECRAdvancedMode;
+    const QString advancedText = Drv.ECRAdvancedModeDescription;
+    Lines.AddLine(GetRes("Подрежим"), QStringLiteral("%1, %2").arg(advanced).arg(advancedText));
+    Lines.AddLine(GetRes("Статус режима"), Drv.ECRModeStatus);
+}
+
 } // namespace
 
 void StatusLines::AddLineWidth(int Width, const QString &Label, const QString &Value)
@@ -25,6 +34,14 @@ void StatusLines::AddLineWidth(int Width, const QString &Label, const QString &V
 void StatusLines::AddBool(const QString &Label, bool Value) { AddLineWidth(BoolWidth, Label, BoolToYesNo(Value)); }
 
 void StatusLines::AddSeparator() { AddMemoLine(QString(40, QLatin1Char('-'))); }
+
+void StatusLines::AddHeading(const QString &Title)
+{
+    AddRaw(QString());
+    AddSeparator();
+    AddMemoLine(Title);
+    AddSeparator();
+}
 
 QString Hex4(int Value)
 {
@@ -119,10 +136,7 @@ void AddSKNOStatus(StatusLines &Lines, int Status)
 
 void AddLongStatus(StatusLines &Lines, TDriver &Drv)
 {
-    Lines.AddRaw(QString());
-    Lines.AddSeparator();
-    Lines.AddRaw(QStringLiteral(" ") + GetRes("Запрос состояния:"));
-    Lines.AddSeparator();
+    Lines.AddHeading(GetRes("Запрос состояния:"));
     Lines.AddRaw(QStringLiteral(" ") + GetRes("Режим: "));
     const int mode = Drv.ECRMode;
     const QString modeText = Drv.ECRModeDescription;
@@ -138,10 +152,7 @@ void AddLongStatus(StatusLines &Lines, TDriver &Drv)
         Lines.AddLine(GetRes("Дата ПО ФП"), fnreport::DateText(Drv.FMSoftDate));
     }
     Lines.AddSeparator();
-    const int advanced = Drv.ECRAdvancedMode;
-    const QString advancedText = Drv.ECRAdvancedModeDescription;
-    Lines.AddLine(GetRes("Подрежим"), QStringLiteral("%1, %2").arg(advanced).arg(advancedText));
-    Lines.AddLine(GetRes("Статус режима"), Drv.ECRModeStatus);
+    AddSubmode(Lines, Drv);
     Lines.AddLine(GetRes("Номер ККМ в зале"), Drv.LogicalNumber);
     Lines.AddLine(GetRes("Номер документа"), Drv.OpenDocumentNumber);
     const int port = Drv.PortNumber;
@@ -190,19 +201,13 @@ void AddLongStatus(StatusLines &Lines, TDriver &Drv)
 
 void AddShortStatus(StatusLines &Lines, TDriver &Drv)
 {
-    Lines.AddRaw(QString());
-    Lines.AddSeparator();
-    Lines.AddRaw(QStringLiteral(" ") + GetRes("Краткий запрос состояния:"));
-    Lines.AddSeparator();
+    Lines.AddHeading(GetRes("Краткий запрос состояния:"));
     Lines.AddRaw(QStringLiteral(" ") + GetRes("Режим: "));
     const int mode = Drv.ECRMode;
     const QString modeText = Drv.ECRModeDescription;
     Lines.AddRaw(QStringLiteral(" %1, %2").arg(mode).arg(modeText));
     Lines.AddSeparator();
-    const int advanced = Drv.ECRAdvancedMode;
-    const QString advancedText = Drv.ECRAdvancedModeDescription;
-    Lines.AddLine(GetRes("Подрежим"), QStringLiteral("%1, %2").arg(advanced).arg(advancedText));
-    Lines.AddLine(GetRes("Статус режима"), Drv.ECRModeStatus);
+    AddSubmode(Lines, Drv);
     Lines.AddLine(GetRes("Количество операций в чеке"), Drv.QuantityOfOperations);
     Lines.AddLine(GetRes("Напряжение батареи, В"), Fixed2(Drv.BatteryVoltage));
     Lines.AddLine(GetRes("Напряжение источника, В"), Fixed2(Drv.PowerSourceVoltage));
@@ -225,10 +230,7 @@ void AddShortStatus(StatusLines &Lines, TDriver &Drv)
 
 void AddDeviceMetrics(StatusLines &Lines, TKestrel &Drv)
 {
-    Lines.AddRaw(QString());
-    Lines.AddSeparator();
-    Lines.AddRaw(QStringLiteral(" ") + GetRes("Параметры принтера:"));
-    Lines.AddSeparator();
+    Lines.AddHeading(GetRes("Параметры принтера:"));
     const QString codePageText = Drv.UCodePageText;
     Lines.AddRaw(GetRes(" Кодовая страница    : ") + QString::number(Drv.UCodePage) + QStringLiteral(", ") + codePageText);
     Lines.AddRaw(GetRes(" Описание устройства : ") + Drv.UDescription.value());
@@ -241,10 +243,7 @@ void AddDeviceMetrics(StatusLines &Lines, TKestrel &Drv)
 
 void AddModelParams(StatusLines &Lines, TKestrel &Drv)
 {
-    Lines.AddRaw(QString());
-    Lines.AddSeparator();
-    Lines.AddRaw(QStringLiteral(" ") + GetRes("Параметры Модели:"));
-    Lines.AddSeparator();
+    Lines.AddHeading(GetRes("Параметры Модели:"));
     const int count = Drv.ModelParamCount;
     for (int index = 0; index < count; ++index) {
         Drv.ModelParamIndex = index;
@@ -260,10 +259,7 @@ void AddModelParams(StatusLines &Lines, TKestrel &Drv)
 
 void AddErrorList(StatusLines &Lines, TKestrel &Drv)
 {
-    Lines.AddRaw(QString());
-    Lines.AddSeparator();
-    Lines.AddRaw(QStringLiteral(" ") + GetRes("Описания ошибок"));
-    Lines.AddSeparator();
+    Lines.AddHeading(GetRes("Описания ошибок"));
     for (int code = 0; code <= 255; ++code) {
         Drv.ErrorCode = code;
         if (Drv.ReadErrorDescription() != 0)
@@ -275,10 +271,7 @@ void AddErrorList(StatusLines &Lines, TKestrel &Drv)
 
 void AddDriverVersion(StatusLines &Lines, TKestrel &Drv)
 {
-    Lines.AddRaw(QString());
-    Lines.AddSeparator();
-    Lines.AddRaw(QStringLiteral(" ") + GetRes("Версия драйвера:"));
-    Lines.AddSeparator();
+    Lines.AddHeading(GetRes("Версия драйвера:"));
     Lines.AddLineWidth(VersionWidth, GetRes("Версия"), QString::number(Drv.DriverMajorVersion));
     Lines.AddLineWidth(VersionWidth, GetRes("Подверсия"), QString::number(Drv.DriverMinorVersion));
     Lines.AddLineWidth(VersionWidth, GetRes("Релиз"), QString::number(Drv.DriverRelease));

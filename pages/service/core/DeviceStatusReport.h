@@ -32,6 +32,8 @@ public:
     void AddBool(const QString &Label, bool Value);
     // 40 "-".
     void AddSeparator();
+    // An empty line, then " " + title between two separators.
+    void AddHeading(const QString &Title);
 
     const QStringList &Lines() const { return FLines; }
     bool IsEmpty() const { return FLines.isEmpty(); }
