@@ -3,6 +3,7 @@
 // brings every register to its factory state, so tests never touch the user's data.
 
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuDevice.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,6 +26,26 @@ public:
 
     // Factory state between test functions.
     static void reset() { kestrel::emu::Control::resetAll(); }
+
+    // The register's serial number as it stands in its answers.
+    static void setSerial(const QString &serial, const QString &id = kestrel::emu::MainDevice)
+    {
+        kestrel::emu::Control::withDevice(id,
+                                          [&](kestrel::emu::Device &d) { d.setValue(QStringLiteral("serial"), serial); });
+    }
+    static QString serialOf(const QString &id)
+    {
+        QString serial;
+        kestrel::emu::Control::withDevice(id, [&serial](kestrel::emu::Device &d) { serial = d.serialNumber(); });
+        return serial;
+    }
+    // The model name of the register's profile.
+    static QString nameOf(const QString &id)
+    {
+        QString name;
+        kestrel::emu::Control::withDevice(id, [&name](kestrel::emu::Device &d) { name = d.profile().name; });
+        return name;
+    }
 
 private:
     QTemporaryDir m_dir;

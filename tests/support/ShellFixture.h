@@ -1,9 +1,10 @@
 #pragma once
-// Tarvik's shell tests: the user's configuration and data folders and the emulated
-// registers point at a temporary folder, the catalogues at the build's own locale folder.
-// QStandardPaths' test mode is not used: it would share ~/.qttest between test programs.
+// Tarvik's shell tests: EmulatorFixture's temporary folders, the catalogues at the build's own
+// locale folder.
 
-#include "kestrel/emulator/EmuControl.h"
+#include "support/EmulatorFixture.h"
+
+#include "kestrel/DriverSettings.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/ParamsStore.h"
 
@@ -11,25 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
-class ShellFixture
+class ShellFixture : public EmulatorFixture
 {
 public:
-    ShellFixture()
-    {
-        // Before the first QSettings or QStandardPaths use of the test program.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
-        kestrel::emu::Control::setDataFolder(m_dir.path() + QStringLiteral("/emulator"));
-        kestrel::emu::Control::resetAll();
-        SetLocaleFolderOverride(buildLocaleFolder());
-    }
+    ShellFixture() { SetLocaleFolderOverride(buildLocaleFolder()); }
 
     ~ShellFixture() { SetLocaleFolderOverride(QString()); }
 
-    QString path() const { return m_dir.path(); }
-    QString configFolder() const { return m_dir.path() + QStringLiteral("/config"); }
+    QString configFolder() const { return path() + QStringLiteral("/config"); }
 
     // The catalogues the build compiled (tests run from <build>/tests).
     static QString buildLocaleFolder()
@@ -42,7 +33,7 @@ public:
     {
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessel"), QStringLiteral("Tarvik")).clear();
         QFile::remove(GetLanguageParamsFileName());
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvella"), QStringLiteral("Kestrel")).clear();
+        kestrel::settingsStore().clear();
         ResetLanguageCache();
         UseLanguage(QStringLiteral("RU"));
         kestrel::emu::Control::resetAll();
@@ -63,7 +54,4 @@ public:
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(content);
     }
-
-private:
-    QTemporaryDir m_dir;
 };

@@ -46,20 +46,6 @@ quint16 FreeUdpPort()
     return s.localPort();
 }
 
-QString SerialOf(const QString &id)
-{
-    QString serial;
-    Control::withDevice(id, [&serial](kestrel::emu::Device &d) { serial = d.serialNumber(); });
-    return serial;
-}
-
-QString NameOf(const QString &id)
-{
-    QString name;
-    Control::withDevice(id, [&name](kestrel::emu::Device &d) { name = d.profile().name; });
-    return name;
-}
-
 } // namespace
 
 class TestConnectPages : public QObject
@@ -244,8 +230,8 @@ private Q_SLOTS:
         QStringList lines;
         for (int i = 0; i < 2; ++i)
             lines << pg->lvDevices->topLevelItem(i)->text(0);
-        const QString mainLine = QStringLiteral("%1, COM1, 115200, ЗН: %2").arg(NameOf(kestrel::emu::MainDevice), SerialOf(kestrel::emu::MainDevice));
-        const QString secondLine = QStringLiteral("%1, COM3, 9600, ЗН: %2").arg(NameOf(kSecond), SerialOf(kSecond));
+        const QString mainLine = QStringLiteral("%1, COM1, 115200, ЗН: %2").arg(EmulatorFixture::nameOf(kestrel::emu::MainDevice), EmulatorFixture::serialOf(kestrel::emu::MainDevice));
+        const QString secondLine = QStringLiteral("%1, COM3, 9600, ЗН: %2").arg(EmulatorFixture::nameOf(kSecond), EmulatorFixture::serialOf(kSecond));
         QVERIFY2(lines.contains(mainLine), qPrintable(lines.join(" | ")));
         QVERIFY2(lines.contains(secondLine), qPrintable(lines.join(" | ")));
         const QList<QTreeWidgetItem *> selected = pg->lvDevices->selectedItems();
@@ -262,8 +248,8 @@ private Q_SLOTS:
         QCOMPARE(int(drv.BaudRate), kCode9600);
         QCOMPARE(int(drv.Timeout), 1000);
         QCOMPARE(int(drv.ConnectionType), 0);
-        QCOMPARE(Controller().KKTSN, SerialOf(kSecond).trimmed());
-        QCOMPARE(Controller().KKTName, NameOf(kSecond));
+        QCOMPARE(Controller().KKTSN, EmulatorFixture::serialOf(kSecond).trimmed());
+        QCOMPARE(Controller().KKTName, EmulatorFixture::nameOf(kSecond));
         QCOMPARE(Control::calls(Op::GetECRStatus).size(), 1);
         QCOMPARE(Control::calls(Op::GetECRStatus)[0].device, kSecond);
     }
@@ -383,8 +369,8 @@ private Q_SLOTS:
         // The emulated register's own address.
         pg->edtTCPPort->setText(QString::number(kestrel::emu::MainTcpPort));
         QTest::mouseClick(pg->btnCheckConnection, Qt::LeftButton);
-        const QString name = NameOf(kestrel::emu::MainDevice).trimmed();
-        const QString serial = SerialOf(kestrel::emu::MainDevice).trimmed();
+        const QString name = EmulatorFixture::nameOf(kestrel::emu::MainDevice).trimmed();
+        const QString serial = EmulatorFixture::serialOf(kestrel::emu::MainDevice).trimmed();
         QCOMPARE(pg->lblInfo->text(), QStringLiteral("Найдено устройство %1, Зав. номер: %2\r\nДля продолжения нажмите \"Далее\"")
                                           .arg(name, serial));
         QVERIFY(!name.isEmpty());
@@ -450,7 +436,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(pg->ListView->topLevelItemCount(), 1);
         QTreeWidgetItem *row = pg->ListView->topLevelItem(0);
-        QCOMPARE(row->text(0), SerialOf(kestrel::emu::MainDevice));
+        QCOMPARE(row->text(0), EmulatorFixture::serialOf(kestrel::emu::MainDevice));
         QCOMPARE(row->text(1), QStringLiteral("127.0.0.1"));
         QCOMPARE(row->text(2), QString::number(kestrel::emu::MainTcpPort));
 

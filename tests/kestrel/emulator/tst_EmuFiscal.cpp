@@ -28,11 +28,6 @@ const QString kInn = QStringLiteral("123456789012");
 // The published example: number 1, this INN and serial 12345.
 const QString kRnm = QStringLiteral("0000000001008250");
 
-void setSerial(const QString &serial)
-{
-    Control::withDevice(emu::MainDevice, [&](emu::Device &d) { d.setValue(QStringLiteral("serial"), serial); });
-}
-
 int registerKkt(TKestrel &drv, int taxType = 1, int workMode = 0)
 {
     drv.ReportTypeInt = 0;
@@ -57,7 +52,7 @@ private Q_SLOTS:
     void init()
     {
         EmulatorFixture::reset();
-        setSerial(QStringLiteral("12345"));
+        EmulatorFixture::setSerial(QStringLiteral("12345"));
     }
 
     void rnmOfThePublishedExample() { QCOMPARE(makeRnm("1", kInn, "12345"), kRnm); }

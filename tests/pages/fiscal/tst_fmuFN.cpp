@@ -1,7 +1,7 @@
 // The FN status page on the emulated register: status and document reports, the key-update
 // texts, the closing confirmation, the no-Check handlers and the memo save.
 
-#include "support/ShellFixture.h"
+#include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
@@ -24,20 +24,12 @@ namespace {
 const QString kInn = QStringLiteral("123456789012");
 const QString kRnm = QStringLiteral("0000000001008250"); // number 1, this INN, serial 12345
 
-void click(TfmFN &page, const char *name)
-{
-    auto *btn = page.findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(btn, name);
-    btn->click();
-}
-
 QStringList memoLines(TfmFN &page) { return page.Memo->toPlainText().split(QLatin1Char('\n')); }
 
 // A registered register: document 1 is the registration report.
 void registerKkt(int taxType = 1)
 {
-    Control::withDevice(kestrel::emu::MainDevice,
-                        [](kestrel::emu::Device &d) { d.setValue(QStringLiteral("serial"), QStringLiteral("12345")); });
+    EmulatorFixture::setSerial(QStringLiteral("12345"));
     TDriver &drv = Driver();
     drv.INN = kInn;
     drv.KKTRegistrationNumber = kRnm;
@@ -51,24 +43,12 @@ void registerKkt(int taxType = 1)
 class tst_fmuFN : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ShellFixture> m_env;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
-    void init()
-    {
-        m_env->reset();
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        setMessageBoxes(m_boxes.get());
-    }
-    void cleanup()
-    {
-        setMessageBoxes(nullptr);
-        m_boxes.reset();
-        FreeDriver();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
-    }
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
+    void init() { m_env->start(); }
+    void cleanup() { m_env->finish(); }
 
     void statusReportOfAWorkingFN()
     {
@@ -78,7 +58,7 @@ private Q_SLOTS:
             s.lastDocNumber = 3000000000u;
         });
         TfmFN page;
-        click(page, "btnFNGetStatus");
+        clickButton(page, "btnFNGetStatus");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.at(0), QString(1, ' ') + QString(40, '-'));
         QCOMPARE(lines.at(1), QStringLiteral(" Состояние фазы жизни    : 03h, 3"));
@@ -111,7 +91,7 @@ private Q_SLOTS:
 
         TfmFN page;
         page.edtDocumentNumber->setText(QStringLiteral("2"));
-        click(page, "btnFNFindDocument");
+        clickButton(page, "btnFNFindDocument");
         QStringList lines = memoLines(page);
         QCOMPARE(lines.at(0), QStringLiteral(" Тип фиск. документа     : 11, Отчет об изменении параметров регистрации"));
         QVERIFY(lines.contains(QStringLiteral(" ИНН                     : ") + kInn));
@@ -121,26 +101,26 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), QStringLiteral("   Иные причины                          : [да]"));
 
         page.edtDocumentNumber->setText(QStringLiteral("3"));
-        click(page, "btnFNFindDocument");
+        clickButton(page, "btnFNFindDocument");
         lines = memoLines(page);
         QCOMPARE(lines.at(0), QStringLiteral(" Тип фиск. документа     : 2, Отчет об открытии смены"));
         QCOMPARE(lines.last(), QStringLiteral(" Номер смены             : 1"));
 
         page.edtDocumentNumber->setText(QStringLiteral("4"));
-        click(page, "btnFNFindDocument");
+        clickButton(page, "btnFNFindDocument");
         lines = memoLines(page);
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral(" Тип операции            : 2"));
         QVERIFY(lines.last().startsWith(QStringLiteral(" Сумма операции          : 123")));
         QVERIFY(lines.last().endsWith(QStringLiteral("45")));
 
         page.edtDocumentNumber->setText(QStringLiteral("5"));
-        click(page, "btnFNFindDocument");
+        clickButton(page, "btnFNFindDocument");
         QCOMPARE(memoLines(page), QStringList({QStringLiteral(" Тип фиск. документа     : 7, Подтверждение оператора"),
                                                QStringLiteral(" Получена ли квитанция из ОФД            : [нет]")}));
 
         // A document that is not there: the memo stays empty.
         page.edtDocumentNumber->setText(QStringLiteral("99"));
-        click(page, "btnFNFindDocument");
+        clickButton(page, "btnFNFindDocument");
         QVERIFY(page.Memo->toPlainText().isEmpty());
         QCOMPARE(drv.ResultCode.value(), 8);
     }
@@ -188,7 +168,7 @@ private Q_SLOTS:
         Control::withDevice(kestrel::emu::MainDevice,
                             [&](kestrel::emu::Device &d) { d.setValue(QStringLiteral("okp.result"), answer); });
         TfmFN page;
-        click(page, "btnUpdateOkpKeys");
+        clickButton(page, "btnUpdateOkpKeys");
         QCOMPARE(memoLines(page), QStringList{QStringLiteral("Результат обновления ключей ОКП: ")} + lines);
     }
 
@@ -196,7 +176,7 @@ private Q_SLOTS:
     {
         OpenParamsKey(true)->setValue(QStringLiteral("FN/OkpKeyUpdateArgs"), QStringLiteral("01020304"));
         TfmFN page;
-        click(page, "btnUpdateOkpKeys");
+        clickButton(page, "btnUpdateOkpKeys");
         // The register expects its own bytes: refused, nothing shown.
         QVERIFY(page.Memo->toPlainText().isEmpty());
         QVERIFY(Driver().ResultCode.value() != 0);
@@ -206,20 +186,20 @@ private Q_SLOTS:
     {
         registerKkt();
         Control::clearCalls();
-        m_boxes->answer(QMessageBox::Cancel);
+        m_env->boxes->answer(QMessageBox::Cancel);
         TfmFN page;
         page.Memo->setPlainText(QStringLiteral("earlier report"));
-        click(page, "btnFNCloseFiscalMode");
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.at(0).caption, QStringLiteral("Закрытие фискального режима?"));
-        QCOMPARE(m_boxes->shown.at(0).text, QStringLiteral("Вы уверены, что хотите произвести закрытие фискального "
-                                                           "режима?\r\nДанное действие необратимо."));
+        clickButton(page, "btnFNCloseFiscalMode");
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.at(0).caption, QStringLiteral("Закрытие фискального режима?"));
+        QCOMPARE(m_env->boxes->shown.at(0).text, QStringLiteral("Вы уверены, что хотите произвести закрытие фискального "
+                                                                "режима?\r\nДанное действие необратимо."));
         QVERIFY(Control::calls().isEmpty());
         QCOMPARE(page.Memo->toPlainText(), QStringLiteral("earlier report"));
         QCOMPARE(fiscal::state().life, 3);
 
-        m_boxes->answer(QMessageBox::Ok);
-        click(page, "btnFNCloseFiscalMode");
+        m_env->boxes->answer(QMessageBox::Ok);
+        clickButton(page, "btnFNCloseFiscalMode");
         QCOMPARE(fiscal::state().life, 7);
         QVERIFY(memoLines(page).at(0).startsWith(QStringLiteral(" Номер ФД                : 2")));
     }
@@ -231,28 +211,28 @@ private Q_SLOTS:
             s.markingFillPercentage = -1;
         });
         TfmFN page;
-        click(page, "btnFNGetFreeMemoryResource");
+        clickButton(page, "btnFNGetFreeMemoryResource");
         QStringList lines = memoLines(page);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), QStringLiteral(" Ресурс данных 5 летнего хранения: 3000000000 документов"));
 
         fiscal::updateState([](fiscal::FnState &s) { s.markingFillPercentage = 0; });
-        click(page, "btnFNGetFreeMemoryResource");
+        clickButton(page, "btnFNGetFreeMemoryResource");
         QCOMPARE(memoLines(page).last(),
                  QStringLiteral(" Процент заполнения оласти хранения увед. о реализации маркир. товара: 0 %"));
 
         Control::injectResult(kestrel::Op::FNGetFreeMemoryResource, 3);
-        click(page, "btnFNGetFreeMemoryResource");
+        clickButton(page, "btnFNGetFreeMemoryResource");
         QVERIFY(page.Memo->toPlainText().isEmpty());
 
         fiscal::updateState([](fiscal::FnState &s) { s.osuQueryCode = 55; });
-        click(page, "btnFNGetOSUSupportStatus");
+        clickButton(page, "btnFNGetOSUSupportStatus");
         QVERIFY(page.Memo->toPlainText().isEmpty());
         fiscal::updateState([](fiscal::FnState &s) {
             s.osuQueryCode = 0;
             s.osuStatus = 1;
         });
-        click(page, "btnFNGetOSUSupportStatus");
+        clickButton(page, "btnFNGetOSUSupportStatus");
         QCOMPARE(page.Memo->toPlainText(), QStringLiteral(" Статус поддержки ОСУ:   : 1, ФН поддерживает ОСУ, функция активна"));
     }
 
@@ -260,19 +240,19 @@ private Q_SLOTS:
     {
         registerKkt();
         TfmFN page;
-        click(page, "btnFNBeginOpenSession");
-        click(page, "btnOpenSession");
+        clickButton(page, "btnFNBeginOpenSession");
+        clickButton(page, "btnOpenSession");
         QCOMPARE(fiscal::state().sessionState, 1);
-        click(page, "btnFNGetCurrentSessionParams");
+        clickButton(page, "btnFNGetCurrentSessionParams");
         QCOMPARE(memoLines(page).at(0), QStringLiteral(" Номер смены             : 1"));
-        click(page, "btnCloseSession");
+        clickButton(page, "btnCloseSession");
         QCOMPARE(fiscal::state().sessionState, 0);
 
         page.edtDocumentNumber->setText(QStringLiteral("1.5"));
         Control::clearCalls();
-        click(page, "btnFNFindDocument");
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.at(0).text, QStringLiteral("'1.5' is not a valid integer value"));
+        clickButton(page, "btnFNFindDocument");
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.at(0).text, QStringLiteral("'1.5' is not a valid integer value"));
         QVERIFY(Control::calls(kestrel::Op::FNFindDocument).isEmpty());
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnFNFindDocument"))->isEnabled());
     }
@@ -283,14 +263,14 @@ private Q_SLOTS:
         page.Memo->setPlainText(QStringLiteral(" line one\n line two"));
         const QString file = m_env->path() + QStringLiteral("/report.txt");
         page.SaveDialog = [&](QWidget *) { return file; };
-        click(page, "btnSave");
+        clickButton(page, "btnSave");
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral(" line one\n line two\n"));
 
         page.SaveDialog = [&](QWidget *) { return m_env->path() + QStringLiteral("/no/such/folder/r.txt"); };
-        click(page, "btnSave");
-        QCOMPARE(m_boxes->shown.size(), 1);
+        clickButton(page, "btnSave");
+        QCOMPARE(m_env->boxes->shown.size(), 1);
     }
 };
 

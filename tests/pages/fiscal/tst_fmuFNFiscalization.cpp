@@ -2,7 +2,7 @@
 // the type-2 model, the INN and reason-mask checks, the OSU warning, the results read back,
 // and the reasons dialog.
 
-#include "support/ShellFixture.h"
+#include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
@@ -27,13 +27,6 @@ namespace {
 
 const QString kRnm = QStringLiteral("0000000001008250"); // number 1, INN 123456789012, serial 12345
 
-void click(QWidget &page, const char *name)
-{
-    auto *btn = page.findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(btn, name);
-    btn->click();
-}
-
 // "Table=18 Row=1 Field=21" of every WriteTable that reached the register.
 QStringList tableWrites()
 {
@@ -44,12 +37,6 @@ QStringList tableWrites()
 }
 
 QString where(int table, int field) { return QStringLiteral("Table=%1 Row=1 Field=%2").arg(table).arg(field); }
-
-void setSerial()
-{
-    Control::withDevice(kestrel::emu::MainDevice,
-                        [](kestrel::emu::Device &d) { d.setValue(QStringLiteral("serial"), QStringLiteral("12345")); });
-}
 
 void fillRegistration(TfmFNFiscalization &page)
 {
@@ -63,27 +50,21 @@ void fillRegistration(TfmFNFiscalization &page)
 class tst_fmuFNFiscalization : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ShellFixture> m_env;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
     void init()
     {
-        m_env->reset();
-        setSerial();
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        setMessageBoxes(m_boxes.get());
+        m_env->start();
+        m_env->setSerial(QStringLiteral("12345"));
         Driver().Timeout = 3000;
         Control::clearCalls();
     }
     void cleanup()
     {
-        setMessageBoxes(nullptr);
-        m_boxes.reset();
         FreeReasonCodes();
-        FreeDriver();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        m_env->finish();
     }
 
     void registrationWritesTablesAndRestoresTimeout()
@@ -103,8 +84,8 @@ private Q_SLOTS:
         QCOMPARE(page.edtWorkMode->text(), QStringLiteral("4"));
         QCOMPARE(page.edtWorkModeEx->text(), QStringLiteral("9"));
 
-        click(page, "btnBuildRegistration");
-        QVERIFY2(m_boxes->shown.isEmpty(), m_boxes->shown.isEmpty() ? "" : qPrintable(m_boxes->shown.at(0).text));
+        clickButton(page, "btnBuildRegistration");
+        QVERIFY2(m_env->boxes->shown.isEmpty(), m_env->boxes->shown.isEmpty() ? "" : qPrintable(m_env->boxes->shown.at(0).text));
         QCOMPARE(tableWrites(), QStringList({where(17, 66), where(24, 1), where(18, 21), where(18, 22)}));
         QCOMPARE(Control::tableValue(17, 1, 66).toInt(), 3);
         QCOMPARE(Control::tableValue(24, 1, 1).toString(), QStringLiteral("A-17"));
@@ -140,12 +121,12 @@ private Q_SLOTS:
         QFETCH(int, ffd);
         QFETCH(QStringList, writes);
         Control::setProfile(profile);
-        setSerial();
+        m_env->setSerial(QStringLiteral("12345"));
         Control::setTableValue(17, 1, 17, ffd);
         Control::clearCalls();
         TfmFNFiscalization page;
         fillRegistration(page);
-        click(page, "btnBuildRegistration");
+        clickButton(page, "btnBuildRegistration");
         QCOMPARE(tableWrites(), writes);
         QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
     }
@@ -156,7 +137,7 @@ private Q_SLOTS:
         Control::injectResult(Op::FNBuildRegistrationReport, 2);
         TfmFNFiscalization page;
         fillRegistration(page);
-        click(page, "btnBuildRegistration");
+        clickButton(page, "btnBuildRegistration");
         QCOMPARE(Driver().ResultCode.value(), 2);
         QCOMPARE(Driver().Timeout.value(), 15000);
         QCOMPARE(page.Memo->toPlainText().split(QLatin1Char('\n')).size(), 2); // title and separator only
@@ -185,9 +166,9 @@ private Q_SLOTS:
             page.cbINNType->setCurrentIndex(type);
         }
         page.cbTimeZone->setCurrentIndex(1);
-        click(page, "btnBuildRegistration");
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.at(0).text, message);
+        clickButton(page, "btnBuildRegistration");
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.at(0).text, message);
         QVERIFY(Control::calls().isEmpty());
     }
 
@@ -197,9 +178,9 @@ private Q_SLOTS:
         TfmFNFiscalization page;
         fillRegistration(page);
         page.edtReasonCodeEx->setText(QStringLiteral("4294967296"));
-        click(page, "btnBuildRegistration");
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QVERIFY(m_boxes->shown.at(0).text.contains(QStringLiteral("4294967295")));
+        clickButton(page, "btnBuildRegistration");
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QVERIFY(m_env->boxes->shown.at(0).text.contains(QStringLiteral("4294967295")));
         QVERIFY(!tableWrites().contains(where(18, 22)));
         QVERIFY(Control::calls(Op::FNBuildRegistrationReport).isEmpty());
     }
@@ -208,7 +189,7 @@ private Q_SLOTS:
     {
         TfmFNFiscalization page;
         fillRegistration(page);
-        click(page, "btnBeginRegistration");
+        clickButton(page, "btnBeginRegistration");
         QVERIFY(Control::calls(Op::FNGetOSUSupportStatus).isEmpty());
         QCOMPARE(Control::calls(Op::FNBeginRegistrationReport).size(), 1);
         QCOMPARE(Driver().FNCancelDocument(), 0);
@@ -217,12 +198,12 @@ private Q_SLOTS:
         page.chbWorkMode[6]->setChecked(true);
         fiscal::updateState([](fiscal::FnState &s) { s.osuQueryCode = 51; });
         Control::clearCalls();
-        m_boxes->answer(QMessageBox::Cancel);
-        click(page, "btnBuildRegistration");
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QVERIFY(m_boxes->shown.at(0).text.startsWith(QStringLiteral("Текущая прошивка ККТ \r\nне поддерживает")));
-        QCOMPARE(m_boxes->shown.at(0).caption, QStringLiteral("Внимание"));
-        QCOMPARE(m_boxes->shown.at(0).defaultButton, QMessageBox::Cancel);
+        m_env->boxes->answer(QMessageBox::Cancel);
+        clickButton(page, "btnBuildRegistration");
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QVERIFY(m_env->boxes->shown.at(0).text.startsWith(QStringLiteral("Текущая прошивка ККТ \r\nне поддерживает")));
+        QCOMPARE(m_env->boxes->shown.at(0).caption, QStringLiteral("Внимание"));
+        QCOMPARE(m_env->boxes->shown.at(0).defaultButton, QMessageBox::Cancel);
         QCOMPARE(Control::calls().size(), 1); // the query only
 
         // FN without OSU: second warning, OK goes on.
@@ -231,10 +212,10 @@ private Q_SLOTS:
             s.osuStatus = 255;
         });
         Control::clearCalls();
-        m_boxes->answer(QMessageBox::Ok);
-        click(page, "btnBuildRegistration");
-        QCOMPARE(m_boxes->shown.size(), 2);
-        QVERIFY(m_boxes->shown.at(1).text.startsWith(QStringLiteral("ФН не поддерживает ОСУ.")));
+        m_env->boxes->answer(QMessageBox::Ok);
+        clickButton(page, "btnBuildRegistration");
+        QCOMPARE(m_env->boxes->shown.size(), 2);
+        QVERIFY(m_env->boxes->shown.at(1).text.startsWith(QStringLiteral("ФН не поддерживает ОСУ.")));
         QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
     }
 
@@ -243,11 +224,11 @@ private Q_SLOTS:
         TfmFNFiscalization page;
         fillRegistration(page);
         page.chbWorkMode[0]->setChecked(true);
-        click(page, "btnBuildRegistration");
+        clickButton(page, "btnBuildRegistration");
         QCOMPARE(fiscal::state().life, 3);
 
         TfmFNFiscalization other;
-        click(other, "btnGetFiscalizationResult");
+        clickButton(other, "btnGetFiscalizationResult");
         QCOMPARE(other.edtINN->text(), QStringLiteral("123456789012"));
         QCOMPARE(other.edtKKTRegistrationNumber->text(), kRnm);
         QCOMPARE(other.edtTaxType->text(), QStringLiteral("33"));
@@ -261,16 +242,16 @@ private Q_SLOTS:
         QCOMPARE(lines.last().left(26), QStringLiteral(" Фискальный признак      :"));
 
         // The registration document as text, and one of its tags as hex.
-        click(other, "btnGetRegistrationDocument");
+        clickButton(other, "btnGetRegistrationDocument");
         QVERIFY(other.Memo->toPlainText().contains(QStringLiteral("(1018): 123456789012")));
         other.edtTagNumber->setText(QStringLiteral("1062"));
-        click(other, "btnGetRegistrationTag");
+        clickButton(other, "btnGetRegistrationTag");
         QCOMPARE(other.Memo->toPlainText().trimmed(), QStringLiteral("26 04 01 00 21"));
         // A failed request leaves the memo empty.
         other.edtRegistrationNumber->setText(QStringLiteral("5"));
-        click(other, "btnGetRegistrationDocument");
+        clickButton(other, "btnGetRegistrationDocument");
         QVERIFY(other.Memo->toPlainText().isEmpty());
-        click(other, "btnGetFiscalizationResultByNumber");
+        clickButton(other, "btnGetFiscalizationResultByNumber");
         QVERIFY(other.Memo->toPlainText().isEmpty());
         QCOMPARE(Driver().ResultCode.value(), 8);
     }
@@ -298,7 +279,7 @@ private Q_SLOTS:
             dlg->FindCheckBox(31)->setChecked(true);
             dlg->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         });
-        click(page, "btnReasonCodes");
+        clickButton(page, "btnReasonCodes");
         QCOMPARE(page.edtReasonCodeEx->text(), QStringLiteral("2147483653"));
     }
 };

@@ -2,7 +2,7 @@
 // profiles, the key-update block, model parameters, the error list, driver version, reset,
 // tables dialog and serial number.
 
-#include "support/ShellFixture.h"
+#include "support/PageFixture.h"
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/ResultCodes.h"
@@ -26,13 +26,6 @@ namespace status = kestrel::emu::status;
 namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
-
-void click(TfmDeviceStatus &page, const char *name)
-{
-    auto *btn = page.findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(btn, name);
-    btn->click();
-}
 
 QStringList memoLines(const TfmDeviceStatus &page)
 {
@@ -80,24 +73,15 @@ QString value(const QString &label, int width, const QString &v)
 class tst_fmuDeviceStatus : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ShellFixture> m_env;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
-    void init()
-    {
-        m_env->reset();
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-        setMessageBoxes(m_boxes.get());
-    }
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
+    void init() { m_env->start(); }
     void cleanup()
     {
         kestrel::setTablesDialog(nullptr);
-        setMessageBoxes(nullptr);
-        m_boxes.reset();
-        FreeDriver();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        m_env->finish();
     }
 
     void controls()
@@ -179,7 +163,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         page.Memo->setPlainText(QStringLiteral("old"));
-        click(page, "btnEcrStatus");
+        clickButton(page, "btnEcrStatus");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.value(0), QString());
         QCOMPARE(lines.value(2), QStringLiteral(" Запрос состояния:"));
@@ -226,7 +210,7 @@ private Q_SLOTS:
             s.fmFlags = status::FmFlagFm1 | status::FmFlagBatteryLow;
         });
         TfmDeviceStatus page;
-        click(page, "btnEcrStatus");
+        clickButton(page, "btnEcrStatus");
         const QStringList lines = memoLines(page);
         const int reported = bits | status::FlagPointPosition; // two decimals by default
         QCOMPARE(lineOf(lines, QStringLiteral(" Флаги кассовой техники")),
@@ -271,7 +255,7 @@ private Q_SLOTS:
             s.lastPrintResult = 1;
         });
         TfmDeviceStatus page;
-        click(page, "btnShortEcrStatus");
+        clickButton(page, "btnShortEcrStatus");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.value(2), QStringLiteral(" Краткий запрос состояния:"));
         QCOMPARE(lines.value(5), QStringLiteral(" 4, Закрытая смена"));
@@ -300,7 +284,7 @@ private Q_SLOTS:
             s.updateKeysStatus = 0;
         });
         TfmDeviceStatus page;
-        click(page, "btnShortEcrStatus");
+        clickButton(page, "btnShortEcrStatus");
         const QStringList lines = memoLines(page);
         QCOMPARE(lineOf(lines, QStringLiteral(" Статус обновления ключей")),
                  value(QStringLiteral("Статус обновления ключей"), 26, QStringLiteral("0, ")));
@@ -326,17 +310,17 @@ private Q_SLOTS:
         Control::injectResult(Op(op), kestrel::rc::NoLink);
         TfmDeviceStatus page;
         page.Memo->setPlainText(QStringLiteral("old report"));
-        click(page, qPrintable(button));
+        clickButton(page, qPrintable(button));
         QCOMPARE(page.Memo->toPlainText(), QString());
         QCOMPARE(Driver().ResultCode.value(), kestrel::rc::NoLink);
         QVERIFY(page.btnEcrStatus->isEnabled());
-        QCOMPARE(m_boxes->shown.size(), 0);
+        QCOMPARE(m_env->boxes->shown.size(), 0);
     }
 
     void deviceMetrics()
     {
         TfmDeviceStatus page;
-        click(page, "btnDeviceMetrics");
+        clickButton(page, "btnDeviceMetrics");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.value(2), QStringLiteral(" Параметры принтера:"));
         QCOMPARE(lines.value(4), QStringLiteral(" Кодовая страница    : 0, Русский"));
@@ -348,7 +332,7 @@ private Q_SLOTS:
     void modelParameters()
     {
         TfmDeviceStatus page;
-        click(page, "btnGetModelParams");
+        clickButton(page, "btnGetModelParams");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.value(2), QStringLiteral(" Параметры Модели:"));
         QCOMPARE(lines.size(), 4 + Driver().ModelParamCount.value());
@@ -366,7 +350,7 @@ private Q_SLOTS:
                 d.setModelParam(number, QVariant());
         });
         TfmDeviceStatus page;
-        click(page, "btnGetModelParams");
+        clickButton(page, "btnGetModelParams");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.value(2), QStringLiteral(" Параметры Модели:"));
@@ -375,7 +359,7 @@ private Q_SLOTS:
     void errorList()
     {
         TfmDeviceStatus page;
-        click(page, "btnErrorList");
+        clickButton(page, "btnErrorList");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.value(2), QStringLiteral(" Описания ошибок"));
         QCOMPARE(lines.size(), 4 + 256);
@@ -391,7 +375,7 @@ private Q_SLOTS:
         Control::injectResult(Op::ReadErrorDescription, 0, 10);
         Control::injectResult(Op::ReadErrorDescription, kestrel::rc::BadParams);
         TfmDeviceStatus page;
-        click(page, "btnErrorList");
+        clickButton(page, "btnErrorList");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.size(), 4 + 10);
         QVERIFY(lines.last().startsWith(QStringLiteral(" 09: ")));
@@ -401,7 +385,7 @@ private Q_SLOTS:
     void driverVersion()
     {
         TfmDeviceStatus page;
-        click(page, "btnDriverVersion");
+        clickButton(page, "btnDriverVersion");
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.value(2), QStringLiteral(" Версия драйвера:"));
         QCOMPARE(lines.value(4), value(QStringLiteral("Версия"), 14, QString::number(Driver().DriverMajorVersion)));
@@ -418,7 +402,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         page.Memo->setPlainText(QStringLiteral("kept"));
-        click(page, "btnResetPrinter");
+        clickButton(page, "btnResetPrinter");
         QCOMPARE(page.Memo->toPlainText(), QStringLiteral("kept"));
         QCOMPARE(Driver().ResultCode.value(), 0);
         QCOMPARE(status::state().modeOverride, -1);
@@ -434,7 +418,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         page.Memo->setPlainText(QStringLiteral("kept"));
-        click(page, "btnTables");
+        clickButton(page, "btnTables");
         QCOMPARE(opened, 1);
         QCOMPARE(page.Memo->toPlainText(), QStringLiteral("kept"));
     }
@@ -442,7 +426,7 @@ private Q_SLOTS:
     void serialNumber()
     {
         TfmDeviceStatus page;
-        click(page, "btnSerial");
+        clickButton(page, "btnSerial");
         QCOMPARE(memoLines(page), QStringList{value(QStringLiteral("Заводской номер"), 26, QStringLiteral("0000000000123456"))});
     }
 
@@ -450,10 +434,10 @@ private Q_SLOTS:
     void failedSerialReadShowsNotEntered()
     {
         TfmDeviceStatus page;
-        click(page, "btnEcrStatus");
+        clickButton(page, "btnEcrStatus");
         QCOMPARE(Driver().SerialNumber.value(), QStringLiteral("0000000000123456"));
         Control::injectResult(Op::ReadSerialNumber, kestrel::rc::NoLink);
-        click(page, "btnSerial");
+        clickButton(page, "btnSerial");
         QCOMPARE(memoLines(page), QStringList{value(QStringLiteral("Заводской номер"), 26, QStringLiteral("не введен"))});
         QCOMPARE(Driver().ResultCode.value(), kestrel::rc::NoLink);
     }

@@ -2,7 +2,7 @@
 // the group list, the status panel after driver calls, the caption, the password field, the
 // language menu, the splitter and the stored window state.
 
-#include "support/ShellFixture.h"
+#include "support/PageFixture.h"
 
 #include "kestrel/DriverDialogs.h"
 #include "shell/common/VersionInfo.h"
@@ -53,8 +53,7 @@ class tst_fmuMain : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ShellFixture> m_env;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<PageFixture> m_env;
 
     static QString baseCaption()
     {
@@ -67,26 +66,20 @@ class tst_fmuMain : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<ShellFixture>(); }
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
 
-    void init()
-    {
-        m_env->reset();
-        m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    }
+    void init() { m_env->start(); }
 
     void cleanup()
     {
-        m_boxes.reset();
         kestrel::setPropertiesDialog(nullptr);
-        FreeDriver();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        m_env->finish();
     }
 
     void startsWithoutStoredSettings()
     {
         TfmMain fm;
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
         QCOMPARE(fm.objectName(), QStringLiteral("fmMain"));
         QCOMPARE(fm.ListBox->count(), 12);
         QCOMPARE(fm.ListBox->currentRow(), 0);
@@ -143,7 +136,7 @@ private Q_SLOTS:
                              {QStringLiteral("MPHeigth"), 640}, {QStringLiteral("MPLeft"), 20},
                              {QStringLiteral("MPTop"), 30}});
         TfmMain fm;
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
         QCOMPARE(fm.ListBox->currentRow(), expected);
         QCOMPARE(fm.ShownPage(), fm.GroupPage(expected));
         QCOMPARE(fm.size(), QSize(900, 640));
@@ -201,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(!Driver().ResultCodeDescription.value().isEmpty());
         QVERIFY(fm.windowTitle().endsWith(QStringLiteral(" [TCP: 10.0.0.5: 211]")));
         QVERIFY(page->btnCall->isEnabled());
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
         kestrel::emu::Control::setLatency(0);
     }
 
@@ -267,15 +260,15 @@ private Q_SLOTS:
         QTest::keyClicks(fm.edtPassword, QStringLiteral("1a.2 -"));
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("12"));
         QCOMPARE(Driver().Password.value(), 12);
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
 
         QTest::keyClick(fm.edtPassword, Qt::Key_Backspace);
         QCOMPARE(Driver().Password.value(), 1);
         QTest::keyClick(fm.edtPassword, Qt::Key_Backspace);
         QCOMPARE(fm.edtPassword->text(), QString());
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.first().icon, QMessageBox::Critical);
-        QVERIFY(m_boxes->shown.first().text.contains(QStringLiteral("не является целым числом")));
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.first().icon, QMessageBox::Critical);
+        QVERIFY(m_env->boxes->shown.first().text.contains(QStringLiteral("не является целым числом")));
         QCOMPARE(Driver().Password.value(), 1);
 
         // Leaving the field shows the driver's value again.
@@ -323,22 +316,22 @@ private Q_SLOTS:
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
         QCOMPARE(Driver().Password.value(), 1);
         if (reaches) {
-            QCOMPARE(m_boxes->shown.size(), 1);
-            QCOMPARE(m_boxes->shown.first().text, kPasswordMessage);
+            QCOMPARE(m_env->boxes->shown.size(), 1);
+            QCOMPARE(m_env->boxes->shown.first().text, kPasswordMessage);
         } else {
-            QVERIFY(m_boxes->shown.isEmpty()); // this platform has no selection to paste
+            QVERIFY(m_env->boxes->shown.isEmpty()); // this platform has no selection to paste
         }
 
-        m_boxes->shown.clear();
+        m_env->boxes->shown.clear();
         paste(QStringLiteral("x5"));
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
-        QCOMPARE(m_boxes->shown.size(), reaches ? 1 : 0);
+        QCOMPARE(m_env->boxes->shown.size(), reaches ? 1 : 0);
 
-        m_boxes->shown.clear();
+        m_env->boxes->shown.clear();
         paste(QStringLiteral("25"));
         QCOMPARE(fm.edtPassword->text(), reaches ? QStringLiteral("125") : QStringLiteral("1"));
         QCOMPARE(Driver().Password.value(), reaches ? 125 : 1);
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     void passwordFollowsTheSettingsDialog()
@@ -350,7 +343,7 @@ private Q_SLOTS:
         TfmMain fm;
         fm.btnProperties->click();
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("7"));
-        QVERIFY(m_boxes->shown.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     void languageMenu()
@@ -359,10 +352,10 @@ private Q_SLOTS:
         fm.miEnglish->trigger();
         QVERIFY(fm.miEnglish->isChecked());
         QVERIFY(!fm.miRussian->isChecked());
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.first().caption, QStringLiteral("Внимание"));
-        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Для измения языка необходимо перезапустить приложение"));
-        QCOMPARE(m_boxes->shown.first().icon, QMessageBox::Information);
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.first().caption, QStringLiteral("Внимание"));
+        QCOMPARE(m_env->boxes->shown.first().text, QStringLiteral("Для измения языка необходимо перезапустить приложение"));
+        QCOMPARE(m_env->boxes->shown.first().icon, QMessageBox::Information);
         QCOMPARE(GetLanguage(), QStringLiteral("RU")); // until the next start
         QFile ini(GetLanguageParamsFileName());
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -423,8 +416,8 @@ private Q_SLOTS:
         TKestrel::setCreateFailure(QStringLiteral("нет драйвера"));
         TfmMain fm;
         TKestrel::setCreateFailure(QString());
-        QCOMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Ошибка создания объекта драйвера: нет драйвера"));
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.first().text, QStringLiteral("Ошибка создания объекта драйвера: нет драйвера"));
         QCOMPARE(fm.ListBox->count(), 12); // the steps before it ran
         QCOMPARE(fm.edtPassword->text(), QString());
         QVERIFY(!DriverExists());
@@ -435,8 +428,8 @@ private Q_SLOTS:
         TfmMain fm;
         QTimer::singleShot(0, &fm, [] { throw UserError(QStringLiteral("сбой обработчика")); });
         QTimer::singleShot(0, &fm, [] { Abort(); });
-        QTRY_COMPARE(m_boxes->shown.size(), 1);
-        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("сбой обработчика"));
+        QTRY_COMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.first().text, QStringLiteral("сбой обработчика"));
     }
 };
 

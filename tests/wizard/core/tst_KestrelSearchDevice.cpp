@@ -53,20 +53,6 @@ int LockPortCalls(int port)
     return n;
 }
 
-QString SerialOf(const QString &id)
-{
-    QString serial;
-    Control::withDevice(id, [&serial](kestrel::emu::Device &d) { serial = d.serialNumber(); });
-    return serial;
-}
-
-QString NameOf(const QString &id)
-{
-    QString name;
-    Control::withDevice(id, [&name](kestrel::emu::Device &d) { name = d.profile().name; });
-    return name;
-}
-
 } // namespace
 
 class TestKestrelSearchDevice : public QObject
@@ -128,10 +114,10 @@ private Q_SLOTS:
         QVERIFY(s.Succeded);
         QCOMPARE(LockPortCalls(kPort), 8);
         QCOMPARE(probe->Params().Baudrate, 9600);
-        const QString serial = SerialOf(kDevice);
+        const QString serial = EmulatorFixture::serialOf(kDevice);
         QVERIFY(!serial.isEmpty());
-        QCOMPARE(s.Text, QStringLiteral("%1, COM%2, 9600, ЗН: %3").arg(NameOf(kDevice)).arg(kPort).arg(serial));
-        QCOMPARE(probe->GetName(), NameOf(kDevice));
+        QCOMPARE(s.Text, QStringLiteral("%1, COM%2, 9600, ЗН: %3").arg(EmulatorFixture::nameOf(kDevice)).arg(kPort).arg(serial));
+        QCOMPARE(probe->GetName(), EmulatorFixture::nameOf(kDevice));
         QCOMPARE(probe->GetSerial(), serial.trimmed());
         QVERIFY(s.DeviceID != 0);
         QVERIFY(!s.Added);
@@ -167,9 +153,9 @@ private Q_SLOTS:
         const TSearchState s = probe->State();
         QVERIFY(s.Succeded);
         QCOMPARE(probe->Params().Baudrate, 38400);
-        const QString head = QStringLiteral("%1, COM%2, 38400, ЗН: ").arg(NameOf(kDevice)).arg(kPort);
+        const QString head = QStringLiteral("%1, COM%2, 38400, ЗН: ").arg(EmulatorFixture::nameOf(kDevice)).arg(kPort);
         if (metricsCode)
-            QCOMPARE(s.Text, head + SerialOf(kDevice) + QStringLiteral(": %1, %2").arg(metricsCode).arg(kestrel::rc::text(metricsCode)));
+            QCOMPARE(s.Text, head + EmulatorFixture::serialOf(kDevice) + QStringLiteral(": %1, %2").arg(metricsCode).arg(kestrel::rc::text(metricsCode)));
         else
             QCOMPARE(s.Text, head + kestrel::rc::text(serialCode));
     }

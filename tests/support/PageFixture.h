@@ -1,0 +1,43 @@
+#pragma once
+// Tarvik's form tests: ShellFixture's folders, message boxes answered by script for each test
+// function, and a fresh driver object for the next one.
+
+#include "support/ShellFixture.h"
+
+#include "shell/core/untDriver.h"
+#include "shell/widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class PageFixture : public ShellFixture
+{
+public:
+    // From init(): factory state and new scripted boxes.
+    void start()
+    {
+        reset();
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+    }
+
+    // From cleanup(), after the test's own hooks are undone: every window must be closed.
+    void finish()
+    {
+        boxes.reset();
+        FreeDriver();
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+};
+
+// Clicks the form's button of that object name; a missing button fails the test.
+inline void clickButton(QWidget &form, const char *name)
+{
+    auto *btn = form.findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY2(btn, name);
+    btn->click();
+}
