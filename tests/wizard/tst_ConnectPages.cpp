@@ -3,6 +3,7 @@
 // with its link test and the registers announced on the network.
 
 #include "support/EmulatorFixture.h"
+#include "support/FreeUdpPort.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -38,13 +39,6 @@ namespace {
 const QString kSecond = QStringLiteral("second");
 constexpr int kSecondPort = 3;
 constexpr int kCode9600 = 2;
-
-quint16 FreeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // listed, and datagrams received through a real socket.
 
 #include "support/EmulatorFixture.h"
+#include "support/FreeUdpPort.h"
 
 #include "kestrel/emulator/EmuPorts.h"
 #include "wizard/core/TCPDeviceSearch.h"
@@ -14,13 +15,6 @@ using namespace morwen;
 namespace {
 
 const QHostAddress kSender(QStringLiteral("192.168.1.5"));
-
-quint16 FreeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
 
 } // namespace
 
