@@ -8,75 +8,62 @@ namespace kestrel::emu::fiscal {
 
 namespace {
 
+// One list of the persisted fields serves both directions, so a field cannot be saved and
+// then forgotten on load.
+template <class State, class Visit>
+void visitFields(State &s, Visit &&visit)
+{
+    visit("serial", s.serial);
+    visit("softVersion", s.softVersion);
+    visit("softType", s.softType);
+    visit("implementation", s.implementation);
+    visit("expiry", s.expiry);
+    visit("life", s.life);
+    visit("currentDoc", s.currentDoc);
+    visit("docData", s.docData);
+    visit("sessionState", s.sessionState);
+    visit("sessionNumber", s.sessionNumber);
+    visit("receiptNumber", s.receiptNumber);
+    visit("warningFlags", s.warningFlags);
+    visit("lastDocNumber", s.lastDocNumber);
+    visit("freeReregistrations", s.freeReregistrations);
+    visit("reregistrationsDone", s.reregistrationsDone);
+    visit("registrationCount", s.registrationCount);
+    visit("pendingReportType", s.pendingReportType);
+    visit("osuQueryCode", s.osuQueryCode);
+    visit("osuStatus", s.osuStatus);
+    visit("fiveYearResource", s.fiveYearResource);
+    visit("thirtyDayResource", s.thirtyDayResource);
+    visit("markingFillPercentage", s.markingFillPercentage);
+    visit("documentSize", s.documentSize);
+    visit("notificationSize", s.notificationSize);
+    visit("updateKeysResultCode", s.updateKeysResultCode);
+    visit("updateKeysStatus", s.updateKeysStatus);
+    visit("nextFiscalSign", s.nextFiscalSign);
+}
+
+QJsonValue toJsonValue(const QString &v) { return v; }
+QJsonValue toJsonValue(TDateTime v) { return v.value(); }
+template <class T> QJsonValue toJsonValue(T v) { return qint64(v); }
+
+void fromJsonValue(const QJsonValue &j, QString &v) { v = j.toString(); }
+void fromJsonValue(const QJsonValue &j, TDateTime &v) { v = TDateTime(j.toDouble()); }
+template <class T> void fromJsonValue(const QJsonValue &j, T &v) { v = static_cast<T>(j.toInteger()); }
+
 QJsonObject toJson(const FnState &s)
 {
     QJsonObject o;
-    o[QStringLiteral("serial")] = s.serial;
-    o[QStringLiteral("softVersion")] = s.softVersion;
-    o[QStringLiteral("softType")] = s.softType;
-    o[QStringLiteral("implementation")] = s.implementation;
-    o[QStringLiteral("expiry")] = s.expiry.value();
-    o[QStringLiteral("life")] = s.life;
-    o[QStringLiteral("currentDoc")] = s.currentDoc;
-    o[QStringLiteral("docData")] = s.docData;
-    o[QStringLiteral("sessionState")] = s.sessionState;
-    o[QStringLiteral("sessionNumber")] = s.sessionNumber;
-    o[QStringLiteral("receiptNumber")] = s.receiptNumber;
-    o[QStringLiteral("warningFlags")] = s.warningFlags;
-    o[QStringLiteral("lastDocNumber")] = qint64(s.lastDocNumber);
-    o[QStringLiteral("freeReregistrations")] = s.freeReregistrations;
-    o[QStringLiteral("reregistrationsDone")] = s.reregistrationsDone;
-    o[QStringLiteral("registrationCount")] = s.registrationCount;
-    o[QStringLiteral("pendingReportType")] = s.pendingReportType;
-    o[QStringLiteral("osuQueryCode")] = s.osuQueryCode;
-    o[QStringLiteral("osuStatus")] = s.osuStatus;
-    o[QStringLiteral("fiveYearResource")] = qint64(s.fiveYearResource);
-    o[QStringLiteral("thirtyDayResource")] = qint64(s.thirtyDayResource);
-    o[QStringLiteral("markingFillPercentage")] = s.markingFillPercentage;
-    o[QStringLiteral("documentSize")] = s.documentSize;
-    o[QStringLiteral("notificationSize")] = s.notificationSize;
-    o[QStringLiteral("updateKeysResultCode")] = s.updateKeysResultCode;
-    o[QStringLiteral("updateKeysStatus")] = s.updateKeysStatus;
-    o[QStringLiteral("nextFiscalSign")] = s.nextFiscalSign;
+    visitFields(s, [&](const char *key, const auto &v) { o[QLatin1String(key)] = toJsonValue(v); });
     return o;
 }
 
 FnState fromJson(const QJsonObject &o)
 {
     FnState s;
-    auto str = [&](const char *k, QString &v) { if (o.contains(QLatin1String(k))) v = o[QLatin1String(k)].toString(); };
-    auto num = [&](const char *k, auto &v) {
-        if (o.contains(QLatin1String(k)))
-            v = static_cast<std::remove_reference_t<decltype(v)>>(o[QLatin1String(k)].toInteger());
-    };
-    str("serial", s.serial);
-    str("softVersion", s.softVersion);
-    num("softType", s.softType);
-    str("implementation", s.implementation);
-    if (o.contains(QLatin1String("expiry")))
-        s.expiry = TDateTime(o[QLatin1String("expiry")].toDouble());
-    num("life", s.life);
-    num("currentDoc", s.currentDoc);
-    num("docData", s.docData);
-    num("sessionState", s.sessionState);
-    num("sessionNumber", s.sessionNumber);
-    num("receiptNumber", s.receiptNumber);
-    num("warningFlags", s.warningFlags);
-    num("lastDocNumber", s.lastDocNumber);
-    num("freeReregistrations", s.freeReregistrations);
-    num("reregistrationsDone", s.reregistrationsDone);
-    num("registrationCount", s.registrationCount);
-    num("pendingReportType", s.pendingReportType);
-    num("osuQueryCode", s.osuQueryCode);
-    num("osuStatus", s.osuStatus);
-    num("fiveYearResource", s.fiveYearResource);
-    num("thirtyDayResource", s.thirtyDayResource);
-    num("markingFillPercentage", s.markingFillPercentage);
-    num("documentSize", s.documentSize);
-    num("notificationSize", s.notificationSize);
-    num("updateKeysResultCode", s.updateKeysResultCode);
-    num("updateKeysStatus", s.updateKeysStatus);
-    num("nextFiscalSign", s.nextFiscalSign);
+    visitFields(s, [&](const char *key, auto &v) {
+        if (o.contains(QLatin1String(key)))
+            fromJsonValue(o[QLatin1String(key)], v);
+    });
     return s;
 }
 
