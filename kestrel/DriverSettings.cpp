@@ -13,21 +13,33 @@ QSettings settingsStore()
                      QStringLiteral("Kestrel"));
 }
 
+namespace {
+
+// One list of the stored values serves loading and saving.
+template <class Settings, class Visit>
+void visitSettings(Settings &r, Visit &&visit)
+{
+    visit("ConnectionType", r.connectionType);
+    visit("ComNumber", r.comNumber);
+    visit("BaudRate", r.baudRate);
+    visit("IPAddress", r.ipAddress);
+    visit("ComputerName", r.computerName);
+    visit("TCPPort", r.tcpPort);
+    visit("Timeout", r.timeout);
+    visit("Password", r.password);
+    visit("SysAdminPassword", r.sysAdminPassword);
+}
+
+} // namespace
+
 DriverSettings loadSettings()
 {
-    DriverSettings d;
     QSettings s = settingsStore();
     s.beginGroup(QStringLiteral("Connection"));
     DriverSettings r;
-    r.connectionType = s.value(QStringLiteral("ConnectionType"), d.connectionType).toInt();
-    r.comNumber = s.value(QStringLiteral("ComNumber"), d.comNumber).toInt();
-    r.baudRate = s.value(QStringLiteral("BaudRate"), d.baudRate).toInt();
-    r.ipAddress = s.value(QStringLiteral("IPAddress"), d.ipAddress).toString();
-    r.computerName = s.value(QStringLiteral("ComputerName"), d.computerName).toString();
-    r.tcpPort = s.value(QStringLiteral("TCPPort"), d.tcpPort).toInt();
-    r.timeout = s.value(QStringLiteral("Timeout"), d.timeout).toInt();
-    r.password = s.value(QStringLiteral("Password"), d.password).toInt();
-    r.sysAdminPassword = s.value(QStringLiteral("SysAdminPassword"), d.sysAdminPassword).toInt();
+    visitSettings(r, [&](const char *key, auto &v) {
+        v = s.value(QLatin1String(key), v).template value<std::remove_reference_t<decltype(v)>>();
+    });
     s.endGroup();
     return r;
 }
@@ -36,15 +48,7 @@ void saveSettings(const DriverSettings &r)
 {
     QSettings s = settingsStore();
     s.beginGroup(QStringLiteral("Connection"));
-    s.setValue(QStringLiteral("ConnectionType"), r.connectionType);
-    s.setValue(QStringLiteral("ComNumber"), r.comNumber);
-    s.setValue(QStringLiteral("BaudRate"), r.baudRate);
-    s.setValue(QStringLiteral("IPAddress"), r.ipAddress);
-    s.setValue(QStringLiteral("ComputerName"), r.computerName);
-    s.setValue(QStringLiteral("TCPPort"), r.tcpPort);
-    s.setValue(QStringLiteral("Timeout"), r.timeout);
-    s.setValue(QStringLiteral("Password"), r.password);
-    s.setValue(QStringLiteral("SysAdminPassword"), r.sysAdminPassword);
+    visitSettings(r, [&](const char *key, const auto &v) { s.setValue(QLatin1String(key), v); });
     s.endGroup();
     s.sync();
 }
