@@ -232,6 +232,26 @@ private Q_SLOTS:
         QVERIFY(k.readBack());
     }
 
+    // Rolled logs hold the same exchanges: one left wider by an earlier version is narrowed
+    // when the rollover moves it on.
+    void rolledLogsOwnerOnly()
+    {
+        const QString older = logName() + QStringLiteral(".1.log");
+        QVERIFY(QDir().mkpath(QFileInfo(logName()).path()));
+        QFile f(older);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        setMode(older, 0644);
+        TLogFile log;
+        log.setFileName(logName());
+        log.setMaxFileSize(1);
+        log.setMaxFileCount(2);
+        log.setEnabled(true);
+        log.Info(QString(1048576, QLatin1Char('x')));
+        for (const QString &file : {logName(), older, logName() + QStringLiteral(".2.log")})
+            QVERIFY2(modeOf(file) == 0600, qPrintable(file + QStringLiteral(": ") + modeText(modeOf(file))));
+    }
+
     // The helper alone: limits on new levels, and a level that is a file.
     void folderLevels()
     {
