@@ -245,8 +245,10 @@ bool TLogFile::OpenFile()
     if (FFileName.isEmpty())
         return false;
     // The log carries the bytes of every exchange: owner only. One missing folder level at most.
-    if (!MakePrivateFolder(QFileInfo(FFileName).absolutePath(), 0, 1) || !PreparePrivateFile(FFileName))
+    // A file another user shares with us cannot be narrowed; the open below still decides.
+    if (!MakePrivateFolder(QFileInfo(FFileName).absolutePath(), 0, 1))
         return false;
+    PreparePrivateFile(FFileName);
     FFile.setFileName(FFileName);
     if (!FFile.open(QIODevice::ReadWrite))
         return false;
