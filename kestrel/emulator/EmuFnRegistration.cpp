@@ -43,6 +43,31 @@ bool rnmValid(const QString &rnm, const QString &inn, const QString &serial)
     return rnm.mid(10) == QString::number(crc16(input)).rightJustified(6, QLatin1Char('0'));
 }
 
+struct FieldRef
+{
+    int table;
+    int field;
+};
+
+// Where a model keeps the registration data that has no report input of its own.
+struct RegistrationFields
+{
+    FieldRef workModeEx;
+    FieldRef reasonsEx;
+    FieldRef ffd;
+    FieldRef automatNumber;
+    bool ffdZeroIsFirst; // the first FFD version is written as 0
+};
+
+RegistrationFields registrationFields(Device &dev)
+{
+    // Model parameter 28: the Kelvory platform, with its own table layout.
+    if (paramInt(dev, 28, 0))
+        return {{13, 21}, {13, 22}, {10, 29}, {16, 1}, true};
+    const int fsTable = paramInt(dev, 72, 18);
+    return {{fsTable, 21}, {fsTable, 22}, {17, 17}, {paramInt(dev, 75, 24), 1}, false};
+}
+
 int beginRegistration(Call &c)
 {
     Fn fn(c.dev);
@@ -113,7 +138,7 @@ int buildRegistration(Call &c, bool reregistration)
         return FnBadParameter;
 
     const int fsTable = paramInt(c.dev, 72, 18);
-    const int automatTable = paramInt(c.dev, 75, 24);
+    const RegistrationFields f = registrationFields(c.dev);
     Registration r;
     r.docType = reregistration ? DocReregistration : DocRegistration;
     r.inn = inn;
@@ -121,13 +146,15 @@ int buildRegistration(Call &c, bool reregistration)
     r.taxType = taxType;
     r.workMode = workMode & 0xFF;
     r.innOfd = tableStr(c.dev, fsTable, 12);
-    r.workModeEx = tableInt(c.dev, fsTable, 21) & 0xFF;
+    r.workModeEx = tableInt(c.dev, f.workModeEx.table, f.workModeEx.field) & 0xFF;
     r.reasonCode = reason;
-    r.reasonCodeEx = reregistration ? quint32(tableInt(c.dev, fsTable, 22)) : 0;
+    r.reasonCodeEx = reregistration ? quint32(tableInt(c.dev, f.reasonsEx.table, f.reasonsEx.field)) : 0;
     r.timeZone = tableInt(c.dev, 17, 66);
-    r.ffd = tableInt(c.dev, 17, 17);
+    r.ffd = tableInt(c.dev, f.ffd.table, f.ffd.field);
+    if (f.ffdZeroIsFirst && r.ffd == 0)
+        r.ffd = 1;
     if (workMode & 0x04)
-        r.automatNumber = tableStr(c.dev, automatTable, 1);
+        r.automatNumber = tableStr(c.dev, f.automatNumber.table, f.automatNumber.field);
 
     clearPending(fn.s);
     Document d;
