@@ -4,6 +4,7 @@
 // module's own: every fiscal document lives in fn_documents with its FFD TLV body.
 
 #include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFnDocuments.h"
 
 #include <functional>
 
@@ -19,10 +20,6 @@ bool fiscalModeOpen(const FnState &s);
 // current date and time, its TLV body built here, the tags of the register's open document
 // included; the state is saved. Call inside the operation's transaction.
 Document addDocument(Device &dev, Document d);
-
-// The body of a document: STLV whose tag is the document type.
-QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg,
-                       const QByteArray &extraTags);
 
 // The key-update outcome the short status query reports (UpdateKeysResultCode, UpdateKeysStatus).
 struct KeyUpdateStatus

@@ -14,6 +14,10 @@ void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
+void registerFnQueryOps(Engine &e);
+void registerFnShiftOps(Engine &e);
+void registerFnRegistrationOps(Engine &e);
+void registerFnDocumentOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -25,6 +29,10 @@ void registerAllModules(Engine &e)
     registerKelvoryOps(e);
     registerStatusOps(e);
     registerFiscalOps(e);
+    registerFnQueryOps(e);
+    registerFnShiftOps(e);
+    registerFnRegistrationOps(e);
+    registerFnDocumentOps(e);
 }
 
 } // namespace kestrel::emu

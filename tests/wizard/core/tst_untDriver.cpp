@@ -406,9 +406,20 @@ void TestMorwenDriver::fiscalizeTrace()
         QCOMPARE(Control::tableValue(10, 1, 32).toInt(), 1);
     if (!firstTime && ffd >= 3)
         QCOMPARE(quint32(Control::tableValue(kelvory ? 13 : 18, 1, 22).toLongLong()), 0x80000004u);
-    // The register now holds the registration: a fresh query finds the record.
+    // The register now holds the registration: a fresh query finds the record, and the record
+    // holds what the sequence wrote to this model's own fields.
     QCOMPARE(drv.FNGetFiscalizationResult(), 0);
     QCOMPARE(QString(drv.KKTRegistrationNumber), r.RNM);
+    QCOMPARE(int(drv.WorkModeEx), 0x10);
+    const bool reregistration = !firstTime && !newFN;
+    QCOMPARE(quint32(drv.RegistrationReasonCodeEx.value()), reregistration && ffd >= 3 ? 0x80000004u : 0u);
+    auto registrationTag = [&drv, reregistration](int tag) {
+        drv.RegistrationNumber = reregistration ? 2 : 1;
+        drv.TagNumber = tag;
+        return drv.FNRequestRegistrationTLV() == 0 ? drv.TLVData.value().mid(4) : QByteArray("none");
+    };
+    QCOMPARE(registrationTag(1209), QByteArray(1, char(ffd)));
+    QCOMPARE(registrationTag(1036), r.AutomatNumber.toLatin1());
 }
 
 void TestMorwenDriver::fiscalizeSkipsNotChosen()

@@ -1,0 +1,340 @@
+// The FN's documents: TLV building, parsing and rendering, and the archive's queries.
+
+#include "kestrel/emulator/EmuFnDocuments.h"
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuTlv.h"
+
+#include <QDateTime>
+
+namespace kestrel::emu::fiscal {
+
+namespace {
+
+QByteArray u8(int v) { return QByteArray(1, char(v & 0xFF)); }
+
+QByteArray u32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// The fiscal sign as the FN keeps it: six bytes, the shown 32-bit number big-endian last.
+QByteArray fpd(quint32 v)
+{
+    QByteArray b(2, '\0');
+    for (int i = 3; i >= 0; --i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+    return b;
+}
+
+QByteArray str(int tag, const QString &text) { return tlv(tag, toCp866(text)); }
+
+int findDocument(Call &c)
+{
+    const quint32 number = quint32(c.getInt(Prop::DocumentNumber));
+    c.put32(number);
+    c.note("DocumentNumber", qint64(number));
+    FiscalStore store(c.dev);
+    const auto d = store.document(number);
+    if (!d)
+        return FnNoData;
+    c.set<int>(Prop::DocumentType, d->type);
+    c.set<bool>(Prop::OFDTicketReceived, d->ticket);
+    putDateTime(c, Prop::Date, Prop::Time, d->when);
+    outputDocument(c, *d);
+    switch (d->type) {
+    case DocRegistration:
+    case DocReregistration:
+    case DocCloseFiscalMode: {
+        const auto r = store.registration(d->registrationIndex);
+        if (!r)
+            break;
+        c.set<QString>(Prop::INN, r->inn);
+        c.set<QString>(Prop::KKTRegistrationNumber, r->rnm);
+        if (d->type == DocCloseFiscalMode)
+            break;
+        c.set<QString>(Prop::INNOFD, r->innOfd);
+        c.set<int>(Prop::TaxType, r->taxType);
+        c.set<int>(Prop::WorkMode, r->workMode);
+        c.set<int>(Prop::WorkModeEx, r->workModeEx);
+        if (d->type == DocReregistration) {
+            c.set<int>(Prop::RegistrationReasonCode, r->reasonCode);
+            c.set<int>(Prop::RegistrationReasonCodeEx, int(r->reasonCodeEx));
+        }
+        break;
+    }
+    case DocOpenSession:
+    case DocCloseSession:
+        c.set<int>(Prop::SessionNumber, d->sessionNumber);
+        break;
+    case DocReceipt:
+    case DocBso:
+    case DocCorrectionReceipt:
+    case DocBsoCorrection:
+        c.set<int>(Prop::OperationType, d->operationType);
+        c.set<Currency>(Prop::Summ1, d->sum);
+        break;
+    case DocCalculationState:
+        c.set<int>(Prop::DocumentCount, d->documentCount);
+        putDateTime(c, Prop::Date2, Prop::Time2, d->firstUnconfirmed);
+        break;
+    default:
+        break;
+    }
+    return rc::Ok;
+}
+
+int readFiscalBarcode(Call &c)
+{
+    const quint32 number = quint32(c.getInt(Prop::DocumentNumber));
+    c.put32(number);
+    FiscalStore store(c.dev);
+    const auto d = store.document(number);
+    if (!d)
+        return FnNoData;
+    switch (d->type) {
+    case DocReceipt: case DocBso: case DocCorrectionReceipt: case DocBsoCorrection: break;
+    default: return FnBadParameter;
+    }
+    const QDateTime when = d->when.toQDateTime();
+    // Money in the receipt code: rubles and two digits of kopecks.
+    const qint64 kopecks = d->sum.units() / 100;
+    const QString sum = QString::number(kopecks / 100) + QLatin1Char('.')
+                        + QString::number(qAbs(kopecks) % 100).rightJustified(2, QLatin1Char('0'));
+    const QString code = QStringLiteral("t=%1&s=%2&fn=%3&i=%4&fp=%5&n=%6")
+                             .arg(when.toString(QStringLiteral("yyyyMMddTHHmm")), sum, store.state().serial,
+                                  QString::number(d->number), QString::number(d->fiscalSign),
+                                  QString::number(d->operationType));
+    c.set<QString>(Prop::BarCode, code);
+    c.replyBytes(code.toLatin1());
+    return rc::Ok;
+}
+
+std::optional<Document> registrationDocument(FiscalStore &store, int number)
+{
+    const auto r = store.registration(number);
+    if (!r)
+        return std::nullopt;
+    return store.document(r->docNumber);
+}
+
+int documentAsString(Call &c)
+{
+    const int kind = c.getInt(Prop::RequestDocumentType);
+    const int number = c.getInt(Prop::RegistrationNumber);
+    const bool showTags = c.get<bool>(Prop::ShowTagNumber);
+    c.put8(quint8(kind));
+    c.put8(quint8(number));
+    c.note("RegistrationNumber", number);
+    if (kind != 1)
+        return FnBadParameter;
+    FiscalStore store(c.dev);
+    const auto d = registrationDocument(store, number);
+    if (!d)
+        return FnNoData;
+    const QString text = registrationDocumentLines(*d, showTags).join(QStringLiteral("\r\n"));
+    c.set<QString>(Prop::StringForPrinting, text);
+    c.replyBytes(toCp866(text));
+    return rc::Ok;
+}
+
+int registrationTlv(Call &c)
+{
+    const int tag = c.getInt(Prop::TagNumber);
+    const int number = c.getInt(Prop::RegistrationNumber);
+    c.put8(quint8(number));
+    c.put16(quint16(tag));
+    c.note("RegistrationNumber", number);
+    c.note("TagNumber", tag);
+    FiscalStore store(c.dev);
+    const auto d = registrationDocument(store, number);
+    if (!d)
+        return FnNoData;
+    for (const auto &[t, bytes] : topLevelTags(d->tlv)) {
+        if (t == tag) {
+            c.set<QByteArray>(Prop::TLVData, bytes);
+            c.replyBytes(bytes);
+            return rc::Ok;
+        }
+    }
+    return FnNoData;
+}
+} // namespace
+
+QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg, const QByteArray &extraTags)
+{
+    const FnState s = FiscalStore(dev).state();
+    QByteArray body;
+    body += tlv(TagDateTime, unixTime(d.when));
+    body += tlv(TagDocNumber, u32(d.number));
+    body += tlv(TagFiscalSign, fpd(d.fiscalSign));
+    body += str(TagFnSerial, s.serial);
+    body += str(TagKktSerial, dev.serialNumber());
+    if (reg) {
+        body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));
+        body += str(TagRnm, reg->rnm);
+    }
+    const int fsTable = paramInt(dev, 72, 18);
+    switch (d.type) {
+    case DocRegistration:
+    case DocReregistration:
+        if (!reg)
+            break;
+        body += tlv(TagTaxSystems, u8(reg->taxType));
+        body += tlv(TagEncryption, u8(reg->workMode & 0x01 ? 1 : 0));
+        body += tlv(TagAutonomous, u8(reg->workMode & 0x02 ? 1 : 0));
+        body += tlv(TagAutomatic, u8(reg->workMode & 0x04 ? 1 : 0));
+        body += tlv(TagServices, u8(reg->workMode & 0x08 ? 1 : 0));
+        body += tlv(TagBso, u8(reg->workMode & 0x10 ? 1 : 0));
+        body += tlv(TagInternet, u8(reg->workMode & 0x20 ? 1 : 0));
+        body += tlv(TagExcise, u8(reg->workModeEx & 0x01 ? 1 : 0));
+        body += tlv(TagGambling, u8(reg->workModeEx & 0x02 ? 1 : 0));
+        body += tlv(TagLottery, u8(reg->workModeEx & 0x04 ? 1 : 0));
+        body += tlv(TagPrinterInAutomat, u8(reg->workModeEx & 0x08 ? 1 : 0));
+        if (!reg->innOfd.isEmpty())
+            body += str(TagOfdInn, reg->innOfd.leftJustified(12, QLatin1Char(' ')));
+        if (!reg->automatNumber.isEmpty())
+            body += str(TagAutomatNumber, reg->automatNumber);
+        body += tlv(TagFfdVersion, u8(reg->ffd));
+        if (reg->timeZone > 0)
+            body += tlv(TagTimeZone, u8(reg->timeZone));
+        if (d.type == DocReregistration) {
+            body += tlv(TagReason, u8(reg->reasonCode));
+            body += tlv(TagReasonsEx, u32(reg->reasonCodeEx));
+        }
+        // The user's data the register keeps in its FN table.
+        for (const auto &[field, tag] : {std::pair{7, int(TagUserName)}, {8, TagCashier}, {9, TagAddress},
+                                         {10, TagOfdName}, {13, TagFnsSite}, {14, TagPlace}, {15, TagSenderEmail}}) {
+            const QString v = tableStr(dev, fsTable, field);
+            if (!v.isEmpty())
+                body += str(tag, v);
+        }
+        break;
+    case DocOpenSession:
+    case DocCloseSession:
+        body += tlv(TagSessionNumber, u32(quint32(d.sessionNumber)));
+        break;
+    case DocCalculationState:
+        body += tlv(TagUnconfirmedCount, u32(quint32(d.documentCount)));
+        if (!d.firstUnconfirmed.isZero())
+            body += tlv(TagFirstUnconfirmed, unixTime(d.firstUnconfirmed));
+        break;
+    default:
+        break;
+    }
+    body += extraTags;
+    return tlv(d.type, body);
+}
+
+// Top-level tags of a document body (inside its STLV).
+QList<QPair<int, QByteArray>> topLevelTags(const QByteArray &body)
+{
+    QList<QPair<int, QByteArray>> r;
+    auto word = [](const QByteArray &b, int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
+    if (body.size() < 4)
+        return r;
+    const int len = word(body, 2);
+    const QByteArray inner = body.mid(4, len);
+    for (int at = 0; at + 4 <= inner.size();) {
+        const int tag = word(inner, at);
+        const int n = word(inner, at + 2);
+        if (at + 4 + n > inner.size())
+            break;
+        r.append({tag, inner.mid(at, 4 + n)});
+        at += 4 + n;
+    }
+    return r;
+}
+
+QString tagName(int tag)
+{
+    switch (tag) {
+    case TagUserName: return QStringLiteral("ПОЛЬЗОВАТЕЛЬ");
+    case TagUserInn: return QStringLiteral("ИНН");
+    case TagRnm: return QStringLiteral("РН ККТ");
+    case TagKktSerial: return QStringLiteral("ЗН ККТ");
+    case TagFnSerial: return QStringLiteral("ФН");
+    case TagDocNumber: return QStringLiteral("ФД");
+    case TagFiscalSign: return QStringLiteral("ФП");
+    case TagDateTime: return QStringLiteral("ДАТА, ВРЕМЯ");
+    case TagOfdInn: return QStringLiteral("ИНН ОФД");
+    case TagTaxSystems: return QStringLiteral("СНО");
+    case TagReason: return QStringLiteral("КОД ПРИЧИНЫ ПЕРЕРЕГ.");
+    case TagReasonsEx: return QStringLiteral("КОДЫ ПРИЧИН ИЗМ. СВЕДЕНИЙ");
+    case TagFfdVersion: return QStringLiteral("ВЕРСИЯ ФФД");
+    case TagTimeZone: return QStringLiteral("ЧАС. ЗОНА");
+    case TagAutomatNumber: return QStringLiteral("НОМЕР АВТОМАТА");
+    case TagEncryption: return QStringLiteral("ШИФРОВАНИЕ");
+    case TagAutonomous: return QStringLiteral("АВТОНОМН. РЕЖИМ");
+    case TagAutomatic: return QStringLiteral("АВТОМАТ. РЕЖИМ");
+    case TagServices: return QStringLiteral("УСЛУГИ");
+    case TagBso: return QStringLiteral("БСО");
+    case TagInternet: return QStringLiteral("ИНТЕРНЕТ");
+    case TagExcise: return QStringLiteral("ПОДАКЦИЗНЫЕ ТОВАРЫ");
+    case TagGambling: return QStringLiteral("АЗАРТНЫЕ ИГРЫ");
+    case TagLottery: return QStringLiteral("ЛОТЕРЕИ");
+    case TagPrinterInAutomat: return QStringLiteral("ПРИНТЕР В АВТОМАТЕ");
+    case TagAddress: return QStringLiteral("АДРЕС РАСЧЕТОВ");
+    case TagPlace: return QStringLiteral("МЕСТО РАСЧЕТОВ");
+    case TagCashier: return QStringLiteral("КАССИР");
+    case TagOfdName: return QStringLiteral("ОФД");
+    case TagFnsSite: return QStringLiteral("САЙТ ФНС");
+    case TagSenderEmail: return QStringLiteral("ЭЛ. АДР. ОТПРАВИТЕЛЯ");
+    default: return QStringLiteral("ТЕГ");
+    }
+}
+
+QString tagValueText(int tag, const QByteArray &value)
+{
+    qint64 n = 0;
+    for (int i = value.size() - 1; i >= 0 && i < 8; --i)
+        n = (n << 8) | quint8(value[i]);
+    switch (tag) {
+    case TagDateTime:
+        return QDateTime::fromSecsSinceEpoch(n, Qt::UTC).toString(QStringLiteral("dd.MM.yy HH:mm"));
+    case TagFiscalSign: {
+        quint32 fs = 0;
+        for (int i = 2; i < value.size(); ++i)
+            fs = (fs << 8) | quint8(value[i]);
+        return QString::number(fs);
+    }
+    case TagDocNumber: case TagTaxSystems: case TagReason: case TagReasonsEx: case TagFfdVersion: case TagTimeZone:
+    case TagEncryption: case TagAutonomous: case TagAutomatic: case TagServices: case TagBso: case TagInternet:
+    case TagExcise: case TagGambling: case TagLottery: case TagPrinterInAutomat: case TagSessionNumber:
+        return QString::number(n);
+    default:
+        return fromCp866(value);
+    }
+}
+
+QStringList registrationDocumentLines(const Document &d, bool showTags)
+{
+    QStringList lines;
+    lines << (d.type == DocRegistration ? QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")
+                                        : QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ"));
+    for (const auto &[tag, bytes] : topLevelTags(d.tlv)) {
+        const QString name = showTags ? QStringLiteral("%1 (%2)").arg(tagName(tag)).arg(tag) : tagName(tag);
+        lines << name + QStringLiteral(": ") + tagValueText(tag, bytes.mid(4));
+    }
+    return lines;
+}
+
+} // namespace kestrel::emu::fiscal
+
+namespace kestrel::emu {
+
+void registerFnDocumentOps(Engine &e)
+{
+    using namespace fiscal;
+    const OpOptions query{false};
+    e.add(Op::FNFindDocument, findDocument, query);
+    e.add(Op::FNReadFiscalBarcode, readFiscalBarcode, query);
+    e.add(Op::FNGetDocumentAsString, documentAsString, query);
+    e.add(Op::FNRequestRegistrationTLV, registrationTlv, query);
+}
+
+} // namespace kestrel::emu

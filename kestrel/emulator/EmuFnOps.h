@@ -1,0 +1,44 @@
+#pragma once
+// What the FN's behaviour modules (queries, shift, registration, documents) share: the FN
+// state of one operation and the steps every operation that builds a document takes.
+
+#include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscal.h"
+
+#include <QStringList>
+#include <initializer_list>
+
+namespace kestrel::emu::fiscal {
+
+TDateTime nowOf(Device &dev);
+// Outputs the date and time of a moment as the two driver properties (a zero moment as zeros).
+void putDateTime(Call &c, Prop date, Prop time, TDateTime t);
+
+// Field of row 1 of a device table (0 or empty when the field is missing).
+int tableInt(Device &dev, int table, int field);
+QString tableStr(Device &dev, int table, int field);
+int paramInt(Device &dev, int number, int def);
+
+// The FN state of one operation, read once and saved by the operation.
+struct Fn
+{
+    explicit Fn(Device &d) : dev(d), store(d), s(store.state()) {}
+    void save() { store.saveState(s); }
+    Device &dev;
+    FiscalStore store;
+    FnState s;
+};
+
+void clearPending(FnState &s);
+// A document may be built when nothing else is pending or the pending one is this kind.
+bool pendingAllows(const FnState &s, std::initializer_list<int> kinds);
+void printLines(Device &dev, const QStringList &lines);
+QString signText(quint32 fs);
+
+// Stores the document with the current time and its TLV body (the register's open document's
+// tags included); the caller saves the state.
+Document finish(Fn &fn, Document d, const std::optional<Registration> &reg = std::nullopt);
+// Document number and fiscal sign as outputs and answer data.
+void outputDocument(Call &c, const Document &d);
+
+} // namespace kestrel::emu::fiscal

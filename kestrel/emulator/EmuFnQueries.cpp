@@ -1,0 +1,139 @@
+// The FN's queries: status, identity, resources, the current shift.
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuTlv.h"
+
+namespace kestrel::emu::fiscal {
+
+namespace {
+
+int getStatus(Call &c)
+{
+    Fn fn(c.dev);
+    c.set<int>(Prop::FNLifeState, fn.s.life);
+    c.set<int>(Prop::FNCurrentDocument, fn.s.currentDoc);
+    c.set<int>(Prop::FNDocumentData, fn.s.docData);
+    c.set<int>(Prop::FNSessionState, fn.s.sessionState);
+    c.set<int>(Prop::FNWarningFlags, fn.s.warningFlags);
+    putDateTime(c, Prop::Date, Prop::Time, nowOf(c.dev));
+    c.set<QString>(Prop::SerialNumber, fn.s.serial);
+    c.set<int>(Prop::DocumentNumber, int(fn.s.lastDocNumber));
+    c.reply8(quint8(fn.s.life));
+    c.reply8(quint8(fn.s.currentDoc));
+    c.reply8(quint8(fn.s.docData));
+    c.reply8(quint8(fn.s.sessionState));
+    c.reply8(quint8(fn.s.warningFlags));
+    c.replyBytes(fn.s.serial.toLatin1());
+    c.reply32(fn.s.lastDocNumber);
+    return rc::Ok;
+}
+
+int getSerial(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<QString>(Prop::SerialNumber, s.serial);
+    c.replyBytes(s.serial.toLatin1());
+    return rc::Ok;
+}
+
+int getExpiration(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<TDateTime>(Prop::Date, s.expiry);
+    c.set<int>(Prop::FreeRegistration, s.freeReregistrations);
+    c.set<int>(Prop::RegistrationNumber, s.reregistrationsDone);
+    c.reply8(quint8(s.freeReregistrations));
+    c.reply8(quint8(s.reregistrationsDone));
+    return rc::Ok;
+}
+
+int getVersion(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<QString>(Prop::FNSoftVersion, s.softVersion);
+    c.set<int>(Prop::FNSoftType, s.softType);
+    c.replyBytes(s.softVersion.toLatin1());
+    c.reply8(quint8(s.softType));
+    return rc::Ok;
+}
+
+int getImplementation(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<QString>(Prop::FNImplementation, s.implementation);
+    c.replyBytes(toCp866(s.implementation));
+    return rc::Ok;
+}
+
+int getDocumentSize(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<int>(Prop::DocumentSize, s.documentSize);
+    c.set<int>(Prop::NotificationSize, s.notificationSize);
+    c.reply32(quint32(s.documentSize));
+    c.reply32(quint32(s.notificationSize));
+    return rc::Ok;
+}
+
+int getOsuStatus(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    if (s.osuQueryCode != 0)
+        return s.osuQueryCode;
+    c.set<int>(Prop::FNOSUSupportStatus, s.osuStatus);
+    c.reply8(quint8(s.osuStatus));
+    return rc::Ok;
+}
+
+int getFreeMemory(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<int>(Prop::FN5YearResource, int(s.fiveYearResource));
+    c.set<int>(Prop::FN30DayResource, int(s.thirtyDayResource));
+    c.set<int>(Prop::FNMarkingFillPercentage, s.markingFillPercentage);
+    c.reply32(s.fiveYearResource);
+    c.reply32(s.thirtyDayResource);
+    return rc::Ok;
+}
+
+int countersSync(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    return fiscalModeOpen(s) ? rc::Ok : int(FnWrongState);
+}
+
+int sessionParams(Call &c)
+{
+    const FnState s = FiscalStore(c.dev).state();
+    c.set<int>(Prop::SessionNumber, s.sessionNumber);
+    c.set<int>(Prop::FNSessionState, s.sessionState);
+    c.set<int>(Prop::ReceiptNumber, s.receiptNumber);
+    c.reply8(quint8(s.sessionState));
+    c.reply16(quint16(s.sessionNumber));
+    c.reply16(quint16(s.receiptNumber));
+    return rc::Ok;
+}
+} // namespace
+
+} // namespace kestrel::emu::fiscal
+
+namespace kestrel::emu {
+
+void registerFnQueryOps(Engine &e)
+{
+    using namespace fiscal;
+    const OpOptions query{false};
+    e.add(Op::FNGetStatus, getStatus, query);
+    e.add(Op::FNGetSerial, getSerial, query);
+    e.add(Op::FNGetExpirationTime, getExpiration, query);
+    e.add(Op::FNGetVersion, getVersion, query);
+    e.add(Op::FNGetImplementation, getImplementation, query);
+    e.add(Op::FNGetDocumentSize, getDocumentSize, query);
+    e.add(Op::FNGetOSUSupportStatus, getOsuStatus, query);
+    e.add(Op::FNGetFreeMemoryResource, getFreeMemory, query);
+    e.add(Op::FNGetCurrentSessionParams, sessionParams, query);
+    e.add(Op::FNCountersSync, countersSync);
+}
+
+} // namespace kestrel::emu
