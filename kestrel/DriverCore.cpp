@@ -3,10 +3,12 @@
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ResultCodes.h"
+#include "kestrel/SerialPortNames.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuPorts.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -46,6 +48,15 @@ std::optional<int> operatorFor(emu::Device &dev, int password)
 
 QString bytesToHexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
+QByteArray commandCode(Op op)
+{
+    const int slot = opInfo(op).slot;
+    QByteArray code;
+    code.append(char((slot >> 8) & 0xFF));
+    code.append(char(slot & 0xFF));
+    return code;
+}
+
 DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
 {
     // The owner is still being built: write the stored values directly, without notifications.
@@ -67,6 +78,8 @@ DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
     init(Prop::DriverBuild, DriverVersionBuild);
     init(Prop::DriverVersion, QStringLiteral("%1.%2.%3.%4").arg(DriverVersionMajor).arg(DriverVersionMinor)
                                   .arg(DriverVersionRelease).arg(DriverVersionBuild));
+    // The emulated register announces itself on the network when asked to.
+    emu::startAnnouncements();
 }
 
 DriverCore::~DriverCore() { emu::releasePorts(&m_drv); }
@@ -100,16 +113,37 @@ int DriverCore::connect()
     }
     else
         dev = emu::Control::serialDevice(m_drv.get<int>(Prop::ComNumber), m_drv.get<int>(Prop::BaudRate));
-    if (!dev)
+    if (!dev) {
+        noteMachinePort();
         return rc::NoLink;
+    }
     m_dev = std::move(dev);
     m_freshLink = true;
     m_drv.m_values[int(Prop::Connected)] = true;
     return rc::Ok;
 }
 
+// The driver speaks only to emulated registers. A serial link to any other port names the
+// device it stands for, so the user sees which port was tried.
+void DriverCore::noteMachinePort()
+{
+    if (m_drv.get<int>(Prop::ConnectionType) == 6)
+        return;
+    const int com = m_drv.get<int>(Prop::ComNumber);
+    if (emu::Control::serialPorts().contains(com))
+        return; // an emulated port at another rate: the plain answer
+    const QString path = devicePathOfComNumber(com);
+    if (path.isEmpty())
+        m_detail = QStringLiteral("порт COM%1 не найден").arg(com);
+    else if (!QFileInfo::exists(path))
+        m_detail = QStringLiteral("порт %1 не найден").arg(path);
+    else
+        m_detail = QStringLiteral("порт %1: связь с физической ККТ не поддерживается").arg(path);
+}
+
 int DriverCore::execute(Op op)
 {
+    m_detail.clear();
     QByteArray request, answer;
     int code = rc::Ok;
     switch (op) {
@@ -125,6 +159,8 @@ int DriverCore::execute(Op op)
     case Op::LockPort:
     case Op::UnlockPort:
         code = emu::portOperation(m_drv, op);
+        if (code == rc::NoLink)
+            noteMachinePort();
         break;
     case Op::Connect:
         code = connect();
@@ -175,8 +211,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
         QMutexLocker lock(&dev->mutex());
         try {
             if (m_freshLink) {
-                m_drv.set<bool>(Prop::PointPosition, dev->pointPosition());
-                // The driver learns the model when it opens the link, as a real one does.
+                // The driver learns the model when it opens the link, as a real one does. Only
+                // pure outputs: an input such as PointPosition belongs to the caller.
                 m_drv.set<int>(Prop::UModel, dev->profile().uModel);
                 m_drv.set<QString>(Prop::UDescription, dev->profile().name);
                 m_freshLink = false;
@@ -223,8 +259,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     }
     // Our own frame: command code (the operation's slot), data; the answer repeats the
     // command code, then the error byte and the answer data.
-    const int slot = opInfo(op).slot;
-    const QByteArray cmd{char((slot >> 8) & 0xFF), char(slot & 0xFF)};
+    // Built byte by byte: QByteArray{char, char} would be the (size, fill) constructor.
+    const QByteArray cmd = commandCode(op);
     request = cmd + call.request;
     if (code >= 0) {
         answer = cmd;
@@ -238,7 +274,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
 {
     m_drv.set<int>(Prop::ResultCode, code);
-    m_drv.set<QString>(Prop::ResultCodeDescription, rc::text(code));
+    m_drv.set<QString>(Prop::ResultCodeDescription,
+                       m_detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + m_detail);
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
 }

@@ -35,6 +35,7 @@ private:
     int runDialog(Op op);
     void finish(int code, const QByteArray &request, const QByteArray &answer);
     void init(Prop p, const QVariant &v);
+    void noteMachinePort();
 
     TKestrel &m_drv;
     std::shared_ptr<emu::Device> m_dev;
@@ -42,9 +43,12 @@ private:
     bool m_freshLink = false;
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
+    QString m_detail; // added to the result's description of the current operation
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".
 QString bytesToHexText(const QByteArray &bytes);
+// The two bytes that name an operation in its request and answer frames (high byte first).
+QByteArray commandCode(Op op);
 
 } // namespace kestrel

@@ -1,5 +1,7 @@
 #include "kestrel/SerialPortNames.h"
 
+#include "kestrel/emulator/EmuControl.h"
+
 namespace kestrel {
 
 namespace {
@@ -49,5 +51,13 @@ QString portNameOfComNumber(int comNumber)
     }
     return QString();
 }
+
+QString devicePathOfComNumber(int comNumber)
+{
+    const QString name = portNameOfComNumber(comNumber);
+    return name.isEmpty() ? QString() : QStringLiteral("/dev/") + name;
+}
+
+QList<int> emulatedComNumbers() { return emu::Control::serialPorts(); }
 
 } // namespace kestrel

@@ -4,6 +4,7 @@
 // ttyS<k> is COM<k+1>, USB adapters (ttyUSB<k>) start at COM101 and modems (ttyACM<k>) at
 // COM201. Emulated registers keep the number they were bound to.
 
+#include <QList>
 #include <QString>
 
 namespace kestrel {
@@ -17,5 +18,11 @@ constexpr int ComRangeSize = 100;
 int comNumberOfPortName(const QString &portName);
 // The port name (without "/dev/") of a COM number; empty when no kind of port has it.
 QString portNameOfComNumber(int comNumber);
+// The device path of a COM number ("/dev/ttyUSB0"); empty when no kind of port has it.
+QString devicePathOfComNumber(int comNumber);
+
+// COM numbers at which the driver reaches an emulated register (at any rate), ascending.
+// Searches list these beside the machine's ports.
+QList<int> emulatedComNumbers();
 
 } // namespace kestrel

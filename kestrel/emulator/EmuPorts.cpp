@@ -1,5 +1,6 @@
 #include "kestrel/emulator/EmuPorts.h"
 
+#include "kestrel/DriverSettings.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 
@@ -9,7 +10,9 @@
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <QSettings>
 #include <QUdpSocket>
+#include <atomic>
 
 namespace kestrel::emu {
 
@@ -90,21 +93,41 @@ bool announceMainDevice(quint16 udpPort)
     return announce(serial, QStringLiteral("127.0.0.1"), MainTcpPort, udpPort);
 }
 
-void startDemoAnnouncements()
+namespace {
+
+std::atomic<int> g_announceSeconds{0};
+
+// KESTREL_EMULATOR_ANNOUNCE wins over the stored setting; 0 when neither asks.
+int announceSetting()
 {
-    static bool started = false;
-    if (started || !QCoreApplication::instance())
-        return;
     bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("KESTREL_EMULATOR_ANNOUNCE", &ok);
-    if (!ok || seconds < 1 || seconds > 3600)
-        return;
-    started = true;
-    auto *timer = new QTimer(QCoreApplication::instance());
-    timer->setInterval(seconds * 1000);
-    QObject::connect(timer, &QTimer::timeout, timer, [] { announceMainDevice(); });
-    timer->start();
-    announceMainDevice();
+    int seconds = qEnvironmentVariableIntValue("KESTREL_EMULATOR_ANNOUNCE", &ok);
+    if (!ok)
+        seconds = settingsStore().value(QStringLiteral("Emulator/AnnounceSeconds"), 0).toInt(&ok);
+    return ok && seconds >= 1 && seconds <= 3600 ? seconds : 0;
 }
+
+} // namespace
+
+void startAnnouncements()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || g_announceSeconds.load() != 0)
+        return;
+    const int seconds = announceSetting();
+    int expected = 0;
+    if (seconds == 0 || !g_announceSeconds.compare_exchange_strong(expected, seconds))
+        return;
+    // The timer lives on the application's thread whichever thread made the driver object.
+    QMetaObject::invokeMethod(app, [app, seconds] {
+        auto *timer = new QTimer(app);
+        timer->setInterval(seconds * 1000);
+        QObject::connect(timer, &QTimer::timeout, timer, [] { announceMainDevice(); });
+        timer->start();
+        announceMainDevice();
+    }, Qt::QueuedConnection);
+}
+
+int announceSeconds() { return g_announceSeconds.load(); }
 
 } // namespace kestrel::emu

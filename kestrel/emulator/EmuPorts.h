@@ -30,8 +30,11 @@ bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udp
 // The main register announces itself at its loopback address.
 bool announceMainDevice(quint16 udpPort = AnnouncePort);
 
-// Demo setting: with KESTREL_EMULATOR_ANNOUNCE set to a number of seconds (1..3600), the main
-// register announces itself that often from the calling thread's event loop. Starts once.
-void startDemoAnnouncements();
+// Every driver object calls this when it is made: with KESTREL_EMULATOR_ANNOUNCE, or else the
+// driver setting Emulator/AnnounceSeconds, at a number of seconds (1..3600), the main register
+// announces itself that often from the application's event loop. Starts once per process.
+void startAnnouncements();
+// The interval announcements run at; 0 while they have not started.
+int announceSeconds();
 
 } // namespace kestrel::emu

@@ -7,6 +7,7 @@
 #include "kestrel/emulator/EmuControl.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -67,6 +68,129 @@ private Q_SLOTS:
         QCOMPARE(QString(drv.ResultCodeDescription), QStringLiteral("Команда не поддерживается в данном режиме"));
         // The frame names the command and carries the error byte.
         QCOMPARE(QString(drv.ECROutput).split(' ').last(), QStringLiteral("37"));
+    }
+
+    // Request: the two-byte command code and the data; answer: the code, the error byte, the data.
+    void framesCarryTheCommandCode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        // Factory state: flags 0292, mode 4 (open shift), no sub-mode, no items, 3.1 V, 24.3 V, 27 degrees.
+        QTest::newRow("no inputs") << "status" << 0 << "00 89" << "00 89 00 92 02 04 00 00 1F F3 1B";
+        QTest::newRow("with inputs") << "read" << 0 << "00 CB 04 00 03 00 01" << "00 CB 00 41 42";
+        QTest::newRow("register refuses") << "no table" << int(rc::NoTable) << "00 CB C8 00 01 00 01" << "00 CB 5D";
+        QTest::newRow("wrong password") << "password" << int(rc::WrongPassword) << "00 CB" << "00 CB 4F";
+        QTest::newRow("unbuilt") << "unbuilt" << int(rc::Unsupported) << "00 C1" << "00 C1 37";
+        QTest::newRow("no link") << "no link" << int(rc::NoLink) << "" << "";
+    }
+    void framesCarryTheCommandCode()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        Control::setTableValue(4, 3, 1, QStringLiteral("AB"));
+        TKestrel drv;
+        drv.TableNumber = 4;
+        drv.RowNumber = 3;
+        drv.FieldNumber = 1;
+        if (kind == QLatin1String("status")) {
+            QCOMPARE(drv.GetShortECRStatus(), code);
+        } else if (kind == QLatin1String("unbuilt")) {
+            QCOMPARE(drv.PrintZReportInBuffer(), code);
+        } else {
+            if (kind == QLatin1String("no table"))
+                drv.TableNumber = 200, drv.RowNumber = 1;
+            if (kind == QLatin1String("password"))
+                drv.Password = 31;
+            if (kind == QLatin1String("no link"))
+                drv.ComNumber = 9;
+            QCOMPARE(drv.ReadTable(), code);
+        }
+        QCOMPARE(QString(drv.ECRInput), input);
+        QCOMPARE(QString(drv.ECROutput), output);
+    }
+
+    // Opening the link learns the model; it never overwrites an input such as PointPosition.
+    void linkSetUpKeepsInputs_data()
+    {
+        QTest::addColumn<QString>("relink");
+        QTest::newRow("fresh object") << "";
+        QTest::newRow("after Disconnect") << "disconnect";
+        QTest::newRow("after a link setting") << "setting";
+        QTest::newRow("after the registry changed") << "registry";
+    }
+    void linkSetUpKeepsInputs()
+    {
+        QFETCH(QString, relink);
+        TKestrel drv;
+        if (!relink.isEmpty()) {
+            QCOMPARE(drv.Connect(), 0);
+            if (relink == QLatin1String("disconnect"))
+                QCOMPARE(drv.Disconnect(), 0);
+            else if (relink == QLatin1String("setting"))
+                drv.BaudRate = 6;
+            else
+                Control::bindTcp(emu::MainDevice, QStringLiteral("10.1.1.1"), 7778);
+        }
+        QVERIFY(Control::tableValue(1, 1, 30).toInt() > 0);
+        drv.PointPosition = false;
+        QCOMPARE(drv.SetPointPosition(), 0);
+        QCOMPARE(Control::tableValue(1, 1, 30).toInt(), 0);
+        QVERIFY(!bool(drv.PointPosition));
+        QCOMPARE(QString(drv.ECRInput), QStringLiteral("00 E1 00"));
+        // The pure outputs of the link are there.
+        QVERIFY(bool(drv.Connected));
+        QCOMPARE(QString(drv.UDescription), EmulatorFixture::nameOf(emu::MainDevice));
+        QVERIFY(int(drv.UModel) != 0);
+        drv.Disconnect();
+        drv.PointPosition = true;
+        QCOMPARE(drv.SetPointPosition(), 0);
+        QCOMPARE(Control::tableValue(1, 1, 30).toInt(), 2);
+    }
+
+    // There is no protocol to a physical register: the answer names the device tried.
+    void machinePortNamesTheDevice_data()
+    {
+        QTest::addColumn<int>("com");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("USB adapter") << 101 << 6 << "Нет связи: порт /dev/ttyUSB0 ";
+        QTest::newRow("modem") << 250 << 6 << "Нет связи: порт /dev/ttyACM49 ";
+        QTest::newRow("no device name") << 999 << 6 << "Нет связи: порт COM999 не найден";
+        QTest::newRow("emulated port, other rate") << 1 << 3 << "Нет связи";
+    }
+    void machinePortNamesTheDevice()
+    {
+        QFETCH(int, com);
+        QFETCH(int, baud);
+        QFETCH(QString, description);
+        TKestrel drv;
+        drv.ComNumber = com;
+        drv.BaudRate = baud;
+        // LockPort opens an emulated port at any rate.
+        const bool machine = description != rc::text(rc::NoLink);
+        for (const Op op : {Op::Connect, Op::GetShortECRStatus, Op::LockPort}) {
+            if (op == Op::LockPort && !machine)
+                continue;
+            QVERIFY2(drv.execute(op) == rc::NoLink, opInfo(op).name);
+            const QString text = drv.ResultCodeDescription;
+            if (description.endsWith(u' ')) {
+                // Whether the device exists depends on the machine; the path is always named.
+                const QString path = description.section(u' ', 3, 3);
+                QVERIFY2(text.startsWith(description), qPrintable(text));
+                QCOMPARE(text.endsWith(QStringLiteral("не найден")), !QFileInfo::exists(path));
+            } else {
+                QCOMPARE(text, description);
+            }
+        }
+        // The next answer has its own description.
+        drv.ComNumber = 1;
+        drv.BaudRate = 6;
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
     }
 
     void dialogsWithoutHookAreNotAvailable()
@@ -130,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(bool(drv.Connected), code == 0);
         QCOMPARE(drv.GetFontMetrics() == rc::NoLink, code == rc::NoLink);
         if (code == rc::NoLink) {
-            QCOMPARE(QString(drv.ResultCodeDescription), QStringLiteral("Нет связи"));
+            QVERIFY(QString(drv.ResultCodeDescription).startsWith(QStringLiteral("Нет связи")));
             QVERIFY(QString(drv.ECROutput).isEmpty());
         }
     }

@@ -1,7 +1,6 @@
 #include "wizard/core/ComportUtils.h"
 
 #include "kestrel/SerialPortNames.h"
-#include "kestrel/emulator/EmuControl.h"
 #include "shell/common/LogFile.h"
 
 #include <QSerialPortInfo>
@@ -96,7 +95,7 @@ void TSerialPorts::EnumPorts()
     log.Debug(QStringLiteral("EnumPorts"));
     FList.clear();
 
-    const QList<int> emulated = kestrel::emu::Control::serialPorts();
+    const QList<int> emulated = kestrel::emulatedComNumbers();
     QList<TSystemPort> system = systemSource() ? systemSource()() : machinePorts();
     for (const int com : emulated) {
         TSystemPort p;

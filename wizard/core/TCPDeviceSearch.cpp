@@ -1,7 +1,5 @@
 #include "wizard/core/TCPDeviceSearch.h"
 
-#include "kestrel/emulator/EmuPorts.h"
-
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -113,7 +111,6 @@ bool TTCPDeviceSearch::Start()
     FError.clear();
     if (Active())
         return true;
-    kestrel::emu::startDemoAnnouncements();
     if (!FServer->bind(QHostAddress::AnyIPv4, FPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         FError = FServer->errorString();
         return false;
