@@ -326,11 +326,14 @@ void TfmMain::LoadParams()
         resize(size.expandedTo(minimumSizeHint()));
         move(pos);
     }
-    if (pageIndex < ListBox->count()) {
+    // The stored tab is selected before its group is shown, so the page that appears is the
+    // one whose UpdatePage runs.
+    if (TfmTabbedPage *group = GroupPage(pageIndex)) {
+        if (tabIndex >= 0 && tabIndex < group->PageControl->PageCount())
+            group->PageControl->SetActivePageIndex(tabIndex);
         ListBox->setCurrentRow(pageIndex);
-        ShowPage(GroupPage(pageIndex));
+        ShowPage(group);
     }
-    SetTab(tabIndex);
 }
 
 void TfmMain::SaveParams()

@@ -5,6 +5,8 @@
 #include "support/PageFixture.h"
 
 #include "kestrel/DriverDialogs.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "pages/fiscal/fmuFNFiscalization.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
@@ -16,6 +18,7 @@
 #include "shell/main/fmuMain.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -85,8 +88,11 @@ private Q_SLOTS:
         QCOMPARE(fm.ListBox->currentRow(), 0);
         QCOMPARE(fm.ShownPage(), fm.GroupPage(0));
         QCOMPARE(fm.GetTabIndex(), 0);
-        for (QComboBox *combo : fm.findChildren<QComboBox *>())
-            QVERIFY2(combo->count() == 0 || combo->currentIndex() == 0, qPrintable(combo->objectName()));
+        // Plain lists start on their first item; the time zone starts with none chosen.
+        for (QComboBox *combo : fm.findChildren<QComboBox *>()) {
+            const int expected = combo->objectName() == QLatin1String("cbTimeZone") ? -1 : 0;
+            QVERIFY2(combo->count() == 0 || combo->currentIndex() == expected, qPrintable(combo->objectName()));
+        }
         QCOMPARE(fm.size(), QSize(745, 510));
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
         QVERIFY(fm.miRussian->isChecked());
@@ -141,6 +147,34 @@ private Q_SLOTS:
         QCOMPARE(fm.ShownPage(), fm.GroupPage(expected));
         QCOMPARE(fm.size(), QSize(900, 640));
         QCOMPARE(fm.pos(), QPoint(20, 30));
+    }
+
+    // Closed on "Фискализация ФН" with a zone chosen: the next start shows that tab with no zone
+    // chosen, so a registration writes no time zone (table 17, row 1, field 66).
+    void restoredTabRunsItsUpdate()
+    {
+        m_env->setSerial(QStringLiteral("12345"));
+        {
+            TfmMain fm;
+            fm.ListBox->setCurrentRow(1);
+            fm.ShowPage(fm.GroupPage(1));
+            fm.SetTab(1);
+            fm.findChild<QComboBox *>(QStringLiteral("cbTimeZone"))->setCurrentIndex(3);
+        }
+        TfmMain fm;
+        QCOMPARE(fm.ListBox->currentRow(), 1);
+        QCOMPARE(fm.GetTabIndex(), 1);
+        auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+        QCOMPARE(fm.GroupPage(1)->ActivePage(), page);
+        QCOMPARE(page->cbTimeZone->currentIndex(), -1);
+        page->edtKKTRegistrationNumber->setText(QStringLiteral("0000000001008250"));
+        page->chbTax[0]->setChecked(true);
+        kestrel::emu::Control::clearCalls();
+        page->findChild<QPushButton *>(QStringLiteral("btnBuildRegistration"))->click();
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(kestrel::emu::Control::calls(kestrel::Op::FNBuildRegistrationReport).size(), 1);
+        for (const auto &call : kestrel::emu::Control::calls(kestrel::Op::WriteTable))
+            QVERIFY2(call.detail != QLatin1String("Table=17 Row=1 Field=66"), qPrintable(call.detail));
     }
 
     void stateIsStoredAtShutdown()
