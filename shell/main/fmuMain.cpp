@@ -79,6 +79,8 @@ int ReadInt(QSettings &Registry, const char *Name, bool *Ok)
 
 } // namespace
 
+std::function<void()> TfmMain::BeforeLoadParams;
+
 TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
 {
     SetDialogKeys(false);
@@ -94,6 +96,8 @@ TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
         };
         CreatePages();
         InitializePages();
+        if (BeforeLoadParams)
+            BeforeLoadParams();
         LoadParams();
         edtPassword->OnPasteCheck = [this](const QString &Text) { CheckPasswordPaste(Text); };
         SetApplicationTitle(windowTitle() + QLatin1Char(' ') + QStringLiteral("Kestrel"));
@@ -326,6 +330,8 @@ void TfmMain::LoadParams()
         resize(size.expandedTo(minimumSizeHint()));
         move(pos);
     }
+    // From here on what is saved at exit is what was read, plus the user's changes.
+    FParamsLoaded = true;
     // The stored tab is selected before its group is shown, so the page that appears is the
     // one whose UpdatePage runs.
     if (TfmTabbedPage *group = GroupPage(pageIndex)) {
@@ -338,6 +344,8 @@ void TfmMain::LoadParams()
 
 void TfmMain::SaveParams()
 {
+    if (!FParamsLoaded)
+        return;
     auto registry = OpenParamsKey(true);
     if (!registry)
         return;

@@ -457,6 +457,25 @@ private Q_SLOTS:
         QVERIFY(!DriverExists());
     }
 
+    // The settings were never loaded: closing the window keeps what the user had stored.
+    void failedStartKeepsStoredSettings()
+    {
+        ShellFixture::store({{QStringLiteral("PageIndex"), 4}, {QStringLiteral("TabIndex"), 0},
+                             {QStringLiteral("MPWidth"), 900}, {QStringLiteral("MPHeigth"), 640}});
+        TfmMain::BeforeLoadParams = [] { throw UserError(QStringLiteral("сбой")); };
+        {
+            TfmMain fm;
+            TfmMain::BeforeLoadParams = nullptr;
+            QCOMPARE(m_env->boxes->shown.size(), 1);
+            fm.resize(700, 500);
+        }
+        auto key = OpenParamsKey(false);
+        QVERIFY(key);
+        QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 4);
+        QCOMPARE(key->value(QStringLiteral("MPWidth")).toInt(), 900);
+        QCOMPARE(key->value(QStringLiteral("MPHeigth")).toInt(), 640);
+    }
+
     void applicationShowsEscapedExceptions()
     {
         TfmMain fm;
