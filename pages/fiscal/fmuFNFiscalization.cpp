@@ -314,11 +314,13 @@ void TfmFNFiscalization::btnBuildReregistrationClick() { Build(true); }
 
 void TfmFNFiscalization::Build(bool Reregistration)
 {
+    // Field checks come before the first driver call, so a refused value writes nothing.
+    CheckINNLength();
+    const quint32 reasonEx = ReasonCodeEx();
     if (!CheckAndQueryforOSU())
         return;
-    CheckINNLength();
     const int timeZone = cbTimeZone->currentIndex();
-    RunRequest(this, [this, Reregistration, timeZone] {
+    RunRequest(this, [this, Reregistration, timeZone, reasonEx] {
         TDriver &drv = Driver();
         // Inside the request, so a failing write shows in the status panel.
         if (!Reregistration && timeZone >= 0)
@@ -348,7 +350,7 @@ void TfmFNFiscalization::Build(bool Reregistration)
         if (!drv.IsModelType2()) {
             drv.WriteTableInt(quint32(fsTable), 1, 21, quint32(MaskOf(chkWorkModeEx, 8)));
             if (drv.ReadTableInt(17, 1, 17) > 2)
-                drv.WriteTableInt(quint32(fsTable), 1, 22, ReasonCodeEx());
+                drv.WriteTableInt(quint32(fsTable), 1, 22, reasonEx);
         }
         {
             TimeoutGuard timeout(drv);
