@@ -237,7 +237,9 @@ void TfmMain::CreateControls()
     grid->setColumnStretch(7, 1);
     root->addWidget(pnlInfo);
 
-    connectHandler(ListBox, &QListWidget::itemClicked, this, &TfmMain::ListBoxClick);
+    // Any change of the current entry (click, arrow keys, typing) shows its group, so the
+    // group stored at exit is the one the user saw.
+    connectHandler(ListBox, &QListWidget::currentRowChanged, this, &TfmMain::ListBoxClick);
     connectHandler(btnProperties, &QPushButton::clicked, this, &TfmMain::btnPropertiesClick);
     connectHandler(miShowProperties, &QAction::triggered, this, &TfmMain::miShowPropertiesClick);
     connectHandler(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);

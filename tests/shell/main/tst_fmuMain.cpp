@@ -123,6 +123,27 @@ private Q_SLOTS:
         QVERIFY(!fm.GroupPage(0)->isVisible());
     }
 
+    // Arrow keys in the group list show the group they select, and that one is stored.
+    void keyboardSelectsGroups()
+    {
+        {
+            TfmMain fm;
+            fm.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fm));
+            fm.ListBox->setFocus();
+            QTest::keyClick(fm.ListBox, Qt::Key_Down);
+            QCOMPARE(fm.ListBox->currentRow(), 1);
+            QCOMPARE(fm.ShownPage(), fm.GroupPage(1));
+            QVERIFY(fm.GroupPage(1)->isVisible());
+            QVERIFY(!fm.GroupPage(0)->isVisible());
+            QTest::keyClick(fm.ListBox, Qt::Key_End);
+            QCOMPARE(fm.ShownPage(), fm.GroupPage(11));
+            QTest::keyClick(fm.ListBox, Qt::Key_Up);
+            QCOMPARE(fm.ShownPage(), fm.GroupPage(10));
+        }
+        QCOMPARE(OpenParamsKey(false)->value(QStringLiteral("PageIndex")).toInt(), 10);
+    }
+
     void storedPageIndex_data()
     {
         QTest::addColumn<QVariant>("stored");
