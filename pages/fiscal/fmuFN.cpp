@@ -11,7 +11,6 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,11 +119,7 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
     grid->addWidget(btnSave, i / 2 + 1, 0, 1, 2);
     grid->setRowStretch(i / 2 + 2, 1);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo = CreateReportMemo(this);
 
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(grid);

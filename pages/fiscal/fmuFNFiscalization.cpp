@@ -15,7 +15,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -172,6 +171,8 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
         edtReasonCodeEx->setObjectName(QStringLiteral("edtReasonCodeEx"));
         auto *lbl = new QLabel(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2):"), this);
         lbl->setBuddy(edtReasonCodeEx);
+        // The label is not the edit's sibling, so its name is not found from the buddy.
+        edtReasonCodeEx->setAccessibleName(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2)"));
         form->addWidget(lbl, row, 0);
         form->addWidget(w, row++, 1);
     }
@@ -206,11 +207,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
               &TfmFNFiscalization::btnGetRegistrationTagClick, true);
     buttons->addStretch();
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo = CreateReportMemo(this);
 
     auto *left = new QVBoxLayout;
     left->addLayout(form);

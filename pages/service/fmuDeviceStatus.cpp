@@ -7,7 +7,6 @@
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,19 +20,9 @@ TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
     setObjectName(QStringLiteral("fmDeviceStatus"));
     setWindowTitle(QStringLiteral("Запросы"));
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo = CreateReportMemo(this);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // "Courier New" is rarely installed here: the system's fixed-pitch font keeps the columns.
-    QFont font(QStringLiteral("Courier New"));
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    Memo->setFont(font);
 
     auto *buttons = new QVBoxLayout;
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,

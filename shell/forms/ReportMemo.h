@@ -5,6 +5,11 @@
 #include "shell/core/ReportLines.h"
 
 class QPlainTextEdit;
+class QWidget;
+
+// The report memo of a page: named "Memo", read-only, not wrapped, in a fixed-pitch font so the
+// columns line up, and named "Отчет" for assistive technology.
+QPlainTextEdit *CreateReportMemo(QWidget *Parent);
 
 enum class TReportCaret { End, Start };
 

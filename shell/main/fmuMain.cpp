@@ -14,6 +14,8 @@
 #include "shell/main/fmuAbout.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
@@ -69,6 +71,15 @@ QLineEdit *AddStatusField(QGridLayout *Grid, QWidget *Parent, const char *Name, 
     return edit;
 }
 
+// The main window is a dialog class for Qt, but a plain application window to assistive
+// technology.
+QAccessibleInterface *MainWindowAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *window = qobject_cast<TfmMain *>(Object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
 int ReadInt(QSettings &Registry, const char *Name, bool *Ok)
 {
     *Ok = false;
@@ -83,6 +94,11 @@ std::function<void()> TfmMain::BeforeLoadParams;
 
 TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     SetDialogKeys(false);
     CreateControls();
     try {

@@ -18,6 +18,7 @@
 #include "shell/main/fmuMain.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -142,6 +143,59 @@ private Q_SLOTS:
             QCOMPARE(fm.ShownPage(), fm.GroupPage(10));
         }
         QCOMPARE(OpenParamsKey(false)->value(QStringLiteral("PageIndex")).toInt(), 10);
+    }
+
+    // The window as assistive technology sees it: an application window, every tab of every
+    // group a page tab with its caption that can be pressed, every input and memo named.
+    void accessibilityTree()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&fm);
+        QVERIFY(root);
+        QCOMPARE(root->role(), QAccessible::Window);
+
+        QStringList tabs;
+        QStringList unnamed;
+        int inputs = 0;
+        QAccessibleInterface *fiscalizationTab = nullptr;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface *child = node->child(i);
+                QVERIFY(child);
+                const QAccessible::Role role = child->role();
+                if (role == QAccessible::PageTab) {
+                    QCOMPARE(node->role(), QAccessible::PageTabList);
+                    QCOMPARE(node->indexOfChild(child), i);
+                    tabs << child->text(QAccessible::Name);
+                    if (child->text(QAccessible::Name) == QStringLiteral("Фискализация ФН"))
+                        fiscalizationTab = child;
+                }
+                if (role == QAccessible::EditableText || role == QAccessible::ComboBox ||
+                    role == QAccessible::SpinBox) {
+                    ++inputs;
+                    if (child->text(QAccessible::Name).trimmed().isEmpty())
+                        unnamed << (child->object() ? child->object()->objectName() : QStringLiteral("?"));
+                }
+                walk(child);
+            }
+        };
+        walk(root);
+        QVERIFY2(tabs.contains(QStringLiteral("Запросы")), qPrintable(tabs.join(QLatin1Char(','))));
+        QVERIFY(tabs.contains(QStringLiteral("Состояние ФН")));
+        QVERIFY(tabs.contains(QStringLiteral("Фискализация ФН")));
+        QVERIFY(inputs > 20);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(','))));
+
+        // Pressing the tab through its action interface switches to it.
+        fm.ListBox->setCurrentRow(1);
+        QVERIFY(fiscalizationTab);
+        QAccessibleActionInterface *action = fiscalizationTab->actionInterface();
+        QVERIFY(action);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(fm.GetTabIndex(), 1);
+        QVERIFY(fiscalizationTab->state().selected);
     }
 
     void storedPageIndex_data()
