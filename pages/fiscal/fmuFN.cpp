@@ -6,11 +6,11 @@
 #include "shell/core/ParamsStore.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,21 +119,11 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
     grid->addWidget(btnSave, i / 2 + 1, 0, 1, 2);
     grid->setRowStretch(i / 2 + 2, 1);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo = CreateReportMemo(this);
 
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(Memo, 1);
-}
-
-void TfmFN::Show(const ReportLines &Lines)
-{
-    for (const QString &line : Lines.lines())
-        Memo->appendPlainText(line);
 }
 
 void TfmFN::Call(int (TKestrel::*Operation)())
@@ -151,28 +141,28 @@ bool TfmFN::Query(int (TKestrel::*Operation)())
 void TfmFN::btnFNGetStatusClick()
 {
     Call(&TKestrel::FNGetStatus);
-    ReportLines r;
+    TReportLines r;
     AddStatusReport(r, Driver());
-    Show(r);
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetSerialClick()
 {
     Call(&TKestrel::FNGetSerial);
-    ReportLines r;
-    r.field("Номер ФН", Driver().SerialNumber);
-    Show(r);
+    TReportLines r;
+    r.AddField("Номер ФН", Driver().SerialNumber);
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetExpirationTimeClick()
 {
     Call(&TKestrel::FNGetExpirationTime);
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Срок действия ФН", DateTimeText(drv.Date));
-    r.field("Кол-во оставшихся отчетов о перерегистрации", QString::number(drv.FreeRegistration.value()));
-    r.field("Выполнено отчетов о перерегистрации", QString::number(drv.RegistrationNumber.value()));
-    Show(r);
+    TReportLines r;
+    r.AddField("Срок действия ФН", DateTimeText(drv.Date));
+    r.AddField("Кол-во оставшихся отчетов о перерегистрации", QString::number(drv.FreeRegistration.value()));
+    r.AddField("Выполнено отчетов о перерегистрации", QString::number(drv.RegistrationNumber.value()));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetVersionClick()
@@ -180,10 +170,10 @@ void TfmFN::btnFNGetVersionClick()
     Call(&TKestrel::FNGetVersion);
     TDriver &drv = Driver();
     const int type = drv.FNSoftType;
-    ReportLines r;
-    r.field("Версия ПО ФН", drv.FNSoftVersion);
-    r.field("Тип ПО ФН", HexCodeText(type, FNSoftTypeToStr(type)));
-    Show(r);
+    TReportLines r;
+    r.AddField("Версия ПО ФН", drv.FNSoftVersion);
+    r.AddField("Тип ПО ФН", HexCodeText(type, FNSoftTypeToStr(type)));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetImplementationClick()
@@ -191,9 +181,9 @@ void TfmFN::btnFNGetImplementationClick()
     if (!Query(&TKestrel::FNGetImplementation))
         return;
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Исполнение ФН:", drv.FNImplementation);
-    Show(r);
+    TReportLines r;
+    r.AddField("Исполнение ФН:", drv.FNImplementation);
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetDocumentSizeClick()
@@ -201,11 +191,11 @@ void TfmFN::btnFNGetDocumentSizeClick()
     if (!Query(&TKestrel::FNGetDocumentSize))
         return;
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Размер текущего документа для ОФД, байт", QString::number(drv.DocumentSize.value()));
-    r.field("Размер текущего уведомления о реализации маркированных товаров для ОИСМ, байт",
+    TReportLines r;
+    r.AddField("Размер текущего документа для ОФД, байт", QString::number(drv.DocumentSize.value()));
+    r.AddField("Размер текущего уведомления о реализации маркированных товаров для ОИСМ, байт",
             QString::number(drv.NotificationSize.value()));
-    Show(r);
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetOSUSupportStatusClick()
@@ -213,9 +203,9 @@ void TfmFN::btnFNGetOSUSupportStatusClick()
     if (!Query(&TKestrel::FNGetOSUSupportStatus))
         return;
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Статус поддержки ОСУ:", OSUSupportStatusToStr(drv.FNOSUSupportStatus));
-    Show(r);
+    TReportLines r;
+    r.AddField("Статус поддержки ОСУ:", OSUSupportStatusToStr(drv.FNOSUSupportStatus));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNGetFreeMemoryResourceClick()
@@ -223,14 +213,14 @@ void TfmFN::btnFNGetFreeMemoryResourceClick()
     if (!Query(&TKestrel::FNGetFreeMemoryResource))
         return;
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Ресурс данных 5 летнего хранения", UnsignedText(drv.FN5YearResource) + QLatin1Char(' ') + Translate("документов"));
-    r.field("Ресурс данных 30 дневного хранения", UnsignedText(drv.FN30DayResource) + QLatin1Char(' ') + Translate("Кб"));
+    TReportLines r;
+    r.AddField("Ресурс данных 5 летнего хранения", UnsignedText(drv.FN5YearResource) + QLatin1Char(' ') + Translate("документов"));
+    r.AddField("Ресурс данных 30 дневного хранения", UnsignedText(drv.FN30DayResource) + QLatin1Char(' ') + Translate("Кб"));
     const int fill = drv.FNMarkingFillPercentage;
     if (fill >= 0)
-        r.field("Процент заполнения оласти хранения увед. о реализации маркир. товара",
+        r.AddField("Процент заполнения оласти хранения увед. о реализации маркир. товара",
                 QString::number(fill) + QStringLiteral(" %"));
-    Show(r);
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNCountersSyncClick() { Driver().FNCountersSync(); }
@@ -242,10 +232,10 @@ void TfmFN::btnOpenSessionClick()
     Call(&TKestrel::OpenSession);
     TDriver &drv = Driver();
     Check(drv.GetShortECRStatus());
-    ReportLines r;
-    r.raw(Translate("Состояние обновления ключей:"));
-    r.raw(GetUpdateKeysResult(drv.UpdateKeysResultCode, drv.UpdateKeysStatus));
-    Show(r);
+    TReportLines r;
+    r.AddRaw(Translate("Состояние обновления ключей:"));
+    r.AddRaw(GetUpdateKeysResult(drv.UpdateKeysResultCode, drv.UpdateKeysStatus));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNBeginCloseSessionClick() { Call(&TKestrel::FNBeginCloseSession); }
@@ -258,12 +248,12 @@ void TfmFN::btnFNBuildCalculationStateReportClick()
 {
     Call(&TKestrel::FNBuildCalculationStateReport);
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Номер ФД", UnsignedText(drv.DocumentNumber));
-    r.field("Фискальный признак", UnsignedText(drv.FiscalSign));
-    r.field("Кол-во неподтвержденных документов", UnsignedText(drv.DocumentCount));
-    r.field("Дата первого неподтвержденного документа", DateTimeText(drv.Date.value() + drv.Time.value()));
-    Show(r);
+    TReportLines r;
+    r.AddField("Номер ФД", UnsignedText(drv.DocumentNumber));
+    r.AddField("Фискальный признак", UnsignedText(drv.FiscalSign));
+    r.AddField("Кол-во неподтвержденных документов", UnsignedText(drv.DocumentCount));
+    r.AddField("Дата первого неподтвержденного документа", DateTimeText(drv.Date.value() + drv.Time.value()));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNResetStateClick()
@@ -279,11 +269,11 @@ void TfmFN::btnFNGetCurrentSessionParamsClick()
 {
     Call(&TKestrel::FNGetCurrentSessionParams);
     TDriver &drv = Driver();
-    ReportLines r;
-    r.field("Номер смены", QString::number(drv.SessionNumber.value()));
-    r.field("Состояние смены", QString::number(drv.FNSessionState.value()));
-    r.field("Номер чека", QString::number(drv.ReceiptNumber.value()));
-    Show(r);
+    TReportLines r;
+    r.AddField("Номер смены", QString::number(drv.SessionNumber.value()));
+    r.AddField("Состояние смены", QString::number(drv.FNSessionState.value()));
+    r.AddField("Номер чека", QString::number(drv.ReceiptNumber.value()));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNBeginCloseFiscalModeClick() { Call(&TKestrel::FNBeginCloseFiscalMode); }
@@ -299,10 +289,10 @@ void TfmFN::btnFNCloseFiscalModeClick()
     RunRequest(this, [this] {
         Call(&TKestrel::FNCloseFiscalMode);
         TDriver &drv = Driver();
-        ReportLines r;
-        r.field("Номер ФД", UnsignedText(drv.DocumentNumber));
-        r.field("Фискальный признак", UnsignedText(drv.FiscalSign));
-        Show(r);
+        TReportLines r;
+        r.AddField("Номер ФД", UnsignedText(drv.DocumentNumber));
+        r.AddField("Фискальный признак", UnsignedText(drv.FiscalSign));
+        ShowReport(Memo, r);
     });
 }
 
@@ -312,9 +302,9 @@ void TfmFN::btnFNFindDocumentClick()
     TDriver &drv = Driver();
     drv.DocumentNumber = StrToInt(edtDocumentNumber->text());
     Check(drv.FNFindDocument());
-    ReportLines r;
+    TReportLines r;
     AddDocumentReport(r, drv);
-    Show(r);
+    ShowReport(Memo, r);
 }
 
 void TfmFN::btnFNReadFiscalBarcodeClick()
@@ -333,10 +323,10 @@ void TfmFN::btnUpdateOkpKeysClick()
     Check(Driver().SendCommand(QByteArray::fromHex("FEE1") + OkpKeyUpdateArgs(), answer));
     if (answer.isEmpty())
         return;
-    ReportLines r;
-    r.raw(Translate("Результат обновления ключей ОКП: "));
-    r.raw(OkpUpdateResultText(quint8(answer.at(0))));
-    Show(r);
+    TReportLines r;
+    r.AddRaw(Translate("Результат обновления ключей ОКП: "));
+    r.AddRaw(OkpUpdateResultText(quint8(answer.at(0))));
+    ShowReport(Memo, r);
 }
 
 void TfmFN::SaveMemo(const QString &FileName)

@@ -10,9 +10,6 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-namespace fnreport {
-class ReportLines;
-}
 
 class TfmFN : public TPage
 {
@@ -55,7 +52,6 @@ public:
     void btnSaveClick();
 
 private:
-    void Show(const fnreport::ReportLines &Lines);
     // Runs one driver call and Checks it.
     void Call(int (TKestrel::*Operation)());
     // Runs one driver call without Check: false when it failed, the memo stays empty.

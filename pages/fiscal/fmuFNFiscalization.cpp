@@ -7,13 +7,14 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/ReportMemo.h"
+#include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,22 +41,6 @@ const TimeZone kTimeZones[] = {
 };
 
 const int kTaxBits[6] = {0, 1, 2, -1, 4, 5};
-
-// A drop-down list whose list is as wide as its widest item.
-class TWideComboBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override
-    {
-        int widest = 0;
-        const QFontMetrics fm(view()->font());
-        for (int i = 0; i < count(); ++i)
-            widest = qMax(widest, fm.horizontalAdvance(itemText(i)));
-        view()->setMinimumWidth(widest + 10);
-        QComboBox::showPopup();
-    }
-};
 
 // Restores the driver's Timeout whichever way the report ends.
 class TimeoutGuard
@@ -186,6 +171,8 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
         edtReasonCodeEx->setObjectName(QStringLiteral("edtReasonCodeEx"));
         auto *lbl = new QLabel(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2):"), this);
         lbl->setBuddy(edtReasonCodeEx);
+        // The label is not the edit's sibling, so its name is not found from the buddy.
+        edtReasonCodeEx->setAccessibleName(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2)"));
         form->addWidget(lbl, row, 0);
         form->addWidget(w, row++, 1);
     }
@@ -220,11 +207,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
               &TfmFNFiscalization::btnGetRegistrationTagClick, true);
     buttons->addStretch();
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo = CreateReportMemo(this);
 
     auto *left = new QVBoxLayout;
     left->addLayout(form);
@@ -271,12 +254,6 @@ void TfmFNFiscalization::UpdateWorkModeMasks()
     edtWorkMode->setText(QString::number(MaskOf(chbWorkMode, 8)));
     edtWorkModeEx->setText(QString::number(MaskOf(chkWorkModeEx, 8)));
     UpdateForm();
-}
-
-void TfmFNFiscalization::Show(const ReportLines &Lines)
-{
-    for (const QString &line : Lines.lines())
-        Memo->appendPlainText(line);
 }
 
 bool TfmFNFiscalization::CheckAndQueryforOSU()
@@ -334,20 +311,22 @@ void TfmFNFiscalization::btnBuildReregistrationClick() { Build(true); }
 
 void TfmFNFiscalization::Build(bool Reregistration)
 {
+    // Field checks come before the first driver call, so a refused value writes nothing.
+    CheckINNLength();
+    const quint32 reasonEx = ReasonCodeEx();
     if (!CheckAndQueryforOSU())
         return;
-    CheckINNLength();
     const int timeZone = cbTimeZone->currentIndex();
-    RunRequest(this, [this, Reregistration, timeZone] {
+    RunRequest(this, [this, Reregistration, timeZone, reasonEx] {
         TDriver &drv = Driver();
         // Inside the request, so a failing write shows in the status panel.
         if (!Reregistration && timeZone >= 0)
             drv.WriteTableInt(17, 1, 66, quint32(timeZone + 1));
         Memo->clear();
-        ReportLines r;
-        r.plain(Translate(Reregistration ? "Сформировать отчет о перерегистрации" : "Сформировать отчет о регистрации ККТ"));
-        r.separator();
-        Show(r);
+        TReportLines r;
+        r.AddMemoLine(Translate(Reregistration ? "Сформировать отчет о перерегистрации" : "Сформировать отчет о регистрации ККТ"));
+        r.AddSeparator();
+        ShowReport(Memo, r);
 
         if (Reregistration)
             drv.RegistrationReasonCode = cbReasonCode->currentIndex() + 1;
@@ -368,16 +347,16 @@ void TfmFNFiscalization::Build(bool Reregistration)
         if (!drv.IsModelType2()) {
             drv.WriteTableInt(quint32(fsTable), 1, 21, quint32(MaskOf(chkWorkModeEx, 8)));
             if (drv.ReadTableInt(17, 1, 17) > 2)
-                drv.WriteTableInt(quint32(fsTable), 1, 22, ReasonCodeEx());
+                drv.WriteTableInt(quint32(fsTable), 1, 22, reasonEx);
         }
         {
             TimeoutGuard timeout(drv);
             Check(Reregistration ? drv.FNBuildReregistrationReport() : drv.FNBuildRegistrationReport());
         }
-        ReportLines result;
-        result.field("Номер ФД", UnsignedText(drv.DocumentNumber));
-        result.field("Фискальный признак", UnsignedText(drv.FiscalSign));
-        Show(result);
+        TReportLines result;
+        result.AddField("Номер ФД", UnsignedText(drv.DocumentNumber));
+        result.AddField("Фискальный признак", UnsignedText(drv.FiscalSign));
+        ShowReport(Memo, result);
     });
 }
 
@@ -413,13 +392,13 @@ void TfmFNFiscalization::ShowResults(bool ByNumber)
             workModeEx = drv.ReadTableDef(fsTable, 1, 21, 0);
     }
 
-    ReportLines r;
-    r.plain(Translate(ByNumber ? "Запрос итогов фискализации ФН по номеру" : "Запрос итогов фискализации ФН"));
-    r.separator();
-    r.field("ИНН", inn);
-    r.field("ИНН ОФД", innOfd);
+    TReportLines r;
+    r.AddMemoLine(Translate(ByNumber ? "Запрос итогов фискализации ФН по номеру" : "Запрос итогов фискализации ФН"));
+    r.AddSeparator();
+    r.AddField("ИНН", inn);
+    r.AddField("ИНН ОФД", innOfd);
     edtINN->setText(ByNumber ? inn.trimmed() : inn);
-    r.field("Рег. номер ККТ", rnm);
+    r.AddField("Рег. номер ККТ", rnm);
     edtKKTRegistrationNumber->setText(rnm.trimmed());
 
     edtTaxType->setText(QString::number(taxType));
@@ -436,13 +415,13 @@ void TfmFNFiscalization::ShowResults(bool ByNumber)
     for (int bit = 0; bit < 8; ++bit)
         chkWorkModeEx[bit]->setChecked(TestBit(workModeEx, bit));
 
-    r.field("Дата", DateText(date));
-    r.field("Время", TimeText(time));
-    r.field("Код причины перерегистрации", QString::number(reason) + QStringLiteral(", ") + RegistrationReasonToStr(reason));
+    r.AddField("Дата", DateText(date));
+    r.AddField("Время", TimeText(time));
+    r.AddField("Код причины перерегистрации", QString::number(reason) + QStringLiteral(", ") + RegistrationReasonToStr(reason));
     AddReasonBlock(r, reasonEx);
-    r.field("Номер ФД", UnsignedText(docNumber));
-    r.field("Фискальный признак", UnsignedText(fiscalSign));
-    Show(r);
+    r.AddField("Номер ФД", UnsignedText(docNumber));
+    r.AddField("Фискальный признак", UnsignedText(fiscalSign));
+    ShowReport(Memo, r);
 }
 
 void TfmFNFiscalization::btnGetFiscalizationResultClick() { ShowResults(false); }

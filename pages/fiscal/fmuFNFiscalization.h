@@ -8,9 +8,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-namespace fnreport {
-class ReportLines;
-}
 
 class TfmFNFiscalization : public TPage
 {
@@ -60,5 +57,4 @@ private:
     void ShowResults(bool ByNumber);
     void UpdateTaxMask();
     void UpdateWorkModeMasks();
-    void Show(const fnreport::ReportLines &Lines);
 };

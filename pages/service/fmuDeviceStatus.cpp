@@ -4,9 +4,9 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,19 +20,9 @@ TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
     setObjectName(QStringLiteral("fmDeviceStatus"));
     setWindowTitle(QStringLiteral("Запросы"));
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo = CreateReportMemo(this);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // "Courier New" is rarely installed here: the system's fixed-pitch font keeps the columns.
-    QFont font(QStringLiteral("Courier New"));
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    Memo->setFont(font);
 
     auto *buttons = new QVBoxLayout;
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
@@ -72,28 +62,23 @@ TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
     }
 }
 
-void TfmDeviceStatus::ShowReport(const std::function<void(StatusLines &)> &Report, bool CaretToStart)
+void TfmDeviceStatus::RunReport(const std::function<void(TReportLines &)> &Report, bool CaretToStart)
 {
     Memo->clear();
-    StatusLines lines;
+    TReportLines lines(ValueWidth, BoolWidth);
     // The report appears at once; the lines written before a driver exception stay.
     try {
         Report(lines);
     } catch (...) {
-        if (!lines.IsEmpty())
-            Memo->setPlainText(lines.Text());
+        ShowReport(Memo, lines);
         throw;
     }
-    if (lines.IsEmpty())
-        return;
-    Memo->setPlainText(lines.Text());
-    if (CaretToStart)
-        Memo->moveCursor(QTextCursor::Start);
+    ShowReport(Memo, lines, CaretToStart ? TReportCaret::Start : TReportCaret::End);
 }
 
 void TfmDeviceStatus::btnEcrStatusClick()
 {
-    ShowReport([](StatusLines &Lines) {
+    RunReport([](TReportLines &Lines) {
         TDriver &drv = Driver();
         const auto lock = drv.Lock();
         if (drv.GetECRStatus() == 0)
@@ -103,7 +88,7 @@ void TfmDeviceStatus::btnEcrStatusClick()
 
 void TfmDeviceStatus::btnShortEcrStatusClick()
 {
-    ShowReport([](StatusLines &Lines) {
+    RunReport([](TReportLines &Lines) {
         TDriver &drv = Driver();
         const auto lock = drv.Lock();
         if (drv.GetShortECRStatus() == 0)
@@ -113,7 +98,7 @@ void TfmDeviceStatus::btnShortEcrStatusClick()
 
 void TfmDeviceStatus::btnDeviceMetricsClick()
 {
-    ShowReport([](StatusLines &Lines) {
+    RunReport([](TReportLines &Lines) {
         TDriver &drv = Driver();
         const auto lock = drv.Lock();
         if (drv.GetDeviceMetrics() == 0)
@@ -123,7 +108,7 @@ void TfmDeviceStatus::btnDeviceMetricsClick()
 
 void TfmDeviceStatus::btnGetModelParamsClick()
 {
-    ShowReport([](StatusLines &Lines) {
+    RunReport([](TReportLines &Lines) {
         TDriver &drv = Driver();
         const auto lock = drv.Lock();
         if (drv.GetDeviceMetrics() == 0)
@@ -133,7 +118,7 @@ void TfmDeviceStatus::btnGetModelParamsClick()
 
 void TfmDeviceStatus::btnErrorListClick()
 {
-    ShowReport([](StatusLines &Lines) {
+    RunReport([](TReportLines &Lines) {
         TDriver &drv = Driver();
         const auto lock = drv.Lock();
         if (drv.GetDeviceMetrics() == 0)
@@ -143,7 +128,7 @@ void TfmDeviceStatus::btnErrorListClick()
 
 void TfmDeviceStatus::btnDriverVersionClick()
 {
-    ShowReport([](StatusLines &Lines) { AddDriverVersion(Lines, Driver()); }, false);
+    RunReport([](TReportLines &Lines) { AddDriverVersion(Lines, Driver()); }, false);
 }
 
 void TfmDeviceStatus::btnResetPrinterClick() { Driver().ResetECR(); }
@@ -164,7 +149,7 @@ void TfmDeviceStatus::btnSerialClick()
     // A failed read leaves SerialNumber empty, so the line says the number was not read.
     drv.ReadSerialNumber();
     Memo->clear();
-    StatusLines lines;
+    TReportLines lines(ValueWidth, BoolWidth);
     lines.AddLine(GetRes("Заводской номер"), GetSerialNumber(drv.SerialNumber));
-    Memo->setPlainText(lines.Text());
+    ShowReport(Memo, lines);
 }

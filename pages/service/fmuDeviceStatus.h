@@ -6,9 +6,7 @@
 #include "shell/forms/untPages.h"
 
 class QPlainTextEdit;
-namespace devstatus {
-class StatusLines;
-}
+class TReportLines;
 
 class TfmDeviceStatus : public TPage
 {
@@ -39,5 +37,5 @@ public:
 
 private:
     // Clears the memo, runs Report and shows its lines, also when it ends with an exception.
-    void ShowReport(const std::function<void(devstatus::StatusLines &)> &Report, bool CaretToStart);
+    void RunReport(const std::function<void(TReportLines &)> &Report, bool CaretToStart);
 };

@@ -1,8 +1,9 @@
 #include "shell/forms/PageControl.h"
 
-#include <QScrollArea>
-
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
@@ -68,6 +69,8 @@ public:
     QSize minimumSizeHint() const override { return QSize(60, heightForWidth(qMax(width(), 60))); }
 
     void relayout() { updateGeometry(); update(); }
+    // A click on the tab, or its press action.
+    void press(int Index) { FOwner->userSelect(Index); }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -104,7 +107,7 @@ protected:
         const auto rects = layoutFor(width());
         for (int i = 0; i < rects.size(); ++i)
             if (rects.at(i).contains(e->position().toPoint())) {
-                FOwner->userSelect(i);
+                press(i);
                 return;
             }
     }
@@ -123,8 +126,123 @@ private:
     TPageControl *FOwner;
 };
 
+namespace {
+
+// One tab of the rows, as a page tab that assistive technology can find by its caption and
+// press.
+class TTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    TTabAccessible(TTabRows *Rows, int Index) : FRows(Rows), FIndex(Index) {}
+
+    bool isValid() const override { return FRows && FIndex < FRows->Texts.size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return parent() ? parent()->window() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FRows.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QString text(QAccessible::Text T) const override
+    {
+        if (!isValid() || (T != QAccessible::Name && T != QAccessible::Description))
+            return {};
+        return T == QAccessible::Name ? QString(FRows->Texts.at(FIndex)).remove(QLatin1Char('&')) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = FIndex == FRows->Current;
+        s.focused = s.selected && FRows->hasFocus();
+        s.invisible = !FRows->isVisible();
+        return s;
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = FRows->layoutFor(FRows->width()).value(FIndex);
+        return QRect(FRows->mapToGlobal(r.topLeft()), r.size());
+    }
+    void *interface_cast(QAccessible::InterfaceType T) override
+    {
+        return T == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &Name) override
+    {
+        if (isValid() && Name == pressAction())
+            FRows->press(FIndex);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<TTabRows> FRows;
+    int FIndex;
+};
+
+// The tab rows as a page-tab list whose children are the tabs.
+class TTabRowsAccessible : public QAccessibleWidget
+{
+public:
+    explicit TTabRowsAccessible(TTabRows *Rows) : QAccessibleWidget(Rows, QAccessible::PageTabList) {}
+    ~TTabRowsAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(FTabIds))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return rows()->Texts.size(); }
+    QAccessibleInterface *child(int Index) const override
+    {
+        if (Index < 0 || Index >= childCount())
+            return nullptr;
+        while (FTabIds.size() <= Index)
+            FTabIds.append(QAccessible::registerAccessibleInterface(new TTabAccessible(rows(), int(FTabIds.size()))));
+        return QAccessible::accessibleInterface(FTabIds.at(Index));
+    }
+    int indexOfChild(const QAccessibleInterface *Child) const override
+    {
+        for (int i = 0; i < FTabIds.size(); ++i)
+            if (QAccessible::accessibleInterface(FTabIds.at(i)) == Child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int X, int Y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface *tab = child(i); tab && tab->rect().contains(X, Y))
+                return tab;
+        return nullptr;
+    }
+
+private:
+    TTabRows *rows() const { return static_cast<TTabRows *>(widget()); }
+    mutable QList<QAccessible::Id> FTabIds;
+};
+
+QAccessibleInterface *TabRowsAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *rows = dynamic_cast<TTabRows *>(Object))
+        return new TTabRowsAccessible(rows);
+    return nullptr;
+}
+
+} // namespace
+
 TPageControl::TPageControl(QWidget *Parent) : QWidget(Parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TabRowsAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -178,6 +296,11 @@ void TPageControl::SetActivePageIndex(int Index)
     FTabs->Current = Index;
     FStack->setCurrentIndex(Index);
     FTabs->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(FTabs, FTabs->hasFocus() ? QAccessible::Focus : QAccessible::Selection);
+        event.setChild(Index);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QString TPageControl::TabText(int Index) const { return FTabs->Texts.value(Index); }

@@ -31,6 +31,8 @@ void translateWidget(QWidget *W)
         W->setWindowTitle(Translate(W->windowTitle()));
     if (!W->toolTip().isEmpty())
         W->setToolTip(Translate(W->toolTip()));
+    if (!W->accessibleName().isEmpty())
+        W->setAccessibleName(Translate(W->accessibleName()));
 
     if (auto *label = qobject_cast<QLabel *>(W)) {
         if (!label->text().isEmpty())

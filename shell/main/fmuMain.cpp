@@ -14,6 +14,8 @@
 #include "shell/main/fmuAbout.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
@@ -69,6 +71,15 @@ QLineEdit *AddStatusField(QGridLayout *Grid, QWidget *Parent, const char *Name, 
     return edit;
 }
 
+// The main window is a dialog class for Qt, but a plain application window to assistive
+// technology.
+QAccessibleInterface *MainWindowAccessibleFactory(const QString &, QObject *Object)
+{
+    if (auto *window = qobject_cast<TfmMain *>(Object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
 int ReadInt(QSettings &Registry, const char *Name, bool *Ok)
 {
     *Ok = false;
@@ -79,8 +90,15 @@ int ReadInt(QSettings &Registry, const char *Name, bool *Ok)
 
 } // namespace
 
+std::function<void()> TfmMain::BeforeLoadParams;
+
 TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     SetDialogKeys(false);
     CreateControls();
     try {
@@ -94,6 +112,8 @@ TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
         };
         CreatePages();
         InitializePages();
+        if (BeforeLoadParams)
+            BeforeLoadParams();
         LoadParams();
         edtPassword->OnPasteCheck = [this](const QString &Text) { CheckPasswordPaste(Text); };
         SetApplicationTitle(windowTitle() + QLatin1Char(' ') + QStringLiteral("Kestrel"));
@@ -233,7 +253,9 @@ void TfmMain::CreateControls()
     grid->setColumnStretch(7, 1);
     root->addWidget(pnlInfo);
 
-    connectHandler(ListBox, &QListWidget::itemClicked, this, &TfmMain::ListBoxClick);
+    // Any change of the current entry (click, arrow keys, typing) shows its group, so the
+    // group stored at exit is the one the user saw.
+    connectHandler(ListBox, &QListWidget::currentRowChanged, this, &TfmMain::ListBoxClick);
     connectHandler(btnProperties, &QPushButton::clicked, this, &TfmMain::btnPropertiesClick);
     connectHandler(miShowProperties, &QAction::triggered, this, &TfmMain::miShowPropertiesClick);
     connectHandler(btnClose, &QPushButton::clicked, this, &TfmMain::btnCloseClick);
@@ -326,15 +348,22 @@ void TfmMain::LoadParams()
         resize(size.expandedTo(minimumSizeHint()));
         move(pos);
     }
-    if (pageIndex < ListBox->count()) {
+    // From here on what is saved at exit is what was read, plus the user's changes.
+    FParamsLoaded = true;
+    // The stored tab is selected before its group is shown, so the page that appears is the
+    // one whose UpdatePage runs.
+    if (TfmTabbedPage *group = GroupPage(pageIndex)) {
+        if (tabIndex >= 0 && tabIndex < group->PageControl->PageCount())
+            group->PageControl->SetActivePageIndex(tabIndex);
         ListBox->setCurrentRow(pageIndex);
-        ShowPage(GroupPage(pageIndex));
+        ShowPage(group);
     }
-    SetTab(tabIndex);
 }
 
 void TfmMain::SaveParams()
 {
+    if (!FParamsLoaded)
+        return;
     auto registry = OpenParamsKey(true);
     if (!registry)
         return;

@@ -6,6 +6,7 @@
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/untPages.h"
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -68,6 +69,9 @@ public:
     bool SplitterCanResize(int NewSize) const;
     void ShowAboutBox();
 
+    // Runs between the page set-up and LoadParams when set (tests make a creation step fail).
+    static std::function<void()> BeforeLoadParams;
+
     // Status panel: handler of PageNotifier's OnChange.
     void PagesChanged(TPageNotifier *Sender, TChangeType ChangeType);
 
@@ -111,4 +115,7 @@ private:
     int FListMinWidth = 14;
     int FListMaxWidth = 165;
     int FGroupCount = 0;
+    // Set once LoadParams has run: a start that failed before it must not store defaults
+    // over the user's settings.
+    bool FParamsLoaded = false;
 };

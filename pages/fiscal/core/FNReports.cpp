@@ -8,25 +8,6 @@
 
 namespace fnreport {
 
-void ReportLines::plain(const QString &text) { m_lines.append(QLatin1Char(' ') + text); }
-
-void ReportLines::raw(const QString &text)
-{
-    // A CR LF inside the text makes separate memo lines.
-    m_lines.append(text.split(QStringLiteral("\r\n")));
-}
-
-void ReportLines::value(int width, const QString &label, const QString &value)
-{
-    plain(label.leftJustified(width, QLatin1Char(' ')) + QStringLiteral(": ") + value);
-}
-
-void ReportLines::field(const char *label, const QString &v) { value(FieldWidth, Translate(label), v); }
-
-void ReportLines::flag(const char *label, bool v) { value(FlagWidth, Translate(label), BoolToYesNo(v)); }
-
-void ReportLines::separator() { plain(QString(40, QLatin1Char('-'))); }
-
 QString UnsignedText(int value) { return QString::number(quint32(value)); }
 
 QString DateText(TDateTime value) { return QLocale().toString(value.date(), QLocale::ShortFormat); }
@@ -39,11 +20,6 @@ QString DateTimeText(TDateTime value)
     if (t == QTime(0, 0) || !t.isValid())
         return DateText(value);
     return DateText(value) + QLatin1Char(' ') + TimeText(value);
-}
-
-QString HexCodeText(int code, const QString &text)
-{
-    return QStringLiteral("%1h, %2").arg(QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')), text);
 }
 
 int GetKeysCount(int status) { return status >> 2; }
@@ -176,10 +152,7 @@ QString codeText(int code, const char *zero, const char *one)
     }
 }
 
-QString hexAndDecimal(int v)
-{
-    return QStringLiteral("%1h, %2").arg(QString::number(v, 16).toUpper().rightJustified(2, QLatin1Char('0'))).arg(v);
-}
+QString hexAndDecimal(int v) { return HexText(v) + QStringLiteral("h, ") + QString::number(v); }
 
 // Format("%.2f"): two decimals, the locale's separator, no grouping.
 QString money2(Currency value)
@@ -191,113 +164,113 @@ QString money2(Currency value)
 
 } // namespace
 
-void AddStatusReport(ReportLines &r, TKestrel &drv)
+void AddStatusReport(TReportLines &r, TKestrel &drv)
 {
     const int life = drv.FNLifeState;
-    r.separator();
-    r.field("Состояние фазы жизни", hexAndDecimal(life));
-    r.separator();
-    r.field("  Проведена настройка ФН", GetBitStr(life, 0));
-    r.field("  Открыт фискальный режим", GetBitStr(life, 1));
-    r.field("  Закрыт фискальный режим", GetBitStr(life, 2));
-    r.field("  Закончена передача фискальных данных в ОФД", GetBitStr(life, 3));
-    r.separator();
+    r.AddSeparator();
+    r.AddField("Состояние фазы жизни", hexAndDecimal(life));
+    r.AddSeparator();
+    r.AddField("  Проведена настройка ФН", GetBitStr(life, 0));
+    r.AddField("  Открыт фискальный режим", GetBitStr(life, 1));
+    r.AddField("  Закрыт фискальный режим", GetBitStr(life, 2));
+    r.AddField("  Закончена передача фискальных данных в ОФД", GetBitStr(life, 3));
+    r.AddSeparator();
     const int doc = drv.FNCurrentDocument;
-    r.field("Текущий документ", HexCodeText(doc, FNStatusDocumentTypeToStr(doc)));
+    r.AddField("Текущий документ", HexCodeText(doc, FNStatusDocumentTypeToStr(doc)));
     const int data = drv.FNDocumentData;
-    r.field("Данные документа", HexCodeText(data, codeText(data, "Нет данных документа", "Получены данные документа")));
+    r.AddField("Данные документа", HexCodeText(data, codeText(data, "Нет данных документа", "Получены данные документа")));
     const int session = drv.FNSessionState;
-    r.field("Состояние смены", HexCodeText(session, codeText(session, "Смена закрыта", "Смена открыта")));
-    r.field("Флаги предупреждения", hexAndDecimal(drv.FNWarningFlags));
-    r.field("Дата и время ФН", DateTimeText(drv.Date.value() + drv.Time.value()));
-    r.field("Номер ФН", drv.SerialNumber);
-    r.field("Номер последнего ФД", UnsignedText(drv.DocumentNumber));
+    r.AddField("Состояние смены", HexCodeText(session, codeText(session, "Смена закрыта", "Смена открыта")));
+    r.AddField("Флаги предупреждения", hexAndDecimal(drv.FNWarningFlags));
+    r.AddField("Дата и время ФН", DateTimeText(drv.Date.value() + drv.Time.value()));
+    r.AddField("Номер ФН", drv.SerialNumber);
+    r.AddField("Номер последнего ФД", UnsignedText(drv.DocumentNumber));
 }
 
-void AddTaxBlock(ReportLines &r, int taxType)
+void AddTaxBlock(TReportLines &r, int taxType)
 {
     static const char *const labels[] = {"  ОСН", "  УСН доход", "  УСН доход минус расход", "  ЕНВД", "  ЕСХН", "  Патент"};
-    r.field("Код сист. налогообложения", QString::number(taxType));
+    r.AddField("Код сист. налогообложения", QString::number(taxType));
     for (int bit = 0; bit < 6; ++bit)
-        r.flag(labels[bit], TestBit(taxType, bit));
+        r.AddFlag(labels[bit], TestBit(taxType, bit));
 }
 
-void AddWorkModeBlock(ReportLines &r, int workMode, int bitCount)
+void AddWorkModeBlock(TReportLines &r, int workMode, int bitCount)
 {
     static const char *const labels[] = {"  Шифрование", "  Автономный режим", "  Автоматический режим",
                                          "  Применение в сфере услуг", "  Режим БСО", "  Применение в Интернет",
                                          "  ККТ в общественном питании", "  Оптовая торговля с организациями и ИП"};
-    r.field("Режим работы", QString::number(workMode));
+    r.AddField("Режим работы", QString::number(workMode));
     for (int bit = 0; bit < bitCount && bit < 8; ++bit)
-        r.flag(labels[bit], TestBit(workMode, bit));
+        r.AddFlag(labels[bit], TestBit(workMode, bit));
 }
 
-void AddWorkModeExBlock(ReportLines &r, int workModeEx, int bitCount)
+void AddWorkModeExBlock(TReportLines &r, int workModeEx, int bitCount)
 {
     static const char *const labels[] = {"  Продажа подакцизного товара", "  Признак проведения азартных игр",
                                          "  Признак проведения лотереи", "  Признак установки принтера в автомате",
                                          "  Признак торговли маркиров. товарами (1.2)",
                                          "  Признак ломбардной деятельности (1.2)",
                                          "  Признак страховой деятельности (1.2)", "  ККТ с торговым автоматом (1.2)"};
-    r.field("Расширенные признаки работы ККТ", QString::number(workModeEx));
+    r.AddField("Расширенные признаки работы ККТ", QString::number(workModeEx));
     for (int bit = 0; bit < bitCount && bit < 8; ++bit)
-        r.flag(labels[bit], TestBit(workModeEx, bit));
+        r.AddFlag(labels[bit], TestBit(workModeEx, bit));
 }
 
-void AddReasonBlock(ReportLines &r, quint32 reasons)
+void AddReasonBlock(TReportLines &r, quint32 reasons)
 {
-    r.field("Код причины изменения сведений о ККТ", QString::number(reasons));
+    r.AddField("Код причины изменения сведений о ККТ", QString::number(reasons));
     for (const ReasonCode &code : ReasonCodes()) {
         if (reasons & (quint32(1) << code.bit))
-            r.value(FlagWidth, QStringLiteral("  ") + Translate(code.text), BoolToYesNo(true));
+            r.AddLineWidth(FlagWidth, QStringLiteral("  ") + Translate(code.text), BoolToYesNo(true));
     }
 }
 
-void AddDocumentReport(ReportLines &r, TKestrel &drv)
+void AddDocumentReport(TReportLines &r, TKestrel &drv)
 {
     const int type = drv.DocumentType;
-    r.field("Тип фиск. документа", QString::number(type) + QStringLiteral(", ") + FNFindDocumentTypeToStr(type));
-    r.flag("Получена ли квитанция из ОФД", drv.OFDTicketReceived);
+    r.AddField("Тип фиск. документа", QString::number(type) + QStringLiteral(", ") + FNFindDocumentTypeToStr(type));
+    r.AddFlag("Получена ли квитанция из ОФД", drv.OFDTicketReceived);
 
     switch (type) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 11: case 21: case 31: break;
     default: return; // 7, 41 and unknown types have no block
     }
-    r.field("Дата", DateTimeText(drv.Date.value() + drv.Time.value()));
-    r.field("Номер ФД", UnsignedText(drv.DocumentNumber));
-    r.field("Фискальный признак", UnsignedText(drv.FiscalSign));
+    r.AddField("Дата", DateTimeText(drv.Date.value() + drv.Time.value()));
+    r.AddField("Номер ФД", UnsignedText(drv.DocumentNumber));
+    r.AddField("Фискальный признак", UnsignedText(drv.FiscalSign));
 
     switch (type) {
     case 1:
     case 11:
-        r.field("ИНН", drv.INN);
-        r.field("ИНН ОФД", drv.INNOFD);
-        r.field("Рег. номер ККТ", drv.KKTRegistrationNumber);
+        r.AddField("ИНН", drv.INN);
+        r.AddField("ИНН ОФД", drv.INNOFD);
+        r.AddField("Рег. номер ККТ", drv.KKTRegistrationNumber);
         AddTaxBlock(r, drv.TaxType);
         AddWorkModeBlock(r, drv.WorkMode, 6);
         AddWorkModeExBlock(r, drv.WorkModeEx, 4);
         if (type == 11) {
-            r.field("Код причины перерегистрации", QString::number(drv.RegistrationReasonCode.value()));
+            r.AddField("Код причины перерегистрации", QString::number(drv.RegistrationReasonCode.value()));
             AddReasonBlock(r, quint32(drv.RegistrationReasonCodeEx.value()));
         }
         break;
     case 2:
     case 5:
-        r.field("Номер смены", QString::number(drv.SessionNumber.value()));
+        r.AddField("Номер смены", QString::number(drv.SessionNumber.value()));
         break;
     case 3:
     case 4:
     case 31:
-        r.field("Тип операции", QString::number(drv.OperationType.value()));
-        r.field("Сумма операции", money2(drv.Summ1));
+        r.AddField("Тип операции", QString::number(drv.OperationType.value()));
+        r.AddField("Сумма операции", money2(drv.Summ1));
         break;
     case 6:
-        r.field("ИНН", drv.INN);
-        r.field("Рег. номер ККТ", drv.KKTRegistrationNumber);
+        r.AddField("ИНН", drv.INN);
+        r.AddField("Рег. номер ККТ", drv.KKTRegistrationNumber);
         break;
     case 21:
-        r.field("Кол-во неподтвержд. документов", QString::number(drv.DocumentCount.value()));
-        r.field("Дата 1-го неподтвержд. документа", DateTimeText(drv.Date2.value() + drv.Time2.value()));
+        r.AddField("Кол-во неподтвержд. документов", QString::number(drv.DocumentCount.value()));
+        r.AddField("Дата 1-го неподтвержд. документа", DateTimeText(drv.Date2.value() + drv.Time2.value()));
         break;
     default:
         break;

@@ -13,10 +13,8 @@ namespace {
 // Two decimals with the locale's separator: Format("%.2f").
 QString Fixed2(double Value) { return QLocale().toString(Value, 'f', 2); }
 
-QString Hex2(int Value) { return QString::number(quint32(Value), 16).toUpper().rightJustified(2, QLatin1Char('0')); }
-
 // Both status reports show the submode and the mode status the same way.
-void AddSubmode(StatusLines &Lines, TDriver &Drv)
+void AddSubmode(TReportLines &Lines, TDriver &Drv)
 {
     const int advanced = Drv.ECRAdvancedMode;
     const QString advancedText = Drv.ECRAdvancedModeDescription;
@@ -25,28 +23,6 @@ void AddSubmode(StatusLines &Lines, TDriver &Drv)
 }
 
 } // namespace
-
-void StatusLines::AddLineWidth(int Width, const QString &Label, const QString &Value)
-{
-    AddMemoLine(Label.leftJustified(Width) + QStringLiteral(": ") + Value);
-}
-
-void StatusLines::AddBool(const QString &Label, bool Value) { AddLineWidth(BoolWidth, Label, BoolToYesNo(Value)); }
-
-void StatusLines::AddSeparator() { AddMemoLine(QString(40, QLatin1Char('-'))); }
-
-void StatusLines::AddHeading(const QString &Title)
-{
-    AddRaw(QString());
-    AddSeparator();
-    AddMemoLine(Title);
-    AddSeparator();
-}
-
-QString Hex4(int Value)
-{
-    return QString::number(quint32(Value), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
 
 QString PortNumToStr(int PortNumber)
 {
@@ -64,13 +40,10 @@ QString FMRecordTypeToStr(int Value)
     return Value == 0 ? GetRes("Фиск./активиз. ЭКЛЗ") : GetRes("Сменный итог");
 }
 
-// Arithmetic shift, as the status is a signed property.
-int GetKeysCount(int Status) { return Status >> 2; }
-
 QString UpdateKeysErrorCodeToStr(int Code, int Status)
 {
     switch (Code) {
-    case 0: return QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %1, ОШИБОК НЕТ").arg(GetKeysCount(Status));
+    case 0: return QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: %1, ОШИБОК НЕТ").arg(fnreport::GetKeysCount(Status));
     case 254: return QStringLiteral("Обновление не производилось, потому что не требуется");
     case 255: return QStringLiteral("Нет связи с сервером АС ОКП");
     default: return GetFNErrorDescription(Code);
@@ -86,12 +59,12 @@ QString UpdateKeysStatusToStr(int Status)
     return QString();
 }
 
-void AddDeviceFlags(StatusLines &Lines, TDriver &Drv)
+void AddDeviceFlags(TReportLines &Lines, TDriver &Drv)
 {
     const int flags = Drv.ECRFlags;
     Lines.AddSeparator();
     Lines.AddLine(GetRes("Флаги") + QStringLiteral(" кассовой техники"),
-                  QStringLiteral("%1h, %2").arg(Hex4(flags)).arg(flags));
+                  QStringLiteral("%1h, %2").arg(HexText(flags, 4)).arg(flags));
     Lines.AddSeparator();
     Lines.AddBool(GetRes("Увеличенная точность количества"), Drv.QuantityPointPosition);
     Lines.AddBool(GetRes("Бумага на выходе из накопителя"), Drv.PresenterOut);
@@ -113,7 +86,7 @@ void AddDeviceFlags(StatusLines &Lines, TDriver &Drv)
     Lines.AddBool(GetRes("Рулон контрольной ленты"), Drv.JournalRibbonIsPresent);
 }
 
-void AddSKNOStatus(StatusLines &Lines, int Status)
+void AddSKNOStatus(TReportLines &Lines, int Status)
 {
     static const char *const labels[12] = {
         "Занят",
@@ -129,12 +102,12 @@ void AddSKNOStatus(StatusLines &Lines, int Status)
         "Превышен максимальный размер электронного кассового документа",
         "СКНО исправно",
     };
-    Lines.AddRaw(GetRes("Статус СКНО:") + QStringLiteral(" %1h").arg(Hex4(Status)));
+    Lines.AddRaw(GetRes("Статус СКНО:") + QStringLiteral(" %1h").arg(HexText(Status, 4)));
     for (int bit = 0; bit < 12; ++bit)
         Lines.AddRaw(GetRes(labels[bit]) + QStringLiteral(": ") + GetBitStr(Status, bit));
 }
 
-void AddLongStatus(StatusLines &Lines, TDriver &Drv)
+void AddLongStatus(TReportLines &Lines, TDriver &Drv)
 {
     Lines.AddHeading(GetRes("Запрос состояния:"));
     Lines.AddRaw(QStringLiteral(" ") + GetRes("Режим: "));
@@ -172,7 +145,7 @@ void AddLongStatus(StatusLines &Lines, TDriver &Drv)
     if (!Drv.CapFN()) {
         const int fm = Drv.FMFlags;
         Lines.AddSeparator();
-        Lines.AddLine(GetRes("Флаги ФП"), QStringLiteral("%1h, %2").arg(Hex2(fm)).arg(fm));
+        Lines.AddLine(GetRes("Флаги ФП"), QStringLiteral("%1h, %2").arg(HexText(fm)).arg(fm));
     }
     if (!Drv.CapFN()) {
         Lines.AddSeparator();
@@ -199,7 +172,7 @@ void AddLongStatus(StatusLines &Lines, TDriver &Drv)
         AddSKNOStatus(Lines, Drv.SKNOStatus);
 }
 
-void AddShortStatus(StatusLines &Lines, TDriver &Drv)
+void AddShortStatus(TReportLines &Lines, TDriver &Drv)
 {
     Lines.AddHeading(GetRes("Краткий запрос состояния:"));
     Lines.AddRaw(QStringLiteral(" ") + GetRes("Режим: "));
@@ -220,7 +193,7 @@ void AddShortStatus(StatusLines &Lines, TDriver &Drv)
                       QStringLiteral("%1, %2").arg(code).arg(UpdateKeysErrorCodeToStr(code, status)));
         Lines.AddLine(GetRes("Статус обновления ключей"),
                       QStringLiteral("%1, %2").arg(status).arg(UpdateKeysStatusToStr(status)));
-        Lines.AddLine(GetRes("Кол-во обновленных ключей"), GetKeysCount(status));
+        Lines.AddLine(GetRes("Кол-во обновленных ключей"), fnreport::GetKeysCount(status));
     }
     if (Drv.CapLastPrintResult())
         Lines.AddLine(GetRes("Результат последней печати"), Drv.LastPrintResult);
@@ -228,7 +201,7 @@ void AddShortStatus(StatusLines &Lines, TDriver &Drv)
     Lines.AddSeparator();
 }
 
-void AddDeviceMetrics(StatusLines &Lines, TKestrel &Drv)
+void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv)
 {
     Lines.AddHeading(GetRes("Параметры принтера:"));
     const QString codePageText = Drv.UCodePageText;
@@ -241,7 +214,7 @@ void AddDeviceMetrics(StatusLines &Lines, TKestrel &Drv)
     Lines.AddRaw(GetRes(" Модель устройства   : ") + QString::number(Drv.UModel));
 }
 
-void AddModelParams(StatusLines &Lines, TKestrel &Drv)
+void AddModelParams(TReportLines &Lines, TKestrel &Drv)
 {
     Lines.AddHeading(GetRes("Параметры Модели:"));
     const int count = Drv.ModelParamCount;
@@ -257,7 +230,7 @@ void AddModelParams(StatusLines &Lines, TKestrel &Drv)
     }
 }
 
-void AddErrorList(StatusLines &Lines, TKestrel &Drv)
+void AddErrorList(TReportLines &Lines, TKestrel &Drv)
 {
     Lines.AddHeading(GetRes("Описания ошибок"));
     for (int code = 0; code <= 255; ++code) {
@@ -265,11 +238,11 @@ void AddErrorList(StatusLines &Lines, TKestrel &Drv)
         if (Drv.ReadErrorDescription() != 0)
             break;
         const QString text = Drv.ErrorDescription;
-        Lines.AddRaw(QStringLiteral(" %1: %2").arg(Hex2(code), text));
+        Lines.AddRaw(QStringLiteral(" %1: %2").arg(HexText(code), text));
     }
 }
 
-void AddDriverVersion(StatusLines &Lines, TKestrel &Drv)
+void AddDriverVersion(TReportLines &Lines, TKestrel &Drv)
 {
     Lines.AddHeading(GetRes("Версия драйвера:"));
     Lines.AddLineWidth(VersionWidth, GetRes("Версия"), QString::number(Drv.DriverMajorVersion));

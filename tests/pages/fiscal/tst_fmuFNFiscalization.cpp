@@ -178,11 +178,14 @@ private Q_SLOTS:
         TfmFNFiscalization page;
         fillRegistration(page);
         page.edtReasonCodeEx->setText(QStringLiteral("4294967296"));
+        // An automat number and an OSU box: the refusal still comes before any driver call.
+        page.chbWorkMode[2]->setChecked(true);
+        page.edtAutomatNumber->setText(QStringLiteral("A-17"));
+        page.chbWorkMode[6]->setChecked(true);
         clickButton(page, "btnBuildRegistration");
         QCOMPARE(m_env->boxes->shown.size(), 1);
         QVERIFY(m_env->boxes->shown.at(0).text.contains(QStringLiteral("4294967295")));
-        QVERIFY(!tableWrites().contains(where(18, 22)));
-        QVERIFY(Control::calls(Op::FNBuildRegistrationReport).isEmpty());
+        QVERIFY2(Control::calls().isEmpty(), qPrintable(tableWrites().join(QLatin1Char(','))));
     }
 
     void osuCheck()

@@ -5,6 +5,8 @@
 #include "support/PageFixture.h"
 
 #include "kestrel/DriverDialogs.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "pages/fiscal/fmuFNFiscalization.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
@@ -16,6 +18,8 @@
 #include "shell/main/fmuMain.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -85,8 +89,11 @@ private Q_SLOTS:
         QCOMPARE(fm.ListBox->currentRow(), 0);
         QCOMPARE(fm.ShownPage(), fm.GroupPage(0));
         QCOMPARE(fm.GetTabIndex(), 0);
-        for (QComboBox *combo : fm.findChildren<QComboBox *>())
-            QVERIFY2(combo->count() == 0 || combo->currentIndex() == 0, qPrintable(combo->objectName()));
+        // Plain lists start on their first item; the time zone starts with none chosen.
+        for (QComboBox *combo : fm.findChildren<QComboBox *>()) {
+            const int expected = combo->objectName() == QLatin1String("cbTimeZone") ? -1 : 0;
+            QVERIFY2(combo->count() == 0 || combo->currentIndex() == expected, qPrintable(combo->objectName()));
+        }
         QCOMPARE(fm.size(), QSize(745, 510));
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
         QVERIFY(fm.miRussian->isChecked());
@@ -117,6 +124,80 @@ private Q_SLOTS:
         QVERIFY(!fm.GroupPage(0)->isVisible());
     }
 
+    // Arrow keys in the group list show the group they select, and that one is stored.
+    void keyboardSelectsGroups()
+    {
+        {
+            TfmMain fm;
+            fm.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fm));
+            fm.ListBox->setFocus();
+            QTest::keyClick(fm.ListBox, Qt::Key_Down);
+            QCOMPARE(fm.ListBox->currentRow(), 1);
+            QCOMPARE(fm.ShownPage(), fm.GroupPage(1));
+            QVERIFY(fm.GroupPage(1)->isVisible());
+            QVERIFY(!fm.GroupPage(0)->isVisible());
+            QTest::keyClick(fm.ListBox, Qt::Key_End);
+            QCOMPARE(fm.ShownPage(), fm.GroupPage(11));
+            QTest::keyClick(fm.ListBox, Qt::Key_Up);
+            QCOMPARE(fm.ShownPage(), fm.GroupPage(10));
+        }
+        QCOMPARE(OpenParamsKey(false)->value(QStringLiteral("PageIndex")).toInt(), 10);
+    }
+
+    // The window as assistive technology sees it: an application window, every tab of every
+    // group a page tab with its caption that can be pressed, every input and memo named.
+    void accessibilityTree()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&fm);
+        QVERIFY(root);
+        QCOMPARE(root->role(), QAccessible::Window);
+
+        QStringList tabs;
+        QStringList unnamed;
+        int inputs = 0;
+        QAccessibleInterface *fiscalizationTab = nullptr;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface *child = node->child(i);
+                QVERIFY(child);
+                const QAccessible::Role role = child->role();
+                if (role == QAccessible::PageTab) {
+                    QCOMPARE(node->role(), QAccessible::PageTabList);
+                    QCOMPARE(node->indexOfChild(child), i);
+                    tabs << child->text(QAccessible::Name);
+                    if (child->text(QAccessible::Name) == QStringLiteral("Фискализация ФН"))
+                        fiscalizationTab = child;
+                }
+                if (role == QAccessible::EditableText || role == QAccessible::ComboBox ||
+                    role == QAccessible::SpinBox) {
+                    ++inputs;
+                    if (child->text(QAccessible::Name).trimmed().isEmpty())
+                        unnamed << (child->object() ? child->object()->objectName() : QStringLiteral("?"));
+                }
+                walk(child);
+            }
+        };
+        walk(root);
+        QVERIFY2(tabs.contains(QStringLiteral("Запросы")), qPrintable(tabs.join(QLatin1Char(','))));
+        QVERIFY(tabs.contains(QStringLiteral("Состояние ФН")));
+        QVERIFY(tabs.contains(QStringLiteral("Фискализация ФН")));
+        QVERIFY(inputs > 20);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(','))));
+
+        // Pressing the tab through its action interface switches to it.
+        fm.ListBox->setCurrentRow(1);
+        QVERIFY(fiscalizationTab);
+        QAccessibleActionInterface *action = fiscalizationTab->actionInterface();
+        QVERIFY(action);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(fm.GetTabIndex(), 1);
+        QVERIFY(fiscalizationTab->state().selected);
+    }
+
     void storedPageIndex_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -141,6 +222,34 @@ private Q_SLOTS:
         QCOMPARE(fm.ShownPage(), fm.GroupPage(expected));
         QCOMPARE(fm.size(), QSize(900, 640));
         QCOMPARE(fm.pos(), QPoint(20, 30));
+    }
+
+    // Closed on "Фискализация ФН" with a zone chosen: the next start shows that tab with no zone
+    // chosen, so a registration writes no time zone (table 17, row 1, field 66).
+    void restoredTabRunsItsUpdate()
+    {
+        m_env->setSerial(QStringLiteral("12345"));
+        {
+            TfmMain fm;
+            fm.ListBox->setCurrentRow(1);
+            fm.ShowPage(fm.GroupPage(1));
+            fm.SetTab(1);
+            fm.findChild<QComboBox *>(QStringLiteral("cbTimeZone"))->setCurrentIndex(3);
+        }
+        TfmMain fm;
+        QCOMPARE(fm.ListBox->currentRow(), 1);
+        QCOMPARE(fm.GetTabIndex(), 1);
+        auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+        QCOMPARE(fm.GroupPage(1)->ActivePage(), page);
+        QCOMPARE(page->cbTimeZone->currentIndex(), -1);
+        page->edtKKTRegistrationNumber->setText(QStringLiteral("0000000001008250"));
+        page->chbTax[0]->setChecked(true);
+        kestrel::emu::Control::clearCalls();
+        page->findChild<QPushButton *>(QStringLiteral("btnBuildRegistration"))->click();
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(kestrel::emu::Control::calls(kestrel::Op::FNBuildRegistrationReport).size(), 1);
+        for (const auto &call : kestrel::emu::Control::calls(kestrel::Op::WriteTable))
+            QVERIFY2(call.detail != QLatin1String("Table=17 Row=1 Field=66"), qPrintable(call.detail));
     }
 
     void stateIsStoredAtShutdown()
@@ -421,6 +530,25 @@ private Q_SLOTS:
         QCOMPARE(fm.ListBox->count(), 12); // the steps before it ran
         QCOMPARE(fm.edtPassword->text(), QString());
         QVERIFY(!DriverExists());
+    }
+
+    // The settings were never loaded: closing the window keeps what the user had stored.
+    void failedStartKeepsStoredSettings()
+    {
+        ShellFixture::store({{QStringLiteral("PageIndex"), 4}, {QStringLiteral("TabIndex"), 0},
+                             {QStringLiteral("MPWidth"), 900}, {QStringLiteral("MPHeigth"), 640}});
+        TfmMain::BeforeLoadParams = [] { throw UserError(QStringLiteral("сбой")); };
+        {
+            TfmMain fm;
+            TfmMain::BeforeLoadParams = nullptr;
+            QCOMPARE(m_env->boxes->shown.size(), 1);
+            fm.resize(700, 500);
+        }
+        auto key = OpenParamsKey(false);
+        QVERIFY(key);
+        QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 4);
+        QCOMPARE(key->value(QStringLiteral("MPWidth")).toInt(), 900);
+        QCOMPARE(key->value(QStringLiteral("MPHeigth")).toInt(), 640);
     }
 
     void applicationShowsEscapedExceptions()

@@ -2,6 +2,7 @@
 
 #include "support/ShellFixture.h"
 
+#include "pages/fiscal/core/FNReports.h"
 #include "pages/service/core/DeviceStatusReport.h"
 
 #include <QtTest>
@@ -61,7 +62,7 @@ private Q_SLOTS:
         else if (decoder == QLatin1String("fmrecord"))
             actual = FMRecordTypeToStr(a);
         else if (decoder == QLatin1String("count"))
-            actual = QString::number(GetKeysCount(a));
+            actual = QString::number(fnreport::GetKeysCount(a));
         else if (decoder == QLatin1String("result"))
             actual = UpdateKeysErrorCodeToStr(a, b);
         else
@@ -71,7 +72,7 @@ private Q_SLOTS:
 
     void lineShapes()
     {
-        StatusLines lines;
+        TReportLines lines(ValueWidth, BoolWidth);
         lines.AddLine(QStringLiteral("Подрежим"), QStringLiteral("0, Бумага есть"));
         lines.AddBool(QStringLiteral("ФП1 есть"), true);
         lines.AddBool(QStringLiteral("ФП2 есть"), false);
@@ -92,7 +93,7 @@ private Q_SLOTS:
 
     void sknoBlock()
     {
-        StatusLines lines;
+        TReportLines lines(ValueWidth, BoolWidth);
         AddSKNOStatus(lines, 0x1801); // bits 0, 11 and 12
         QCOMPARE(lines.Lines().size(), 13);
         QCOMPARE(lines.Lines().at(0), QStringLiteral("Статус СКНО: 1801h"));

@@ -1,0 +1,38 @@
+#include "shell/forms/ReportMemo.h"
+
+#include "shell/core/LangUtils.h"
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+
+QPlainTextEdit *CreateReportMemo(QWidget *Parent)
+{
+    auto *memo = new QPlainTextEdit(Parent);
+    memo->setObjectName(QStringLiteral("Memo"));
+    memo->setAccessibleName(N_("Отчет"));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // "Courier New" is rarely installed here: the system's fixed-pitch font keeps the columns.
+    QFont font(QStringLiteral("Courier New"));
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    memo->setFont(font);
+    return memo;
+}
+
+void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret)
+{
+    if (Lines.IsEmpty())
+        return;
+    // Appending to an empty memo would swallow a leading empty line.
+    if (Memo->document()->isEmpty()) {
+        Memo->setPlainText(Lines.Text());
+        Memo->moveCursor(QTextCursor::End);
+    } else {
+        Memo->appendPlainText(Lines.Text());
+    }
+    if (Caret == TReportCaret::Start)
+        Memo->moveCursor(QTextCursor::Start);
+}
