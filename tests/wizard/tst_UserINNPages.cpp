@@ -4,7 +4,9 @@
 #include "support/WizardFixture.h"
 
 #include "wizard/fmuINN.h"
+#include "wizard/fmuMain.h"
 #include "wizard/fmuUserParams.h"
+#include "wizard/fmuWorkMode.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +270,37 @@ private Q_SLOTS:
         QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QString());
         QVERIFY(m_emu.boxes->shown.isEmpty());
         QCOMPARE(Controller().RegParams.RNM, WizardFixture::rnm());
+    }
+
+    // In the frame: user data, then INN and RNM, then the work modes; Back shows the entries again.
+    void flowThroughFrame()
+    {
+        TRegParams &R = Controller().RegParams;
+        R.FirstTime = true;
+        R.FFD = 2;
+        TWizardSetup setup;
+        setup.Pages = {TPageEntry::Of<TfmUserParams>(), TPageEntry::Of<TfmWorkMode>(), TPageEntry::Of<TfmINN>()};
+        TfmMain frame(setup);
+        frame.show();
+        auto *user = static_cast<TfmUserParams *>(frame.Pages()->GetItem(0));
+        auto *inn = static_cast<TfmINN *>(frame.Pages()->GetItem(2));
+        QCOMPARE(Controller().CurrentPage, user);
+        user->edtUser->setText(QStringLiteral("ООО Ромашка"));
+        user->edtOperator->setText(QStringLiteral("Иванов"));
+        user->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+        frame.btnNextClick();
+        QCOMPARE(Controller().CurrentPage, inn);
+        inn->edtINN->setText(WizardFixture::inn());
+        inn->edtRNM->setText(WizardFixture::rnm());
+        frame.btnNextClick();
+        QCOMPARE(Controller().CurrentPage, frame.Pages()->GetItem(1));
+        QVERIFY(m_emu.boxes->shown.isEmpty());
+        frame.btnPrevClick();
+        QCOMPARE(Controller().CurrentPage, inn);
+        QCOMPARE(inn->edtINN->text(), WizardFixture::inn());
+        frame.btnPrevClick();
+        QCOMPARE(Controller().CurrentPage, user);
+        QCOMPARE(user->edtSenderEmail->text(), QStringLiteral("a@b.ru"));
     }
 };
 
