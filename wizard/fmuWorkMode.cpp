@@ -336,6 +336,8 @@ void TfmWorkMode::FormShow()
     for (QWidget *w : std::initializer_list<QWidget *>{cbReasonCode, lblReasonCode, edtReasonCodes, lblReasonCodexEx,
                                                        btnSelectReasonCodes})
         w->setEnabled(!R.FirstTime);
+    lblReasonCode->setVisible(!R.FirstTime && !R.NewFN);
+    cbReasonCode->setVisible(!R.FirstTime && !R.NewFN);
     lblAgent->setEnabled(R.FFD == kFFD105);
     for (QCheckBox *b : FAgent)
         b->setEnabled(R.FFD == kFFD105);
@@ -350,9 +352,6 @@ void TfmWorkMode::FormShow()
     {
         TDisconnectAtEnd disconnect;
         SetBoxes(FAgent, R.Agent == NotChosen ? ReadTableIntDef(18, 1, 16) : R.Agent);
-
-        lblReasonCode->setVisible(!R.FirstTime && !R.NewFN);
-        cbReasonCode->setVisible(!R.FirstTime && !R.NewFN);
 
         if (!R.FirstTime) {
             const bool model19 = IsModel19();

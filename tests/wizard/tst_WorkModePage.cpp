@@ -198,6 +198,21 @@ private Q_SLOTS:
         QCOMPARE(readsTable(24), readsRegister);
     }
 
+    // A failing read ends the show with the register's error; what was filled before stays.
+    void failingReadKeepsEarlierBoxes()
+    {
+        R().FirstTime = false;
+        R().FFD = 4;
+        R().TaxSystem = 0x04;
+        R().WorkMode = 0x08;
+        Control::injectResult(Op::ReadTable, 2);
+        const QString refusal = WizardFixture::refusal([this] { page().FormShow(); });
+        QVERIFY2(refusal.startsWith(QStringLiteral("Ошибка 2, ")), qPrintable(refusal));
+        QCOMPARE(checkedBits(page().TaxBoxes()), 0x04);
+        QCOMPARE(checkedBits(page().WorkModeBoxes()), 0x08);
+        QVERIFY(Control::calls(Op::FNGetFiscalizationResult).isEmpty());
+    }
+
     void nextRefusals_data()
     {
         QTest::addColumn<int>("ffd");
