@@ -167,7 +167,11 @@ void TfmCashControl::btnClosePortClick()
     btnOpenPort->setFocus();
 }
 
-void TfmCashControl::btnClearClick() { Memo->clear(); }
+void TfmCashControl::btnClearClick()
+{
+    Memo->clear();
+    FMemoHasLines = false;
+}
 
 void TfmCashControl::btnSaveDataClick()
 {
@@ -175,7 +179,7 @@ void TfmCashControl::btnSaveDataClick()
     if (name.isEmpty())
         return;
     QStringList lines;
-    if (!Memo->document()->isEmpty())
+    if (FMemoHasLines)
         for (QTextBlock block = Memo->document()->begin(); block.isValid(); block = block.next())
             lines << block.text();
     const QByteArray data = FileData(lines);
@@ -219,7 +223,12 @@ void TfmCashControl::ShowData(const QString &Text)
     const QStringList lines = SplitLines(Text);
     // Each arrival starts on a new line of the memo.
     if (chbShowData->isChecked() && !lines.isEmpty()) {
-        Memo->appendPlainText(lines.join(QLatin1Char('\n')));
+        QString text = lines.join(QLatin1Char('\n'));
+        // An empty document is either no line or one empty line; the append fills its first line.
+        if (FMemoHasLines && Memo->document()->isEmpty())
+            text.prepend(QLatin1Char('\n'));
+        Memo->appendPlainText(text);
+        FMemoHasLines = true;
         KeepMemoBounds();
     }
     FLineCount += lines.size();
@@ -230,9 +239,10 @@ void TfmCashControl::KeepMemoBounds()
 {
     // The line bound is the memo's own block limit; the text bound drops the oldest lines here.
     QTextDocument *doc = Memo->document();
-    const int excess = doc->characterCount() - MaxMemoChars;
-    if (excess <= 0)
+    if (doc->characterCount() <= MaxMemoChars)
         return;
+    // Down to a sixteenth below the bound, so a flood of data does not cut the memo at every arrival.
+    const int excess = doc->characterCount() - (MaxMemoChars - MaxMemoChars / 16);
     QTextCursor cursor(doc);
     const QTextBlock last = doc->findBlock(excess - 1).next();
     if (last.isValid())
@@ -240,6 +250,7 @@ void TfmCashControl::KeepMemoBounds()
     else
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    FMemoHasLines = !doc->isEmpty();
 }
 
 void TfmCashControl::AcceptConnections()

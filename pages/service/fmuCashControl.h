@@ -72,4 +72,5 @@ private:
     QUdpSocket *FUDPServer;
     QList<QTcpSocket *> FClients;
     qint64 FLineCount = 0;
+    bool FMemoHasLines = false;
 };

@@ -14,7 +14,8 @@ namespace cashcontrol {
 constexpr qsizetype MaxReadSize = 64 * 1024;
 // Accepted TCP connections at once; further ones are closed when accepted.
 constexpr int MaxConnections = 16;
-// The memo keeps the newest lines within both bounds, dropping the oldest first.
+// The memo keeps the newest lines within both bounds, dropping the oldest first (the text bound
+// cuts a sixteenth below itself at a time).
 constexpr int MaxMemoLines = 100000;
 constexpr int MaxMemoChars = 16 * 1024 * 1024;
 

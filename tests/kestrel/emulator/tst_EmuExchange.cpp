@@ -71,7 +71,7 @@ private Q_SLOTS:
                                                  << "FE 77 00 00 00 00";
         QTest::newRow("format SD") << "FE 04 00 00 00 00" << 0 << "FE 00" << "FE 04 00 00 00 00";
         QTest::newRow("format SD, short") << "FE 04 00" << rc::BadParams << "FE 33" << "FE 04 00";
-        QTest::newRow("one-digit groups") << "1 1E 0 0 0" << 0 << "10 00 1E %1 04 00" << "10 00 00 00 00";
+        QTest::newRow("one-digit groups") << "10 1E 0 0 0" << 0 << "10 00 1E %1 04 00" << "10 00 00 00 00";
         QTest::newRow("bad hex") << "10 1G" << rc::BadData << "" << "";
         QTest::newRow("bad hex at the end") << "10 1E 00 00 0X" << rc::BadData << "" << "";
         QTest::newRow("empty") << "" << rc::BadData << "" << "";

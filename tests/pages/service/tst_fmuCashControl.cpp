@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("memo");
         for (const bool udp : {false, true}) {
             const char *p = udp ? "UDP: " : "TCP: ";
-            auto row = [&](const char *name) { return QTest::newRow(qPrintable(QLatin1String(p) + QLatin1String(name))); };
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(p) + QLatin1String(name))); };
             row("two lines ending in a break") << udp << QList<QByteArray>{"ab\r\ncd\r\n"} << QList<int>{2}
                                                << QStringList{"ab", "cd"};
             row("without the final break") << udp << QList<QByteArray>{"ab\r\ncd"} << QList<int>{2}
@@ -329,7 +329,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(l.page.Memo->document()->lastBlock().text().endsWith(QLatin1String("END")), 60000);
         const int chars = l.page.Memo->document()->characterCount();
         QVERIFY2(chars <= MaxMemoChars, qPrintable(QString::number(chars)));
-        QVERIFY2(chars > MaxMemoChars - 2 * MaxReadSize, qPrintable(QString::number(chars)));
+        // Cut a sixteenth below the bound at a time, whole lines at most one read long.
+        QVERIFY2(chars > MaxMemoChars - MaxMemoChars / 16 - 2 * MaxReadSize, qPrintable(QString::number(chars)));
         QVERIFY(l.page.LineCount() >= (total + 3) / MaxReadSize);
     }
 
