@@ -4,9 +4,9 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,14 +26,9 @@ using namespace cashcontrol;
 
 namespace {
 
-QString AskSaveFileName(QWidget *Parent)
+QString AskCashControlFileName(QWidget *Parent)
 {
-    QFileDialog dlg(Parent);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
-    dlg.setNameFilter(GetRes("Текстовый файл (*.txt)"));
-    dlg.selectFile(QStringLiteral("CashControl"));
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return AskSaveFileName(Parent, {GetRes("Текстовый файл (*.txt)")}, QStringLiteral("txt"), QStringLiteral("CashControl"));
 }
 
 [[noreturn]] void RaiseOpenError(const QString &Port, const QString &Reason)
@@ -43,7 +38,7 @@ QString AskSaveFileName(QWidget *Parent)
 
 } // namespace
 
-TfmCashControl::TfmCashControl(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
+TfmCashControl::TfmCashControl(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskCashControlFileName)
 {
     setObjectName(QStringLiteral("fmCashControl"));
     setWindowTitle(QStringLiteral("CashControl"));

@@ -85,6 +85,26 @@ private Q_SLOTS:
         UseLanguage(QStringLiteral("RU"));
     }
 
+    // The command, the answer and the URL come back at the next start; the ping fields do not.
+    void fieldsAreStoredWithTheSettings()
+    {
+        {
+            TfmMain fm;
+            auto *page = fm.Pages()->PageByClass<TfmCommand>();
+            QVERIFY(page);
+            page->edtTxData->setText(QStringLiteral("FC"));
+            page->edtRxData->setText(QStringLiteral("FC 00"));
+            page->edtURL->setText(QStringLiteral("ofd.example.ru"));
+            page->edtPingTime->setText(QStringLiteral("12"));
+        }
+        TfmMain fm;
+        auto *page = fm.Pages()->PageByClass<TfmCommand>();
+        QCOMPARE(page->edtTxData->text(), QStringLiteral("FC"));
+        QCOMPARE(page->edtRxData->text(), QStringLiteral("FC 00"));
+        QCOMPARE(page->edtURL->text(), QStringLiteral("ofd.example.ru"));
+        QCOMPARE(page->edtPingTime->text(), QString());
+    }
+
     void send_data()
     {
         QTest::addColumn<QString>("command");
