@@ -134,6 +134,7 @@ int runCommand(Frame &f, quint8 code)
         if (!oper)
             return rc::WrongPassword;
         f.operatorNumber = *oper;
+        f.call.set<int>(Prop::OperatorNumber, *oper);
     }
     return cmd->run(f);
 }

@@ -91,6 +91,8 @@ private Q_SLOTS:
         QCOMPARE(QString(drv.ECRInput), shownInput);
         if (code >= 0)
             QCOMPARE(QString(drv.ECROutput), answer);
+        if (code == 0 && sent.startsWith(QLatin1String("1")))
+            QCOMPARE(int(drv.OperatorNumber), QStringView(sent).mid(3, 2).toInt(nullptr, 16));
     }
 
     // The answer replaces the command also when the register never answered.
