@@ -119,9 +119,8 @@ const RawCommand *findCommand(quint8 code)
 }
 
 // The error byte of the command; the answer data, if any, in f.answer or in the call's answer.
-int runCommand(Frame &f, quint8 code)
+int runCommand(Frame &f, const RawCommand *cmd)
 {
-    const RawCommand *cmd = findCommand(code);
     if (!cmd)
         return rc::Unsupported;
     // The password never reaches the status panel, even a short one.
@@ -146,16 +145,18 @@ int exchangeBytes(Call &c)
     const bool hex = c.getInt(Prop::BinaryConversion) == 1;
     QByteArray cmd;
     const bool parsed = hex ? TryHexToStr(text, cmd) : (cmd = text.toLatin1(), true); // one character a byte
-    // Nothing is sent: no answer either.
+    // The answer replaces the command: none until the register gives one.
     c.set<QString>(Prop::TransferBytes, QString());
     if (!parsed || cmd.isEmpty())
         return rc::BadData;
     c.request = cmd;
-    c.note("Command", bytesToHexText(cmd.left(2)));
-
     const quint8 code = quint8(cmd[0]);
+    // The call log names the command, never a password byte.
+    const RawCommand *known = findCommand(code);
+    c.note("Command", bytesToHexText(cmd.left(known && known->password ? 1 : 2)));
+
     Frame f{c, cmd.mid(1), {}};
-    const int error = runCommand(f, code);
+    const int error = runCommand(f, known);
     if (error != rc::Ok || c.answer.isEmpty()) {
         c.answer = QByteArray(1, char(code));
         c.answer.append(char(error));

@@ -56,25 +56,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shownInput"); // ECRInput: passwords as zero bytes
+        QTest::addColumn<QString>("logged");     // the call log: no password byte either
         // Mode 4: closed shift; flags of the factory state.
-        QTest::newRow("short status") << "10 1E 00 00 00" << 0 << "10 00 1E %1 04 00" << "10 00 00 00 00";
+        QTest::newRow("short status") << "10 1E 00 00 00" << 0 << "10 00 1E %1 04 00" << "10 00 00 00 00" << "10";
         QTest::newRow("short status, operator 3") << "10 03 00 00 00" << 0 << "10 00 03 %1 04 00"
-                                                  << "10 00 00 00 00";
-        QTest::newRow("wrong password") << "10 99 99 00 00" << rc::WrongPassword << "10 4F" << "10 00 00 00 00";
-        QTest::newRow("status without password") << "10" << rc::BadParams << "10 33" << "10";
-        QTest::newRow("short password") << "10 1E 00" << rc::BadParams << "10 33" << "10 00 00";
-        QTest::newRow("beep") << "13 1E 00 00 00" << 0 << "13 00 1E" << "13 00 00 00 00";
-        QTest::newRow("unknown") << "01 AB" << rc::Unsupported << "01 37" << "01 AB";
-        QTest::newRow("unknown alone") << "40" << rc::Unsupported << "40 37" << "40";
-        QTest::newRow("service family without sub-command") << "FE" << rc::BadParams << "FE 33" << "FE";
+                                                  << "10 00 00 00 00" << "10";
+        QTest::newRow("wrong password") << "10 99 99 00 00" << rc::WrongPassword << "10 4F" << "10 00 00 00 00" << "10";
+        QTest::newRow("status without password") << "10" << rc::BadParams << "10 33" << "10" << "10";
+        QTest::newRow("short password") << "10 1E 00" << rc::BadParams << "10 33" << "10 00 00" << "10";
+        QTest::newRow("beep") << "13 1E 00 00 00" << 0 << "13 00 1E" << "13 00 00 00 00" << "13";
+        QTest::newRow("unknown") << "01 AB" << rc::Unsupported << "01 37" << "01 AB" << "01 AB";
+        QTest::newRow("unknown alone") << "40" << rc::Unsupported << "40 37" << "40" << "40";
+        QTest::newRow("service family without sub-command") << "FE" << rc::BadParams << "FE 33" << "FE" << "FE";
         QTest::newRow("unknown service command") << "FE 77 00 00 00 00" << rc::Unsupported << "FE 37"
-                                                 << "FE 77 00 00 00 00";
-        QTest::newRow("format SD") << "FE 04 00 00 00 00" << 0 << "FE 00" << "FE 04 00 00 00 00";
-        QTest::newRow("format SD, short") << "FE 04 00" << rc::BadParams << "FE 33" << "FE 04 00";
-        QTest::newRow("one-digit groups") << "10 1E 0 0 0" << 0 << "10 00 1E %1 04 00" << "10 00 00 00 00";
-        QTest::newRow("bad hex") << "10 1G" << rc::BadData << "" << "";
-        QTest::newRow("bad hex at the end") << "10 1E 00 00 0X" << rc::BadData << "" << "";
-        QTest::newRow("empty") << "" << rc::BadData << "" << "";
+                                                 << "FE 77 00 00 00 00" << "FE 77";
+        QTest::newRow("format SD") << "FE 04 00 00 00 00" << 0 << "FE 00" << "FE 04 00 00 00 00" << "FE 04";
+        QTest::newRow("format SD, short") << "FE 04 00" << rc::BadParams << "FE 33" << "FE 04 00" << "FE 04";
+        QTest::newRow("one-digit groups") << "10 1E 0 0 0" << 0 << "10 00 1E %1 04 00" << "10 00 00 00 00" << "10";
+        QTest::newRow("bad hex") << "10 1G" << rc::BadData << "" << "" << "";
+        QTest::newRow("bad hex at the end") << "10 1E 00 00 0X" << rc::BadData << "" << "" << "";
+        QTest::newRow("empty") << "" << rc::BadData << "" << "" << "";
     }
     void commands()
     {
@@ -82,6 +83,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, answer);
         QFETCH(QString, shownInput);
+        QFETCH(QString, logged);
         const int flags = status::ecrFlags(*Control::device(), status::state());
         answer = answer.arg(QStringLiteral("%1 %2").arg(flags & 0xFF, 2, 16, QLatin1Char('0'))
                                 .arg(flags >> 8, 2, 16, QLatin1Char('0')).toUpper());
@@ -91,6 +93,9 @@ private Q_SLOTS:
         QCOMPARE(QString(drv.ECRInput), shownInput);
         if (code >= 0)
             QCOMPARE(QString(drv.ECROutput), answer);
+        const QList<emu::CallRecord> calls = Control::calls(Op::ExchangeBytes);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().detail, logged.isEmpty() ? QString() : QStringLiteral("Command=") + logged);
         if (code == 0 && sent.startsWith(QLatin1String("1")))
             QCOMPARE(int(drv.OperatorNumber), QStringView(sent).mid(3, 2).toInt(nullptr, 16));
     }
