@@ -4,7 +4,7 @@
 
 namespace morwen {
 
-TParamPageClass WorkTypePageClass()
+TParamPageClass PageClassNamed(const char *AClassName)
 {
     const auto *frame = dynamic_cast<const TfmMain *>(Controller().Frame());
     if (!frame || !frame->Pages())
@@ -12,10 +12,20 @@ TParamPageClass WorkTypePageClass()
     const TParamPages &pages = *frame->Pages();
     for (int i = 0; i < pages.Count(); ++i) {
         const QMetaObject *meta = pages.GetItem(i)->metaObject();
-        if (qstrcmp(meta->className(), "morwen::TfmSelectWorkType") == 0)
+        if (qstrcmp(meta->className(), AClassName) == 0)
             return meta;
     }
     return nullptr;
+}
+
+TParamPageClass WorkTypePageClass()
+{
+    return PageClassNamed("morwen::TfmSelectWorkType");
+}
+
+TParamPageClass FiscalizationBeforePageClass()
+{
+    return PageClassNamed("morwen::TfmFiscalizationBefore");
 }
 
 } // namespace morwen

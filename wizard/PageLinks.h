@@ -6,7 +6,12 @@
 
 namespace morwen {
 
+// The frame's first page whose class has this qualified name; none without a frame or page.
+TParamPageClass PageClassNamed(const char *AClassName);
+
 // The work-type page; none while the frame has no such page (Next then stays).
 TParamPageClass WorkTypePageClass();
+// The confirmation page that runs the registration; none while the frame has no such page.
+TParamPageClass FiscalizationBeforePageClass();
 
 } // namespace morwen

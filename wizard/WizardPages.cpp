@@ -2,9 +2,12 @@
 
 #include "shell/common/VersionInfo.h"
 #include "wizard/fmuConnectDevice.h"
+#include "wizard/fmuINN.h"
 #include "wizard/fmuSearchDevice.h"
 #include "wizard/fmuSelectPortType.h"
 #include "wizard/fmuTCPParams.h"
+#include "wizard/fmuUserParams.h"
+#include "wizard/fmuWorkMode.h"
 
 // A page unit joins the wizard with its line below (and its include here). The order is
 // fixed: lookups by class take the first registered page, so position 26 serves every
@@ -22,9 +25,9 @@ TWizardSetup DefaultWizardSetup()
         // 3  TPageEntry::Of<TfmSelectClientType>(),
         // 4  TPageEntry::Of<TfmEnterSerial>(),
         // 5  TPageEntry::Of<TfmOFDParams>(),
-        // 6  TPageEntry::Of<TfmUserParams>(),
-        // 7  TPageEntry::Of<TfmWorkMode>(),
-        // 8  TPageEntry::Of<TfmINN>(),
+        TPageEntry::Of<TfmUserParams>(), // 6
+        TPageEntry::Of<TfmWorkMode>(), // 7
+        TPageEntry::Of<TfmINN>(), // 8
         // 9  TPageEntry::Of<TfmFiscalizationBefore>(),
         // 10 TPageEntry::Of<TfmFiscalizationInfo>(),
         // 11 TPageEntry::Of<TfmSelectNetType>(),

@@ -12,6 +12,7 @@ void registerTagOps(Engine &e);
 void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
+void registerNetworkOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -28,6 +29,7 @@ void registerAllModules(Engine &e)
     registerExchangeOps(e);
     registerKelvoryOps(e);
     registerStatusOps(e);
+    registerNetworkOps(e);
     registerFiscalOps(e);
     registerFnQueryOps(e);
     registerFnShiftOps(e);
