@@ -226,8 +226,8 @@ void TfmMain::SelectPage(int Index)
     if (!page)
         return;
     const bool switching = Index != FIndex;
+    TParamPage *old = switching ? FPages->GetItem(FIndex) : nullptr;
     if (switching) {
-        TParamPage *old = FPages->GetItem(FIndex);
         FSiteLayout->setCurrentWidget(page);
         page->show();
         pnlTop->setText(page->windowTitle());
@@ -236,8 +236,10 @@ void TfmMain::SelectPage(int Index)
         FIndex = Index;
     }
     btnPrev->setEnabled(Index != 0);
-    // The switch is complete before the page fills itself, so a failing show leaves the
+    // The switch is complete before the pages run their hooks, so a failing hook leaves the
     // frame on the new page with its error shown.
+    if (old && old != page)
+        RunGuarded(this, [old] { old->FormHide(); });
     if (switching)
         RunGuarded(this, [page] { page->FormShow(); });
 }

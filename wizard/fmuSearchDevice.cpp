@@ -1,11 +1,12 @@
 #include "wizard/fmuSearchDevice.h"
 
-#include "wizard/PageLinks.h"
 #include "wizard/ProgressPicture.h"
+#include "wizard/WizardGuard.h"
 #include "wizard/core/KestrelSearchDevice.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils2.h"
+#include "wizard/fmuSelectWorkType.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -83,11 +84,11 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
-    connect(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
+    connect(Timer, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { UpdateView(); }); });
     Timer->start();
 
-    connect(btnStart, &QPushButton::clicked, this, &TfmSearchDevice::btnStartClick);
-    connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::btnStopClick);
+    connect(btnStart, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnStartClick(); }); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnStopClick(); }); });
     connect(lvDevices, &QTreeWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectItem);
     connect(lvDevices, &QTreeWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectItem);
     connect(lvDevices, &QTreeWidget::itemDoubleClicked, this, [] { Controller().Next(); });
@@ -233,7 +234,7 @@ void TfmSearchDevice::Next()
     if (date < OldestFirmwareDate())
         throw EWizardError(QStringLiteral("Прошивка ККТ устарела (%1).\r\n Требуется обновить прошивку")
                                .arg(QLocale::system().toString(date, QLocale::ShortFormat)));
-    c.NextPageClass = WorkTypePageClass();
+    c.NextPageClass = PageClass<TfmSelectWorkType>();
 }
 
 void TfmSearchDevice::Prev()
