@@ -12,6 +12,8 @@ void registerTagOps(Engine &e);
 void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
+void registerServiceOps(Engine &e);
+void registerOfdExchangeOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 
@@ -24,6 +26,8 @@ void registerAllModules(Engine &e)
     registerExchangeOps(e);
     registerKelvoryOps(e);
     registerStatusOps(e);
+    registerServiceOps(e);
+    registerOfdExchangeOps(e);
     registerFiscalOps(e);
 }
 
