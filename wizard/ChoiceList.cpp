@@ -1,6 +1,7 @@
 #include "wizard/ChoiceList.h"
 
 #include "wizard/core/untController.h"
+#include "wizard/WizardFonts.h"
 
 #include <QListWidget>
 
@@ -15,10 +16,7 @@ QListWidget *NewChoiceList(QWidget *AParent, const QString &AAccessibleName, int
     auto *list = new QListWidget(AParent);
     list->setObjectName(QStringLiteral("listBox"));
     list->setAccessibleName(AAccessibleName);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    list->setFont(font);
+    list->setFont(BoldArial(16));
     list->setFrameShape(QFrame::NoFrame);
     list->setUniformItemSizes(true);
     QPalette pal = list->palette();

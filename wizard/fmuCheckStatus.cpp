@@ -6,6 +6,7 @@
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSelectClientType.h"
 #include "wizard/fmuSerial.h"
+#include "wizard/WizardFonts.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -57,11 +58,8 @@ TfmCheckStatus::TfmCheckStatus(QWidget *parent) : TParamPage(parent)
 
     lblOFDStatus = new QLabel(this);
     lblOFDStatus->setObjectName(QStringLiteral("lblOFDStatus"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    lblOFDStatus->setFont(font);
-    lblOFDStatus->setMinimumHeight(QFontMetrics(font).lineSpacing() * 3);
+    lblOFDStatus->setFont(BoldArial(13));
+    lblOFDStatus->setMinimumHeight(QFontMetrics(lblOFDStatus->font()).lineSpacing() * 3);
     lblOFDStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(lblOFDStatus);
 

@@ -7,6 +7,7 @@
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils2.h"
 #include "wizard/fmuSelectWorkType.h"
+#include "wizard/WizardFonts.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -41,10 +42,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
     auto *top = new QHBoxLayout;
     lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    lblStatus->setFont(font);
+    lblStatus->setFont(BoldArial(16));
     gifProgress = new TProgressPicture(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
     gifProgress->hide();
@@ -55,6 +53,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
 
     lvDevices = new QTreeWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
+    lvDevices->setAccessibleName(QStringLiteral("Найденные устройства"));
     lvDevices->setColumnCount(1);
     lvDevices->setHeaderHidden(true);
     lvDevices->header()->setStretchLastSection(true);

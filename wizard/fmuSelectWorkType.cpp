@@ -6,6 +6,7 @@
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
 #include "wizard/fmuOFDParams.h"
+#include "wizard/WizardFonts.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -42,10 +43,7 @@ TfmSelectWorkType::TfmSelectWorkType(QWidget *parent) : TParamPage(parent)
 
     lblDevice = new QLabel(this);
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    lblDevice->setFont(font);
+    lblDevice->setFont(BoldArial(16));
     lblDevice->move(0, 24);
 
     listBox = NewChoiceList(this, QStringLiteral("Тип работы"), 400);

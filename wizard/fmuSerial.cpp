@@ -5,6 +5,7 @@
 #include "wizard/core/StatusChecks.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSelectClientType.h"
+#include "wizard/WizardFonts.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -43,10 +44,7 @@ TfmEnterSerial::TfmEnterSerial(QWidget *parent) : TParamPage(parent)
     lbl1->setObjectName(QStringLiteral("lbl1"));
     edtSerial = new QLineEdit(this);
     edtSerial->setObjectName(QStringLiteral("edtSerial"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    edtSerial->setFont(font);
+    edtSerial->setFont(BoldArial(16));
     edtSerial->setMaxLength(20);
     edtSerial->setMinimumWidth(260);
     edtSerial->installEventFilter(this);

@@ -3,6 +3,7 @@
 // the register.
 
 #include "support/EmulatorFixture.h"
+#include "support/FnShift.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -48,30 +49,6 @@ public:
     TParamPageClass names = nullptr;
     void Next() override { Controller().NextPageClass = names; }
 };
-
-void openShift()
-{
-    fiscal::updateState([](fiscal::FnState &s) {
-        s.life = fiscal::LifeConfigured | fiscal::LifeFiscalOpen;
-        s.sessionState = 1;
-        s.sessionNumber = 1;
-    });
-    fiscal::Document d;
-    d.type = fiscal::DocOpenSession;
-    d.sessionNumber = 1;
-    fiscal::seedDocument(d);
-    ofd::drain();
-}
-
-void seedUnsent(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        fiscal::Document d;
-        d.type = fiscal::DocReceipt;
-        d.sessionNumber = 1;
-        fiscal::seedDocument(d);
-    }
-}
 
 QStringList callNames()
 {
@@ -343,8 +320,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, next);
         if (shiftOpen)
-            openShift();
-        seedUnsent(unsent);
+            openFnShift();
+        seedUnsentReceipts(unsent);
         // The OFD does not answer: the queue stays as it is while the page looks.
         ofd::setReachable(false);
         newFrame();
@@ -372,7 +349,7 @@ private Q_SLOTS:
     // Once the OFD answers, each refresh lets the driver's exchange deliver one document.
     void statusRefreshDrainsQueue()
     {
-        seedUnsent(2);
+        seedUnsentReceipts(2);
         newFrame();
         auto *pg = show<TFmCheckStatusBeforeReRegistration>();
         QVERIFY(pg->lblOFDStatus->text().contains(QStringLiteral("(1 шт.)")));
@@ -418,7 +395,7 @@ private Q_SLOTS:
 
     void syncRefusedWithOpenShift()
     {
-        openShift();
+        openFnShift();
         newFrame();
         auto *pg = show<TFmCheckStatusBeforeRegistration>();
         QTest::mouseClick(pg->btnSyncDateTime, Qt::LeftButton);
@@ -429,7 +406,7 @@ private Q_SLOTS:
     // An open receipt (mode 8) is cancelled before the closing report.
     void closeShiftCancelsReceipt()
     {
-        openShift();
+        openFnShift();
         Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) { d.beginDocument(fiscal::DocReceipt); });
         ofd::setReachable(false);
         newFrame();
@@ -452,7 +429,7 @@ private Q_SLOTS:
 
     void closeShiftWithoutReceipt()
     {
-        openShift();
+        openFnShift();
         newFrame();
         auto *pg = show<TFmCheckStatusBeforeReRegistration>();
         Control::clearCalls();

@@ -2,6 +2,7 @@
 // through the driver as a program does.
 
 #include "support/EmulatorFixture.h"
+#include "support/FnShift.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -30,31 +31,6 @@ int modeOf(TKestrel &drv)
     if (drv.GetECRStatus() != rc::Ok)
         return -1;
     return drv.ECRMode;
-}
-
-// A fiscal FN with an open shift and no document waiting for the OFD.
-void openShift()
-{
-    fiscal::updateState([](fiscal::FnState &s) {
-        s.life = fiscal::LifeConfigured | fiscal::LifeFiscalOpen;
-        s.sessionState = 1;
-        s.sessionNumber = 1;
-    });
-    fiscal::Document d;
-    d.type = fiscal::DocOpenSession;
-    d.sessionNumber = 1;
-    fiscal::seedDocument(d);
-    ofd::drain();
-}
-
-void seedReceipts(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        fiscal::Document d;
-        d.type = fiscal::DocReceipt;
-        d.sessionNumber = 1;
-        fiscal::seedDocument(d);
-    }
 }
 
 } // namespace
@@ -99,7 +75,7 @@ private Q_SLOTS:
 
     void clockStaysWhileTheShiftIsOpen()
     {
-        openShift();
+        openFnShift();
         TKestrel drv;
         const QDateTime before = registerNow();
         drv.Date = TDateTime::fromDate(QDate(2031, 1, 1));
@@ -112,7 +88,7 @@ private Q_SLOTS:
 
     void shiftOlderThanADayIsMode3()
     {
-        openShift();
+        openFnShift();
         TKestrel drv;
         QCOMPARE(modeOf(drv), 2);
         Control::setClockOffset(25 * 3600);
@@ -151,7 +127,7 @@ private Q_SLOTS:
 
     void cancelOpenReceipt()
     {
-        openShift();
+        openFnShift();
         Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.beginDocument(fiscal::DocReceipt); });
         fiscal::updateState([](fiscal::FnState &s) { s.currentDoc = fiscal::StReceipt; });
         TKestrel drv;
@@ -172,8 +148,8 @@ private Q_SLOTS:
     // The driver's exchange delivers one document a poll while it runs and the OFD answers.
     void ofdQueue()
     {
-        openShift();
-        seedReceipts(3);
+        openFnShift();
+        seedUnsentReceipts(3);
         QCOMPARE(ofd::pendingCount(), 3);
         TKestrel drv;
         drv.OFDExchangeSuspended = true;
