@@ -198,9 +198,14 @@ private Q_SLOTS:
 
         TfmMain frame(setup);
         const TParamPages &pages = *frame.Pages();
+        // Two instances of the check before closing; every lookup finds the first (26), never 29.
         const int closing = pages.IndexOfClass(PageClass<TFmCheckStatusBeforeCloseFN>());
-        QVERIFY(closing >= 0);
-        QVERIFY(pages.GetItem(closing + 1) != nullptr);
+        QList<int> instances;
+        for (int i = 0; i < pages.Count(); ++i)
+            if (pages.GetItem(i)->metaObject() == PageClass<TFmCheckStatusBeforeCloseFN>())
+                instances << i;
+        QCOMPARE(instances.size(), 2);
+        QCOMPARE(closing, instances.first());
         // The status-check base is never registered itself: each subclass finds only its own page.
         QCOMPARE(pages.IndexOfClass(PageClass<TfmCheckStatus>()), closing);
         QVERIFY(pages.PageByClass(PageClass<TFmCheckStatusBeforeRegistration>())->metaObject()
