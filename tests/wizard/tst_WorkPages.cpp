@@ -58,7 +58,7 @@ QStringList callNames()
     return names;
 }
 
-// The spec's order of the frame's pages: position, class, caption.
+// The frame's fixed order of pages: position, class, caption.
 struct PageRow
 {
     int position;
