@@ -1,8 +1,8 @@
 #pragma once
-// Pages that the work-type, status-check and OFD pages lead to but that their own units
-// build. Each is named by its class; a unit not yet part of the wizard gives none, and the
-// step that would lead there is not offered (the list leaves its entry out). Once every unit
-// below is in the tree this header reduces to the includes.
+// Pages that the wizard's pages lead to but that their own units build. Each is named by
+// its class; a unit not yet part of the wizard gives none, and the step that would lead there
+// is not offered (the work-type list leaves its entry out). Once every unit below is in the
+// tree this header reduces to the includes.
 
 #include "wizard/core/untController.h"
 
@@ -20,6 +20,9 @@
 #endif
 #if __has_include("wizard/fmuKKTParamsBrisk.h")
 #include "wizard/fmuKKTParamsBrisk.h"
+#endif
+#if __has_include("wizard/fmuFiscalizationBefore.h")
+#include "wizard/fmuFiscalizationBefore.h"
 #endif
 
 namespace morwen {
@@ -64,6 +67,15 @@ inline TParamPageClass KKTParamsBriskPageClass()
 {
 #if __has_include("wizard/fmuKKTParamsBrisk.h")
     return PageClass<TfmKKTParamsBrisk>();
+#else
+    return nullptr;
+#endif
+}
+
+inline TParamPageClass FiscalizationBeforePageClass()
+{
+#if __has_include("wizard/fmuFiscalizationBefore.h")
+    return PageClass<TfmFiscalizationBefore>();
 #else
     return nullptr;
 #endif

@@ -3,6 +3,7 @@
 #include "wizard/LaterPages.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/StatusChecks.h"
+#include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSelectClientType.h"
 #include "wizard/fmuSerial.h"
@@ -166,8 +167,9 @@ void TfmCheckStatus::UpdateState()
 
 void TfmCheckStatus::btnCloseSessionClick()
 {
-    TKestrel &drv = Driver();
-    try {
+    {
+        TDisconnectAtEnd disconnect;
+        TKestrel &drv = Driver();
         CheckResult(drv.GetECRStatus());
         if (drv.ECRMode == kModeOpenDocument) {
             CheckResult(drv.SysAdminCancelCheck());
@@ -175,31 +177,22 @@ void TfmCheckStatus::btnCloseSessionClick()
         }
         CheckResult(drv.PrintReportWithCleaning());
         CheckResult(drv.WaitForPrinting());
-    } catch (...) {
-        drv.Disconnect();
-        throw;
     }
-    drv.Disconnect();
     UpdateState();
 }
 
 void TfmCheckStatus::btnSyncDateTimeClick()
 {
+    TDisconnectAtEnd disconnect;
     TKestrel &drv = Driver();
-    try {
-        // One reading of the clock for both, so date and time never straddle midnight.
-        const QDateTime now = PCNow();
-        drv.Date = TDateTime::fromDate(now.date());
-        drv.Time = TDateTime::fromTime(now.time());
-        CheckResult(drv.SetDate());
-        CheckResult(drv.ConfirmDate());
-        CheckResult(drv.SetTime());
-        UpdateState();
-    } catch (...) {
-        drv.Disconnect();
-        throw;
-    }
-    drv.Disconnect();
+    // One reading of the clock for both, so date and time never straddle midnight.
+    const QDateTime now = PCNow();
+    drv.Date = TDateTime::fromDate(now.date());
+    drv.Time = TDateTime::fromTime(now.time());
+    CheckResult(drv.SetDate());
+    CheckResult(drv.ConfirmDate());
+    CheckResult(drv.SetTime());
+    UpdateState();
 }
 
 void TfmCheckStatus::btnSkipClick()

@@ -4,6 +4,8 @@
 #include "wizard/LaterPages.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/PageControls.h"
+#include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuSelectWorkType.h"
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace morwen {
@@ -24,14 +25,6 @@ namespace {
 
 constexpr int kNoTemplate = 1000;
 constexpr int kFFD12 = 4;
-
-void EnableEdit(QLineEdit *AEdit, bool AEnable)
-{
-    AEdit->setEnabled(AEnable);
-    QPalette pal = AEdit->palette();
-    pal.setColor(QPalette::Base, AEdit->parentWidget()->palette().color(AEnable ? QPalette::Base : QPalette::Button));
-    AEdit->setPalette(pal);
-}
 
 void Require(const QLineEdit *AEdit, const QString &AName)
 {
@@ -80,8 +73,10 @@ TfmOFDParams::TfmOFDParams(QWidget *parent) : TParamPage(parent)
     cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
     addRow(QStringLiteral("Шаблоны:"), cbTemplate);
     edtOFDServer = edit("edtOFDServer");
+    SetButtonFaceWhenDisabled(edtOFDServer);
     addRow(QStringLiteral("Сервер ОФД (URL):"), edtOFDServer);
     edtOFDPort = edit("edtOFDPort");
+    SetButtonFaceWhenDisabled(edtOFDPort);
     addRow(QStringLiteral("Порт сервера ОФД:"), edtOFDPort);
     edtOFDName = edit("edtOFDName");
     addRow(QStringLiteral("Имя ОФД:"), edtOFDName);
@@ -95,7 +90,7 @@ TfmOFDParams::TfmOFDParams(QWidget *parent) : TParamPage(parent)
     addRow(QStringLiteral("Сервер КМ:"), edtServerKM, &lblServerKM);
     lblServerKM->setObjectName(QStringLiteral("lblServerKM"));
     edtPortKM = edit("edtPortKM");
-    edtPortKM->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edtPortKM));
+    SetDigitsOnly(edtPortKM);
     addRow(QStringLiteral("Порт сервера КМ:"), edtPortKM, &lblPortKM);
     lblPortKM->setObjectName(QStringLiteral("lblPortKM"));
     edtSenderEmail = edit("edtSenderEmail", 64);
@@ -155,8 +150,8 @@ void TfmOFDParams::FormShow()
         cbTemplate->addItem(QFileInfo(FFileList.at(i)).completeBaseName(), i);
     cbTemplate->setCurrentIndex(0);
 
-    EnableEdit(edtOFDServer, r.OFDEnabled);
-    EnableEdit(edtOFDPort, r.OFDEnabled);
+    edtOFDServer->setEnabled(r.OFDEnabled);
+    edtOFDPort->setEnabled(r.OFDEnabled);
     const bool km = r.FFD == kFFD12;
     for (QWidget *w : {static_cast<QWidget *>(edtServerKM), static_cast<QWidget *>(edtPortKM),
                        static_cast<QWidget *>(lblServerKM), static_cast<QWidget *>(lblPortKM)})
@@ -170,27 +165,22 @@ void TfmOFDParams::FormShow()
 void TfmOFDParams::ReadFromKKT()
 {
     const TRegParams &r = Controller().RegParams;
-    try {
-        // Values of the record win: they are what the operator entered earlier in this run.
-        if (r.OFDEnabled) {
-            edtOFDServer->setText(!r.OFDServer.isEmpty() ? r.OFDServer : ReadTableStr(19, 1, 1));
-            edtOFDPort->setText(QString::number(r.OFDPort != 0 ? r.OFDPort : ReadTableInt(19, 1, 2)));
-        }
-        edtOFDName->setText(!r.OFDName.isEmpty() ? r.OFDName : ReadTableStr(18, 1, 10));
-        edtOFDUrl->setText(!r.OFDUrl.isEmpty() ? r.OFDUrl : ReadTableStr(18, 1, 11));
-        edtINNOFD->setText(!r.OFDINN.isEmpty() ? r.OFDINN : ReadTableStr(18, 1, 12));
-        edtTaxOfficeURL->setText(!r.TaxOfficeURL.isEmpty() ? r.TaxOfficeURL : DefaultTaxOfficeURL());
-        if (r.FFD == kFFD12) {
-            edtServerKM->setText(!r.ServerKM.isEmpty() ? r.ServerKM : ReadTableStr(19, 1, 5));
-            edtPortKM->setText(QString::number(r.PortKM != 0 ? r.PortKM : ReadTableInt(19, 1, 6)));
-        }
-        // Older firmware has no sender address field.
-        edtSenderEmail->setText(!r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
-    } catch (...) {
-        Driver().Disconnect();
-        throw;
+    TDisconnectAtEnd disconnect;
+    // Values of the record win: they are what the operator entered earlier in this run.
+    if (r.OFDEnabled) {
+        edtOFDServer->setText(!r.OFDServer.isEmpty() ? r.OFDServer : ReadTableStr(19, 1, 1));
+        edtOFDPort->setText(QString::number(r.OFDPort != 0 ? r.OFDPort : ReadTableInt(19, 1, 2)));
     }
-    Driver().Disconnect();
+    edtOFDName->setText(!r.OFDName.isEmpty() ? r.OFDName : ReadTableStr(18, 1, 10));
+    edtOFDUrl->setText(!r.OFDUrl.isEmpty() ? r.OFDUrl : ReadTableStr(18, 1, 11));
+    edtINNOFD->setText(!r.OFDINN.isEmpty() ? r.OFDINN : ReadTableStr(18, 1, 12));
+    edtTaxOfficeURL->setText(!r.TaxOfficeURL.isEmpty() ? r.TaxOfficeURL : DefaultTaxOfficeURL());
+    if (r.FFD == kFFD12) {
+        edtServerKM->setText(!r.ServerKM.isEmpty() ? r.ServerKM : ReadTableStr(19, 1, 5));
+        edtPortKM->setText(QString::number(r.PortKM != 0 ? r.PortKM : ReadTableInt(19, 1, 6)));
+    }
+    // Older firmware has no sender address field.
+    edtSenderEmail->setText(!r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
 }
 
 int TfmOFDParams::OFDPortValue() const
@@ -314,14 +304,9 @@ void TfmOFDParams::Next()
     if (c.IsOFDSettingMode) {
         // No registration follows on this road: the register gets the OFD address here.
         if (r.OFDEnabled) {
-            try {
-                WriteTableStr(19, 1, 1, r.OFDServer);
-                WriteTableInt(19, 1, 2, r.OFDPort);
-            } catch (...) {
-                Driver().Disconnect();
-                throw;
-            }
-            Driver().Disconnect();
+            TDisconnectAtEnd disconnect;
+            WriteTableStr(19, 1, 1, r.OFDServer);
+            WriteTableInt(19, 1, 2, r.OFDPort);
         }
         // Until the network pages are part of the wizard the road ends back at the work type.
         c.NextPageClass = SelectNetTypePageClass() ? SelectNetTypePageClass() : PageClass<TfmSelectWorkType>();

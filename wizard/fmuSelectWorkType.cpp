@@ -2,6 +2,7 @@
 
 #include "wizard/ChoiceList.h"
 #include "wizard/LaterPages.h"
+#include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
@@ -94,21 +95,16 @@ void TfmSelectWorkType::FormShow()
     c.ClearRegParams();
     FillList(false);
 
+    TDisconnectAtEnd disconnect;
     TKestrel &drv = Driver();
-    try {
-        drv.ModelParamNumber = kOFDTableParam;
-        CheckResult(drv.ReadModelParamValue());
-        c.RegParams.OFDEnabled = drv.ModelParamValue.value().toInt() > 0;
-        FillList(c.RegParams.OFDEnabled);
-        listBox->setCurrentRow(0);
-        listBox->setFocus();
-        lblDevice->setText(c.KKTName + QStringLiteral(", зав. номер ") + c.KKTSN);
-        lblDevice->adjustSize();
-    } catch (...) {
-        drv.Disconnect();
-        throw;
-    }
-    drv.Disconnect();
+    drv.ModelParamNumber = kOFDTableParam;
+    CheckResult(drv.ReadModelParamValue());
+    c.RegParams.OFDEnabled = drv.ModelParamValue.value().toInt() > 0;
+    FillList(c.RegParams.OFDEnabled);
+    listBox->setCurrentRow(0);
+    listBox->setFocus();
+    lblDevice->setText(c.KKTName + QStringLiteral(", зав. номер ") + c.KKTSN);
+    lblDevice->adjustSize();
 }
 
 int TfmSelectWorkType::SelectedWorkType() const

@@ -3,6 +3,8 @@
 #include "shell/widgets/MessageBoxes.h"
 #include "wizard/LaterPages.h"
 #include "wizard/core/StatusChecks.h"
+#include "wizard/PageControls.h"
+#include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSelectClientType.h"
 #include "wizard/WizardFonts.h"
@@ -48,6 +50,7 @@ TfmEnterSerial::TfmEnterSerial(QWidget *parent) : TParamPage(parent)
     edtSerial->setMaxLength(20);
     edtSerial->setMinimumWidth(260);
     edtSerial->installEventFilter(this);
+    SetButtonFaceWhenDisabled(edtSerial);
     lbl1->setBuddy(edtSerial);
     row->addWidget(lbl1, 0, 0);
     row->addWidget(edtSerial, 0, 1);
@@ -81,15 +84,10 @@ bool TfmEnterSerial::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 bool TfmEnterSerial::IsSerialEntered(QString &ASerial)
 {
+    TDisconnectAtEnd disconnect;
     TKestrel &drv = Driver();
-    try {
-        CheckResult(drv.ReadSerialNumber());
-        ASerial = drv.SerialNumber;
-    } catch (...) {
-        drv.Disconnect();
-        throw;
-    }
-    drv.Disconnect();
+    CheckResult(drv.ReadSerialNumber());
+    ASerial = drv.SerialNumber;
     return !IsBlankSerial(ASerial);
 }
 
@@ -99,9 +97,6 @@ void TfmEnterSerial::FormShow()
     const bool entered = IsSerialEntered(serial);
     lblSerialEntered->setVisible(entered);
     edtSerial->setEnabled(!entered);
-    QPalette pal = edtSerial->palette();
-    pal.setColor(QPalette::Base, palette().color(entered ? QPalette::Button : QPalette::Base));
-    edtSerial->setPalette(pal);
     if (entered)
         edtSerial->setText(serial);
 }
@@ -111,23 +106,18 @@ void TfmEnterSerial::WriteSerialNumber()
     if (edtSerial->text().isEmpty())
         return;
     const QString serial = ExtractSerial(edtSerial->text());
+    TDisconnectAtEnd disconnect;
     TKestrel &drv = Driver();
-    try {
-        CheckResult(drv.ReadSerialNumber());
-        const QString current = drv.SerialNumber;
-        if (IsBlankSerial(current)) {
-            drv.SerialNumber = serial;
-            CheckResult(drv.SetSerialNumber());
-            ShowMessage(window(), QString(), QStringLiteral("Заводской номер успешно введен!\r\nПерезагрузите устройство"));
-        } else {
-            ShowMessage(window(), QStringLiteral("Внимание"), QStringLiteral("Заводской номер уже введен!\r\n") + current,
-                        QMessageBox::Critical);
-        }
-    } catch (...) {
-        drv.Disconnect();
-        throw;
+    CheckResult(drv.ReadSerialNumber());
+    const QString current = drv.SerialNumber;
+    if (IsBlankSerial(current)) {
+        drv.SerialNumber = serial;
+        CheckResult(drv.SetSerialNumber());
+        ShowMessage(window(), QString(), QStringLiteral("Заводской номер успешно введен!\r\nПерезагрузите устройство"));
+    } else {
+        ShowMessage(window(), QStringLiteral("Внимание"), QStringLiteral("Заводской номер уже введен!\r\n") + current,
+                    QMessageBox::Critical);
     }
-    drv.Disconnect();
 }
 
 void TfmEnterSerial::Next()
