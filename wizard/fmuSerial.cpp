@@ -23,13 +23,13 @@ namespace {
 // scanner line ("a;b;serial") may hold more and is cut on Enter.
 bool KeyPasses(const QKeyEvent *AEvent)
 {
-    if (AEvent->key() == Qt::Key_Backspace)
-        return true;
+    if (AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return true; // shortcuts: select all, copy, undo
     const QString text = AEvent->text();
-    if (text.size() != 1)
-        return true; // movement and editing keys
+    if (text.size() != 1 || !text.at(0).isPrint())
+        return true; // movement and editing keys (Backspace, Delete)
     const QChar ch = text.at(0);
-    return ch.isDigit() && ch.unicode() < 0x80;
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
 }
 
 } // namespace

@@ -454,6 +454,13 @@ private Q_SLOTS:
         pg->edtSerial->setFocus();
         QTest::keyClicks(pg->edtSerial, QStringLiteral("1a;2"));
         QCOMPARE(pg->edtSerial->text(), QStringLiteral("12"));
+        // Editing keys and shortcuts still work.
+        QTest::keyClick(pg->edtSerial, Qt::Key_Home);
+        QTest::keyClick(pg->edtSerial, Qt::Key_Delete);
+        QCOMPARE(pg->edtSerial->text(), QStringLiteral("2"));
+        QTest::keyClick(pg->edtSerial, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pg->edtSerial, Qt::Key_Backspace);
+        QVERIFY(pg->edtSerial->text().isEmpty());
         // A pasted scanner line is cut on Enter, and Enter does not press Next.
         pg->edtSerial->setText(QStringLiteral("A1;B2;0012345678"));
         QTest::keyClick(pg->edtSerial, Qt::Key_Return);
