@@ -3,7 +3,7 @@
 #include "shell/common/BinUtils.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "wizard/PageControls.h"
-#include "wizard/PageLinks.h"
+#include "wizard/LaterPages.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/MorwenErrors.h"

@@ -13,6 +13,8 @@ void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
 void registerNetworkOps(Engine &e);
+void registerServiceOps(Engine &e);
+void registerOfdExchangeOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -30,6 +32,8 @@ void registerAllModules(Engine &e)
     registerKelvoryOps(e);
     registerStatusOps(e);
     registerNetworkOps(e);
+    registerServiceOps(e);
+    registerOfdExchangeOps(e);
     registerFiscalOps(e);
     registerFnQueryOps(e);
     registerFnShiftOps(e);
