@@ -55,9 +55,13 @@ void Device::open()
     try {
         execSql(db, "PRAGMA journal_mode=WAL");
         execSql(db, "PRAGMA synchronous=NORMAL");
-        createSchema();
+        Transaction tr(db);
+        migrate(*this, deviceSchema());
+        for (const ModuleSchema &schema : engine().schemas())
+            migrate(*this, schema);
         for (const auto &hook : engine().openHooks())
             hook(*this);
+        tr.commit();
     } catch (...) {
         for (sqlite3_stmt *st : std::as_const(m_stmts))
             sqlite3_finalize(st);
@@ -68,16 +72,23 @@ void Device::open()
     }
 }
 
-void Device::createSchema()
+const ModuleSchema &Device::deviceSchema()
 {
-    execSql(m_db,
-            "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
-            "CREATE TABLE IF NOT EXISTS model_params (number INTEGER PRIMARY KEY, kind TEXT NOT NULL, value);"
-            "CREATE TABLE IF NOT EXISTS table_values (tbl INTEGER, row INTEGER, field INTEGER, kind TEXT NOT NULL,"
-            "  value, PRIMARY KEY (tbl, row, field)) WITHOUT ROWID;"
-            "CREATE TABLE IF NOT EXISTS paper (id INTEGER PRIMARY KEY, kind INTEGER, font INTEGER, text TEXT);"
-            "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
-            "  open INTEGER NOT NULL, created TEXT, items INTEGER NOT NULL DEFAULT 0, tlv BLOB, item_tlv BLOB);");
+    // The register's own tables: key-value area, model parameters, device tables, paper and
+    // the open document.
+    static const ModuleSchema schema{QStringLiteral("device"), {
+        [](Device &d) {
+            execSql(d.db(),
+                    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
+                    "CREATE TABLE IF NOT EXISTS model_params (number INTEGER PRIMARY KEY, kind TEXT NOT NULL, value);"
+                    "CREATE TABLE IF NOT EXISTS table_values (tbl INTEGER, row INTEGER, field INTEGER, kind TEXT NOT NULL,"
+                    "  value, PRIMARY KEY (tbl, row, field)) WITHOUT ROWID;"
+                    "CREATE TABLE IF NOT EXISTS paper (id INTEGER PRIMARY KEY, kind INTEGER, font INTEGER, text TEXT);"
+                    "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+                    "  open INTEGER NOT NULL, created TEXT, items INTEGER NOT NULL DEFAULT 0, tlv BLOB, item_tlv BLOB);");
+        },
+    }};
+    return schema;
 }
 
 Stmt Device::sql(const char *text)

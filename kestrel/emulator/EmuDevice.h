@@ -98,9 +98,11 @@ public:
     // Factory state of everything in the database, the modules' tables included.
     void factoryReset();
 
+    // The schema steps of the register's own tables (the modules' come from the engine).
+    static const ModuleSchema &deviceSchema();
+
 private:
     void open();
-    void createSchema();
 
     QString m_id;
     QString m_path;

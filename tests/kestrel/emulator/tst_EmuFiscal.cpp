@@ -274,6 +274,66 @@ private Q_SLOTS:
         QCOMPARE(drv.FNFindDocument(), 8);
     }
 
+    // The calculation-state report takes its count and first date from the FN state, which
+    // follows every added and acknowledged document. Documents 2..6 are one day apart.
+    void unconfirmedCountFollowsTickets_data()
+    {
+        QTest::addColumn<QList<int>>("confirm");
+        QTest::addColumn<QList<int>>("unconfirm");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");
+        QTest::newRow("none acknowledged") << QList<int>{} << QList<int>{} << 6 << 1;
+        QTest::newRow("first") << QList<int>{1} << QList<int>{} << 5 << 2;
+        QTest::newRow("first two") << QList<int>{2, 1} << QList<int>{} << 4 << 3;
+        QTest::newRow("a middle one") << QList<int>{4} << QList<int>{} << 5 << 1;
+        QTest::newRow("twice the same") << QList<int>{1, 1} << QList<int>{} << 5 << 2;
+        QTest::newRow("all but the last") << QList<int>{1, 2, 3, 4, 5} << QList<int>{} << 1 << 6;
+        QTest::newRow("all") << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{} << 0 << 0;
+        QTest::newRow("taken back") << QList<int>{1, 2, 3} << QList<int>{2} << 4 << 2;
+        QTest::newRow("never sent") << QList<int>{} << QList<int>{3} << 6 << 1;
+        QTest::newRow("missing number") << QList<int>{99} << QList<int>{98} << 6 << 1;
+    }
+
+    void unconfirmedCountFollowsTickets()
+    {
+        QFETCH(QList<int>, confirm);
+        QFETCH(QList<int>, unconfirm);
+        QFETCH(int, count);
+        QFETCH(int, first);
+        TKestrel drv;
+        QCOMPARE(registerKkt(drv), 0);
+        for (int day = 1; day <= 5; ++day) {
+            Control::setClockOffset(qint64(day) * 86400);
+            fiscal::Document d;
+            d.type = fiscal::DocReceipt;
+            fiscal::seedDocument(d);
+        }
+        for (int n : confirm)
+            fiscal::setTicket(quint32(n), true);
+        for (int n : unconfirm)
+            fiscal::setTicket(quint32(n), false);
+        QCOMPARE(fiscal::state().unconfirmedCount, count);
+        QCOMPARE(int(fiscal::state().firstUnconfirmed), first);
+
+        QCOMPARE(drv.FNBeginCalculationStateReport(), 0);
+        QCOMPARE(drv.FNBuildCalculationStateReport(), 0);
+        QCOMPARE(drv.DocumentCount.value(), count);
+        const TDateTime reported = drv.Date;
+        drv.DocumentNumber = 7;
+        QCOMPARE(drv.FNFindDocument(), 0);
+        QCOMPARE(drv.DocumentCount.value(), count);
+        QCOMPARE(drv.Date2.value(), reported);
+        if (first == 0) {
+            QVERIFY(reported.isZero());
+        } else {
+            drv.DocumentNumber = first;
+            QCOMPARE(drv.FNFindDocument(), 0);
+            QCOMPARE(drv.Date.value(), reported);
+        }
+        // The report itself waits for its acknowledgement too.
+        QCOMPARE(fiscal::state().unconfirmedCount, count + 1);
+    }
+
     void queriesReportSettableState()
     {
         fiscal::updateState([](fiscal::FnState &s) {
