@@ -40,6 +40,7 @@ private:
     std::shared_ptr<emu::Device> m_dev;
     quint64 m_generation = 0;
     bool m_freshLink = false;
+    QString m_detail; // what the register's storage reported, added to ResultCodeDescription
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
 };

@@ -222,7 +222,11 @@ void Control::withDevice(const QString &id, const std::function<void(Device &)> 
 {
     const std::shared_ptr<Device> dev = device(id);
     QMutexLocker lock(&dev->mutex());
+    // Every change of the test control or the dialog is one transaction: a failure half-way
+    // leaves the register as it was.
+    Transaction tr = dev->transaction();
     fn(*dev);
+    tr.commit();
 }
 
 void Control::setProfile(const QString &profile, const QString &id)

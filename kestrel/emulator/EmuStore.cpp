@@ -10,7 +10,8 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
-    throw StoreError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+    throw StoreError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))),
+                     sqlite3_errcode(db));
 }
 
 void check(sqlite3 *db, int rc, const char *what)
@@ -20,6 +21,18 @@ void check(sqlite3 *db, int rc, const char *what)
 }
 
 } // namespace
+
+bool StoreError::damaged() const
+{
+    const int primary = m_code & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool StoreError::unusable() const
+{
+    const int primary = m_code & 0xFF;
+    return damaged() || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+}
 
 Stmt::~Stmt()
 {
@@ -114,10 +127,10 @@ void Transaction::commit()
 void execSql(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw StoreError(msg);
+        throw StoreError(msg, rc);
     }
 }
 

@@ -17,7 +17,16 @@ namespace kestrel::emu {
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    // code: the storage engine's result code, 0 when the failure is not the engine's.
+    explicit StoreError(const QString &what, int code = 0) : std::runtime_error(what.toStdString()), m_code(code) {}
+    int code() const { return m_code; }
+    // The file is not a database or its content is corrupt.
+    bool damaged() const;
+    // The file cannot be used as it stands (damaged, read-only or not openable).
+    bool unusable() const;
+
+private:
+    int m_code;
 };
 
 // A prepared statement, reset when this object goes out of scope so a cached statement can
