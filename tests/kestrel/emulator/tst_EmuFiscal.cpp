@@ -245,6 +245,35 @@ private Q_SLOTS:
         QCOMPARE(drv.FNGetFiscalizationResult(), 8);
     }
 
+    // The document unit's parsing and rendering, shared with any reader of the archive, give
+    // what the register prints for its registration report.
+    void sharedDocumentRendering()
+    {
+        Control::setTableValue(17, 1, 17, 4);
+        TKestrel drv;
+        QCOMPARE(registerKkt(drv, 0x01, 0x04), 0);
+        fiscal::Document d;
+        Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = *fiscal::FiscalStore(dev).document(1); });
+        QList<int> tags;
+        for (const auto &[tag, bytes] : fiscal::topLevelTags(d.tlv)) {
+            tags << tag;
+            if (tag == fiscal::TagFfdVersion)
+                QCOMPARE(bytes, QByteArray::fromHex("b9040100") + QByteArray(1, 4));
+        }
+        QVERIFY(tags.contains(fiscal::TagRnm) && tags.contains(fiscal::TagFfdVersion) && tags.contains(fiscal::TagAutomatic));
+        QCOMPARE(fiscal::tagValueText(fiscal::TagRnm, kRnm.toLatin1()), kRnm);
+
+        drv.RequestDocumentType = 1;
+        drv.RegistrationNumber = 1;
+        drv.ShowTagNumber = true;
+        QCOMPARE(drv.FNGetDocumentAsString(), 0);
+        const QStringList lines = fiscal::registrationDocumentLines(d, true);
+        QCOMPARE(QString(drv.StringForPrinting), lines.join(QStringLiteral("\r\n")));
+        QCOMPARE(lines.first(), QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"));
+        QVERIFY(lines.contains(QStringLiteral("РН ККТ (1037): ") + kRnm));
+        QVERIFY(lines.contains(QStringLiteral("ВЕРСИЯ ФФД (1209): 4")));
+    }
+
     void receiptDocumentsAndBarcode()
     {
         TKestrel drv;
