@@ -171,7 +171,6 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
     // Why the register's state cannot be used, when it cannot; the reset recreates the file.
     lblEmuState = new QLabel(box);
     lblEmuState->setObjectName(QStringLiteral("lblEmuState"));
-    lblEmuState->setWordWrap(true);
     lblEmuState->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblEmuState->setVisible(false);
     form->addRow(lblEmuState);
@@ -286,10 +285,12 @@ bool TKestrelPropertiesDialog::applyEmulator()
 
 void TKestrelPropertiesDialog::showEmulatorError(const QString &reason)
 {
-    lblEmuState->setText(QStringLiteral("Файл состояния эмулятора %1 недоступен: %2. Сброс к заводскому "
-                                        "состоянию создаст его заново.")
+    // One line each, unwrapped: a path has no spaces to wrap at, and the dialog widens to show it.
+    lblEmuState->setText(QStringLiteral("Файл состояния эмулятора недоступен:\n%1\n%2\n"
+                                        "Сброс к заводскому состоянию создаст его заново.")
                              .arg(emu::Control::device(emu::MainDevice)->databasePath(), reason));
     lblEmuState->setVisible(true);
+    adjustSize();
 }
 
 // Where the emulated register answers is a setting of the driver, kept beside its connection.
