@@ -91,8 +91,10 @@ void applyInitialProfile(const std::shared_ptr<Device> &dev, const QString &prof
     if (profile.isEmpty())
         return;
     QMutexLocker lock(&dev->mutex());
+    Transaction tr = dev->transaction();
     if (dev->value(QStringLiteral("profile")).toString().isEmpty())
         dev->setProfile(profile);
+    tr.commit();
 }
 
 } // namespace
@@ -280,11 +282,8 @@ void Control::clearPaper(const QString &id)
 void Control::reset(const QString &id)
 {
     const auto [dev, profile] = deviceAndProfile(id);
-    {
-        QMutexLocker lock(&dev->mutex());
-        dev->factoryReset();
-    }
-    applyInitialProfile(dev, profile);
+    QMutexLocker lock(&dev->mutex());
+    dev->factoryReset(profile);
 }
 
 void Control::resetAll()

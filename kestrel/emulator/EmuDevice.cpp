@@ -388,14 +388,16 @@ int Device::lastDocumentNumber()
     return st.next() ? int(st.integer(0)) : 0;
 }
 
-void Device::factoryReset()
+void Device::factoryReset(const QString &profile)
 {
-    auto reset = [this] {
+    auto reset = [this, &profile] {
         Transaction tr = transaction();
         execSql(db(), "DELETE FROM kv; DELETE FROM model_params; DELETE FROM table_values; DELETE FROM paper;"
                       "DELETE FROM documents;");
         for (const auto &hook : engine().resetHooks())
             hook(*this);
+        if (!profile.isEmpty())
+            setProfile(profile);
         tr.commit();
     };
     try {

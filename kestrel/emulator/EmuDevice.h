@@ -95,8 +95,10 @@ public:
     int documentType(int number);
     int lastDocumentNumber();
 
-    // Factory state of everything in the database, the modules' tables included.
-    void factoryReset();
+    // Factory state of everything in the database, the modules' tables included, as the given
+    // model when one is named; one transaction. A file that cannot be used (damaged, read-only)
+    // is replaced by a new one, the old one kept beside it.
+    void factoryReset(const QString &profile = QString());
 
     // The schema steps of the register's own tables (the modules' come from the engine).
     static const ModuleSchema &deviceSchema();
