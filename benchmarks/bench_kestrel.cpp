@@ -1,31 +1,82 @@
-// Driver and emulated register costs: a property write, an operation round trip, and
-// adding a document to an archive that already holds ten thousand.
+// Driver and emulated register costs: a property write, an operation round trip, and the
+// operations whose cost must not grow with the FN archive, timed at 0, 10,000 and 100,000
+// archived documents beside two baselines of the same run (a mutex and a virtual call; an
+// empty storage transaction).
 
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
-#include "kestrel/emulator/EmuTlv.h"
+#include "kestrel/emulator/EmuFiscal.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kestrel;
 using emu::Control;
+namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-void addDocuments(int count)
+// A working FN with count receipts in its archive, none acknowledged yet.
+void seedArchive(int count)
 {
+    Control::reset();
     Control::withDevice(emu::MainDevice, [count](emu::Device &d) {
-        emu::Transaction tr = d.transaction();
+        fiscal::FiscalStore store(d);
+        fiscal::FnState s = store.state();
+        s.life = fiscal::LifeConfigured | fiscal::LifeFiscalOpen;
+        const QByteArray body(180, 'x');
         for (int i = 0; i < count; ++i) {
-            d.beginDocument(3);
-            d.appendDocumentTlv(emu::tlv(1008, "client@example.com"));
-            d.closeDocument();
+            fiscal::Document doc;
+            doc.type = fiscal::DocReceipt;
+            doc.when = TDateTime(TDateTime::fromDate(QDate(2026, 1, 1)).value() + i / 1000.0);
+            doc.sum = Currency::fromUnits(10000);
+            doc.tlv = body;
+            store.appendDocument(s, doc);
         }
-        tr.commit();
+        store.saveState(s);
     });
 }
+
+struct Callee
+{
+    virtual ~Callee() = default;
+    virtual int call(int v) = 0;
+};
+
+struct Impl : Callee
+{
+    int call(int v) override { return v + 1; }
+};
+
+// Baseline: what any driver operation pays at least, a lock and an indirect call.
+void BM_Baseline_MutexAndVirtualCall(benchmark::State &state)
+{
+    QMutex mutex;
+    std::unique_ptr<Callee> callee = std::make_unique<Impl>();
+    benchmark::DoNotOptimize(callee.get());
+    int v = 0;
+    for (auto _ : state) {
+        QMutexLocker lock(&mutex);
+        v = callee->call(v);
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(BM_Baseline_MutexAndVirtualCall);
+
+// Baseline: an empty transaction on the register's state file, what every state change pays.
+void BM_Baseline_EmptyStorageTransaction(benchmark::State &state)
+{
+    Control::reset();
+    const std::shared_ptr<emu::Device> dev = Control::device();
+    for (auto _ : state) {
+        QMutexLocker lock(&dev->mutex());
+        emu::Transaction tr = dev->transaction();
+        tr.commit();
+    }
+}
+BENCHMARK(BM_Baseline_EmptyStorageTransaction);
 
 void BM_PropertyWrite(benchmark::State &state)
 {
@@ -56,30 +107,51 @@ void BM_TableRead(benchmark::State &state)
 }
 BENCHMARK(BM_TableRead);
 
-// One document with a tag, appended to an archive of 10,000 (the state before each run).
-void BM_AppendDocumentToLargeArchive(benchmark::State &state)
+// A driver operation that appends one document to an archive of range(0) documents: the
+// shift is opened and closed in turn, each a document.
+void BM_AppendArchiveDocument(benchmark::State &state)
 {
-    Control::reset();
-    addDocuments(10000);
+    seedArchive(int(state.range(0)));
     TKestrel drv;
-    drv.TagNumber = 1008;
-    drv.TagType = 7;
-    drv.TagValueStr = QStringLiteral("client@example.com");
+    bool open = false;
     for (auto _ : state) {
-        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
-            emu::Transaction tr = d.transaction();
-            d.beginDocument(3);
-            tr.commit();
-        });
-        benchmark::DoNotOptimize(drv.FNSendTag());
-        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
-            emu::Transaction tr = d.transaction();
-            d.closeDocument();
-            tr.commit();
-        });
+        const int rc = open ? drv.PrintReportWithCleaning() : drv.OpenSession();
+        if (rc != 0) {
+            state.SkipWithError("the register refused the shift document");
+            break;
+        }
+        open = !open;
     }
 }
-BENCHMARK(BM_AppendDocumentToLargeArchive);
+BENCHMARK(BM_AppendArchiveDocument)->Arg(0)->Arg(10000)->Arg(100000);
+
+// The calculation-state report: counts the unconfirmed documents of range(0) and appends itself.
+void BM_CalculationStateReport(benchmark::State &state)
+{
+    seedArchive(int(state.range(0)));
+    TKestrel drv;
+    for (auto _ : state) {
+        if (drv.FNBuildCalculationStateReport() != 0) {
+            state.SkipWithError("the register refused the report");
+            break;
+        }
+    }
+    state.counters["unconfirmed"] = double(fiscal::state().unconfirmedCount);
+}
+BENCHMARK(BM_CalculationStateReport)->Arg(0)->Arg(10000)->Arg(100000);
+
+// Opening the state file (its integrity check and schema steps) once per program and register:
+// the one cost that follows the size of the file.
+void BM_OpenStateFile(benchmark::State &state)
+{
+    seedArchive(int(state.range(0)));
+    TKestrel drv;
+    for (auto _ : state) {
+        Control::setDataFolder(Control::dataFolder()); // closes the register
+        benchmark::DoNotOptimize(drv.FNGetStatus());
+    }
+}
+BENCHMARK(BM_OpenStateFile)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -232,10 +232,14 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
         } catch (const std::exception &e) {
             qCWarning(lcDriver) << "emulated register" << dev->id() << "failed:" << e.what();
             code = rc::StorageFailure;
+            // The user must see which file failed and why, not only the log.
+            m_detail = QStringLiteral("%1: %2").arg(dev->databasePath(), QString::fromUtf8(e.what()));
             call.request.clear();
             call.answer.clear();
             call.rawFrames = false;
         }
+        if (const QString notice = dev->takeNotice(); !notice.isEmpty() && m_detail.isEmpty())
+            m_detail = notice;
     }
     emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
 
@@ -266,7 +270,7 @@ void DriverCore::finish(int code, const QByteArray &request, const QByteArray &a
 {
     m_drv.set<int>(Prop::ResultCode, code);
     m_drv.set<QString>(Prop::ResultCodeDescription,
-                       m_detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + m_detail);
+                       m_detail.isEmpty() ? rc::text(code) : QStringLiteral("%1 (%2)").arg(rc::text(code), m_detail));
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
 }

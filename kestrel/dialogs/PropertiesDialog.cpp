@@ -169,6 +169,12 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
     chbEmuReset = new QCheckBox(QStringLiteral("Сбросить к заводскому состоянию"), box);
     chbEmuReset->setObjectName(QStringLiteral("chbEmuReset"));
     form->addRow(chbEmuReset);
+    // Why the register's state cannot be used, when it cannot; the reset recreates the file.
+    lblEmuState = new QLabel(box);
+    lblEmuState->setObjectName(QStringLiteral("lblEmuState"));
+    lblEmuState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblEmuState->setVisible(false);
+    form->addRow(lblEmuState);
 }
 
 void TKestrelPropertiesDialog::loadFromDriver()
@@ -197,12 +203,12 @@ void TKestrelPropertiesDialog::updateControls()
 
     // A factory reset brings the factory model and serial number back.
     const bool reset = chbEmuReset->isChecked();
-    cbEmuModel->setEnabled(!reset);
-    edtEmuSerial->setEnabled(!reset);
+    cbEmuModel->setEnabled(!reset && !m_emuUnreadable);
+    edtEmuSerial->setEnabled(!reset && !m_emuUnreadable);
 
     const bool hostOk = !tcp || !edtIPAddress->text().trimmed().isEmpty();
     const bool passwordOk = edtPassword->hasAcceptableInput();
-    const bool serialOk = reset || edtEmuSerial->hasAcceptableInput();
+    const bool serialOk = reset || m_emuUnreadable || edtEmuSerial->hasAcceptableInput();
     buttons->button(QDialogButtonBox::Ok)->setEnabled(hostOk && passwordOk && serialOk);
 }
 
@@ -224,10 +230,16 @@ void TKestrelPropertiesDialog::loadEmulator()
         cbEmuModel->addItem(emu::findProfile(id)->name, id);
     QString profile;
     QString serial;
-    emu::Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
-        profile = d.profile().id;
-        serial = d.serialNumber();
-    });
+    try {
+        emu::Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+            profile = d.profile().id;
+            serial = d.serialNumber();
+        });
+    } catch (const emu::StoreError &e) {
+        // The dialog is the way out of a broken state file, so it opens all the same.
+        m_emuUnreadable = true;
+        showEmulatorError(QString::fromUtf8(e.what()));
+    }
     selectData(cbEmuModel, profile);
     edtEmuSerial->setText(serial);
 
@@ -238,7 +250,7 @@ void TKestrelPropertiesDialog::loadEmulator()
     seEmuTCPPort->setValue(b.tcpPort);
 }
 
-void TKestrelPropertiesDialog::applyEmulator()
+bool TKestrelPropertiesDialog::applyEmulator()
 {
     EmulatorBinding b;
     b.comNumber = cbEmuComNumber->currentData().toInt();
@@ -248,19 +260,38 @@ void TKestrelPropertiesDialog::applyEmulator()
     saveEmulatorBinding(b);
     applyEmulatorBinding(b);
 
-    if (chbEmuReset->isChecked()) {
-        emu::Control::reset(emu::MainDevice);
-        return;
+    try {
+        if (chbEmuReset->isChecked()) {
+            emu::Control::reset(emu::MainDevice);
+            return true;
+        }
+        if (m_emuUnreadable)
+            return true;
+        const QString profile = cbEmuModel->currentData().toString();
+        const QString serial = edtEmuSerial->text();
+        // One transaction: the model and the serial number change together or not at all.
+        emu::Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+            // Another model brings its own tables and serial number, so the model goes first.
+            if (d.profile().id != profile)
+                d.setProfile(profile);
+            if (d.serialNumber() != serial)
+                d.setValue(QStringLiteral("serial"), serial);
+        });
+    } catch (const emu::StoreError &e) {
+        showEmulatorError(QString::fromUtf8(e.what()));
+        return false;
     }
-    const QString profile = cbEmuModel->currentData().toString();
-    const QString serial = edtEmuSerial->text();
-    emu::Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
-        // Another model brings its own tables and serial number, so the model goes first.
-        if (d.profile().id != profile)
-            d.setProfile(profile);
-        if (d.serialNumber() != serial)
-            d.setValue(QStringLiteral("serial"), serial);
-    });
+    return true;
+}
+
+void TKestrelPropertiesDialog::showEmulatorError(const QString &reason)
+{
+    // One line each, unwrapped: a path has no spaces to wrap at, and the dialog widens to show it.
+    lblEmuState->setText(QStringLiteral("Файл состояния эмулятора недоступен:\n%1\n%2\n"
+                                        "Сброс к заводскому состоянию создаст его заново.")
+                             .arg(emu::Control::device(emu::MainDevice)->databasePath(), reason));
+    lblEmuState->setVisible(true);
+    adjustSize();
 }
 
 // Where the emulated register answers is a setting of the driver, kept beside its connection.
@@ -318,7 +349,9 @@ void TKestrelPropertiesDialog::accept()
         return;
     applyToDriver();
     saveSettings(m_driver);
-    applyEmulator();
+    // The dialog stays open on a register that could not be changed, with the reason shown.
+    if (!applyEmulator())
+        return;
     QDialog::accept();
 }
 

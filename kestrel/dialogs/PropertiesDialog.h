@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class TKestrel;
@@ -52,7 +53,8 @@ private:
     void loadFromDriver();
     void loadEmulator();
     void applyToDriver();
-    void applyEmulator();
+    bool applyEmulator();
+    void showEmulatorError(const QString &reason);
     void updateControls();
 
     TKestrel &m_driver;
@@ -74,6 +76,8 @@ private:
     QLineEdit *edtEmuHost = nullptr;
     QSpinBox *seEmuTCPPort = nullptr;
     QCheckBox *chbEmuReset = nullptr;
+    QLabel *lblEmuState = nullptr;
+    bool m_emuUnreadable = false; // the state file could not be read: only a reset is offered
 
     QDialogButtonBox *buttons = nullptr;
 };

@@ -97,8 +97,10 @@ void applyInitialProfile(const std::shared_ptr<Device> &dev, const QString &prof
     if (profile.isEmpty())
         return;
     QMutexLocker lock(&dev->mutex());
+    Transaction tr = dev->transaction();
     if (dev->value(QStringLiteral("profile")).toString().isEmpty())
         dev->setProfile(profile);
+    tr.commit();
 }
 
 } // namespace
@@ -228,7 +230,11 @@ void Control::withDevice(const QString &id, const std::function<void(Device &)> 
 {
     const std::shared_ptr<Device> dev = device(id);
     QMutexLocker lock(&dev->mutex());
+    // Every change of the test control or the dialog is one transaction: a failure half-way
+    // leaves the register as it was.
+    Transaction tr = dev->transaction();
     fn(*dev);
+    tr.commit();
 }
 
 void Control::setProfile(const QString &profile, const QString &id)
@@ -282,11 +288,8 @@ void Control::clearPaper(const QString &id)
 void Control::reset(const QString &id)
 {
     const auto [dev, profile] = deviceAndProfile(id);
-    {
-        QMutexLocker lock(&dev->mutex());
-        dev->factoryReset();
-    }
-    applyInitialProfile(dev, profile);
+    QMutexLocker lock(&dev->mutex());
+    dev->factoryReset(profile);
 }
 
 void Control::resetAll()

@@ -57,7 +57,8 @@ public:
     // Counts changes of the registry so links opened before a change reconnect.
     static quint64 generation();
 
-    // Runs fn on a register with its lock held (state setters of later modules).
+    // Runs fn on a register with its lock held, in one transaction committed when fn returns
+    // (state setters of later modules; a Transaction inside becomes a savepoint).
     static void withDevice(const QString &id, const std::function<void(Device &)> &fn);
 
     // State.

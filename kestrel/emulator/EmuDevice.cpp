@@ -2,9 +2,11 @@
 
 #include "kestrel/emulator/EmuEngine.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <utility>
 
 namespace kestrel::emu {
 
@@ -22,13 +24,7 @@ void forgetOpenDocument(Device &d)
 
 Device::Device(const QString &id, const QString &dbPath) : m_id(id), m_path(dbPath) {}
 
-Device::~Device()
-{
-    for (sqlite3_stmt *st : std::as_const(m_stmts))
-        sqlite3_finalize(st);
-    if (m_db)
-        sqlite3_close(m_db);
-}
+Device::~Device() { close(); }
 
 sqlite3 *Device::db()
 {
@@ -37,47 +33,123 @@ sqlite3 *Device::db()
     return m_db;
 }
 
+void Device::close()
+{
+    for (sqlite3_stmt *st : std::as_const(m_stmts))
+        sqlite3_finalize(st);
+    m_stmts.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 void Device::open()
 {
     prepareStateFiles(m_path);
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StoreError(QStringLiteral("cannot create the folder %1").arg(folder), SQLITE_CANTOPEN);
+    try {
+        openFile();
+    } catch (const StoreError &e) {
+        if (!e.damaged())
+            throw;
+        // Never lose a user's register: the damaged file is kept beside the new one.
+        const QString aside = moveAside();
+        prepareStateFiles(m_path);
+        openFile();
+        m_notice = QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
+                                  "с заводского состояния").arg(m_path, QString::fromUtf8(e.what()), aside);
+    }
+}
+
+void Device::openFile()
+{
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw StoreError(QStringLiteral("%1: %2").arg(m_path, msg));
+        throw StoreError(msg, rc);
     }
     // Two programs share the register: readers never block the writer, and a writer waits
     // briefly for the other instead of failing.
     sqlite3_busy_timeout(db, 5000);
     m_db = db;
     try {
+        // A file the engine could open only for reading would fail at the first change.
+        if (sqlite3_db_readonly(db, "main") == 1)
+            throw StoreError(QStringLiteral("the file is read-only"), SQLITE_READONLY);
         execSql(db, "PRAGMA journal_mode=WAL");
         execSql(db, "PRAGMA synchronous=NORMAL");
-        createSchema();
+        checkIntegrity();
+        Transaction tr(db);
+        migrate(*this, deviceSchema());
+        for (const ModuleSchema &schema : engine().schemas())
+            migrate(*this, schema);
         for (const auto &hook : engine().openHooks())
             hook(*this);
+        tr.commit();
     } catch (...) {
-        for (sqlite3_stmt *st : std::as_const(m_stmts))
-            sqlite3_finalize(st);
-        m_stmts.clear();
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        close();
         throw;
     }
 }
 
-void Device::createSchema()
+void Device::checkIntegrity()
 {
-    execSql(m_db,
-            "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
-            "CREATE TABLE IF NOT EXISTS model_params (number INTEGER PRIMARY KEY, kind TEXT NOT NULL, value);"
-            "CREATE TABLE IF NOT EXISTS table_values (tbl INTEGER, row INTEGER, field INTEGER, kind TEXT NOT NULL,"
-            "  value, PRIMARY KEY (tbl, row, field)) WITHOUT ROWID;"
-            "CREATE TABLE IF NOT EXISTS paper (id INTEGER PRIMARY KEY, kind INTEGER, font INTEGER, text TEXT);"
-            "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
-            "  open INTEGER NOT NULL, created TEXT, items INTEGER NOT NULL DEFAULT 0, tlv BLOB, item_tlv BLOB);");
+    // A truncated or overwritten file opens without complaint; the check finds it at once
+    // instead of at some later operation.
+    QString result;
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, "PRAGMA quick_check(1)", [](void *out, int, char **values, char **) {
+        *static_cast<QString *>(out) = QString::fromUtf8(values[0] ? values[0] : "");
+        return 0;
+    }, &result, &err);
+    const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        throw StoreError(msg, rc);
+    if (result != QLatin1String("ok"))
+        throw StoreError(result, SQLITE_CORRUPT);
+}
+
+QString Device::moveAside()
+{
+    close();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = QStringLiteral("%1.damaged-%2").arg(m_path, stamp);
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = QStringLiteral("%1.damaged-%2-%3").arg(m_path, stamp).arg(n);
+    if (!QFile::rename(m_path, aside))
+        throw StoreError(QStringLiteral("cannot move the file aside to %1").arg(aside), SQLITE_CANTOPEN);
+    // The journal files belong to the old file; a new file must not pick them up.
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(m_path + QLatin1String(suffix)))
+            QFile::rename(m_path + QLatin1String(suffix), aside + QLatin1String(suffix));
+    return aside;
+}
+
+QString Device::takeNotice() { return std::exchange(m_notice, QString()); }
+
+const ModuleSchema &Device::deviceSchema()
+{
+    // The register's own tables: key-value area, model parameters, device tables, paper and
+    // the open document.
+    static const ModuleSchema schema{QStringLiteral("device"), {
+        [](Device &d) {
+            execSql(d.db(),
+                    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
+                    "CREATE TABLE IF NOT EXISTS model_params (number INTEGER PRIMARY KEY, kind TEXT NOT NULL, value);"
+                    "CREATE TABLE IF NOT EXISTS table_values (tbl INTEGER, row INTEGER, field INTEGER, kind TEXT NOT NULL,"
+                    "  value, PRIMARY KEY (tbl, row, field)) WITHOUT ROWID;"
+                    "CREATE TABLE IF NOT EXISTS paper (id INTEGER PRIMARY KEY, kind INTEGER, font INTEGER, text TEXT);"
+                    "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+                    "  open INTEGER NOT NULL, created TEXT, items INTEGER NOT NULL DEFAULT 0, tlv BLOB, item_tlv BLOB);");
+        },
+    }};
+    return schema;
 }
 
 Stmt Device::sql(const char *text)
@@ -318,14 +390,33 @@ int Device::lastDocumentNumber()
     return st.next() ? int(st.integer(0)) : 0;
 }
 
-void Device::factoryReset()
+void Device::factoryReset(const QString &profile)
 {
-    Transaction tr = transaction();
-    execSql(db(), "DELETE FROM kv; DELETE FROM model_params; DELETE FROM table_values; DELETE FROM paper;"
-                  "DELETE FROM documents;");
-    for (const auto &hook : engine().resetHooks())
-        hook(*this);
-    tr.commit();
+    auto reset = [this, &profile] {
+        Transaction tr = transaction();
+        execSql(db(), "DELETE FROM kv; DELETE FROM model_params; DELETE FROM table_values; DELETE FROM paper;"
+                      "DELETE FROM documents;");
+        for (const auto &hook : engine().resetHooks())
+            hook(*this);
+        if (!profile.isEmpty())
+            setProfile(profile);
+        tr.commit();
+    };
+    try {
+        reset();
+    } catch (const StoreError &e) {
+        // A file that cannot be used (read-only, damaged, not openable) is replaced by a new
+        // one; the old one is kept. A busy or full disk is no reason to touch the file.
+        if (!e.unusable())
+            throw;
+        close();
+        if (QFileInfo::exists(m_path)) {
+            const QString aside = moveAside();
+            m_notice = QStringLiteral("Файл состояния %1 заменён новым (%2), прежний сохранён как %3")
+                           .arg(m_path, QString::fromUtf8(e.what()), aside);
+        }
+        reset();
+    }
 }
 
 } // namespace kestrel::emu

@@ -95,17 +95,31 @@ public:
     int documentType(int number);
     int lastDocumentNumber();
 
-    // Factory state of everything in the database, the modules' tables included.
-    void factoryReset();
+    // Factory state of everything in the database, the modules' tables included, as the given
+    // model when one is named; one transaction. A file that cannot be used (damaged, read-only)
+    // is replaced by a new one, the old one kept beside it.
+    void factoryReset(const QString &profile = QString());
+
+    // The schema steps of the register's own tables (the modules' come from the engine).
+    static const ModuleSchema &deviceSchema();
+
+    // What the user must learn once about the state file (a damaged one was moved aside);
+    // empty when nothing happened. Cleared by reading.
+    QString takeNotice();
 
 private:
+    // Opens the file; a damaged one is moved aside and the register starts from factory state.
     void open();
-    void createSchema();
+    void openFile();
+    void close();
+    void checkIntegrity();
+    QString moveAside();
 
     QString m_id;
     QString m_path;
     QMutex m_mutex;
     sqlite3 *m_db = nullptr;
+    QString m_notice;
     QHash<QByteArray, sqlite3_stmt *> m_stmts;
 };
 

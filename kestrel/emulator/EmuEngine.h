@@ -76,13 +76,17 @@ public:
     const Handler &handler(Op op) const { return m_entries[int(op)].handler; }
     const OpOptions &options(Op op) const { return m_entries[int(op)].options; }
 
-    // Runs when a register's database is opened (create the module's tables, IF NOT EXISTS).
+    // The module's tables as ordered schema steps (see EmuStore.h), run when a register opens.
+    void schema(const QString &module, std::vector<SchemaStep> steps) { m_schemas.push_back({module, std::move(steps)}); }
+    // Runs when a register's database is opened, after the schema steps and in their
+    // transaction (rows the module needs in any file).
     void onOpen(std::function<void(Device &)> hook) { m_openHooks.push_back(std::move(hook)); }
     // Runs inside the transaction of a factory reset (empty the module's tables).
     void onReset(std::function<void(Device &)> hook) { m_resetHooks.push_back(std::move(hook)); }
     // Adjusts the model profiles when they are built (add tables, fields, parameters).
     void adjustProfiles(std::function<void(ModelProfile &)> fn) { m_profileFns.push_back(std::move(fn)); }
 
+    const std::vector<ModuleSchema> &schemas() const { return m_schemas; }
     const std::vector<std::function<void(Device &)>> &openHooks() const { return m_openHooks; }
     const std::vector<std::function<void(Device &)>> &resetHooks() const { return m_resetHooks; }
     const std::vector<std::function<void(ModelProfile &)>> &profileAdjusters() const { return m_profileFns; }
@@ -94,6 +98,7 @@ private:
         OpOptions options;
     };
     std::array<Entry, kestrel::OpCount> m_entries;
+    std::vector<ModuleSchema> m_schemas;
     std::vector<std::function<void(Device &)>> m_openHooks;
     std::vector<std::function<void(Device &)>> m_resetHooks;
     std::vector<std::function<void(ModelProfile &)>> m_profileFns;

@@ -155,7 +155,10 @@ void setTicket(quint32 number, bool received, const QString &deviceId)
 {
     Control::withDevice(deviceOrMain(deviceId), [&](Device &dev) {
         Transaction tr = dev.transaction();
-        FiscalStore(dev).setTicket(number, received);
+        FiscalStore store(dev);
+        FnState s = store.state();
+        store.setTicket(s, number, received);
+        store.saveState(s);
         tr.commit();
     });
 }
@@ -167,7 +170,8 @@ namespace kestrel::emu {
 void registerFiscalOps(Engine &e)
 {
     using namespace fiscal;
-    e.onOpen([](Device &dev) { FiscalStore(dev).ensureSchema(); });
+    e.schema(QStringLiteral("fn"), FiscalStore::schemaSteps());
+    e.onOpen([](Device &dev) { FiscalStore(dev).ensureState(); });
     e.onReset([](Device &dev) {
         FnState factory;
         factory.expiry = TDateTime::fromDate(QDate::currentDate().addMonths(36));

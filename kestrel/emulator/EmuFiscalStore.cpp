@@ -26,6 +26,8 @@ void visitFields(State &s, Visit &&visit)
     visit("receiptNumber", s.receiptNumber);
     visit("warningFlags", s.warningFlags);
     visit("lastDocNumber", s.lastDocNumber);
+    visit("unconfirmedCount", s.unconfirmedCount);
+    visit("firstUnconfirmed", s.firstUnconfirmed);
     visit("freeReregistrations", s.freeReregistrations);
     visit("reregistrationsDone", s.reregistrationsDone);
     visit("registrationCount", s.registrationCount);
@@ -125,20 +127,44 @@ quint32 fiscalSignFor(const QString &serial, quint32 number, TDateTime when)
 
 FiscalStore::FiscalStore(Device &dev) : m_dev(dev) {}
 
-void FiscalStore::ensureSchema()
+std::vector<SchemaStep> FiscalStore::schemaSteps()
 {
-    execSql(m_dev.db(),
-         "CREATE TABLE IF NOT EXISTS fn_state (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);"
-         "CREATE TABLE IF NOT EXISTS fn_documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
-         " at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, ticket INTEGER NOT NULL DEFAULT 0,"
-         " session INTEGER NOT NULL DEFAULT 0, operation INTEGER NOT NULL DEFAULT 0,"
-         " sum INTEGER NOT NULL DEFAULT 0, doc_count INTEGER NOT NULL DEFAULT 0,"
-         " first_unconfirmed REAL NOT NULL DEFAULT 0, reg INTEGER NOT NULL DEFAULT 0, tlv BLOB);"
-         "CREATE INDEX IF NOT EXISTS fn_documents_unconfirmed ON fn_documents (number) WHERE ticket = 0;"
-         "CREATE TABLE IF NOT EXISTS fn_registrations (idx INTEGER PRIMARY KEY, doc INTEGER NOT NULL,"
-         " doc_type INTEGER NOT NULL, at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, inn TEXT, inn_ofd TEXT,"
-         " rnm TEXT, automat TEXT, tax INTEGER, work_mode INTEGER, work_mode_ex INTEGER, reason INTEGER,"
-         " reason_ex INTEGER, time_zone INTEGER, ffd INTEGER);");
+    return {
+        // 1: state row, archive, registration records.
+        [](Device &dev) {
+            execSql(dev.db(),
+                    "CREATE TABLE IF NOT EXISTS fn_state (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);"
+                    "CREATE TABLE IF NOT EXISTS fn_documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+                    " at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, ticket INTEGER NOT NULL DEFAULT 0,"
+                    " session INTEGER NOT NULL DEFAULT 0, operation INTEGER NOT NULL DEFAULT 0,"
+                    " sum INTEGER NOT NULL DEFAULT 0, doc_count INTEGER NOT NULL DEFAULT 0,"
+                    " first_unconfirmed REAL NOT NULL DEFAULT 0, reg INTEGER NOT NULL DEFAULT 0, tlv BLOB);"
+                    "CREATE INDEX IF NOT EXISTS fn_documents_unconfirmed ON fn_documents (number) WHERE ticket = 0;"
+                    "CREATE TABLE IF NOT EXISTS fn_registrations (idx INTEGER PRIMARY KEY, doc INTEGER NOT NULL,"
+                    " doc_type INTEGER NOT NULL, at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, inn TEXT, inn_ofd TEXT,"
+                    " rnm TEXT, automat TEXT, tax INTEGER, work_mode INTEGER, work_mode_ex INTEGER, reason INTEGER,"
+                    " reason_ex INTEGER, time_zone INTEGER, ffd INTEGER);");
+        },
+        // 2: the unconfirmed count and first unconfirmed number move into the state, counted
+        // here once from the archive.
+        [](Device &dev) {
+            FiscalStore store(dev);
+            Stmt has = dev.sql("SELECT COUNT(*) FROM fn_state");
+            has.next();
+            if (has.integer(0) == 0)
+                return;
+            FnState s = store.state();
+            Stmt q = dev.sql("SELECT COUNT(*), COALESCE(MIN(number), 0) FROM fn_documents WHERE ticket = 0");
+            q.next();
+            s.unconfirmedCount = int(q.integer(0));
+            s.firstUnconfirmed = quint32(q.integer(1));
+            store.saveState(s);
+        },
+    };
+}
+
+void FiscalStore::ensureState()
+{
     Stmt q = m_dev.sql("SELECT COUNT(*) FROM fn_state");
     q.next();
     if (q.integer(0) == 0) {
@@ -180,6 +206,11 @@ Document FiscalStore::appendDocument(FnState &s, Document d)
         .bind(11, qint64(d.registrationIndex)).bind(12, d.tlv);
     q.exec();
     s.lastDocNumber = d.number;
+    if (!d.ticket) {
+        s.unconfirmedCount += 1;
+        if (s.firstUnconfirmed == 0)
+            s.firstUnconfirmed = d.number;
+    }
     return d;
 }
 
@@ -193,11 +224,28 @@ std::optional<Document> FiscalStore::document(quint32 number) const
     return readDocument(q);
 }
 
-void FiscalStore::setTicket(quint32 number, bool received)
+void FiscalStore::setTicket(FnState &s, quint32 number, bool received)
 {
-    Stmt q = m_dev.sql("UPDATE fn_documents SET ticket = ? WHERE number = ?");
+    Stmt cur = m_dev.sql("SELECT ticket FROM fn_documents WHERE number = ?1");
+    cur.bind(1, qint64(number));
+    if (!cur.next() || (cur.integer(0) != 0) == received)
+        return;
+    Stmt q = m_dev.sql("UPDATE fn_documents SET ticket = ?1 WHERE number = ?2");
     q.bind(1, qint64(received)).bind(2, qint64(number));
     q.exec();
+    if (!received) {
+        s.unconfirmedCount += 1;
+        if (s.firstUnconfirmed == 0 || number < s.firstUnconfirmed)
+            s.firstUnconfirmed = number;
+        return;
+    }
+    s.unconfirmedCount = qMax(0, s.unconfirmedCount - 1);
+    if (number == s.firstUnconfirmed) {
+        // The next unconfirmed one, found through the index of unconfirmed documents.
+        Stmt next = m_dev.sql("SELECT number FROM fn_documents WHERE ticket = 0 AND number > ?1 ORDER BY number LIMIT 1");
+        next.bind(1, qint64(number));
+        s.firstUnconfirmed = next.next() ? quint32(next.integer(0)) : 0;
+    }
 }
 
 int FiscalStore::appendRegistration(FnState &s, Registration r)
@@ -231,16 +279,12 @@ std::optional<Registration> FiscalStore::lastRegistration(const FnState &s) cons
     return s.registrationCount > 0 ? registration(s.registrationCount) : std::nullopt;
 }
 
-int FiscalStore::unconfirmedCount() const
+TDateTime FiscalStore::firstUnconfirmedDate(const FnState &s) const
 {
-    Stmt q = m_dev.sql("SELECT COUNT(*) FROM fn_documents WHERE ticket = 0");
-    q.next();
-    return int(q.integer(0));
-}
-
-TDateTime FiscalStore::firstUnconfirmedDate() const
-{
-    Stmt q = m_dev.sql("SELECT at FROM fn_documents WHERE ticket = 0 ORDER BY number LIMIT 1");
+    if (s.firstUnconfirmed == 0)
+        return TDateTime();
+    Stmt q = m_dev.sql("SELECT at FROM fn_documents WHERE number = ?1");
+    q.bind(1, qint64(s.firstUnconfirmed));
     return q.next() ? TDateTime(q.real(0)) : TDateTime();
 }
 

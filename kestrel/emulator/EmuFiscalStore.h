@@ -5,6 +5,7 @@
 // a state change costs the same with ten documents or a million.
 
 #include "kestrel/KestrelTypes.h"
+#include "kestrel/emulator/EmuStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -79,6 +80,10 @@ struct FnState
     int receiptNumber = 0;
     int warningFlags = 0;
     quint32 lastDocNumber = 0;
+    // Documents the OFD has not acknowledged: kept as documents are added and acknowledged,
+    // so no report counts the archive.
+    int unconfirmedCount = 0;
+    quint32 firstUnconfirmed = 0; // its number, 0 when none
     int freeReregistrations = 30;
     int reregistrationsDone = 0;
     int registrationCount = 0;
@@ -138,8 +143,9 @@ class FiscalStore
 public:
     explicit FiscalStore(Device &dev);
 
-    // Creates the tables when missing and the state row with the factory values.
-    void ensureSchema();
+    // The FN's schema steps (versions 1, 2, ...) and the state row every file needs.
+    static std::vector<SchemaStep> schemaSteps();
+    void ensureState();
 
     FnState state() const;
     void saveState(const FnState &s);
@@ -148,14 +154,16 @@ public:
     // last document number follows. Returns the stored document.
     Document appendDocument(FnState &s, Document d);
     std::optional<Document> document(quint32 number) const;
-    void setTicket(quint32 number, bool received);
+    // The OFD's acknowledgement of a document; the state's unconfirmed count and first
+    // unconfirmed number follow.
+    void setTicket(FnState &s, quint32 number, bool received);
 
     int appendRegistration(FnState &s, Registration r);
     std::optional<Registration> registration(int index) const;
     std::optional<Registration> lastRegistration(const FnState &s) const;
 
-    int unconfirmedCount() const;
-    TDateTime firstUnconfirmedDate() const;
+    // Date of the first unconfirmed document (zero when none), read by its number.
+    TDateTime firstUnconfirmedDate(const FnState &s) const;
 
     // Factory state: empty archive, no registrations.
     void reset(const FnState &factory);

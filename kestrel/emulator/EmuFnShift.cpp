@@ -89,8 +89,8 @@ int buildCalculationReport(Call &c)
     clearPending(fn.s);
     Document d;
     d.type = DocCalculationState;
-    d.documentCount = fn.store.unconfirmedCount();
-    d.firstUnconfirmed = fn.store.firstUnconfirmedDate();
+    d.documentCount = fn.s.unconfirmedCount;
+    d.firstUnconfirmed = fn.store.firstUnconfirmedDate(fn.s);
     d.registrationIndex = fn.s.registrationCount;
     d = finish(fn, d, fn.store.lastRegistration(fn.s));
     fn.save();
@@ -159,6 +159,8 @@ int resetState(Call &c)
     factory.receiptNumber = 0;
     factory.warningFlags = 0;
     factory.lastDocNumber = 0;
+    factory.unconfirmedCount = 0;
+    factory.firstUnconfirmed = 0;
     factory.freeReregistrations = fresh.freeReregistrations;
     factory.reregistrationsDone = 0;
     factory.registrationCount = 0;

@@ -1,6 +1,7 @@
 #include "kestrel/emulator/EmuStore.h"
 
 #include "shell/common/PrivateFile.h"
+#include "kestrel/emulator/EmuDevice.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,8 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
-    throw StoreError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+    throw StoreError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))),
+                     sqlite3_errcode(db));
 }
 
 void check(sqlite3 *db, int rc, const char *what)
@@ -20,6 +22,18 @@ void check(sqlite3 *db, int rc, const char *what)
 }
 
 } // namespace
+
+bool StoreError::damaged() const
+{
+    const int primary = m_code & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool StoreError::unusable() const
+{
+    const int primary = m_code & 0xFF;
+    return damaged() || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+}
 
 Stmt::~Stmt()
 {
@@ -94,28 +108,69 @@ QByteArray Stmt::blob(int col) const
     return p && n > 0 ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
 }
 
-Transaction::Transaction(sqlite3 *db) : m_db(db) { execSql(db, "BEGIN IMMEDIATE"); }
+Transaction::Transaction(sqlite3 *db) : m_db(db), m_nested(sqlite3_get_autocommit(db) == 0)
+{
+    execSql(db, m_nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction()
 {
     if (!m_done)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, m_nested ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit()
 {
-    execSql(m_db, "COMMIT");
+    execSql(m_db, m_nested ? "RELEASE nested" : "COMMIT");
     m_done = true;
 }
 
 void execSql(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw StoreError(msg);
+        throw StoreError(msg, rc);
     }
+}
+
+int schemaVersion(Device &dev, const QString &module)
+{
+    execSql(dev.db(), "CREATE TABLE IF NOT EXISTS schema_versions (module TEXT PRIMARY KEY, version INTEGER NOT NULL)");
+    Stmt q = dev.sql("SELECT version FROM schema_versions WHERE module = ?1");
+    q.bind(1, module);
+    return q.next() ? int(q.integer(0)) : 0;
+}
+
+void setSchemaVersion(Device &dev, const QString &module, int version)
+{
+    execSql(dev.db(), "CREATE TABLE IF NOT EXISTS schema_versions (module TEXT PRIMARY KEY, version INTEGER NOT NULL)");
+    Stmt q = dev.sql("INSERT INTO schema_versions (module, version) VALUES (?1, ?2)"
+                     " ON CONFLICT (module) DO UPDATE SET version = excluded.version");
+    q.bind(1, module).bind(2, version);
+    q.exec();
+}
+
+void migrate(Device &dev, const ModuleSchema &schema)
+{
+    const int known = int(schema.steps.size());
+    const int version = schemaVersion(dev, schema.module);
+    if (version > known)
+        throw StoreError(QStringLiteral("the tables of \"%1\" are of version %2, newer than this program knows (%3)")
+                             .arg(schema.module).arg(version).arg(known));
+    for (int step = version; step < known; ++step)
+        schema.steps[size_t(step)](dev);
+    if (version != known)
+        setSchemaVersion(dev, schema.module, known);
+}
+
+void addColumn(Device &dev, const char *table, const char *column, const char *definition)
+{
+    Stmt q = dev.sql("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    q.bind(1, QString::fromLatin1(table)).bind(2, QString::fromLatin1(column));
+    if (!q.next())
+        execSql(dev.db(), (QByteArray("ALTER TABLE ") + table + " ADD COLUMN " + column + ' ' + definition).constData());
 }
 
 QString variantKind(const QVariant &v)

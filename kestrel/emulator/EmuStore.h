@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,7 +17,16 @@ namespace kestrel::emu {
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    // code: the storage engine's result code, 0 when the failure is not the engine's.
+    explicit StoreError(const QString &what, int code = 0) : std::runtime_error(what.toStdString()), m_code(code) {}
+    int code() const { return m_code; }
+    // The file is not a database or its content is corrupt.
+    bool damaged() const;
+    // The file cannot be used as it stands (damaged, read-only or not openable).
+    bool unusable() const;
+
+private:
+    int m_code;
 };
 
 // A prepared statement, reset when this object goes out of scope so a cached statement can
@@ -56,7 +67,8 @@ private:
 };
 
 // One transaction (BEGIN IMMEDIATE, so two processes never deadlock on an upgrade);
-// rolled back unless commit() is called.
+// rolled back unless commit() is called. Inside another transaction it is a savepoint of it,
+// so a state setter may run within an operation's or the test control's transaction.
 class Transaction
 {
 public:
@@ -68,10 +80,43 @@ public:
 
 private:
     sqlite3 *m_db;
+    bool m_nested;
     bool m_done = false;
 };
 
 void execSql(sqlite3 *db, const char *sql);
+
+// Schema versions. A module that keeps tables declares them as an ordered list of steps and
+// hands it to Engine::schema in its register function:
+//
+//     e.schema(QStringLiteral("receipts"), {
+//         [](Device &d) { execSql(d.db(), "CREATE TABLE IF NOT EXISTS receipts (...)"); }, // 1
+//         [](Device &d) { addColumn(d, "receipts", "kind", "INTEGER NOT NULL DEFAULT 0"); }, // 2
+//     });
+//
+// Step n takes the module's tables from version n-1 to n. The file keeps each module's version
+// (table schema_versions); when a register opens, the steps a file has not had yet run, every
+// module's, in one transaction: a failed step leaves the file as it was. Append steps, never
+// edit or reorder one that has shipped. A step must also work on a file that already has it
+// (files written before versions were kept carry the first layout at version 0), so create
+// with IF NOT EXISTS and add columns with addColumn. A file from a newer program (a version
+// above the steps known) is refused, never downgraded.
+class Device;
+using SchemaStep = std::function<void(Device &)>;
+
+struct ModuleSchema
+{
+    QString module;
+    std::vector<SchemaStep> steps;
+};
+
+// Version of a module's tables in the file (0: none recorded).
+int schemaVersion(Device &dev, const QString &module);
+void setSchemaVersion(Device &dev, const QString &module, int version);
+// Brings a module's tables to its last step; call inside the opening transaction.
+void migrate(Device &dev, const ModuleSchema &schema);
+// ALTER TABLE ... ADD COLUMN unless the column exists.
+void addColumn(Device &dev, const char *table, const char *column, const char *definition);
 
 // A variant kept with its kind, so a Boolean comes back as a Boolean.
 QString variantKind(const QVariant &v);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -180,6 +181,39 @@ private Q_SLOTS:
         QCOMPARE(drv.ReadModelParamValue(), 0);
         QCOMPARE(drv.ModelParamValue.value().toInt(), 37);
 
+        kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
+        kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
+        kestrel::saveSettings(kestrel::DriverSettings());
+    }
+
+    // The model and the serial number change together or not at all; the dialog stays open
+    // with the reason.
+    void failedEmulatorChangeChangesNothing()
+    {
+        using kestrel::emu::Control;
+        auto exec = [](const char *sql) {
+            Control::withDevice(kestrel::emu::MainDevice, [sql](kestrel::emu::Device &d) { kestrel::emu::execSql(d.db(), sql); });
+        };
+        Control::reset();
+        Control::setTableValue(18, 1, 7, QStringLiteral("ООО Ромашка"));
+        exec("CREATE TRIGGER no_serial BEFORE INSERT ON kv WHEN NEW.key = 'serial' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        TKestrel drv;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            auto *model = child<QComboBox>(dlg, "cbEmuModel");
+            model->setCurrentIndex(model->findData(QStringLiteral("kelvory")));
+            child<QLineEdit>(dlg, "edtEmuSerial")->setText(QStringLiteral("0000000000424242"));
+            dlg.accept();
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            auto *state = child<QLabel>(dlg, "lblEmuState");
+            QVERIFY(state->isVisibleTo(&dlg));
+            QVERIFY2(state->text().contains(QStringLiteral("refused")), qPrintable(state->text()));
+        }
+        exec("DROP TRIGGER no_serial");
+        QString profile;
+        Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { profile = d.profile().id; });
+        QCOMPARE(profile, QStringLiteral("standard"));
+        QCOMPARE(Control::tableValue(18, 1, 7).toString(), QStringLiteral("ООО Ромашка"));
         kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
         kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
         kestrel::saveSettings(kestrel::DriverSettings());

@@ -245,6 +245,35 @@ private Q_SLOTS:
         QCOMPARE(drv.FNGetFiscalizationResult(), 8);
     }
 
+    // The document unit's parsing and rendering, shared with any reader of the archive, give
+    // what the register prints for its registration report.
+    void sharedDocumentRendering()
+    {
+        Control::setTableValue(17, 1, 17, 4);
+        TKestrel drv;
+        QCOMPARE(registerKkt(drv, 0x01, 0x04), 0);
+        fiscal::Document d;
+        Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = *fiscal::FiscalStore(dev).document(1); });
+        QList<int> tags;
+        for (const auto &[tag, bytes] : fiscal::topLevelTags(d.tlv)) {
+            tags << tag;
+            if (tag == fiscal::TagFfdVersion)
+                QCOMPARE(bytes, QByteArray::fromHex("b9040100") + QByteArray(1, 4));
+        }
+        QVERIFY(tags.contains(fiscal::TagRnm) && tags.contains(fiscal::TagFfdVersion) && tags.contains(fiscal::TagAutomatic));
+        QCOMPARE(fiscal::tagValueText(fiscal::TagRnm, kRnm.toLatin1()), kRnm);
+
+        drv.RequestDocumentType = 1;
+        drv.RegistrationNumber = 1;
+        drv.ShowTagNumber = true;
+        QCOMPARE(drv.FNGetDocumentAsString(), 0);
+        const QStringList lines = fiscal::registrationDocumentLines(d, true);
+        QCOMPARE(QString(drv.StringForPrinting), lines.join(QStringLiteral("\r\n")));
+        QCOMPARE(lines.first(), QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"));
+        QVERIFY(lines.contains(QStringLiteral("РН ККТ (1037): ") + kRnm));
+        QVERIFY(lines.contains(QStringLiteral("ВЕРСИЯ ФФД (1209): 4")));
+    }
+
     void receiptDocumentsAndBarcode()
     {
         TKestrel drv;
@@ -272,6 +301,66 @@ private Q_SLOTS:
         QCOMPARE(drv.FNReadFiscalBarcode(), 9);
         drv.DocumentNumber = 99;
         QCOMPARE(drv.FNFindDocument(), 8);
+    }
+
+    // The calculation-state report takes its count and first date from the FN state, which
+    // follows every added and acknowledged document. Documents 2..6 are one day apart.
+    void unconfirmedCountFollowsTickets_data()
+    {
+        QTest::addColumn<QList<int>>("confirm");
+        QTest::addColumn<QList<int>>("unconfirm");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first");
+        QTest::newRow("none acknowledged") << QList<int>{} << QList<int>{} << 6 << 1;
+        QTest::newRow("first") << QList<int>{1} << QList<int>{} << 5 << 2;
+        QTest::newRow("first two") << QList<int>{2, 1} << QList<int>{} << 4 << 3;
+        QTest::newRow("a middle one") << QList<int>{4} << QList<int>{} << 5 << 1;
+        QTest::newRow("twice the same") << QList<int>{1, 1} << QList<int>{} << 5 << 2;
+        QTest::newRow("all but the last") << QList<int>{1, 2, 3, 4, 5} << QList<int>{} << 1 << 6;
+        QTest::newRow("all") << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{} << 0 << 0;
+        QTest::newRow("taken back") << QList<int>{1, 2, 3} << QList<int>{2} << 4 << 2;
+        QTest::newRow("never sent") << QList<int>{} << QList<int>{3} << 6 << 1;
+        QTest::newRow("missing number") << QList<int>{99} << QList<int>{98} << 6 << 1;
+    }
+
+    void unconfirmedCountFollowsTickets()
+    {
+        QFETCH(QList<int>, confirm);
+        QFETCH(QList<int>, unconfirm);
+        QFETCH(int, count);
+        QFETCH(int, first);
+        TKestrel drv;
+        QCOMPARE(registerKkt(drv), 0);
+        for (int day = 1; day <= 5; ++day) {
+            Control::setClockOffset(qint64(day) * 86400);
+            fiscal::Document d;
+            d.type = fiscal::DocReceipt;
+            fiscal::seedDocument(d);
+        }
+        for (int n : confirm)
+            fiscal::setTicket(quint32(n), true);
+        for (int n : unconfirm)
+            fiscal::setTicket(quint32(n), false);
+        QCOMPARE(fiscal::state().unconfirmedCount, count);
+        QCOMPARE(int(fiscal::state().firstUnconfirmed), first);
+
+        QCOMPARE(drv.FNBeginCalculationStateReport(), 0);
+        QCOMPARE(drv.FNBuildCalculationStateReport(), 0);
+        QCOMPARE(drv.DocumentCount.value(), count);
+        const TDateTime reported = drv.Date;
+        drv.DocumentNumber = 7;
+        QCOMPARE(drv.FNFindDocument(), 0);
+        QCOMPARE(drv.DocumentCount.value(), count);
+        QCOMPARE(drv.Date2.value(), reported);
+        if (first == 0) {
+            QVERIFY(reported.isZero());
+        } else {
+            drv.DocumentNumber = first;
+            QCOMPARE(drv.FNFindDocument(), 0);
+            QCOMPARE(drv.Date.value(), reported);
+        }
+        // The report itself waits for its acknowledgement too.
+        QCOMPARE(fiscal::state().unconfirmedCount, count + 1);
     }
 
     void queriesReportSettableState()

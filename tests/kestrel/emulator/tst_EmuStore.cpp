@@ -1,0 +1,287 @@
+#include "support/EmulatorFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscal.h"
+
+#include <QDir>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace kestrel;
+using emu::Control;
+namespace fiscal = kestrel::emu::fiscal;
+
+namespace {
+
+// Runs SQL on a state file with no register open on it.
+void execOnFile(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    const QString msg = QString::fromUtf8(err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(msg));
+}
+
+void execOnMain(const char *sql)
+{
+    Control::withDevice(emu::MainDevice, [sql](emu::Device &d) { emu::execSql(d.db(), sql); });
+}
+
+int versionOf(const QString &module)
+{
+    int v = -1;
+    Control::withDevice(emu::MainDevice, [&](emu::Device &d) { v = emu::schemaVersion(d, module); });
+    return v;
+}
+
+// Closes every register, so the next operation opens its file again.
+void closeRegisters() { Control::setDataFolder(Control::dataFolder()); }
+
+QString mainFile() { return Control::dataFolder() + QStringLiteral("/emulator.sqlite"); }
+
+int lastStep(const QString &module)
+{
+    if (module == QLatin1String("device"))
+        return int(emu::Device::deviceSchema().steps.size());
+    for (const emu::ModuleSchema &s : emu::engine().schemas())
+        if (s.module == module)
+            return int(s.steps.size());
+    return -1;
+}
+
+fiscal::Document receipt()
+{
+    fiscal::Document d;
+    d.type = fiscal::DocReceipt;
+    return d;
+}
+
+// The calculation-state report's count and first unconfirmed date.
+QPair<int, TDateTime> calculationState(TKestrel &drv)
+{
+    if (drv.FNBeginCalculationStateReport() != 0 || drv.FNBuildCalculationStateReport() != 0)
+        return {-1, TDateTime()};
+    return {drv.DocumentCount.value(), drv.Date.value()};
+}
+
+// The tables of the register as the first program that kept them wrote them, before
+// versions were stored.
+const char *const kFirstLayout =
+    "CREATE TABLE kv (key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
+    "CREATE TABLE model_params (number INTEGER PRIMARY KEY, kind TEXT NOT NULL, value);"
+    "CREATE TABLE table_values (tbl INTEGER, row INTEGER, field INTEGER, kind TEXT NOT NULL,"
+    "  value, PRIMARY KEY (tbl, row, field)) WITHOUT ROWID;"
+    "CREATE TABLE paper (id INTEGER PRIMARY KEY, kind INTEGER, font INTEGER, text TEXT);"
+    "CREATE TABLE documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+    "  open INTEGER NOT NULL, created TEXT, items INTEGER NOT NULL DEFAULT 0, tlv BLOB, item_tlv BLOB);"
+    "CREATE TABLE fn_state (id INTEGER PRIMARY KEY CHECK (id = 1), data TEXT NOT NULL);"
+    "CREATE TABLE fn_documents (number INTEGER PRIMARY KEY, type INTEGER NOT NULL,"
+    " at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, ticket INTEGER NOT NULL DEFAULT 0,"
+    " session INTEGER NOT NULL DEFAULT 0, operation INTEGER NOT NULL DEFAULT 0,"
+    " sum INTEGER NOT NULL DEFAULT 0, doc_count INTEGER NOT NULL DEFAULT 0,"
+    " first_unconfirmed REAL NOT NULL DEFAULT 0, reg INTEGER NOT NULL DEFAULT 0, tlv BLOB);"
+    "CREATE INDEX fn_documents_unconfirmed ON fn_documents (number) WHERE ticket = 0;"
+    "CREATE TABLE fn_registrations (idx INTEGER PRIMARY KEY, doc INTEGER NOT NULL,"
+    " doc_type INTEGER NOT NULL, at REAL NOT NULL, fiscal_sign INTEGER NOT NULL, inn TEXT, inn_ofd TEXT,"
+    " rnm TEXT, automat TEXT, tax INTEGER, work_mode INTEGER, work_mode_ex INTEGER, reason INTEGER,"
+    " reason_ex INTEGER, time_zone INTEGER, ffd INTEGER);"
+    "INSERT INTO kv VALUES ('profile', 's', 'kelvory');"
+    "INSERT INTO table_values VALUES (25, 1, 7, 's', 'ООО Старый файл');"
+    "INSERT INTO fn_state VALUES (1, '{\"serial\":\"9999078900000042\",\"life\":3,\"lastDocNumber\":3}');"
+    // Documents 1..3 of 1, 2 and 3 January 2026; the first acknowledged.
+    "INSERT INTO fn_documents (number, type, at, fiscal_sign, ticket) VALUES"
+    " (1, 3, 46023.5, 11, 1), (2, 3, 46024.5, 22, 0), (3, 3, 46025.5, 33, 0);";
+
+} // namespace
+
+class TestEmuStore : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    int m_folder = 0;
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    // Every test on a register of its own file.
+    void init()
+    {
+        Control::setDataFolder(m_fx->path() + QStringLiteral("/store-%1").arg(++m_folder));
+        EmulatorFixture::reset();
+    }
+
+    // ---- schema versions ----
+
+    void newFileHasEveryModulesLastVersion()
+    {
+        TKestrel drv;
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QVERIFY(lastStep(QStringLiteral("fn")) >= 2);
+        QCOMPARE(versionOf(QStringLiteral("device")), lastStep(QStringLiteral("device")));
+        QCOMPARE(versionOf(QStringLiteral("fn")), lastStep(QStringLiteral("fn")));
+    }
+
+    // A file whose FN tables claim the first version: the later steps run again over what the
+    // file holds, and the register keeps working with its archive.
+    void loweredVersionIsMigrated()
+    {
+        TKestrel drv;
+        fiscal::updateState([](fiscal::FnState &s) { s.life = fiscal::LifeConfigured | fiscal::LifeFiscalOpen; });
+        for (int i = 0; i < 4; ++i)
+            fiscal::seedDocument(receipt());
+        fiscal::setTicket(1, true);
+        fiscal::setTicket(3, true);
+        execOnMain("UPDATE schema_versions SET version = 1 WHERE module = 'fn';"
+                   "UPDATE schema_versions SET version = 0 WHERE module = 'device';"
+                   "UPDATE fn_state SET data = json_remove(data, '$.unconfirmedCount', '$.firstUnconfirmed');");
+        closeRegisters();
+
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(drv.DocumentNumber.value(), 4);
+        QCOMPARE(versionOf(QStringLiteral("fn")), lastStep(QStringLiteral("fn")));
+        QCOMPARE(versionOf(QStringLiteral("device")), lastStep(QStringLiteral("device")));
+        QCOMPARE(fiscal::state().unconfirmedCount, 2);
+        QCOMPARE(int(fiscal::state().firstUnconfirmed), 2);
+        QCOMPARE(calculationState(drv).first, 2);
+    }
+
+    // A file written before versions were kept opens with its data and gains the later steps.
+    void firstLayoutFileIsMigrated()
+    {
+        QDir().mkpath(Control::dataFolder());
+        closeRegisters();
+        QFile::remove(mainFile());
+        execOnFile(mainFile(), kFirstLayout);
+
+        TKestrel drv;
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(drv.FNLifeState.value(), 3);
+        QCOMPARE(drv.DocumentNumber.value(), 3);
+        QCOMPARE(drv.SerialNumber.value(), QStringLiteral("9999078900000042"));
+        QCOMPARE(EmulatorFixture::nameOf(emu::MainDevice), emu::findProfile(QStringLiteral("kelvory"))->name);
+        QCOMPARE(Control::tableValue(25, 1, 7).toString(), QStringLiteral("ООО Старый файл"));
+        QCOMPARE(versionOf(QStringLiteral("fn")), lastStep(QStringLiteral("fn")));
+
+        const auto [count, first] = calculationState(drv);
+        QCOMPARE(count, 2);
+        QCOMPARE(first, TDateTime::fromDate(QDate(2026, 1, 2)));
+        // The report is document 4 and counts itself from now on.
+        QCOMPARE(drv.DocumentNumber.value(), 4);
+        QCOMPARE(fiscal::state().unconfirmedCount, 3);
+    }
+
+    // A file of a newer program is refused, never downgraded nor moved aside.
+    void newerFileIsRefused()
+    {
+        TKestrel drv;
+        QCOMPARE(drv.FNGetStatus(), 0);
+        execOnMain("UPDATE schema_versions SET version = 99 WHERE module = 'fn'");
+        closeRegisters();
+        QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
+        const QString description = drv.ResultCodeDescription;
+        QVERIFY2(description.contains(mainFile()) && description.contains(QStringLiteral("newer")), qPrintable(description));
+        QCOMPARE(QDir(Control::dataFolder()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
+        execOnFile(mainFile(), "UPDATE schema_versions SET version = 2 WHERE module = 'fn'");
+        QCOMPARE(drv.FNGetStatus(), 0);
+    }
+
+    // The steps of all modules run in one transaction: a failing step leaves nothing behind.
+    void failingStepChangesNothing()
+    {
+        const emu::ModuleSchema probe{QStringLiteral("probe"), {
+            [](emu::Device &d) { emu::execSql(d.db(), "CREATE TABLE probe_a (x)"); },
+            [](emu::Device &d) {
+                emu::execSql(d.db(), "CREATE TABLE probe_b (x)");
+                throw emu::StoreError(QStringLiteral("step failed"));
+            },
+        }};
+        QVERIFY_THROWS_EXCEPTION(emu::StoreError, Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+            emu::migrate(d, probe);
+        }));
+        QCOMPARE(versionOf(QStringLiteral("probe")), 0);
+        int tables = -1;
+        Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+            emu::Stmt q = d.sql("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'probe_%'");
+            q.next();
+            tables = int(q.integer(0));
+        });
+        QCOMPARE(tables, 0);
+    }
+
+    // ---- transactions ----
+
+    // A model change is the model, its tables, its parameters and its serial number together.
+    void failedModelChangeLeavesTheOldModel()
+    {
+        Control::setTableValue(18, 1, 7, QStringLiteral("ООО Ромашка"));
+        Control::setModelParam(24, 40);
+        EmulatorFixture::setSerial(QStringLiteral("0000000000001234"));
+        const QString before = EmulatorFixture::nameOf(emu::MainDevice);
+        // The parameters cannot be cleared: the change fails after the model and tables moved.
+        execOnMain("CREATE TRIGGER keep_params BEFORE DELETE ON model_params BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        QVERIFY_THROWS_EXCEPTION(emu::StoreError, Control::setProfile(QStringLiteral("kelvory")));
+        execOnMain("DROP TRIGGER keep_params");
+
+        QCOMPARE(EmulatorFixture::nameOf(emu::MainDevice), before);
+        QCOMPARE(Control::tableValue(18, 1, 7).toString(), QStringLiteral("ООО Ромашка"));
+        QCOMPARE(EmulatorFixture::serialOf(emu::MainDevice), QStringLiteral("0000000000001234"));
+        TKestrel drv;
+        drv.ModelParamNumber = 24;
+        QCOMPARE(drv.ReadModelParamValue(), 0);
+        QCOMPARE(drv.ModelParamValue.value().toInt(), 40);
+    }
+
+    // An operation that changed the register before it failed leaves nothing it wrote: here
+    // opening a shift drops the open document, prints nothing yet and fails at the archive.
+    void failedOperationRollsBack()
+    {
+        TKestrel drv;
+        drv.ReportTypeInt = 0;
+        QCOMPARE(drv.FNBeginRegistrationReport(), 0);
+        drv.INN = QStringLiteral("123456789012");
+        drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
+        drv.TaxType = 1;
+        drv.WorkMode = 0;
+        EmulatorFixture::setSerial(QStringLiteral("12345"));
+        QCOMPARE(drv.FNBuildRegistrationReport(), 0);
+        drv.TagNumber = 1008;
+        drv.TagType = 7;
+        drv.TagValueStr = QStringLiteral("client@example.com");
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.beginDocument(fiscal::DocOpenSession); });
+        QCOMPARE(drv.FNSendTag(), 0);
+        Control::clearPaper();
+        const fiscal::FnState before = fiscal::state();
+
+        execOnMain("CREATE TRIGGER full_archive BEFORE INSERT ON fn_documents BEGIN SELECT RAISE(ABORT, 'archive full'); END");
+        QCOMPARE(drv.OpenSession(), rc::StorageFailure);
+        QVERIFY2(QString(drv.ResultCodeDescription).contains(QStringLiteral("archive full")),
+                 qPrintable(QString(drv.ResultCodeDescription)));
+        execOnMain("DROP TRIGGER full_archive");
+
+        const fiscal::FnState after = fiscal::state();
+        QCOMPARE(after.sessionState, before.sessionState);
+        QCOMPARE(after.sessionNumber, before.sessionNumber);
+        QCOMPARE(after.lastDocNumber, before.lastDocNumber);
+        QCOMPARE(after.unconfirmedCount, before.unconfirmedCount);
+        QCOMPARE(Control::printedLines(), QStringList());
+        // The open document and its tag are still there: the next try carries them.
+        QByteArray tags;
+        Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+            const auto doc = d.openDocument();
+            tags = doc ? doc->tlv : QByteArray();
+        });
+        QVERIFY(tags.contains("client@example.com"));
+        QCOMPARE(drv.OpenSession(), 0);
+        drv.DocumentNumber = int(before.lastDocNumber) + 1;
+        QCOMPARE(drv.FNFindDocument(), 0);
+        QCOMPARE(drv.DocumentType.value(), int(fiscal::DocOpenSession));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuStore)
+#include "tst_EmuStore.moc"
