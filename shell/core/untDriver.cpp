@@ -295,7 +295,7 @@ void TDriver::setSleepFunction(SleepFunction sleep)
 TDriver &Driver()
 {
     if (!MayCallDriver())
-        throw EDriverThreadError(DriverThreadError());
+        throw EDriverThreadError(GetRes("Драйвер вызван из потока, не являющегося рабочим потоком драйвера (TDriverThread)"));
     QMutexLocker lock(&g_driverMutex);
     if (!g_driver) {
         const QString prefix = GetRes("Ошибка создания объекта драйвера: ");
@@ -323,6 +323,9 @@ void FreeDriver()
         QMutexLocker lock(&g_driverMutex);
         if (DriverWorkerCount() > 0)
             throw UserError(GetRes("Драйвер используется фоновой операцией. Остановите её и повторите."));
+        // The lock would be released on a freed object.
+        if (TDriverLockMark::Held())
+            throw UserError(GetRes("Драйвер занят текущей операцией и не может быть освобождён"));
         drv = g_driver;
         g_driver = nullptr;
     }

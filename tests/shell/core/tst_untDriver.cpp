@@ -103,6 +103,11 @@ private Q_SLOTS:
         QVERIFY(worker->wait(10000));
         QCOMPARE(DriverWorkerCount(), 0); // ended, though not yet deleted
         QVERIFY(!worker->Failed());
+        {
+            // Not under its own lock either: the lock would be released on a freed object.
+            auto lock = drv.Lock();
+            QVERIFY_THROWS_EXCEPTION(UserError, FreeDriver());
+        }
         FreeDriver();
         QVERIFY(!DriverExists());
     }
@@ -121,7 +126,7 @@ private Q_SLOTS:
         }));
         foreign->start();
         QVERIFY(foreign->wait(10000));
-        QCOMPARE(refusal, DriverThreadError());
+        QVERIFY2(refusal.contains(QStringLiteral("TDriverThread")), qPrintable(refusal));
 
         int model = 0;
         std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
