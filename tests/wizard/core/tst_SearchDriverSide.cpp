@@ -1,6 +1,7 @@
 // Morwen's search reaches the emulated registers only through the driver: their ports come
 // from a driver-level query and the emulated register announces itself on the network when a
-// driver object is made, so nothing in the wizard knows of the emulator.
+// driver object is made, so nothing in the wizard knows of the emulator. Threads that call the
+// driver are driver workers.
 
 #include "support/EmulatorFixture.h"
 #include "support/FreeUdpPort.h"
@@ -10,7 +11,9 @@
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuPorts.h"
+#include "shell/common/NotifyThread.h"
 #include "wizard/core/TCPDeviceSearch.h"
+#include "wizard/core/untDriver.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -80,6 +83,31 @@ private Q_SLOTS:
         QTRY_COMPARE(search.Items().Count(), 1);
         QCOMPARE(search.Items().Items(0)->Serial, EmulatorFixture::serialOf(kestrel::emu::MainDevice));
         QCOMPARE(search.Items().Items(0)->Port, kestrel::emu::MainTcpPort);
+    }
+
+    void sharedDriverServesGuiAndWorkersOnly()
+    {
+        CreateDriver();
+        bool refused = false;
+        std::unique_ptr<QThread> foreign(QThread::create([&] {
+            try {
+                Driver();
+            } catch (const EDriverThreadError &) {
+                refused = true;
+            }
+        }));
+        foreign->start();
+        QVERIFY(foreign->wait(10000));
+        QVERIFY(refused);
+        int code = -100;
+        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+            code = Driver().GetShortECRStatus();
+        }));
+        worker->start();
+        worker->WaitFor();
+        QVERIFY2(!worker->Failed(), qPrintable(worker->errorMessage()));
+        QCOMPARE(code, 0);
+        FreeDriver();
     }
 };
 
