@@ -25,9 +25,7 @@ TNotifyThread::~TNotifyThread()
 
 TNotifyThread *TNotifyThread::CreateThread(TExecuteEvent AOnExecute, QObject *Owner)
 {
-    auto *thread = new TNotifyThread(Owner);
-    thread->OnExecute = std::move(AOnExecute);
-    return thread;
+    return Create<TNotifyThread>(std::move(AOnExecute), Owner);
 }
 
 void TNotifyThread::Terminate()
@@ -158,9 +156,7 @@ TDriverThread::~TDriverThread()
 
 TDriverThread *TDriverThread::CreateThread(TExecuteEvent AOnExecute, QObject *Owner)
 {
-    auto *thread = new TDriverThread(Owner);
-    thread->OnExecute = std::move(AOnExecute);
-    return thread;
+    return Create<TDriverThread>(std::move(AOnExecute), Owner);
 }
 
 void TDriverThread::run()

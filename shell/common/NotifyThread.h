@@ -59,6 +59,13 @@ public:
 protected:
     void run() override;
     void WaitForEnd();
+    template <class Thread>
+    static Thread *Create(TExecuteEvent AOnExecute, QObject *Owner)
+    {
+        auto *thread = new Thread(Owner);
+        thread->OnExecute = std::move(AOnExecute);
+        return thread;
+    }
 
     bool FUsesDriver = false;
 

@@ -1,3 +1,4 @@
+#include "support/DriverThreads.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "shell/common/NotifyThread.h"
 #include "shell/core/UserError.h"
@@ -116,25 +117,10 @@ private Q_SLOTS:
     void otherThreadsAreRefused()
     {
         Driver();
-        QString refusal;
-        std::unique_ptr<QThread> foreign(QThread::create([&] {
-            try {
-                Driver();
-            } catch (const EDriverThreadError &e) {
-                refusal = QString::fromUtf8(e.what());
-            }
-        }));
-        foreign->start();
-        QVERIFY(foreign->wait(10000));
+        const QString refusal = RefusalOnPlainThread([] { Driver(); });
         QVERIFY2(refusal.contains(QStringLiteral("TDriverThread")), qPrintable(refusal));
-
         int model = 0;
-        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
-            model = Driver().GetModelID();
-        }));
-        worker->start();
-        worker->WaitFor();
-        QVERIFY2(!worker->Failed(), qPrintable(worker->errorMessage()));
+        QCOMPARE(ErrorOnDriverWorker([&] { model = Driver().GetModelID(); }), QString());
         QCOMPARE(model, 37);
     }
 

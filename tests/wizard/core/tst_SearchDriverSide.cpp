@@ -4,6 +4,7 @@
 // driver are driver workers.
 
 #include "support/EmulatorFixture.h"
+#include "support/DriverThreads.h"
 #include "support/FreeUdpPort.h"
 
 #include "kestrel/DriverSettings.h"
@@ -11,7 +12,6 @@
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuPorts.h"
-#include "shell/common/NotifyThread.h"
 #include "wizard/core/TCPDeviceSearch.h"
 #include "wizard/core/untDriver.h"
 
@@ -88,24 +88,9 @@ private Q_SLOTS:
     void sharedDriverServesGuiAndWorkersOnly()
     {
         CreateDriver();
-        bool refused = false;
-        std::unique_ptr<QThread> foreign(QThread::create([&] {
-            try {
-                Driver();
-            } catch (const EDriverThreadError &) {
-                refused = true;
-            }
-        }));
-        foreign->start();
-        QVERIFY(foreign->wait(10000));
-        QVERIFY(refused);
+        QVERIFY(!RefusalOnPlainThread([] { Driver(); }).isEmpty());
         int code = -100;
-        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
-            code = Driver().GetShortECRStatus();
-        }));
-        worker->start();
-        worker->WaitFor();
-        QVERIFY2(!worker->Failed(), qPrintable(worker->errorMessage()));
+        QCOMPARE(ErrorOnDriverWorker([&] { code = Driver().GetShortECRStatus(); }), QString());
         QCOMPARE(code, 0);
         FreeDriver();
     }
