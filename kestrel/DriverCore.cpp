@@ -270,7 +270,7 @@ void DriverCore::finish(int code, const QByteArray &request, const QByteArray &a
 {
     m_drv.set<int>(Prop::ResultCode, code);
     m_drv.set<QString>(Prop::ResultCodeDescription,
-                       m_detail.isEmpty() ? rc::text(code) : QStringLiteral("%1 (%2)").arg(rc::text(code), m_detail));
+                       m_detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + m_detail);
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
 }

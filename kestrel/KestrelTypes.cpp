@@ -10,7 +10,12 @@ constexpr qint64 kMsPerDay = 86400000;
 Currency Currency::fromDouble(double value)
 {
     const double scaled = value * 10000.0;
-    return fromUnits(qint64(scaled < 0 ? std::ceil(scaled - 0.5) : std::floor(scaled + 0.5)));
+    const double rounded = scaled < 0 ? std::ceil(scaled - 0.5) : std::floor(scaled + 0.5);
+    // 2^63 is exact as a double; anything at or past it (and NaN) has no qint64.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(rounded >= -limit && rounded < limit))
+        throw std::overflow_error("Переполнение денежной суммы");
+    return fromUnits(qint64(rounded));
 }
 
 std::optional<Currency> Currency::fromString(const QString &text)

@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 #include <compare>
+#include <limits>
+#include <stdexcept>
 #include <optional>
 
 class Currency
@@ -13,11 +15,12 @@ class Currency
 public:
     constexpr Currency() = default;
     static constexpr Currency fromUnits(qint64 tenThousandths) { Currency c; c.m_units = tenThousandths; return c; }
-    // Rounds to the nearest ten-thousandth, halves away from zero.
+    // Rounds to the nearest ten-thousandth, halves away from zero; std::overflow_error for a
+    // value the type cannot hold (or no number at all).
     static Currency fromDouble(double value);
     // "12.34", "-5", "1234.5678"; no grouping. Empty on text it cannot read exactly.
     static std::optional<Currency> fromString(const QString &text);
-    // Largest value the type holds, in whole units.
+    // Largest value the type holds, in ten-thousandths.
     static constexpr qint64 maxUnits() { return std::numeric_limits<qint64>::max(); }
 
     constexpr qint64 units() const { return m_units; }
@@ -26,15 +29,30 @@ public:
     QString toString(int decimals = 4) const;
 
     constexpr bool isZero() const { return m_units == 0; }
-    constexpr Currency operator-() const { return fromUnits(-m_units); }
-    constexpr Currency operator+(Currency o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Currency operator-(Currency o) const { return fromUnits(m_units - o.m_units); }
-    constexpr Currency operator*(qint64 n) const { return fromUnits(m_units * n); }
-    Currency &operator+=(Currency o) { m_units += o.m_units; return *this; }
-    Currency &operator-=(Currency o) { m_units -= o.m_units; return *this; }
-    constexpr auto operator<=>(const Currency &) const = default;
+
+    // Arithmetic refuses a result the type cannot hold (std::overflow_error) instead of
+    // wrapping. Free functions, so driver properties work as operands: drv.Summ1 + drv.Summ2.
+    friend constexpr Currency operator-(Currency a) { return fromUnits(checkedUnits(0, a.m_units, '-')); }
+    friend constexpr Currency operator+(Currency a, Currency b) { return fromUnits(checkedUnits(a.m_units, b.m_units, '+')); }
+    friend constexpr Currency operator-(Currency a, Currency b) { return fromUnits(checkedUnits(a.m_units, b.m_units, '-')); }
+    friend constexpr Currency operator*(Currency a, qint64 n) { return fromUnits(checkedUnits(a.m_units, n, '*')); }
+    Currency &operator+=(Currency o) { return *this = *this + o; }
+    Currency &operator-=(Currency o) { return *this = *this - o; }
+    friend constexpr bool operator==(const Currency &, const Currency &) = default;
+    friend constexpr auto operator<=>(const Currency &, const Currency &) = default;
 
 private:
+    static constexpr qint64 checkedUnits(qint64 a, qint64 b, char op)
+    {
+        qint64 r = 0;
+        const bool overflow = op == '+' ? __builtin_add_overflow(a, b, &r)
+                              : op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                          : __builtin_mul_overflow(a, b, &r);
+        if (overflow)
+            throw std::overflow_error("Переполнение денежной суммы");
+        return r;
+    }
+
     qint64 m_units = 0;
 };
 
@@ -54,9 +72,11 @@ public:
     QDate date() const;
     QTime time() const;
 
-    constexpr TDateTime operator+(TDateTime o) const { return TDateTime(m_days + o.m_days); }
-    constexpr TDateTime operator-(TDateTime o) const { return TDateTime(m_days - o.m_days); }
-    constexpr auto operator<=>(const TDateTime &) const = default;
+    // Free functions, so driver properties work as operands: drv.Date + drv.Time.
+    friend constexpr TDateTime operator+(TDateTime a, TDateTime b) { return TDateTime(a.m_days + b.m_days); }
+    friend constexpr TDateTime operator-(TDateTime a, TDateTime b) { return TDateTime(a.m_days - b.m_days); }
+    friend constexpr bool operator==(const TDateTime &, const TDateTime &) = default;
+    friend constexpr auto operator<=>(const TDateTime &, const TDateTime &) = default;
 
 private:
     double m_days = 0.0;

@@ -6,6 +6,7 @@
 // raises KestrelError; it is never a result code.
 
 #include "kestrel/KestrelTypes.h"
+#include "shell/common/ThreadRules.h"
 
 #include <QByteArray>
 #include <QRecursiveMutex>
@@ -13,6 +14,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -126,9 +128,21 @@ public:
     void setProperty(kestrel::Prop p, const QVariant &value);
     int execute(kestrel::Op op);
 
-    // Serialises this object's property access and operations; a caller may hold it across
-    // a set-call-read sequence so another thread's sequence does not interleave.
-    QRecursiveMutex &mutex() const { return m_mutex; }
+    // Serialises this object's property access and operations. Held across a set-call-read
+    // sequence so another thread's sequence does not interleave; while held, the thread may
+    // not call back to the GUI thread (shell/common/ThreadRules.h).
+    class SequenceLock
+    {
+    public:
+        explicit SequenceLock(const TKestrel &drv) : m_lock(drv.m_mutex) {}
+        SequenceLock(const SequenceLock &) = delete;
+        SequenceLock &operator=(const SequenceLock &) = delete;
+
+    private:
+        std::unique_lock<QRecursiveMutex> m_lock;
+        TDriverLockMark m_mark; // after the lock: unmarked before it is released
+    };
+    [[nodiscard]] SequenceLock sequenceLock() const { return SequenceLock(*this); }
 
     // Test hooks: make the next creations fail with this message (empty: succeed), or make
     // the first operation find no driver interface.

@@ -18,13 +18,12 @@ enum ExchangeBit : int {
     ExMessageWaiting = 1 << 1,
 };
 
-// The oldest document without a ticket (uses the archive's index of unconfirmed documents).
-std::optional<quint32> oldestPending(Device &dev)
+// The oldest document without a ticket, as the FN state keeps it.
+std::optional<quint32> oldestPending(const fiscal::FnState &s)
 {
-    Stmt q = dev.sql("SELECT number FROM fn_documents WHERE ticket = 0 ORDER BY number LIMIT 1");
-    if (!q.next())
+    if (s.unconfirmedCount <= 0 || s.firstUnconfirmed == 0)
         return std::nullopt;
-    return quint32(q.integer(0));
+    return s.firstUnconfirmed;
 }
 
 bool reachable(Device &dev) { return !dev.value(kUnreachable, false).toBool(); }
@@ -32,14 +31,17 @@ bool reachable(Device &dev) { return !dev.value(kUnreachable, false).toBool(); }
 int deliver(Device &dev, int count)
 {
     fiscal::FiscalStore store(dev);
+    fiscal::FnState s = store.state();
     int delivered = 0;
     while (count < 0 || delivered < count) {
-        const auto number = oldestPending(dev);
+        const auto number = oldestPending(s);
         if (!number)
             break;
-        store.setTicket(*number, true);
+        store.setTicket(s, *number, true);
         ++delivered;
     }
+    if (delivered)
+        store.saveState(s);
     return delivered;
 }
 
@@ -50,8 +52,9 @@ int getInfoExchangeStatus(Call &c)
     if (exchanging)
         deliver(dev, 1);
     const fiscal::FiscalStore store(dev);
-    const int count = store.unconfirmedCount();
-    const auto first = oldestPending(dev);
+    const fiscal::FnState s = store.state();
+    const int count = s.unconfirmedCount;
+    const auto first = oldestPending(s);
     int state = 0;
     if (exchanging)
         state |= ExConnected;
@@ -76,7 +79,7 @@ int getInfoExchangeStatus(Call &c)
 int pendingCount(const QString &deviceId)
 {
     int count = 0;
-    Control::withDevice(deviceId, [&count](Device &dev) { count = fiscal::FiscalStore(dev).unconfirmedCount(); });
+    Control::withDevice(deviceId, [&count](Device &dev) { count = fiscal::FiscalStore(dev).state().unconfirmedCount; });
     return count;
 }
 

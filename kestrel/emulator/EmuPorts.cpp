@@ -118,13 +118,16 @@ void startAnnouncements()
     int expected = 0;
     if (seconds == 0 || !g_announceSeconds.compare_exchange_strong(expected, seconds))
         return;
+    bool ok = false;
+    const int setPort = settingsStore().value(QStringLiteral("Emulator/AnnouncePort"), AnnouncePort).toInt(&ok);
+    const quint16 udpPort = ok && setPort > 0 && setPort <= 0xFFFF ? quint16(setPort) : AnnouncePort;
     // The timer lives on the application's thread whichever thread made the driver object.
-    QMetaObject::invokeMethod(app, [app, seconds] {
+    QMetaObject::invokeMethod(app, [app, seconds, udpPort] {
         auto *timer = new QTimer(app);
         timer->setInterval(seconds * 1000);
-        QObject::connect(timer, &QTimer::timeout, timer, [] { announceMainDevice(); });
+        QObject::connect(timer, &QTimer::timeout, timer, [udpPort] { announceMainDevice(udpPort); });
         timer->start();
-        announceMainDevice();
+        announceMainDevice(udpPort);
     }, Qt::QueuedConnection);
 }
 

@@ -20,14 +20,12 @@ TNotifyThread::TNotifyThread(QObject *Owner)
 TNotifyThread::~TNotifyThread()
 {
     Terminate();
-    WaitFor();
+    WaitForEnd();
 }
 
 TNotifyThread *TNotifyThread::CreateThread(TExecuteEvent AOnExecute, QObject *Owner)
 {
-    auto *thread = new TNotifyThread(Owner);
-    thread->OnExecute = std::move(AOnExecute);
-    return thread;
+    return Create<TNotifyThread>(std::move(AOnExecute), Owner);
 }
 
 void TNotifyThread::Terminate()
@@ -67,6 +65,9 @@ void TNotifyThread::Synchronize(const std::function<void()> &Method)
         Method();
         return;
     }
+    if (TDriverLockMark::Held())
+        throw EDriverThreadError(QStringLiteral("Обращение к окну программы из фонового потока, удерживающего "
+                                                "блокировку драйвера, запрещено"));
     auto call = std::make_shared<SyncCall>();
     call->Method = Method;
     {
@@ -104,6 +105,14 @@ void TNotifyThread::RunPendingSync()
 
 void TNotifyThread::WaitFor()
 {
+    if (FUsesDriver && TDriverLockMark::Held() && isRunning() && QThread::currentThread() != this)
+        throw EDriverThreadError(QStringLiteral("Ожидание рабочего потока драйвера при удержании блокировки "
+                                                "драйвера запрещено"));
+    WaitForEnd();
+}
+
+void TNotifyThread::WaitForEnd()
+{
     if (QThread::currentThread() == this)
         return;
     if (QThread::currentThread() != thread()) {
@@ -130,4 +139,37 @@ std::exception_ptr TNotifyThread::FatalException() const
 {
     std::lock_guard locker(FLock);
     return FFatalException;
+}
+
+TDriverThread::TDriverThread(QObject *Owner)
+    : TNotifyThread(Owner), FScope(new DriverWorkerScope)
+{
+    FUsesDriver = true;
+}
+
+TDriverThread::~TDriverThread()
+{
+    // Before this object's members go: the callable may still be running.
+    Terminate();
+    WaitForEnd();
+}
+
+TDriverThread *TDriverThread::CreateThread(TExecuteEvent AOnExecute, QObject *Owner)
+{
+    return Create<TDriverThread>(std::move(AOnExecute), Owner);
+}
+
+void TDriverThread::run()
+{
+    {
+        std::lock_guard locker(FScopeLock);
+        if (!FScope) // started again after an earlier run
+            FScope.reset(new DriverWorkerScope);
+    }
+    {
+        const ThreadRules::WorkerThreadMark mark;
+        TNotifyThread::run();
+    }
+    std::lock_guard locker(FScopeLock);
+    FScope.reset();
 }

@@ -1,7 +1,12 @@
 #pragma once
-// The worker thread of the long device loops: runs one callable once and ends. The starter
-// owns it, learns of its end through finished() (queued to the starter's thread) or a
-// Synchronize call, and deletes it before the next run; deletion waits for the end.
+// Worker threads: TNotifyThread runs one callable once and ends. The starter owns it, learns
+// of its end through finished() (queued to the starter's thread) or a Synchronize call, and
+// deletes it before the next run; deletion waits for the end.
+//
+// A thread that calls the driver is a TDriverThread (below), never a TNotifyThread, QThread
+// or std::thread: the programs' Driver() refuses other threads.
+
+#include "shell/common/ThreadRules.h"
 
 #include <mutex>
 #include <QObject>
@@ -36,11 +41,14 @@ public:
     bool Terminated() const { return FTerminated.load(); }
 
     // Runs Method on the thread this object lives in (the GUI thread) and waits for it.
-    // An exception thrown by Method is raised again in the calling worker.
+    // An exception thrown by Method is raised again in the calling worker. Refused with
+    // EDriverThreadError while the worker holds a driver's lock: the GUI thread may be
+    // waiting for that lock, and both would wait for ever.
     void Synchronize(const std::function<void()> &Method);
 
     // Waits for the end, running pending Synchronize calls meanwhile so a worker blocked in
-    // one cannot deadlock the waiting thread.
+    // one cannot deadlock the waiting thread. A driver worker is not awaited by a thread that
+    // holds a driver's lock (EDriverThreadError): the worker may be waiting for it.
     void WaitFor();
 
     // What the callable threw, if anything; valid once the thread has ended.
@@ -50,6 +58,16 @@ public:
 
 protected:
     void run() override;
+    void WaitForEnd();
+    template <class Thread>
+    static Thread *Create(TExecuteEvent AOnExecute, QObject *Owner)
+    {
+        auto *thread = new Thread(Owner);
+        thread->OnExecute = std::move(AOnExecute);
+        return thread;
+    }
+
+    bool FUsesDriver = false;
 
 private:
     struct SyncCall;
@@ -61,4 +79,35 @@ private:
     std::vector<std::shared_ptr<SyncCall>> FPending;
     std::exception_ptr FFatalException;
     QString FErrorMessage;
+};
+
+// The one worker type for threads that call the driver (Tarvik's or Morwen's shared object,
+// or an object of their own). It holds a DriverWorkerScope from its creation until its
+// callable has ended, so the shared driver is not freed under it, and marks its thread as a
+// driver worker, so Driver() serves it. Inside the callable:
+// - hold the driver's sequence lock (TDriver::Lock, TKestrel::SequenceLock) around each
+//   set-call-read sequence, and only around it;
+// - call Synchronize only without that lock; poll Terminated() between driver calls.
+// Use:
+//     FThread.reset(TDriverThread::CreateThread([this](TNotifyThread *Sender) {
+//         while (!Sender->Terminated()) { auto lock = Driver().Lock(); ... }
+//     }));
+//     FThread->start();
+class TDriverThread : public TNotifyThread
+{
+    Q_OBJECT
+
+public:
+    explicit TDriverThread(QObject *Owner = nullptr);
+    // Asks the callable to end and waits for it; never while holding the driver's lock.
+    ~TDriverThread() override;
+
+    static TDriverThread *CreateThread(TExecuteEvent AOnExecute, QObject *Owner = nullptr);
+
+protected:
+    void run() override;
+
+private:
+    std::mutex FScopeLock;
+    std::unique_ptr<DriverWorkerScope> FScope;
 };

@@ -14,9 +14,8 @@ using kestrel::Prop;
 
 namespace {
 
-QMutex g_driverMutex; // guards g_driver and g_workers
+QMutex g_driverMutex; // guards g_driver
 TDriver *g_driver = nullptr;
-int g_workers = 0;
 
 std::mutex g_sleepMutex;
 TDriver::SleepFunction g_sleep;
@@ -295,6 +294,8 @@ void TDriver::setSleepFunction(SleepFunction sleep)
 
 TDriver &Driver()
 {
+    if (!MayCallDriver())
+        throw EDriverThreadError(GetRes("Драйвер вызван из потока, не являющегося рабочим потоком драйвера (TDriverThread)"));
     QMutexLocker lock(&g_driverMutex);
     if (!g_driver) {
         const QString prefix = GetRes("Ошибка создания объекта драйвера: ");
@@ -320,28 +321,13 @@ void FreeDriver()
     TDriver *drv = nullptr;
     {
         QMutexLocker lock(&g_driverMutex);
-        if (g_workers > 0)
+        if (DriverWorkerCount() > 0)
             throw UserError(GetRes("Драйвер используется фоновой операцией. Остановите её и повторите."));
+        // The lock would be released on a freed object.
+        if (TDriverLockMark::Held())
+            throw UserError(GetRes("Драйвер занят текущей операцией и не может быть освобождён"));
         drv = g_driver;
         g_driver = nullptr;
     }
     delete drv;
-}
-
-DriverWorkerScope::DriverWorkerScope()
-{
-    QMutexLocker lock(&g_driverMutex);
-    ++g_workers;
-}
-
-DriverWorkerScope::~DriverWorkerScope()
-{
-    QMutexLocker lock(&g_driverMutex);
-    --g_workers;
-}
-
-int DriverWorkerCount()
-{
-    QMutexLocker lock(&g_driverMutex);
-    return g_workers;
 }

@@ -3,9 +3,10 @@
 // tables, FFD tags, wrapped text printing and raw commands. A helper that meets a non-zero
 // result code ends the current handler silently (EAbort), like TPage::Check.
 //
-// Threads: every helper holds the driver's sequence lock for its whole set-call-read run.
-// A worker that makes its own sequence of calls holds Lock() around it and keeps a
-// DriverWorkerScope alive while it may touch the driver.
+// Threads: every helper holds the driver's sequence lock for its whole set-call-read run, and
+// so does the request helper around every page handler. A thread other than the GUI thread
+// reaches the driver only as a TDriverThread (shell/common/NotifyThread.h), holding Lock()
+// around each of its own sequences.
 
 #include "kestrel/TKestrel.h"
 #include "shell/core/SilentAbort.h"
@@ -22,10 +23,7 @@ public:
     ~TDriver() override;
 
     // Held across one set-call-read sequence so another thread's sequence cannot interleave.
-    [[nodiscard]] std::unique_lock<QRecursiveMutex> Lock() const
-    {
-        return std::unique_lock<QRecursiveMutex>(mutex());
-    }
+    [[nodiscard]] SequenceLock Lock() const { return sequenceLock(); }
 
     void Check(int resultCode) const;
 
@@ -139,22 +137,11 @@ private:
 };
 
 // The program's one driver object, created on first use. A creation failure is raised as
-// KestrelError with the message prefixed; the next call tries again.
+// KestrelError with the message prefixed; the next call tries again. Refused with
+// EDriverThreadError on a thread that is neither the GUI thread nor a TDriverThread.
 TDriver &Driver();
 bool DriverExists();
 // Frees the object; the next Driver() creates a new one. Refused with UserError while a
-// worker thread holds a DriverWorkerScope.
+// TDriverThread exists that has not ended (DriverWorkerCount), or while the calling thread
+// holds the driver's lock (inside a page request, for one).
 void FreeDriver();
-
-// Held by a worker thread for as long as it may use the driver, so FreeDriver cannot free
-// the object under it. Create it before the thread starts and drop it when it has ended.
-class DriverWorkerScope
-{
-public:
-    DriverWorkerScope();
-    ~DriverWorkerScope();
-    DriverWorkerScope(const DriverWorkerScope &) = delete;
-    DriverWorkerScope &operator=(const DriverWorkerScope &) = delete;
-};
-
-int DriverWorkerCount();

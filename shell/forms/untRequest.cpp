@@ -1,10 +1,13 @@
 #include "shell/forms/untRequest.h"
 
 #include "kestrel/TKestrel.h"
+#include "shell/core/untDriver.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/SilentAbort.h"
 #include "shell/core/UserError.h"
 #include "shell/widgets/MessageBoxes.h"
+
+#include <optional>
 
 namespace {
 QString g_applicationTitle;
@@ -48,18 +51,24 @@ void RunRequest(TBaseForm *Form, const std::function<void()> &Body)
 {
     QPointer<TBaseForm> form(Form);
     std::exception_ptr error;
-    try {
-        Form->EnableButtons(false);
-        Body();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    try {
-        if (form)
-            form->EnableButtons(true);
-    } catch (...) {
-        if (!error)
+    {
+        // The driver's sequence lock spans the body and the status panel's read at the end, so a
+        // worker's calls cannot slip in between; the error box comes after it is released.
+        std::optional<TDriver::SequenceLock> lock;
+        try {
+            Form->EnableButtons(false);
+            lock.emplace(Driver());
+            Body();
+        } catch (...) {
             error = std::current_exception();
+        }
+        try {
+            if (form)
+                form->EnableButtons(true);
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
     }
     HandleException(form, error);
 }

@@ -3,7 +3,10 @@
 //
 // RunRequest: EnableButtons(false), the body, then EnableButtons(true) in every case; the
 // silent abort (EAbort) ends the body without a message, any other exception is shown in
-// the error box once the buttons are back. Every driver-call button uses it:
+// the error box once the buttons are back. The driver's sequence lock is held from before the
+// body until the buttons are back (the status panel reads there), so a body's set-call-read
+// never interleaves with a worker's (TDriverThread). A body therefore never waits for a
+// driver worker. Every driver-call button uses it:
 //     connectRequest(btnFeedDocument, this, &TfmPrintText::btnFeedDocumentClick);
 // RunHandler: the same without the buttons, for handlers that start no driver call.
 //

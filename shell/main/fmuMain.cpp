@@ -481,6 +481,7 @@ void TfmMain::PagesChanged(TPageNotifier *, TChangeType ChangeType)
             pnlInfo->repaint();
         } else {
             TDriver &driver = Driver();
+            const auto lock = driver.Lock(); // one call's outputs, not a worker's mixed in
             const int code = driver.ResultCode;
             const QString description = driver.ResultCodeDescription;
             edtInput->setText(driver.ECRInput);

@@ -408,7 +408,7 @@ private Q_SLOTS:
                 own.ValueOfFieldString = text;
                 if (own.WriteTable() != 0)
                     return false;
-                QMutexLocker lock(&shared.mutex());
+                const TKestrel::SequenceLock lock(shared);
                 shared.TableNumber = 4;
                 shared.RowNumber = row;
                 shared.FieldNumber = 1;

@@ -194,8 +194,9 @@ private Q_SLOTS:
         QVERIFY(bool(drv.PointPosition));
         drv.PointPosition = false;
         QCOMPARE(drv.SetPointPosition(), 0);
+        // Another object learns the setting from the register's status, not from the link.
         TKestrel other;
-        QCOMPARE(other.Connect(), 0);
+        QCOMPARE(other.GetECRStatus(), 0);
         QVERIFY(!bool(other.PointPosition));
         QCOMPARE(Control::tableValue(1, 1, 30).toInt(), 0);
     }

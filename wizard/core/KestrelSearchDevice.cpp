@@ -43,7 +43,7 @@ void TKestrelSearchDevice::Search()
         FState.Added = false;
         FState.Text.clear();
     }
-    FThread.reset(TNotifyThread::CreateThread([this](TNotifyThread *) {
+    FThread.reset(TDriverThread::CreateThread([this](TNotifyThread *) {
         try {
             Execute();
         } catch (const std::exception &e) {

@@ -1,6 +1,6 @@
 #pragma once
 // The serial probe: looks for a register on one port at nine rates, on its own worker thread
-// with its own driver object.
+// with its own driver object (a TDriverThread, as every thread that calls the driver).
 
 #include "wizard/core/KestrelDevice.h"
 #include "wizard/core/SearchDeviceIntf.h"
@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-class TNotifyThread;
+class TDriverThread;
 
 namespace morwen {
 
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<TKestrelDevice> FDevice;
     TSearchParamsRec FParams;
     TSearchState FState;
-    std::unique_ptr<TNotifyThread> FThread;
+    std::unique_ptr<TDriverThread> FThread;
     std::atomic<bool> FCancel{false};
     QString FName;
     QString FSerial;

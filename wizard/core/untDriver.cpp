@@ -1,5 +1,6 @@
 #include "wizard/core/untDriver.h"
 
+#include "shell/common/ThreadRules.h"
 #include "wizard/core/MorwenErrors.h"
 
 #include <QElapsedTimer>
@@ -56,6 +57,8 @@ bool DriverExists() { return g_driver != nullptr; }
 
 TKestrel &Driver()
 {
+    if (!MayCallDriver())
+        throw EDriverThreadError(DriverThreadError());
     if (!g_driver)
         throw EWizardError(QStringLiteral("Драйвер не создан"));
     return *g_driver;

@@ -15,7 +15,8 @@ namespace morwen {
 void CreateDriver();
 void FreeDriver();
 bool DriverExists();
-// The shared object; raises EWizardError before CreateDriver.
+// The shared object; raises EWizardError before CreateDriver, and EDriverThreadError on a
+// thread that is neither the GUI thread nor a TDriverThread.
 TKestrel &Driver();
 
 // Raises EDriverError "Ошибка <code>, <description>" on a non-zero code.

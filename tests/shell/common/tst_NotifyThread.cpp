@@ -1,3 +1,5 @@
+#include "support/EmulatorFixture.h"
+#include "kestrel/TKestrel.h"
 #include "shell/common/NotifyThread.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void synchronizeRunsOnTheStarterThread();
     void synchronizeErrorRaisedInWorker();
     void deletionWhileWorkerSynchronizesDoesNotHang();
+    void driverLockRefusesCallBackAndWait();
 };
 
 void tst_NotifyThread::noCallableEndsAtOnce()
@@ -183,6 +186,46 @@ void tst_NotifyThread::deletionWhileWorkerSynchronizesDoesNotHang()
     thread->start();
     delete thread;
     QVERIFY(synced.load());
+}
+
+// The GUI thread may be waiting for the driver's lock (a page request), so a worker holding it
+// must not wait for the GUI thread, nor the holder for a driver worker: both are refused.
+void tst_NotifyThread::driverLockRefusesCallBackAndWait()
+{
+    EmulatorFixture fx;
+    TKestrel drv;
+    QString refused;
+    bool ranUnlocked = false;
+    std::atomic<bool> go{false};
+    std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
+        {
+            const TKestrel::SequenceLock lock(drv);
+            try {
+                Sender->Synchronize([] {});
+            } catch (const EDriverThreadError &e) {
+                refused = QString::fromUtf8(e.what());
+            }
+        }
+        Sender->Synchronize([&] { ranUnlocked = true; });
+        while (!go)
+            QThread::yieldCurrentThread();
+    }));
+    worker->start();
+    QTRY_VERIFY(ranUnlocked); // the event loop runs the call made without the lock
+    {
+        const TKestrel::SequenceLock lock(drv);
+        QVERIFY_THROWS_EXCEPTION(EDriverThreadError, worker->WaitFor());
+    }
+    go = true;
+    worker->WaitFor();
+    QVERIFY2(!worker->Failed(), qPrintable(worker->errorMessage()));
+    QVERIFY(refused.contains(QStringLiteral("блокировк")));
+    // A thread that never calls the driver may still be awaited under the lock.
+    std::unique_ptr<TNotifyThread> plain(TNotifyThread::CreateThread([](TNotifyThread *) {}));
+    plain->start();
+    const TKestrel::SequenceLock lock(drv);
+    plain->WaitFor();
+    QVERIFY(plain->isFinished());
 }
 
 QTEST_GUILESS_MAIN(tst_NotifyThread)

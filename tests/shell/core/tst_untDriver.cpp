@@ -1,4 +1,6 @@
+#include "support/DriverThreads.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "shell/common/NotifyThread.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 
@@ -78,36 +80,49 @@ private Q_SLOTS:
         QVERIFY(DriverExists());
     }
 
+    // The worker type owns the in-use scope from its creation until its callable has ended.
     void freeRefusedWhileWorkerRuns()
     {
         TDriver &drv = Driver();
         std::atomic<bool> started{false};
         std::atomic<bool> stop{false};
-        QThread *worker = nullptr;
-        {
-            auto scope = std::make_shared<DriverWorkerScope>();
-            worker = QThread::create([scope, &drv, &started, &stop]() {
-                started = true;
-                while (!stop) {
-                    auto lock = drv.Lock();
-                    drv.Password = 1;
-                }
-            });
-        }
+        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+            started = true;
+            while (!stop) {
+                auto lock = Driver().Lock();
+                Driver().Password = 1;
+            }
+        }));
+        QCOMPARE(DriverWorkerCount(), 1); // before it starts: a reference taken now stays valid
+        QVERIFY_THROWS_EXCEPTION(UserError, FreeDriver());
         worker->start();
         while (!started)
             QThread::yieldCurrentThread();
-        QCOMPARE(DriverWorkerCount(), 1);
         QVERIFY_THROWS_EXCEPTION(UserError, FreeDriver());
-        QVERIFY(DriverExists());
+        QCOMPARE(&Driver(), &drv);
         stop = true;
         QVERIFY(worker->wait(10000));
-        delete worker; // drops the lambda and with it the scope
-        QCOMPARE(DriverWorkerCount(), 0);
+        QCOMPARE(DriverWorkerCount(), 0); // ended, though not yet deleted
+        QVERIFY(!worker->Failed());
+        {
+            // Not under its own lock either: the lock would be released on a freed object.
+            auto lock = drv.Lock();
+            QVERIFY_THROWS_EXCEPTION(UserError, FreeDriver());
+        }
         FreeDriver();
         QVERIFY(!DriverExists());
     }
 
+    // Only the GUI thread and the worker type reach the shared object.
+    void otherThreadsAreRefused()
+    {
+        Driver();
+        const QString refusal = RefusalOnPlainThread([] { Driver(); });
+        QVERIFY2(refusal.contains(QStringLiteral("TDriverThread")), qPrintable(refusal));
+        int model = 0;
+        QCOMPARE(ErrorOnDriverWorker([&] { model = Driver().GetModelID(); }), QString());
+        QCOMPARE(model, 37);
+    }
 
     void modelParams()
     {
@@ -353,8 +368,7 @@ private Q_SLOTS:
         drv.Password = 1;
         std::atomic<bool> stop{false};
         std::atomic<int> widths{0};
-        DriverWorkerScope scope;
-        QThread *worker = QThread::create([&]() {
+        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
             while (!stop) {
                 try {
                     drv.GetPrintStringWidth(1);
@@ -363,7 +377,7 @@ private Q_SLOTS:
                     return;
                 }
             }
-        });
+        }));
         worker->start();
         int seen = 0;
         const QDeadlineTimer deadline(10000);
@@ -374,7 +388,6 @@ private Q_SLOTS:
         }
         stop = true;
         QVERIFY(worker->wait(10000));
-        delete worker;
         QCOMPARE(seen, 0);
         QVERIFY(widths > 0);
     }

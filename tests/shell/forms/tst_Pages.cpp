@@ -1,7 +1,10 @@
 // The page framework: button enabling of forms and pages, the page registry, the notifier,
 // group pages and their tabs, and the request helper around a page's button handler.
 
+#include "support/EmulatorFixture.h"
+#include "shell/common/NotifyThread.h"
 #include "shell/core/SilentAbort.h"
+#include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/untPages.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -70,8 +74,13 @@ public:
 class tst_Pages : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
 
 private Q_SLOTS:
+    // The request helper takes the driver's lock: the driver must not reach the user's data.
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void cleanupTestCase() { FreeDriver(); }
+
     void cleanup()
     {
         PageNotifier()->OnChange = nullptr;
@@ -299,6 +308,67 @@ private Q_SLOTS:
         QVERIFY(rows.size() > 1);
         // The sheets start below the last row of tabs.
         QVERIFY(group.PageControl->Sheet(0)->geometry().top() >= all.bottom());
+    }
+
+    // A worker loops on one table row while page requests read another: the request helper
+    // holds the driver's lock around each body and the status panel's read, so neither side
+    // ever sees the other's row.
+    void requestsAndWorkerKeepTheirRows()
+    {
+        using kestrel::emu::Control;
+        Control::setTableValue(4, 6, 1, QStringLiteral("worker row"));
+        Control::setTableValue(4, 7, 1, QStringLiteral("page row"));
+        TfmProbe page;
+        QStringList panel;
+        PageNotifier()->OnChange = [&](TPageNotifier *, TChangeType c) {
+            if (c == ctStop)
+                panel << QString(Driver().ECRInput);
+        };
+        std::atomic<bool> stop{false};
+        std::atomic<int> loops{0};
+        std::atomic<int> workerWrong{0};
+        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+            while (!stop) {
+                {
+                    TDriver &drv = Driver();
+                    auto lock = drv.Lock();
+                    drv.TableNumber = 4;
+                    drv.RowNumber = 6;
+                    drv.FieldNumber = 1;
+                    if (drv.ReadTable() != 0 || QString(drv.ValueOfFieldString) != QLatin1String("worker row"))
+                        ++workerWrong;
+                }
+                ++loops;
+                QThread::yieldCurrentThread();
+            }
+        }));
+        worker->start();
+        while (loops == 0)
+            QThread::yieldCurrentThread();
+        int pageWrong = 0;
+        for (int i = 0; i < 100; ++i) {
+            const int before = loops;
+            RunRequest(&page, [&] {
+                TDriver &drv = Driver();
+                drv.TableNumber = 4;
+                drv.RowNumber = 7;
+                drv.FieldNumber = 1;
+                QThread::msleep(1); // every chance for the worker to slip in
+                drv.Check(drv.ReadTable());
+                if (QString(drv.ValueOfFieldString) != QLatin1String("page row"))
+                    ++pageWrong;
+            });
+            // Let the worker run between requests.
+            while (loops == before)
+                QThread::yieldCurrentThread();
+        }
+        stop = true;
+        worker->WaitFor();
+        QVERIFY2(!worker->Failed(), qPrintable(worker->errorMessage()));
+        QCOMPARE(pageWrong, 0);
+        QCOMPARE(workerWrong.load(), 0);
+        QCOMPARE(panel.size(), 100);
+        QCOMPARE(panel.filter(QStringLiteral("00 CB 04 00 07 00 01")).size(), 100);
     }
 
     void requestHelperRestoresButtonsAndReports_data()
