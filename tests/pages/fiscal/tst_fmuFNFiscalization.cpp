@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -268,11 +270,30 @@ private Q_SLOTS:
         for (QCheckBox *box : dlg->findChildren<QCheckBox *>())
             checked += box->isChecked();
         QCOMPARE(checked, 23);
-        QCOMPARE(dlg->FindCheckBox(31)->text(), QStringLiteral("32. Иные причины"));
+        QCOMPARE(dlg->FindCheckBox(31)->accessibleName(), QStringLiteral("32. Иные причины"));
         QCOMPARE(dlg->FindCheckBox(22), nullptr);
         dlg->SetCode(0x80000002u);
         QVERIFY(!dlg->FindCheckBox(0)->isChecked());
         QCOMPARE(dlg->GetCode(), 0x80000002u);
+
+        // At its minimum width the long reasons wrap instead of scrolling sideways, and a
+        // click on a reason's text toggles its box.
+        dlg->resize(dlg->minimumWidth(), 500);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(dlg->scrlbx->widget()->width() <= dlg->scrlbx->viewport()->width());
+        auto *label = qobject_cast<QLabel *>(dlg->FindCheckBox(19)->parentWidget()->findChild<QLabel *>(QStringLiteral("lblChk19")));
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), dlg->FindCheckBox(19));
+        QVERIFY(label->text().startsWith(QStringLiteral("20. Перевод ККТ")));
+        QVERIFY(label->height() > 3 * label->fontMetrics().height());
+        QVERIFY(label->geometry().right() <= dlg->scrlbx->viewport()->width());
+        QVERIFY(!dlg->FindCheckBox(19)->isChecked());
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(dlg->FindCheckBox(19)->isChecked());
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(!dlg->FindCheckBox(19)->isChecked());
+        dlg->hide();
 
         // The page's "..." passes the mask in and takes it back on OK.
         TfmFNFiscalization page;
