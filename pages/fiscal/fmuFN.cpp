@@ -50,7 +50,11 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
     setObjectName(QStringLiteral("fmFN"));
     setWindowTitle(QStringLiteral("Состояние ФН"));
 
+    // The buttons in three columns (filled top to bottom) above the report, the inputs in one
+    // row between them: the report takes the free width and height of the sheet.
+    constexpr int Rows = 8;
     auto *grid = new QGridLayout;
+    grid->setSpacing(4);
     struct ButtonDef
     {
         const char *name;
@@ -92,37 +96,37 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
             connect(btn, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnFNCloseFiscalModeClick(); }); });
         else
             connectRequest(btn, this, b.handler);
-        grid->addWidget(btn, i / 2, i % 2);
+        grid->addWidget(btn, i % Rows, i / Rows);
         ++i;
     }
 
+    auto *inputs = new QHBoxLayout;
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     auto addEdit = [&](QLineEdit *&edit, const char *name, const char *label) {
         edit = new QLineEdit(QStringLiteral("0"), this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setValidator(digits);
+        edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
         auto *lbl = new QLabel(QString::fromUtf8(label), this);
         lbl->setBuddy(edit);
-        grid->addWidget(lbl, i / 2 + 1, 0);
-        grid->addWidget(edit, i / 2 + 1, 1);
-        ++i;
-        ++i;
+        inputs->addWidget(lbl);
+        inputs->addWidget(edit, 1);
     };
-    if (i % 2)
-        ++i;
     addEdit(edtRequestType, "edtRequestType", "Код запроса:");
     addEdit(edtDocumentNumber, "edtDocumentNumber", "№ документа:");
 
     auto *btnSave = new QPushButton(QStringLiteral("Сохранить..."), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     connect(btnSave, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnSaveClick(); }); });
-    grid->addWidget(btnSave, i / 2 + 1, 0, 1, 2);
-    grid->setRowStretch(i / 2 + 2, 1);
+    inputs->addWidget(btnSave);
 
     Memo = CreateReportMemo(this);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addLayout(grid);
+    layout->addLayout(inputs);
     layout->addWidget(Memo, 1);
 }
 

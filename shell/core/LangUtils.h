@@ -29,6 +29,9 @@ QString Translate(const QString &text);
 // Marks a source text of a form for the catalogue; TranslateComponent translates it when
 // the form is created.
 inline QString N_(const char *text) { return QString::fromUtf8(text); }
+// Marks a source text kept as a plain C string (in a table, or passed on to be translated
+// later); the text itself is returned.
+constexpr const char *N_NOOP(const char *text) { return text; }
 
 // For tests: forget the language read at start, and look for catalogues in this folder only
 // (empty: back to the program's folders).

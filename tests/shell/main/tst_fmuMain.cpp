@@ -10,6 +10,7 @@
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
 #include "shell/main/PasswordEdit.h"
 #include "shell/main/Splitter.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -94,7 +96,7 @@ private Q_SLOTS:
             const int expected = combo->objectName() == QLatin1String("cbTimeZone") ? -1 : 0;
             QVERIFY2(combo->count() == 0 || combo->currentIndex() == expected, qPrintable(combo->objectName()));
         }
-        QCOMPARE(fm.size(), QSize(745, 510));
+        QCOMPARE(fm.size(), TfmMain::StartSize());
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
         QVERIFY(fm.miRussian->isChecked());
         QVERIFY(!fm.miEnglish->isChecked());
@@ -196,6 +198,39 @@ private Q_SLOTS:
         action->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(fm.GetTabIndex(), 1);
         QVERIFY(fiscalizationTab->state().selected);
+    }
+
+    // Every page of the tree fits its sheet at the window's start size: no page needs more
+    // than the sheet offers, so nothing is cut off or scrolled away.
+    void everyPageFitsAtStartSize()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QCOMPARE(fm.size(), TfmMain::StartSize());
+        QVERIFY(fm.minimumSizeHint().width() <= fm.width());
+        QVERIFY(fm.minimumSizeHint().height() <= fm.height());
+        QStringList tooBig;
+        int pages = 0;
+        for (int group = 0; group < fm.ListBox->count(); ++group) {
+            fm.ListBox->setCurrentRow(group);
+            TPageControl *control = fm.GroupPage(group)->PageControl;
+            for (int tab = 0; tab < control->PageCount(); ++tab) {
+                control->SetActivePageIndex(tab);
+                QApplication::processEvents();
+                auto *sheet = qobject_cast<QScrollArea *>(control->Sheet(tab));
+                QVERIFY(sheet);
+                const QSize need = sheet->widget()->minimumSizeHint();
+                const QSize have = sheet->viewport()->size();
+                ++pages;
+                if (need.width() > have.width() || need.height() > have.height())
+                    tooBig << QStringLiteral("%1: needs %2x%3, has %4x%5")
+                                  .arg(sheet->widget()->objectName())
+                                  .arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
+            }
+        }
+        QVERIFY(pages >= 3);
+        QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QStringLiteral("; "))));
     }
 
     void storedPageIndex_data()
