@@ -48,7 +48,7 @@ QByteArray OkpKeyUpdateArgs()
 TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
 {
     setObjectName(QStringLiteral("fmFN"));
-    setWindowTitle(QStringLiteral("Состояние ФН"));
+    setWindowTitle(N_("Состояние ФН"));
 
     // The buttons in three columns (filled top to bottom) above the report, the inputs in one
     // row between them: the report takes the free width and height of the sheet.
@@ -63,29 +63,29 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
         void (TfmFN::*handler)();
     };
     const ButtonDef buttons[] = {
-        {"btnFNGetStatus", "Запрос статуса ФН", "FNGetStatus", &TfmFN::btnFNGetStatusClick},
-        {"btnFNGetSerial", "Запрос номера ФН", "FNGetSerial", &TfmFN::btnFNGetSerialClick},
-        {"btnFNGetExpirationTime", "Запрос срока действ. ФН", "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
-        {"btnFNGetVersion", "Запрос версии ФН", "FNGetVersion", &TfmFN::btnFNGetVersionClick},
-        {"btnFNGetImplementation", "Запрос исполнения ФН", "FNGetImplementation", &TfmFN::btnFNGetImplementationClick},
-        {"btnFNGetDocumentSize", "Запрос размера док-та в ФН", "FNGetDocumentSize", &TfmFN::btnFNGetDocumentSizeClick},
-        {"btnFNGetOSUSupportStatus", "Запрос статуса поддержки ОСУ", "FNGetOSUSupportStatus", &TfmFN::btnFNGetOSUSupportStatusClick},
-        {"btnFNGetFreeMemoryResource", "Запр. ресурса своб. памяти ФН", "FNGetFreeMemoryResource", &TfmFN::btnFNGetFreeMemoryResourceClick},
-        {"btnFNCountersSync", "Синхр регистры со счетч. ФН", "FNCountersSync", &TfmFN::btnFNCountersSyncClick},
-        {"btnFNBeginOpenSession", "Начать откр. смены в ФН", "FNBeginOpenSession", &TfmFN::btnFNBeginOpenSessionClick},
-        {"btnOpenSession", "Открыть смену в ФН", "OpenSession", &TfmFN::btnOpenSessionClick},
-        {"btnFNBeginCloseSession", "Начать закр. смены в ФН", "FNBeginCloseSession", &TfmFN::btnFNBeginCloseSessionClick},
-        {"btnCloseSession", "Закрыть смену в ФН", "PrintReportWithCleaning", &TfmFN::btnCloseSessionClick},
-        {"btnFNBeginCalculationStateReport", "Начать отчет о сост. расчетов", "FNBeginCalculationStateReport", &TfmFN::btnFNBeginCalculationStateReportClick},
-        {"btnFNBuildCalculationStateReport", "Сформ. отчет о сост. расчетов", "FNBuildCalculationStateReport", &TfmFN::btnFNBuildCalculationStateReportClick},
-        {"btnFNResetState", "Сбросить состояние ФН", "FNResetState", &TfmFN::btnFNResetStateClick},
-        {"btnFNCancelDocument", "Отменить документ в ФН", "FNCancelDocument", &TfmFN::btnFNCancelDocumentClick},
-        {"btnFNGetCurrentSessionParams", "Параметры текущей смены", "FNGetCurrentSessionParams", &TfmFN::btnFNGetCurrentSessionParamsClick},
-        {"btnFNBeginCloseFiscalMode", "Начать закр. фиск. режима", "FNBeginCloseFiscalMode", &TfmFN::btnFNBeginCloseFiscalModeClick},
-        {"btnFNCloseFiscalMode", "Закрыть фиск. режим", "FNCloseFiscalMode", &TfmFN::btnFNCloseFiscalModeClick},
-        {"btnFNFindDocument", "Найти фиск. документ", "FNFindDocument", &TfmFN::btnFNFindDocumentClick},
-        {"btnFNReadFiscalBarcode", "Прочитать QR чека", "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
-        {"btnUpdateOkpKeys", "Обновление ключей ОКП", "Требуется прошивка 13.02.23 и новее", &TfmFN::btnUpdateOkpKeysClick},
+        {"btnFNGetStatus", N_NOOP("Запрос статуса ФН"), "FNGetStatus", &TfmFN::btnFNGetStatusClick},
+        {"btnFNGetSerial", N_NOOP("Запрос номера ФН"), "FNGetSerial", &TfmFN::btnFNGetSerialClick},
+        {"btnFNGetExpirationTime", N_NOOP("Запрос срока действ. ФН"), "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
+        {"btnFNGetVersion", N_NOOP("Запрос версии ФН"), "FNGetVersion", &TfmFN::btnFNGetVersionClick},
+        {"btnFNGetImplementation", N_NOOP("Запрос исполнения ФН"), "FNGetImplementation", &TfmFN::btnFNGetImplementationClick},
+        {"btnFNGetDocumentSize", N_NOOP("Запрос размера док-та в ФН"), "FNGetDocumentSize", &TfmFN::btnFNGetDocumentSizeClick},
+        {"btnFNGetOSUSupportStatus", N_NOOP("Запрос статуса поддержки ОСУ"), "FNGetOSUSupportStatus", &TfmFN::btnFNGetOSUSupportStatusClick},
+        {"btnFNGetFreeMemoryResource", N_NOOP("Запр. ресурса своб. памяти ФН"), "FNGetFreeMemoryResource", &TfmFN::btnFNGetFreeMemoryResourceClick},
+        {"btnFNCountersSync", N_NOOP("Синхр регистры со счетч. ФН"), "FNCountersSync", &TfmFN::btnFNCountersSyncClick},
+        {"btnFNBeginOpenSession", N_NOOP("Начать откр. смены в ФН"), "FNBeginOpenSession", &TfmFN::btnFNBeginOpenSessionClick},
+        {"btnOpenSession", N_NOOP("Открыть смену в ФН"), "OpenSession", &TfmFN::btnOpenSessionClick},
+        {"btnFNBeginCloseSession", N_NOOP("Начать закр. смены в ФН"), "FNBeginCloseSession", &TfmFN::btnFNBeginCloseSessionClick},
+        {"btnCloseSession", N_NOOP("Закрыть смену в ФН"), "PrintReportWithCleaning", &TfmFN::btnCloseSessionClick},
+        {"btnFNBeginCalculationStateReport", N_NOOP("Начать отчет о сост. расчетов"), "FNBeginCalculationStateReport", &TfmFN::btnFNBeginCalculationStateReportClick},
+        {"btnFNBuildCalculationStateReport", N_NOOP("Сформ. отчет о сост. расчетов"), "FNBuildCalculationStateReport", &TfmFN::btnFNBuildCalculationStateReportClick},
+        {"btnFNResetState", N_NOOP("Сбросить состояние ФН"), "FNResetState", &TfmFN::btnFNResetStateClick},
+        {"btnFNCancelDocument", N_NOOP("Отменить документ в ФН"), "FNCancelDocument", &TfmFN::btnFNCancelDocumentClick},
+        {"btnFNGetCurrentSessionParams", N_NOOP("Параметры текущей смены"), "FNGetCurrentSessionParams", &TfmFN::btnFNGetCurrentSessionParamsClick},
+        {"btnFNBeginCloseFiscalMode", N_NOOP("Начать закр. фиск. режима"), "FNBeginCloseFiscalMode", &TfmFN::btnFNBeginCloseFiscalModeClick},
+        {"btnFNCloseFiscalMode", N_NOOP("Закрыть фиск. режим"), "FNCloseFiscalMode", &TfmFN::btnFNCloseFiscalModeClick},
+        {"btnFNFindDocument", N_NOOP("Найти фиск. документ"), "FNFindDocument", &TfmFN::btnFNFindDocumentClick},
+        {"btnFNReadFiscalBarcode", N_NOOP("Прочитать QR чека"), "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
+        {"btnUpdateOkpKeys", N_NOOP("Обновление ключей ОКП"), N_NOOP("Требуется прошивка 13.02.23 и новее"), &TfmFN::btnUpdateOkpKeysClick},
     };
     int i = 0;
     for (const ButtonDef &b : buttons) {
@@ -112,10 +112,10 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
         inputs->addWidget(lbl);
         inputs->addWidget(edit, 1);
     };
-    addEdit(edtRequestType, "edtRequestType", "Код запроса:");
-    addEdit(edtDocumentNumber, "edtDocumentNumber", "№ документа:");
+    addEdit(edtRequestType, "edtRequestType", N_NOOP("Код запроса:"));
+    addEdit(edtDocumentNumber, "edtDocumentNumber", N_NOOP("№ документа:"));
 
-    auto *btnSave = new QPushButton(QStringLiteral("Сохранить..."), this);
+    auto *btnSave = new QPushButton(N_("Сохранить..."), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     connect(btnSave, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnSaveClick(); }); });
     inputs->addWidget(btnSave);

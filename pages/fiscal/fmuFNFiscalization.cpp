@@ -75,7 +75,7 @@ int MaskOf(QCheckBox *const *Boxes, int Count)
 TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmFNFiscalization"));
-    setWindowTitle(QStringLiteral("Фискализация ФН"));
+    setWindowTitle(N_("Фискализация ФН"));
 
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     // The inputs in groups on tabs that wrap into rows, the report on the last tab taking the
@@ -277,7 +277,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     connect(cbTimeZone, &QComboBox::currentIndexChanged, this, [this](int index) {
         cbTimeZone->setToolTip(index >= 0 && index < int(std::size(kTimeZones))
                                    ? QString::fromUtf8(kTimeZones[index].hint)
-                                   : QStringLiteral("Выберите часовой пояс, если необходимо"));
+                                   : Translate("Выберите часовой пояс, если необходимо"));
     });
     UpdateForm();
 }
@@ -287,7 +287,7 @@ void TfmFNFiscalization::UpdatePage() { UpdateForm(); }
 void TfmFNFiscalization::UpdateForm()
 {
     cbTimeZone->setCurrentIndex(-1);
-    cbTimeZone->setToolTip(QStringLiteral("Выберите часовой пояс, если необходимо"));
+    cbTimeZone->setToolTip(Translate("Выберите часовой пояс, если необходимо"));
     const bool automat = chbWorkMode[2]->isChecked();
     edtAutomatNumber->setEnabled(automat);
     QPalette pal = edtAutomatNumber->palette();
@@ -313,14 +313,14 @@ bool TfmFNFiscalization::CheckAndQueryforOSU()
     const int code = drv.FNGetOSUSupportStatus();
     QString warning;
     if (code == 55 || code == 51)
-        warning = QStringLiteral("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в обществ. питании,\r\n"
-                                 " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?");
+        warning = Translate("Текущая прошивка ККТ \nне поддерживает следующие параметры: \n ККТ в обществ. питании,\n"
+                                 " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?");
     else if (drv.FNOSUSupportStatus == 255)
-        warning = QStringLiteral("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в обществ. питании,\r\n"
-                                 " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?");
+        warning = Translate("ФН не поддерживает ОСУ.\nСледующие параметры не поддерживаются:\n ККТ в обществ. питании,\n"
+                                 " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?");
     else
         return true;
-    return ShowMessage(this, QStringLiteral("Внимание"), warning, QMessageBox::Warning,
+    return ShowMessage(this, GetRes("Внимание"), warning, QMessageBox::Warning,
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
@@ -339,9 +339,9 @@ void TfmFNFiscalization::CheckINNLength()
     const int length = edtINN->text().size();
     if (cbINNType->currentIndex() == 1) {
         if (length != 10)
-            throw UserError(QStringLiteral("Длина ИНН должна быть 10 символов"));
+            throw UserError(Translate("Длина ИНН должна быть 10 символов"));
     } else if (length != 12) {
-        throw UserError(QStringLiteral("Длина ИНН должна быть 12 символов"));
+        throw UserError(Translate("Длина ИНН должна быть 12 символов"));
     }
 }
 

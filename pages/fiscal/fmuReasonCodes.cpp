@@ -52,7 +52,7 @@ private:
 TfmReasonCodes::TfmReasonCodes(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
 {
     setObjectName(QStringLiteral("fmReasonCodes"));
-    setWindowTitle(QStringLiteral("Коды причин изменения сведений о ККТ"));
+    setWindowTitle(N_("Коды причин изменения сведений о ККТ"));
     setMinimumWidth(736);
 
     scrlbx = new QScrollArea(this);

@@ -17,6 +17,10 @@ void SetLanguage(const QString &Code);
 void BindTranslationDomain();
 // Selects the language of the catalogue lookups ("RU", "EN"), also under the "C" locale.
 void UseLanguage(const QString &Code);
+// Qt's own texts (standard buttons, edit menus, file dialogs) in the language: "RU" loads Qt's
+// Russian translations from Qt's translations folder, any other code goes back to Qt's English.
+// False when the Russian translations are not installed.
+bool LoadQtTranslations(const QString &Code);
 // The folders searched for catalogues, in order, and the one bound (empty: none found).
 QStringList LocaleFolderCandidates();
 QString BoundLocaleFolder();

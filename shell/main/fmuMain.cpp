@@ -108,6 +108,7 @@ TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
     try {
         BindTranslationDomain();
         UseLanguage(GetLanguage());
+        LoadQtTranslations(GetLanguage());
         TranslateComponent(this);
 
         FPages = std::make_unique<TPages>();

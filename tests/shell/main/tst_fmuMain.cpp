@@ -6,7 +6,9 @@
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
@@ -21,6 +23,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -202,8 +205,20 @@ private Q_SLOTS:
 
     // Every page of the tree fits its sheet at the window's start size: no page needs more
     // than the sheet offers, so nothing is cut off or scrolled away.
+    void everyPageFitsAtStartSize_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::newRow("Russian") << QByteArray("RU");
+        QTest::newRow("English") << QByteArray("EN");
+    }
     void everyPageFitsAtStartSize()
     {
+        QFETCH(QByteArray, language);
+        ShellFixture::writeLanguageFile("[Locale]\nLang=" + language + "\n");
+        const auto restore = qScopeGuard([] {
+            UseLanguage(QStringLiteral("RU"));
+            LoadQtTranslations(QStringLiteral("RU"));
+        });
         TfmMain fm;
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
@@ -525,6 +540,43 @@ private Q_SLOTS:
             QCOMPARE(about.windowTitle(), QStringLiteral("About"));
         }
         UseLanguage(QStringLiteral("RU"));
+    }
+
+    // The registration page in English: boxes, lists, groups, the reasons dialog, the INN
+    // check and the report labels all come from the catalogue.
+    void englishRegistrationPage()
+    {
+        ShellFixture::writeLanguageFile("[Locale]\nLang=EN\n");
+        {
+            TfmMain fm;
+            auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+            QVERIFY(page);
+            QCOMPARE(page->windowTitle(), QStringLiteral("FN fiscalization"));
+            QCOMPARE(page->chbTax[0]->text(), QStringLiteral("General"));
+            QCOMPARE(page->chbWorkMode[0]->text(), QStringLiteral("Encryption"));
+            QCOMPARE(page->chkWorkModeEx[7]->text(), QStringLiteral("Register with vending machine (1.2) *"));
+            QCOMPARE(page->cbINNType->itemText(0), QStringLiteral("Sole trader (12 digits)"));
+            QCOMPARE(page->cbTimeZone->itemText(0), QStringLiteral("Time zone 1 (MSK-1, UTC+2)"));
+            QCOMPARE(page->cbReasonCode->itemText(1), QStringLiteral("2. OFD change"));
+            QCOMPARE(page->Groups->TabText(0), QStringLiteral("Details"));
+            QCOMPARE(page->Memo->accessibleName(), QStringLiteral("Report"));
+
+            CreateReasonCodes();
+            QCOMPARE(fmReasonCodes()->FindCheckBox(31)->accessibleName(), QStringLiteral("32. Other reasons"));
+            QCOMPARE(fmReasonCodes()->FindCheckBox(0)->accessibleName(), QStringLiteral("1. FN replacement"));
+            FreeReasonCodes();
+
+            page->edtINN->setText(QStringLiteral("123"));
+            page->findChild<QPushButton *>(QStringLiteral("btnBuildRegistration"))->click();
+            QCOMPARE(m_env->boxes->shown.size(), 1);
+            QCOMPARE(m_env->boxes->shown.at(0).text, QStringLiteral("The INN must be 12 characters long"));
+
+            TReportLines r;
+            fnreport::AddTaxBlock(r, 1);
+            QVERIFY2(r.Lines().at(1).startsWith(QStringLiteral("   General tax system")), qPrintable(r.Lines().at(1)));
+        }
+        UseLanguage(QStringLiteral("RU"));
+        LoadQtTranslations(QStringLiteral("RU"));
     }
 
     void splitterLimit()
