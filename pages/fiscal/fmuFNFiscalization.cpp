@@ -320,6 +320,8 @@ bool TfmFNFiscalization::CheckAndQueryforOSU()
                                  " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?");
     else
         return true;
+    // Catalogue texts keep plain line feeds; the box shows the lines CR LF separated.
+    warning.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return ShowMessage(this, GetRes("Внимание"), warning, QMessageBox::Warning,
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
 }
