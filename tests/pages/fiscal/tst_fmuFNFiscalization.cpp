@@ -261,6 +261,33 @@ private Q_SLOTS:
         QCOMPARE(Driver().ResultCode.value(), 8);
     }
 
+    // Re-registration: no time zone, the reason is the list item + 1, its own title line.
+    void reregistration()
+    {
+        TfmFNFiscalization page;
+        fillRegistration(page);
+        clickButton(page, "btnBuildRegistration");
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
+
+        Control::clearCalls();
+        page.cbTimeZone->setCurrentIndex(3);
+        page.cbReasonCode->setCurrentIndex(2);
+        clickButton(page, "btnBuildReregistration");
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+        QVERIFY(!tableWrites().contains(where(17, 66)));
+        QCOMPARE(Driver().RegistrationReasonCode.value(), 3);
+        const QStringList lines = page.Memo->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral(" Сформировать отчет о перерегистрации"));
+        QVERIFY(lines.value(2).startsWith(QStringLiteral(" Номер ФД")));
+
+        // The register keeps the reason: the results read back show it.
+        clickButton(page, "btnGetFiscalizationResult");
+        QVERIFY2(page.Memo->toPlainText().contains(QStringLiteral("Код причины перерегистрации: 3, Изменение реквизитов")),
+                 qPrintable(page.Memo->toPlainText()));
+    }
+
     void reasonCodesDialog()
     {
         TfmReasonCodes *dlg = fmReasonCodes();

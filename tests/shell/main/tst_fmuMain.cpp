@@ -302,6 +302,41 @@ private Q_SLOTS:
             QVERIFY2(call.detail != QLatin1String("Table=17 Row=1 Field=66"), qPrintable(call.detail));
     }
 
+    // A refused time-zone write ends the registration: its code shows in the status panel and
+    // the page's buttons are enabled again.
+    void failingTimeZoneWriteShowsInThePanel()
+    {
+        m_env->setSerial(QStringLiteral("12345"));
+        TfmMain fm;
+        auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+        page->edtKKTRegistrationNumber->setText(QStringLiteral("0000000001008250"));
+        page->cbTimeZone->setCurrentIndex(2);
+        kestrel::emu::Control::clearCalls();
+        kestrel::emu::Control::injectResult(kestrel::Op::WriteTable, 0x33);
+        auto *build = page->findChild<QPushButton *>(QStringLiteral("btnBuildRegistration"));
+        build->click();
+        kestrel::emu::Control::clearInjections();
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QVERIFY2(fm.edtResult->text().startsWith(QStringLiteral("(51) ")), qPrintable(fm.edtResult->text()));
+        QCOMPARE(kestrel::emu::Control::calls(kestrel::Op::WriteTable).size(), 1);
+        QVERIFY(kestrel::emu::Control::calls(kestrel::Op::FNBuildRegistrationReport).isEmpty());
+        for (QPushButton *button : page->findChildren<QPushButton *>())
+            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    }
+
+    // "Настройка свойств" refreshes the page shown: the time-zone choice is cleared.
+    void propertiesButtonUpdatesThePage()
+    {
+        kestrel::setPropertiesDialog([](TKestrel &) { return 0; });
+        TfmMain fm;
+        fm.ListBox->setCurrentRow(1);
+        fm.GroupPage(1)->PageControl->SetActivePageIndex(1);
+        auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+        page->cbTimeZone->setCurrentIndex(4);
+        fm.btnProperties->click();
+        QCOMPARE(page->cbTimeZone->currentIndex(), -1);
+    }
+
     void stateIsStoredAtShutdown()
     {
         {
