@@ -217,7 +217,8 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     boxGroup(chkWorkModeEx, 8, "chkWorkModeEx", exCaptions, nullptr, 1);
     edtWorkModeEx = edit("edtWorkModeEx", N_NOOP("Расш. режим работы:"), QStringLiteral("0"), true);
     edtWorkModeEx->setReadOnly(true);
-    const QString osuHint = N_("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
+    // Translated here: the label puts "* " in front of it.
+    const QString osuHint = Translate("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
     for (QCheckBox *box : {chbWorkMode[6], chbWorkMode[7], chkWorkModeEx[7]})
         box->setToolTip(osuHint);
 

@@ -595,6 +595,11 @@ private Q_SLOTS:
             QCOMPARE(page->cbReasonCode->itemText(1), QStringLiteral("2. OFD change"));
             QCOMPARE(page->Groups->TabText(0), QStringLiteral("Details"));
             QCOMPARE(page->Memo->accessibleName(), QStringLiteral("Report"));
+            QStringList labels;
+            for (QLabel *label : page->findChildren<QLabel *>())
+                labels << label->text();
+            QVERIFY2(labels.contains(QStringLiteral("* Needs FFD 1.2 and an FN that supports OSU")),
+                     qPrintable(labels.join(QLatin1Char('|'))));
 
             CreateReasonCodes();
             QCOMPARE(fmReasonCodes()->FindCheckBox(31)->accessibleName(), QStringLiteral("32. Other reasons"));
