@@ -80,6 +80,8 @@ public:
     void PagesChanged(TPageNotifier *Sender, TChangeType ChangeType);
 
 protected:
+    // Waits for a running long loop (TLongLoop) before it closes.
+    void closeEvent(QCloseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
@@ -122,4 +124,5 @@ private:
     // Set once LoadParams has run: a start that failed before it must not store defaults
     // over the user's settings.
     bool FParamsLoaded = false;
+    bool FCloseWaiting = false;
 };
