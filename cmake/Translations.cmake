@@ -32,15 +32,17 @@ if(TARGET tarvik_main)
     add_dependencies(tarvik_main tarvik_translations)
 endif()
 
+# The texts are extracted by scripts/catalogue.sh, which also checks that each has an English
+# entry (a test, and a step of the CI run).
 if(XGETTEXT_EXECUTABLE)
-    file(GLOB_RECURSE tarvik_sources CONFIGURE_DEPENDS
-        ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/shell/*.h
-        ${CMAKE_SOURCE_DIR}/pages/*.cpp ${CMAKE_SOURCE_DIR}/pages/*.h)
     add_custom_target(tarvik_pot
-        COMMAND ${XGETTEXT_EXECUTABLE} --from-code=UTF-8 --language=C++ --no-wrap --sort-output
-                --keyword=GetRes --keyword=Translate --keyword=N_ --package-name=Tarvik
-                -o ${CMAKE_BINARY_DIR}/locale/Tarvik.pot ${tarvik_sources}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/catalogue.sh extract ${CMAKE_BINARY_DIR}/locale/Tarvik.pot
         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         COMMENT "Extracting Tarvik's texts into locale/Tarvik.pot"
         VERBATIM)
+    find_program(MSGCMP_EXECUTABLE msgcmp)
+    if(MSGCMP_EXECUTABLE)
+        enable_testing()
+        add_test(NAME tarvik_english_catalogue COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/catalogue.sh check)
+    endif()
 endif()

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config gettext
           qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6sql6-sqlite
-          libsqlite3-dev libqrencode-dev libbenchmark-dev libgl-dev locales dbus-daemon)
+          libsqlite3-dev libqrencode-dev libbenchmark-dev libgl-dev locales dbus-daemon qt6-translations-l10n
+          desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -11,8 +11,6 @@
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
 
-#include <QFileDialog>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,9 +45,13 @@ QByteArray OkpKeyUpdateArgs()
 TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
 {
     setObjectName(QStringLiteral("fmFN"));
-    setWindowTitle(QStringLiteral("Состояние ФН"));
+    setWindowTitle(N_("Состояние ФН"));
 
+    // The buttons in three columns (filled top to bottom) above the report, the inputs in one
+    // row between them: the report takes the free width and height of the sheet.
+    constexpr int Rows = 8;
     auto *grid = new QGridLayout;
+    grid->setSpacing(4);
     struct ButtonDef
     {
         const char *name;
@@ -58,29 +60,29 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
         void (TfmFN::*handler)();
     };
     const ButtonDef buttons[] = {
-        {"btnFNGetStatus", "Запрос статуса ФН", "FNGetStatus", &TfmFN::btnFNGetStatusClick},
-        {"btnFNGetSerial", "Запрос номера ФН", "FNGetSerial", &TfmFN::btnFNGetSerialClick},
-        {"btnFNGetExpirationTime", "Запрос срока действ. ФН", "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
-        {"btnFNGetVersion", "Запрос версии ФН", "FNGetVersion", &TfmFN::btnFNGetVersionClick},
-        {"btnFNGetImplementation", "Запрос исполнения ФН", "FNGetImplementation", &TfmFN::btnFNGetImplementationClick},
-        {"btnFNGetDocumentSize", "Запрос размера док-та в ФН", "FNGetDocumentSize", &TfmFN::btnFNGetDocumentSizeClick},
-        {"btnFNGetOSUSupportStatus", "Запрос статуса поддержки ОСУ", "FNGetOSUSupportStatus", &TfmFN::btnFNGetOSUSupportStatusClick},
-        {"btnFNGetFreeMemoryResource", "Запр. ресурса своб. памяти ФН", "FNGetFreeMemoryResource", &TfmFN::btnFNGetFreeMemoryResourceClick},
-        {"btnFNCountersSync", "Синхр регистры со счетч. ФН", "FNCountersSync", &TfmFN::btnFNCountersSyncClick},
-        {"btnFNBeginOpenSession", "Начать откр. смены в ФН", "FNBeginOpenSession", &TfmFN::btnFNBeginOpenSessionClick},
-        {"btnOpenSession", "Открыть смену в ФН", "OpenSession", &TfmFN::btnOpenSessionClick},
-        {"btnFNBeginCloseSession", "Начать закр. смены в ФН", "FNBeginCloseSession", &TfmFN::btnFNBeginCloseSessionClick},
-        {"btnCloseSession", "Закрыть смену в ФН", "PrintReportWithCleaning", &TfmFN::btnCloseSessionClick},
-        {"btnFNBeginCalculationStateReport", "Начать отчет о сост. расчетов", "FNBeginCalculationStateReport", &TfmFN::btnFNBeginCalculationStateReportClick},
-        {"btnFNBuildCalculationStateReport", "Сформ. отчет о сост. расчетов", "FNBuildCalculationStateReport", &TfmFN::btnFNBuildCalculationStateReportClick},
-        {"btnFNResetState", "Сбросить состояние ФН", "FNResetState", &TfmFN::btnFNResetStateClick},
-        {"btnFNCancelDocument", "Отменить документ в ФН", "FNCancelDocument", &TfmFN::btnFNCancelDocumentClick},
-        {"btnFNGetCurrentSessionParams", "Параметры текущей смены", "FNGetCurrentSessionParams", &TfmFN::btnFNGetCurrentSessionParamsClick},
-        {"btnFNBeginCloseFiscalMode", "Начать закр. фиск. режима", "FNBeginCloseFiscalMode", &TfmFN::btnFNBeginCloseFiscalModeClick},
-        {"btnFNCloseFiscalMode", "Закрыть фиск. режим", "FNCloseFiscalMode", &TfmFN::btnFNCloseFiscalModeClick},
-        {"btnFNFindDocument", "Найти фиск. документ", "FNFindDocument", &TfmFN::btnFNFindDocumentClick},
-        {"btnFNReadFiscalBarcode", "Прочитать QR чека", "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
-        {"btnUpdateOkpKeys", "Обновление ключей ОКП", "Требуется прошивка 13.02.23 и новее", &TfmFN::btnUpdateOkpKeysClick},
+        {"btnFNGetStatus", N_NOOP("Запрос статуса ФН"), "FNGetStatus", &TfmFN::btnFNGetStatusClick},
+        {"btnFNGetSerial", N_NOOP("Запрос номера ФН"), "FNGetSerial", &TfmFN::btnFNGetSerialClick},
+        {"btnFNGetExpirationTime", N_NOOP("Запрос срока действ. ФН"), "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
+        {"btnFNGetVersion", N_NOOP("Запрос версии ФН"), "FNGetVersion", &TfmFN::btnFNGetVersionClick},
+        {"btnFNGetImplementation", N_NOOP("Запрос исполнения ФН"), "FNGetImplementation", &TfmFN::btnFNGetImplementationClick},
+        {"btnFNGetDocumentSize", N_NOOP("Запрос размера док-та в ФН"), "FNGetDocumentSize", &TfmFN::btnFNGetDocumentSizeClick},
+        {"btnFNGetOSUSupportStatus", N_NOOP("Запрос статуса поддержки ОСУ"), "FNGetOSUSupportStatus", &TfmFN::btnFNGetOSUSupportStatusClick},
+        {"btnFNGetFreeMemoryResource", N_NOOP("Запр. ресурса своб. памяти ФН"), "FNGetFreeMemoryResource", &TfmFN::btnFNGetFreeMemoryResourceClick},
+        {"btnFNCountersSync", N_NOOP("Синхр регистры со счетч. ФН"), "FNCountersSync", &TfmFN::btnFNCountersSyncClick},
+        {"btnFNBeginOpenSession", N_NOOP("Начать откр. смены в ФН"), "FNBeginOpenSession", &TfmFN::btnFNBeginOpenSessionClick},
+        {"btnOpenSession", N_NOOP("Открыть смену в ФН"), "OpenSession", &TfmFN::btnOpenSessionClick},
+        {"btnFNBeginCloseSession", N_NOOP("Начать закр. смены в ФН"), "FNBeginCloseSession", &TfmFN::btnFNBeginCloseSessionClick},
+        {"btnCloseSession", N_NOOP("Закрыть смену в ФН"), "PrintReportWithCleaning", &TfmFN::btnCloseSessionClick},
+        {"btnFNBeginCalculationStateReport", N_NOOP("Начать отчет о сост. расчетов"), "FNBeginCalculationStateReport", &TfmFN::btnFNBeginCalculationStateReportClick},
+        {"btnFNBuildCalculationStateReport", N_NOOP("Сформ. отчет о сост. расчетов"), "FNBuildCalculationStateReport", &TfmFN::btnFNBuildCalculationStateReportClick},
+        {"btnFNResetState", N_NOOP("Сбросить состояние ФН"), "FNResetState", &TfmFN::btnFNResetStateClick},
+        {"btnFNCancelDocument", N_NOOP("Отменить документ в ФН"), "FNCancelDocument", &TfmFN::btnFNCancelDocumentClick},
+        {"btnFNGetCurrentSessionParams", N_NOOP("Параметры текущей смены"), "FNGetCurrentSessionParams", &TfmFN::btnFNGetCurrentSessionParamsClick},
+        {"btnFNBeginCloseFiscalMode", N_NOOP("Начать закр. фиск. режима"), "FNBeginCloseFiscalMode", &TfmFN::btnFNBeginCloseFiscalModeClick},
+        {"btnFNCloseFiscalMode", N_NOOP("Закрыть фиск. режим"), "FNCloseFiscalMode", &TfmFN::btnFNCloseFiscalModeClick},
+        {"btnFNFindDocument", N_NOOP("Найти фиск. документ"), "FNFindDocument", &TfmFN::btnFNFindDocumentClick},
+        {"btnFNReadFiscalBarcode", N_NOOP("Прочитать QR чека"), "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
+        {"btnUpdateOkpKeys", N_NOOP("Обновление ключей ОКП"), N_NOOP("Требуется прошивка 13.02.23 и новее"), &TfmFN::btnUpdateOkpKeysClick},
     };
     int i = 0;
     for (const ButtonDef &b : buttons) {
@@ -91,37 +93,37 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
             connect(btn, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnFNCloseFiscalModeClick(); }); });
         else
             connectRequest(btn, this, b.handler);
-        grid->addWidget(btn, i / 2, i % 2);
+        grid->addWidget(btn, i % Rows, i / Rows);
         ++i;
     }
 
+    auto *inputs = new QHBoxLayout;
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     auto addEdit = [&](QLineEdit *&edit, const char *name, const char *label) {
         edit = new QLineEdit(QStringLiteral("0"), this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setValidator(digits);
+        edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
         auto *lbl = new QLabel(QString::fromUtf8(label), this);
         lbl->setBuddy(edit);
-        grid->addWidget(lbl, i / 2 + 1, 0);
-        grid->addWidget(edit, i / 2 + 1, 1);
-        ++i;
-        ++i;
+        inputs->addWidget(lbl);
+        inputs->addWidget(edit, 1);
     };
-    if (i % 2)
-        ++i;
-    addEdit(edtRequestType, "edtRequestType", "Код запроса:");
-    addEdit(edtDocumentNumber, "edtDocumentNumber", "№ документа:");
+    addEdit(edtRequestType, "edtRequestType", N_NOOP("Код запроса:"));
+    addEdit(edtDocumentNumber, "edtDocumentNumber", N_NOOP("№ документа:"));
 
-    auto *btnSave = new QPushButton(QStringLiteral("Сохранить..."), this);
+    auto *btnSave = new QPushButton(N_("Сохранить..."), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     connect(btnSave, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnSaveClick(); }); });
-    grid->addWidget(btnSave, i / 2 + 1, 0, 1, 2);
-    grid->setRowStretch(i / 2 + 2, 1);
+    inputs->addWidget(btnSave);
 
     Memo = CreateReportMemo(this);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addLayout(grid);
+    layout->addLayout(inputs);
     layout->addWidget(Memo, 1);
 }
 

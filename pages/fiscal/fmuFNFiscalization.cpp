@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
@@ -74,11 +75,26 @@ int MaskOf(QCheckBox *const *Boxes, int Count)
 TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmFNFiscalization"));
-    setWindowTitle(QStringLiteral("Фискализация ФН"));
+    setWindowTitle(N_("Фискализация ФН"));
 
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
-    auto *form = new QGridLayout;
+    // The inputs in groups on tabs that wrap into rows, the report on the last tab taking the
+    // free width, the buttons in a column beside them: the page fits the window's start size.
+    Groups = new TPageControl(this);
+    Groups->setObjectName(QStringLiteral("pgcGroups"));
+    QGridLayout *form = nullptr;
     int row = 0;
+    auto group = [&](const QString &caption) {
+        QWidget *sheet = Groups->AddSheet(caption);
+        auto *box = static_cast<QBoxLayout *>(sheet->layout());
+        box->setContentsMargins(6, 6, 6, 6);
+        form = new QGridLayout;
+        form->setVerticalSpacing(4);
+        form->setColumnStretch(1, 1);
+        box->addLayout(form);
+        box->addStretch(1);
+        row = 0;
+    };
     auto addRow = [&](QWidget *w, const char *name, const char *label) {
         w->setObjectName(QString::fromLatin1(name));
         auto *lbl = new QLabel(QString::fromUtf8(label), this);
@@ -94,23 +110,17 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
         addRow(e, name, label);
         return e;
     };
-    edtINN = edit("edtINN", "ИНН:", QStringLiteral("123456789012"), true);
-    cbINNType = new QComboBox(this);
-    cbINNType->addItems({QStringLiteral("ИП (12 цифр)"), QStringLiteral("ЮР. лицо (10 цифр)")});
-    addRow(cbINNType, "cbINNType", "Тип ИНН:");
-    edtKKTRegistrationNumber = edit("edtKKTRegistrationNumber", "РНМ ККТ:", QString(), false);
-    cbTimeZone = new TWideComboBox(this);
-    for (const TimeZone &tz : kTimeZones)
-        cbTimeZone->addItem(QString::fromUtf8(tz.caption));
-    cbTimeZone->setCurrentIndex(-1);
-    cbTimeZone->setToolTip(QStringLiteral("Часовая зона места (адреса) расчетов"));
-    addRow(cbTimeZone, "cbTimeZone", "Час. зона расчета:");
-
+    // Long item texts show in the list; the closed box stays narrow.
+    auto narrow = [](QComboBox *combo) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(14);
+    };
     auto boxGroup = [&](QCheckBox **boxes, int count, const char *prefix, const char *const *captions,
-                        const int *bits) {
+                        const int *bits, int columns) {
         auto *w = new QWidget(this);
         auto *g = new QGridLayout(w);
         g->setContentsMargins(0, 0, 0, 0);
+        g->setVerticalSpacing(2);
         int shown = 0;
         for (int i = 0; i < count; ++i) {
             const int bit = bits ? bits[i] : i;
@@ -119,102 +129,142 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
             auto *box = new QCheckBox(QString::fromUtf8(captions[shown]), w);
             box->setObjectName(QString::fromLatin1(prefix) + QString::number(bit));
             boxes[bit] = box;
-            g->addWidget(box, shown / 2, shown % 2);
+            g->addWidget(box, shown / columns, shown % columns);
             ++shown;
         }
         form->addWidget(w, row++, 0, 1, 2);
     };
-    static const char *const taxCaptions[] = {"ОСН", "УСН доход", "УСН доход минус расход", "ЕСХН", "ПСН"};
-    boxGroup(chbTax, 6, "chbTax", taxCaptions, kTaxBits);
-    edtTaxType = edit("edtTaxType", "Код налогообложения:", QStringLiteral("0"), true);
-    edtTaxType->setReadOnly(true);
-    static const char *const workCaptions[] = {"Шифрование", "Автономный режим", "Автоматический режим",
-                                               "Применение в сфере услуг", "Режим БСО", "Применение в Интернет ",
-                                               "ККТ в обществ. питании*", "Опт. торговля с организациями и ИП*"};
-    boxGroup(chbWorkMode, 8, "chbWorkMode", workCaptions, nullptr);
-    chbWorkMode[0]->setObjectName(QStringLiteral("chbWorkmode0"));
-    edtWorkMode = edit("edtWorkMode", "Режим работы:", QStringLiteral("0"), true);
-    edtWorkMode->setReadOnly(true);
-    static const char *const exCaptions[] = {"Продажа подакцизн. товара", "Проведение азартных игр", "Проведение лотереи",
-                                             "Призн. устан. принтера в автомате", "Торговля маркиров. товарами (1.2)",
-                                             "Ломбардная деятельность (1.2)", "Страховая деятельность (1.2)",
-                                             "ККТ с торговым автоматом (1.2) *"};
-    boxGroup(chkWorkModeEx, 8, "chkWorkModeEx", exCaptions, nullptr);
-    edtWorkModeEx = edit("edtWorkModeEx", "Расш. режим работы:", QStringLiteral("0"), true);
-    edtWorkModeEx->setReadOnly(true);
-    const QString osuHint = QStringLiteral("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
-    for (QCheckBox *box : {chbWorkMode[6], chbWorkMode[7], chkWorkModeEx[7]})
-        box->setToolTip(osuHint);
-    form->addWidget(new QLabel(QStringLiteral("* ") + osuHint, this), row++, 0, 1, 2);
-    edtAutomatNumber = edit("edtAutomatNumber", "Номер автомата:", QString(), false);
+    // A label above its input, for the long labels of a narrow group.
+    auto addStacked = [&](QWidget *w, const char *name, const char *label) {
+        w->setObjectName(QString::fromLatin1(name));
+        auto *lbl = new QLabel(QString::fromUtf8(label), this);
+        lbl->setBuddy(w);
+        form->addWidget(lbl, row++, 0, 1, 2);
+        form->addWidget(w, row++, 0, 1, 2);
+    };
+
+    group(N_("Реквизиты"));
+    edtINN = edit("edtINN", N_NOOP("ИНН:"), QStringLiteral("123456789012"), true);
+    cbINNType = new QComboBox(this);
+    cbINNType->addItems({N_("ИП (12 цифр)"), N_("ЮР. лицо (10 цифр)")});
+    addRow(cbINNType, "cbINNType", N_NOOP("Тип ИНН:"));
+    edtKKTRegistrationNumber = edit("edtKKTRegistrationNumber", N_NOOP("РНМ ККТ:"), QString(), false);
+    cbTimeZone = new TWideComboBox(this);
+    for (const TimeZone &tz : kTimeZones)
+        cbTimeZone->addItem(QString::fromUtf8(tz.caption));
+    cbTimeZone->setCurrentIndex(-1);
+    cbTimeZone->setToolTip(N_("Часовая зона места (адреса) расчетов"));
+    narrow(cbTimeZone);
+    addRow(cbTimeZone, "cbTimeZone", N_NOOP("Час. зона расчета:"));
     cbReportTypeInt = new TWideComboBox(this);
-    cbReportTypeInt->addItems({QStringLiteral("Отчет о регистрации ККТ"),
-                               QStringLiteral("Отчет об изменении параметров регистрации ККТ в связи с заменой ФН"),
-                               QStringLiteral("Отчет об изменении параметров регистрации ККТ без замены ФН")});
-    addRow(cbReportTypeInt, "cbReportTypeInt", "Тип отчета:");
+    cbReportTypeInt->addItems({N_("Отчет о регистрации ККТ"),
+                               N_("Отчет об изменении параметров регистрации ККТ в связи с заменой ФН"),
+                               N_("Отчет об изменении параметров регистрации ККТ без замены ФН")});
+    narrow(cbReportTypeInt);
+    addRow(cbReportTypeInt, "cbReportTypeInt", N_NOOP("Тип отчета:"));
+    edtAutomatNumber = edit("edtAutomatNumber", N_NOOP("Номер автомата:"), QString(), false);
+    edtRegistrationNumber = edit("edtRegistrationNumber", N_NOOP("Номер фискализации:"), QStringLiteral("1"), true);
+    edtTagNumber = edit("edtTagNumber", N_NOOP("Номер тега:"), QStringLiteral("0"), true);
+
+    group(N_("Налоги и причины"));
+    static const char *const taxCaptions[] = {N_NOOP("ОСН"), N_NOOP("УСН доход"), N_NOOP("УСН доход минус расход"),
+                                              N_NOOP("ЕСХН"), N_NOOP("ПСН")};
+    boxGroup(chbTax, 6, "chbTax", taxCaptions, kTaxBits, 2);
+    edtTaxType = edit("edtTaxType", N_NOOP("Код налогообложения:"), QStringLiteral("0"), true);
+    edtTaxType->setReadOnly(true);
     cbReasonCode = new QComboBox(this);
-    cbReasonCode->addItems({QStringLiteral("1. Замена ФН"), QStringLiteral("2. Замена ОФД"),
-                            QStringLiteral("3. Изменение реквизитов"), QStringLiteral("4. Изменение настроек ККТ")});
+    cbReasonCode->addItems({N_("1. Замена ФН"), N_("2. Замена ОФД"), N_("3. Изменение реквизитов"),
+                            N_("4. Изменение настроек ККТ")});
     cbReasonCode->setCurrentIndex(1);
-    addRow(cbReasonCode, "cbReasonCode", "Код причины перерегистрации:");
+    narrow(cbReasonCode);
+    addStacked(cbReasonCode, "cbReasonCode", N_NOOP("Код причины перерегистрации:"));
     {
         auto *w = new QWidget(this);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         edtReasonCodeEx = new QLineEdit(QStringLiteral("0"), w);
         edtReasonCodeEx->setValidator(digits);
+        // The label is not the edit's sibling, so its name is not found from the buddy.
+        edtReasonCodeEx->setAccessibleName(N_("Коды причин изм. сведений о ККТ (ФФД 1.2)"));
         auto *btn = new QPushButton(QStringLiteral("..."), w);
         btn->setObjectName(QStringLiteral("btnReasonCodes"));
+        btn->setAccessibleName(N_("Коды причин изменения сведений о ККТ"));
+        btn->setMaximumWidth(btn->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 4);
         connect(btn, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnReasonCodesClick(); }); });
         h->addWidget(edtReasonCodeEx, 1);
         h->addWidget(btn);
+        addStacked(w, "pnlReasonCodeEx", N_NOOP("Коды причин изм. сведений о ККТ (ФФД 1.2):"));
+        static_cast<QLabel *>(form->itemAtPosition(row - 2, 0)->widget())->setBuddy(edtReasonCodeEx);
         edtReasonCodeEx->setObjectName(QStringLiteral("edtReasonCodeEx"));
-        auto *lbl = new QLabel(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2):"), this);
-        lbl->setBuddy(edtReasonCodeEx);
-        // The label is not the edit's sibling, so its name is not found from the buddy.
-        edtReasonCodeEx->setAccessibleName(QStringLiteral("Коды причин изм. сведений о ККТ (ФФД 1.2)"));
-        form->addWidget(lbl, row, 0);
-        form->addWidget(w, row++, 1);
     }
-    edtRegistrationNumber = edit("edtRegistrationNumber", "Номер фискализации:", QStringLiteral("1"), true);
-    edtTagNumber = edit("edtTagNumber", "Номер тега:", QStringLiteral("0"), true);
+
+    group(N_("Режим работы"));
+    static const char *const workCaptions[] = {
+        N_NOOP("Шифрование"), N_NOOP("Автономный режим"), N_NOOP("Автоматический режим"),
+        N_NOOP("Применение в сфере услуг"), N_NOOP("Режим БСО"), N_NOOP("Применение в Интернет "),
+        N_NOOP("ККТ в обществ. питании*"), N_NOOP("Опт. торговля с организациями и ИП*")};
+    boxGroup(chbWorkMode, 8, "chbWorkMode", workCaptions, nullptr, 1);
+    chbWorkMode[0]->setObjectName(QStringLiteral("chbWorkmode0"));
+    edtWorkMode = edit("edtWorkMode", N_NOOP("Режим работы:"), QStringLiteral("0"), true);
+    edtWorkMode->setReadOnly(true);
+
+    group(N_("Расш. режим работы"));
+    static const char *const exCaptions[] = {
+        N_NOOP("Продажа подакцизн. товара"), N_NOOP("Проведение азартных игр"), N_NOOP("Проведение лотереи"),
+        N_NOOP("Призн. устан. принтера в автомате"), N_NOOP("Торговля маркиров. товарами (1.2)"),
+        N_NOOP("Ломбардная деятельность (1.2)"), N_NOOP("Страховая деятельность (1.2)"),
+        N_NOOP("ККТ с торговым автоматом (1.2) *")};
+    boxGroup(chkWorkModeEx, 8, "chkWorkModeEx", exCaptions, nullptr, 1);
+    edtWorkModeEx = edit("edtWorkModeEx", N_NOOP("Расш. режим работы:"), QStringLiteral("0"), true);
+    edtWorkModeEx->setReadOnly(true);
+    // Translated here: the label puts "* " in front of it.
+    const QString osuHint = Translate("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
+    for (QCheckBox *box : {chbWorkMode[6], chbWorkMode[7], chkWorkModeEx[7]})
+        box->setToolTip(osuHint);
+
+    QWidget *reportSheet = Groups->AddSheet(N_("Отчет"));
+    Memo = CreateReportMemo(reportSheet);
+    reportSheet->layout()->addWidget(Memo);
 
     auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
     auto addButton = [&](const char *name, const char *caption, const char *hint, void (TfmFNFiscalization::*handler)(),
                          bool request) {
         auto *btn = new QPushButton(QString::fromUtf8(caption), this);
         btn->setObjectName(QString::fromLatin1(name));
         btn->setToolTip(QString::fromUtf8(hint));
+        // The report tab comes to the front before the handler runs.
+        connect(btn, &QPushButton::clicked, this, [this] { Groups->SetActivePageIndex(Groups->PageCount() - 1); });
         if (request)
             connectRequest(btn, this, handler);
         else
             connect(btn, &QPushButton::clicked, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
         buttons->addWidget(btn);
     };
-    addButton("btnBeginRegistration", "Начать отчет о регистрации ККТ", "FNBeginRegistrationReport",
+    addButton("btnBeginRegistration", N_NOOP("Начать отчет о регистрации ККТ"), "FNBeginRegistrationReport",
               &TfmFNFiscalization::btnBeginRegistrationClick, false);
-    addButton("btnBuildRegistration", "Сформировать отчет о регистрации ККТ", "FNBuildRegistrationReport",
+    addButton("btnBuildRegistration", N_NOOP("Сформировать отчет о регистрации ККТ"), "FNBuildRegistrationReport",
               &TfmFNFiscalization::btnBuildRegistrationClick, false);
-    addButton("btnBuildReregistration", "Сформ. отчет о перерегистрации ККТ", "FNBuildReregistrationReport",
+    addButton("btnBuildReregistration", N_NOOP("Сформ. отчет о перерегистрации ККТ"), "FNBuildReregistrationReport",
               &TfmFNFiscalization::btnBuildReregistrationClick, false);
-    addButton("btnGetFiscalizationResult", "Запрос итогов фискализации", "FNGetFiscalizationResult",
+    addButton("btnGetFiscalizationResult", N_NOOP("Запрос итогов фискализации"), "FNGetFiscalizationResult",
               &TfmFNFiscalization::btnGetFiscalizationResultClick, true);
-    addButton("btnGetFiscalizationResultByNumber", "Запрос итогов фискализ. по номеру", "FNGetFiscalizationResultByNumber",
-              &TfmFNFiscalization::btnGetFiscalizationResultByNumberClick, true);
-    addButton("btnGetRegistrationDocument", "Запрос документа о регистрации", "FNGetDocumentAsString",
+    addButton("btnGetFiscalizationResultByNumber", N_NOOP("Запрос итогов фискализ. по номеру"),
+              "FNGetFiscalizationResultByNumber", &TfmFNFiscalization::btnGetFiscalizationResultByNumberClick, true);
+    addButton("btnGetRegistrationDocument", N_NOOP("Запрос документа о регистрации"), "FNGetDocumentAsString",
               &TfmFNFiscalization::btnGetRegistrationDocumentClick, true);
-    addButton("btnGetRegistrationTag", "Запрос тега документа о регистрации", "FNRequestRegistrationTLV",
+    addButton("btnGetRegistrationTag", N_NOOP("Запрос тега документа о регистрации"), "FNRequestRegistrationTLV",
               &TfmFNFiscalization::btnGetRegistrationTagClick, true);
+    auto *hint = new QLabel(QStringLiteral("* ") + osuHint, this);
+    hint->setWordWrap(true);
+    buttons->addWidget(hint);
     buttons->addStretch();
 
-    Memo = CreateReportMemo(this);
-
-    auto *left = new QVBoxLayout;
-    left->addLayout(form);
-    left->addLayout(buttons);
     auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addWidget(Memo, 1);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(Groups, 1);
+    layout->addLayout(buttons);
 
     // Setting a box from a read value counts as a click: the masks follow every change.
     for (QCheckBox *box : chbTax)
@@ -228,7 +278,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     connect(cbTimeZone, &QComboBox::currentIndexChanged, this, [this](int index) {
         cbTimeZone->setToolTip(index >= 0 && index < int(std::size(kTimeZones))
                                    ? QString::fromUtf8(kTimeZones[index].hint)
-                                   : QStringLiteral("Выберите часовой пояс, если необходимо"));
+                                   : Translate("Выберите часовой пояс, если необходимо"));
     });
     UpdateForm();
 }
@@ -238,7 +288,7 @@ void TfmFNFiscalization::UpdatePage() { UpdateForm(); }
 void TfmFNFiscalization::UpdateForm()
 {
     cbTimeZone->setCurrentIndex(-1);
-    cbTimeZone->setToolTip(QStringLiteral("Выберите часовой пояс, если необходимо"));
+    cbTimeZone->setToolTip(Translate("Выберите часовой пояс, если необходимо"));
     const bool automat = chbWorkMode[2]->isChecked();
     edtAutomatNumber->setEnabled(automat);
     QPalette pal = edtAutomatNumber->palette();
@@ -264,14 +314,16 @@ bool TfmFNFiscalization::CheckAndQueryforOSU()
     const int code = drv.FNGetOSUSupportStatus();
     QString warning;
     if (code == 55 || code == 51)
-        warning = QStringLiteral("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в обществ. питании,\r\n"
-                                 " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?");
+        warning = Translate("Текущая прошивка ККТ \nне поддерживает следующие параметры: \n ККТ в обществ. питании,\n"
+                                 " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?");
     else if (drv.FNOSUSupportStatus == 255)
-        warning = QStringLiteral("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в обществ. питании,\r\n"
-                                 " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?");
+        warning = Translate("ФН не поддерживает ОСУ.\nСледующие параметры не поддерживаются:\n ККТ в обществ. питании,\n"
+                                 " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?");
     else
         return true;
-    return ShowMessage(this, QStringLiteral("Внимание"), warning, QMessageBox::Warning,
+    // Catalogue texts keep plain line feeds; the box shows the lines CR LF separated.
+    warning.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return ShowMessage(this, GetRes("Внимание"), warning, QMessageBox::Warning,
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
@@ -290,9 +342,9 @@ void TfmFNFiscalization::CheckINNLength()
     const int length = edtINN->text().size();
     if (cbINNType->currentIndex() == 1) {
         if (length != 10)
-            throw UserError(QStringLiteral("Длина ИНН должна быть 10 символов"));
+            throw UserError(Translate("Длина ИНН должна быть 10 символов"));
     } else if (length != 12) {
-        throw UserError(QStringLiteral("Длина ИНН должна быть 12 символов"));
+        throw UserError(Translate("Длина ИНН должна быть 12 символов"));
     }
 }
 

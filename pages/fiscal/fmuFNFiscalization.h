@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class TPageControl;
 
 class TfmFNFiscalization : public TPage
 {
@@ -33,6 +34,8 @@ public:
     QLineEdit *edtReasonCodeEx;
     QLineEdit *edtRegistrationNumber;
     QLineEdit *edtTagNumber;
+    // The input groups and, on the last tab, the report.
+    TPageControl *Groups;
     QPlainTextEdit *Memo;
 
     // Buttons that check and ask before their request starts.

@@ -1,11 +1,15 @@
 #include "pages/fiscal/fmuReasonCodes.h"
 
 #include "pages/fiscal/core/FNReports.h"
+#include "shell/core/LangUtils.h"
 #include "shell/core/ParamsStore.h"
 #include "shell/forms/untControlParams.h"
 #include "shell/forms/untTranslate.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -18,28 +22,64 @@ namespace {
 
 QPointer<TfmReasonCodes> g_dialog;
 
+// A word-wrapped caption that belongs to a check box: a click on it toggles the box.
+class TCheckBoxLabel : public QLabel
+{
+public:
+    TCheckBoxLabel(const QString &Text, QCheckBox *Box, QWidget *Parent) : QLabel(Text, Parent), FBox(Box)
+    {
+        setWordWrap(true);
+        setBuddy(Box);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && FBox->isEnabled()) {
+            FBox->setFocus(Qt::MouseFocusReason);
+            FBox->toggle();
+        }
+        QLabel::mouseReleaseEvent(Event);
+    }
+
+private:
+    QCheckBox *FBox;
+};
+
 } // namespace
 
 TfmReasonCodes::TfmReasonCodes(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
 {
     setObjectName(QStringLiteral("fmReasonCodes"));
-    setWindowTitle(QStringLiteral("Коды причин изменения сведений о ККТ"));
+    setWindowTitle(N_("Коды причин изменения сведений о ККТ"));
     setMinimumWidth(736);
 
     scrlbx = new QScrollArea(this);
     scrlbx->setObjectName(QStringLiteral("scrlbx"));
     scrlbx->setFrameShape(QFrame::NoFrame);
     scrlbx->setWidgetResizable(true);
+    scrlbx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scrlbx);
-    auto *boxes = new QVBoxLayout(content);
+    auto *boxes = new QGridLayout(content);
+    boxes->setColumnStretch(1, 1);
     int index = 0;
     for (const fnreport::ReasonCode &code : fnreport::ReasonCodes()) {
-        auto *box = new QCheckBox(QStringLiteral("%1. %2").arg(code.bit + 1).arg(QString::fromUtf8(code.text)), content);
-        box->setObjectName(QStringLiteral("chk%1").arg(index++));
+        // The text is translated before the number is put in front of it, so the catalogue
+        // entry is the reason text alone.
+        const QString caption = QStringLiteral("%1. %2").arg(code.bit + 1).arg(Translate(code.text));
+        auto *box = new QCheckBox(content);
+        box->setObjectName(QStringLiteral("chk%1").arg(index));
+        box->setAccessibleName(caption);
         SetTag(box, code.bit);
-        boxes->addWidget(box);
+        // Long reasons wrap over several lines; a click on the text toggles the box.
+        auto *label = new TCheckBoxLabel(caption, box, content);
+        label->setObjectName(QStringLiteral("lblChk%1").arg(index));
+        boxes->addWidget(box, index, 0, Qt::AlignTop);
+        boxes->addWidget(label, index, 1);
+        ++index;
     }
-    boxes->addStretch();
+    boxes->setRowStretch(index, 1);
     scrlbx->setWidget(content);
 
     auto *btnOk = new QPushButton(QStringLiteral("OK"), this);

@@ -18,7 +18,7 @@ using namespace devstatus;
 TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmDeviceStatus"));
-    setWindowTitle(QStringLiteral("Запросы"));
+    setWindowTitle(N_("Запросы"));
 
     Memo = CreateReportMemo(this);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -34,17 +34,17 @@ TfmDeviceStatus::TfmDeviceStatus(QWidget *AOwner) : TPage(AOwner)
         connectRequest(btn, this, handler);
         buttons->addWidget(btn);
     };
-    add(btnEcrStatus, "btnEcrStatus", "Длинный запрос", "GetECRStatus", &TfmDeviceStatus::btnEcrStatusClick);
-    add(btnShortEcrStatus, "btnShortEcrStatus", "Краткий запрос", "GetShortECRStatus",
+    add(btnEcrStatus, "btnEcrStatus", N_NOOP("Длинный запрос"), "GetECRStatus", &TfmDeviceStatus::btnEcrStatusClick);
+    add(btnShortEcrStatus, "btnShortEcrStatus", N_NOOP("Краткий запрос"), "GetShortECRStatus",
         &TfmDeviceStatus::btnShortEcrStatusClick);
-    add(btnDeviceMetrics, "btnDeviceMetrics", "Параметры устройства", "GetDeviceMetrics",
+    add(btnDeviceMetrics, "btnDeviceMetrics", N_NOOP("Параметры устройства"), "GetDeviceMetrics",
         &TfmDeviceStatus::btnDeviceMetricsClick);
-    add(btnGetModelParams, "btnGetModelParams", "Параметры модели", nullptr, &TfmDeviceStatus::btnGetModelParamsClick);
-    add(btnErrorList, "btnErrorList", "Описания ошибок", nullptr, &TfmDeviceStatus::btnErrorListClick);
-    add(btnDriverVersion, "btnDriverVersion", "Версия драйвера", nullptr, &TfmDeviceStatus::btnDriverVersionClick);
-    add(btnResetPrinter, "btnResetPrinter", "Сбросить состояние", "ResetECR", &TfmDeviceStatus::btnResetPrinterClick);
-    add(btnTables, "btnTables", "Таблицы...", "ShowTablesDlg", &TfmDeviceStatus::btnTablesClick);
-    add(btnSerial, "btnSerial", "Заводской номер", "ReadSerialNumber", &TfmDeviceStatus::btnSerialClick);
+    add(btnGetModelParams, "btnGetModelParams", N_NOOP("Параметры модели"), nullptr, &TfmDeviceStatus::btnGetModelParamsClick);
+    add(btnErrorList, "btnErrorList", N_NOOP("Описания ошибок"), nullptr, &TfmDeviceStatus::btnErrorListClick);
+    add(btnDriverVersion, "btnDriverVersion", N_NOOP("Версия драйвера"), nullptr, &TfmDeviceStatus::btnDriverVersionClick);
+    add(btnResetPrinter, "btnResetPrinter", N_NOOP("Сбросить состояние"), "ResetECR", &TfmDeviceStatus::btnResetPrinterClick);
+    add(btnTables, "btnTables", N_NOOP("Таблицы..."), "ShowTablesDlg", &TfmDeviceStatus::btnTablesClick);
+    add(btnSerial, "btnSerial", N_NOOP("Заводской номер"), "ReadSerialNumber", &TfmDeviceStatus::btnSerialClick);
     buttons->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);

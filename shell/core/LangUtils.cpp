@@ -4,12 +4,15 @@
 #include "shell/common/PrivateFile.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <libintl.h>
 #include <mutex>
 #include <optional>
@@ -196,4 +199,24 @@ void SetLocaleFolderOverride(const QString &folder)
 {
     std::lock_guard lock(g_mutex);
     g_localeOverride = folder;
+}
+
+bool LoadQtTranslations(const QString &Code)
+{
+    static QTranslator *translator = nullptr;
+    if (!QCoreApplication::instance())
+        return false;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (Code.compare(QLatin1String("RU"), Qt::CaseInsensitive) != 0)
+        return true;
+    auto loaded = std::make_unique<QTranslator>();
+    if (!loaded->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator = loaded.release();
+    QCoreApplication::installTranslator(translator);
+    return true;
 }

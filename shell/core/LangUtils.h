@@ -17,6 +17,10 @@ void SetLanguage(const QString &Code);
 void BindTranslationDomain();
 // Selects the language of the catalogue lookups ("RU", "EN"), also under the "C" locale.
 void UseLanguage(const QString &Code);
+// Qt's own texts (standard buttons, edit menus, file dialogs) in the language: "RU" loads Qt's
+// Russian translations from Qt's translations folder, any other code goes back to Qt's English.
+// False when the Russian translations are not installed.
+bool LoadQtTranslations(const QString &Code);
 // The folders searched for catalogues, in order, and the one bound (empty: none found).
 QStringList LocaleFolderCandidates();
 QString BoundLocaleFolder();
@@ -29,6 +33,9 @@ QString Translate(const QString &text);
 // Marks a source text of a form for the catalogue; TranslateComponent translates it when
 // the form is created.
 inline QString N_(const char *text) { return QString::fromUtf8(text); }
+// Marks a source text kept as a plain C string (in a table, or passed on to be translated
+// later); the text itself is returned.
+constexpr const char *N_NOOP(const char *text) { return text; }
 
 // For tests: forget the language read at start, and look for catalogues in this folder only
 // (empty: back to the program's folders).

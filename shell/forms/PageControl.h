@@ -1,6 +1,7 @@
 #pragma once
 // A page control whose tabs wrap into several rows when they do not fit, so every tab stays
 // visible without scroll arrows. The tab sheets are direct, unnamed children of the control.
+// To assistive technology the rows are a page-tab list with one pressable page tab per caption.
 
 #include <QStringList>
 #include <QWidget>

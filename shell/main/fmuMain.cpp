@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr int kListItemHeight = 22;
+constexpr QSize kDesignSize(745, 510);
+constexpr qreal kDesignFontHeight = 13;
 constexpr int kMaxSplitterListWidth = 200;
 
 // Milliseconds on a monotonic clock, wrapping like a 32-bit tick count.
@@ -107,6 +111,7 @@ TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
     try {
         BindTranslationDomain();
         UseLanguage(GetLanguage());
+        LoadQtTranslations(GetLanguage());
         TranslateComponent(this);
 
         FPages = std::make_unique<TPages>();
@@ -269,11 +274,18 @@ void TfmMain::CreateControls()
     connectHandler(edtPassword, &QLineEdit::textChanged, this, &TfmMain::edtPasswordChange);
     connectHandler(edtPassword, &TPasswordEdit::Exit, this, &TfmMain::edtPasswordExit);
 
-    resize(745, 510);
+    resize(StartSize());
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
     }
+}
+
+QSize TfmMain::StartSize()
+{
+    // Forms drawn in pixels grow with the font, as on a screen with larger fonts.
+    const qreal scale = qMax<qreal>(1.0, QFontMetricsF(QApplication::font()).height() / kDesignFontHeight);
+    return QSize(qRound(kDesignSize.width() * scale), qRound(kDesignSize.height() * scale));
 }
 
 TfmTabbedPage *TfmMain::AddTabbedPage(const QString &Caption)

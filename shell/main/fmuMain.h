@@ -51,6 +51,10 @@ public:
     QPushButton *btnProperties;
     QPushButton *btnClose;
 
+    // The size the window opens with when none is stored: the design size, 745x510 pixels for a
+    // font 13 pixels high, scaled by the application font's height (never below the design size).
+    static QSize StartSize();
+
     TPages *Pages() const { return FPages.get(); }
     // The group page of a list entry, or none.
     TfmTabbedPage *GroupPage(int Index) const;

@@ -4,20 +4,20 @@
 
 namespace {
 
-const char *const kNoDocument = "Нет открытого документа";
-const char *const kRegistration = "Отчет о регистрации";
-const char *const kOpenSession = "Отчет об открытии смены";
-const char *const kReceipt = "Кассовый чек";
-const char *const kBso = "Бланк строгой отчетности";
-const char *const kCloseSession = "Отчет о закрытии смены";
-const char *const kCloseFN = "Отчет о закрытии фискального накопителя";
-const char *const kOperatorConfirm = "Подтверждение оператора";
-const char *const kReregistration = "Отчет об изменении параметров регистрации";
-const char *const kReregistrationNewFN = "Отчет об изменении параметров регистрации в связи с заменой ФН";
-const char *const kCalculationState = "Отчет о текущем состоянии расчетов";
-const char *const kCorrectionReceipt = "Кассовый чек коррекции";
-const char *const kBsoCorrection = "Бланк строгой отчетности коррекции";
-const char *const kUnknownDocument = "Неизвестный тип документа";
+const char *const kNoDocument = N_NOOP("Нет открытого документа");
+const char *const kRegistration = N_NOOP("Отчет о регистрации");
+const char *const kOpenSession = N_NOOP("Отчет об открытии смены");
+const char *const kReceipt = N_NOOP("Кассовый чек");
+const char *const kBso = N_NOOP("Бланк строгой отчетности");
+const char *const kCloseSession = N_NOOP("Отчет о закрытии смены");
+const char *const kCloseFN = N_NOOP("Отчет о закрытии фискального накопителя");
+const char *const kOperatorConfirm = N_NOOP("Подтверждение оператора");
+const char *const kReregistration = N_NOOP("Отчет об изменении параметров регистрации");
+const char *const kReregistrationNewFN = N_NOOP("Отчет об изменении параметров регистрации в связи с заменой ФН");
+const char *const kCalculationState = N_NOOP("Отчет о текущем состоянии расчетов");
+const char *const kCorrectionReceipt = N_NOOP("Кассовый чек коррекции");
+const char *const kBsoCorrection = N_NOOP("Бланк строгой отчетности коррекции");
+const char *const kUnknownDocument = N_NOOP("Неизвестный тип документа");
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -259,6 +261,33 @@ private Q_SLOTS:
         QCOMPARE(Driver().ResultCode.value(), 8);
     }
 
+    // Re-registration: no time zone, the reason is the list item + 1, its own title line.
+    void reregistration()
+    {
+        TfmFNFiscalization page;
+        fillRegistration(page);
+        clickButton(page, "btnBuildRegistration");
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
+
+        Control::clearCalls();
+        page.cbTimeZone->setCurrentIndex(3);
+        page.cbReasonCode->setCurrentIndex(2);
+        clickButton(page, "btnBuildReregistration");
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+        QVERIFY(!tableWrites().contains(where(17, 66)));
+        QCOMPARE(Driver().RegistrationReasonCode.value(), 3);
+        const QStringList lines = page.Memo->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral(" Сформировать отчет о перерегистрации"));
+        QVERIFY(lines.value(2).startsWith(QStringLiteral(" Номер ФД")));
+
+        // The register keeps the reason: the results read back show it.
+        clickButton(page, "btnGetFiscalizationResult");
+        QVERIFY2(page.Memo->toPlainText().contains(QStringLiteral("Код причины перерегистрации: 3, Изменение реквизитов")),
+                 qPrintable(page.Memo->toPlainText()));
+    }
+
     void reasonCodesDialog()
     {
         TfmReasonCodes *dlg = fmReasonCodes();
@@ -268,11 +297,30 @@ private Q_SLOTS:
         for (QCheckBox *box : dlg->findChildren<QCheckBox *>())
             checked += box->isChecked();
         QCOMPARE(checked, 23);
-        QCOMPARE(dlg->FindCheckBox(31)->text(), QStringLiteral("32. Иные причины"));
+        QCOMPARE(dlg->FindCheckBox(31)->accessibleName(), QStringLiteral("32. Иные причины"));
         QCOMPARE(dlg->FindCheckBox(22), nullptr);
         dlg->SetCode(0x80000002u);
         QVERIFY(!dlg->FindCheckBox(0)->isChecked());
         QCOMPARE(dlg->GetCode(), 0x80000002u);
+
+        // At its minimum width the long reasons wrap instead of scrolling sideways, and a
+        // click on a reason's text toggles its box.
+        dlg->resize(dlg->minimumWidth(), 500);
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QVERIFY(dlg->scrlbx->widget()->width() <= dlg->scrlbx->viewport()->width());
+        auto *label = qobject_cast<QLabel *>(dlg->FindCheckBox(19)->parentWidget()->findChild<QLabel *>(QStringLiteral("lblChk19")));
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), dlg->FindCheckBox(19));
+        QVERIFY(label->text().startsWith(QStringLiteral("20. Перевод ККТ")));
+        QVERIFY(label->height() > 3 * label->fontMetrics().height());
+        QVERIFY(label->geometry().right() <= dlg->scrlbx->viewport()->width());
+        QVERIFY(!dlg->FindCheckBox(19)->isChecked());
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(dlg->FindCheckBox(19)->isChecked());
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(!dlg->FindCheckBox(19)->isChecked());
+        dlg->hide();
 
         // The page's "..." passes the mask in and takes it back on OK.
         TfmFNFiscalization page;

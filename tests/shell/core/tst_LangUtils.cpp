@@ -103,6 +103,16 @@ private Q_SLOTS:
         QCOMPARE(Translate("Закрыть"), QStringLiteral("Закрыть"));
     }
 
+    // Qt's own buttons and menus speak Russian in Russian mode, English otherwise.
+    void qtTranslations()
+    {
+        QVERIFY2(LoadQtTranslations(QStringLiteral("RU")), "qt6-translations-l10n is not installed");
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("В&ставить"));
+        QVERIFY(LoadQtTranslations(QStringLiteral("EN")));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
     void cataloguesAreNotTakenFromTheWorkingFolder()
     {
         // A catalogue in the working folder must not replace the program's texts.

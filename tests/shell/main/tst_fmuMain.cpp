@@ -6,10 +6,13 @@
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
 #include "shell/main/PasswordEdit.h"
 #include "shell/main/Splitter.h"
@@ -20,6 +23,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -94,7 +99,7 @@ private Q_SLOTS:
             const int expected = combo->objectName() == QLatin1String("cbTimeZone") ? -1 : 0;
             QVERIFY2(combo->count() == 0 || combo->currentIndex() == expected, qPrintable(combo->objectName()));
         }
-        QCOMPARE(fm.size(), QSize(745, 510));
+        QCOMPARE(fm.size(), TfmMain::StartSize());
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
         QVERIFY(fm.miRussian->isChecked());
         QVERIFY(!fm.miEnglish->isChecked());
@@ -198,6 +203,51 @@ private Q_SLOTS:
         QVERIFY(fiscalizationTab->state().selected);
     }
 
+    // Every page of the tree fits its sheet at the window's start size: no page needs more
+    // than the sheet offers, so nothing is cut off or scrolled away.
+    void everyPageFitsAtStartSize_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::newRow("Russian") << QByteArray("RU");
+        QTest::newRow("English") << QByteArray("EN");
+    }
+    void everyPageFitsAtStartSize()
+    {
+        QFETCH(QByteArray, language);
+        ShellFixture::writeLanguageFile("[Locale]\nLang=" + language + "\n");
+        const auto restore = qScopeGuard([] {
+            UseLanguage(QStringLiteral("RU"));
+            LoadQtTranslations(QStringLiteral("RU"));
+        });
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QCOMPARE(fm.size(), TfmMain::StartSize());
+        QVERIFY(fm.minimumSizeHint().width() <= fm.width());
+        QVERIFY(fm.minimumSizeHint().height() <= fm.height());
+        QStringList tooBig;
+        int pages = 0;
+        for (int group = 0; group < fm.ListBox->count(); ++group) {
+            fm.ListBox->setCurrentRow(group);
+            TPageControl *control = fm.GroupPage(group)->PageControl;
+            for (int tab = 0; tab < control->PageCount(); ++tab) {
+                control->SetActivePageIndex(tab);
+                QApplication::processEvents();
+                auto *sheet = qobject_cast<QScrollArea *>(control->Sheet(tab));
+                QVERIFY(sheet);
+                const QSize need = sheet->widget()->minimumSizeHint();
+                const QSize have = sheet->viewport()->size();
+                ++pages;
+                if (need.width() > have.width() || need.height() > have.height())
+                    tooBig << QStringLiteral("%1: needs %2x%3, has %4x%5")
+                                  .arg(sheet->widget()->objectName())
+                                  .arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
+            }
+        }
+        QVERIFY(pages >= 3);
+        QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QStringLiteral("; "))));
+    }
+
     void storedPageIndex_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -250,6 +300,41 @@ private Q_SLOTS:
         QCOMPARE(kestrel::emu::Control::calls(kestrel::Op::FNBuildRegistrationReport).size(), 1);
         for (const auto &call : kestrel::emu::Control::calls(kestrel::Op::WriteTable))
             QVERIFY2(call.detail != QLatin1String("Table=17 Row=1 Field=66"), qPrintable(call.detail));
+    }
+
+    // A refused time-zone write ends the registration: its code shows in the status panel and
+    // the page's buttons are enabled again.
+    void failingTimeZoneWriteShowsInThePanel()
+    {
+        m_env->setSerial(QStringLiteral("12345"));
+        TfmMain fm;
+        auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+        page->edtKKTRegistrationNumber->setText(QStringLiteral("0000000001008250"));
+        page->cbTimeZone->setCurrentIndex(2);
+        kestrel::emu::Control::clearCalls();
+        kestrel::emu::Control::injectResult(kestrel::Op::WriteTable, 0x33);
+        auto *build = page->findChild<QPushButton *>(QStringLiteral("btnBuildRegistration"));
+        build->click();
+        kestrel::emu::Control::clearInjections();
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QVERIFY2(fm.edtResult->text().startsWith(QStringLiteral("(51) ")), qPrintable(fm.edtResult->text()));
+        QCOMPARE(kestrel::emu::Control::calls(kestrel::Op::WriteTable).size(), 1);
+        QVERIFY(kestrel::emu::Control::calls(kestrel::Op::FNBuildRegistrationReport).isEmpty());
+        for (QPushButton *button : page->findChildren<QPushButton *>())
+            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    }
+
+    // "Настройка свойств" refreshes the page shown: the time-zone choice is cleared.
+    void propertiesButtonUpdatesThePage()
+    {
+        kestrel::setPropertiesDialog([](TKestrel &) { return 0; });
+        TfmMain fm;
+        fm.ListBox->setCurrentRow(1);
+        fm.GroupPage(1)->PageControl->SetActivePageIndex(1);
+        auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+        page->cbTimeZone->setCurrentIndex(4);
+        fm.btnProperties->click();
+        QCOMPARE(page->cbTimeZone->currentIndex(), -1);
     }
 
     void stateIsStoredAtShutdown()
@@ -490,6 +575,48 @@ private Q_SLOTS:
             QCOMPARE(about.windowTitle(), QStringLiteral("About"));
         }
         UseLanguage(QStringLiteral("RU"));
+    }
+
+    // The registration page in English: boxes, lists, groups, the reasons dialog, the INN
+    // check and the report labels all come from the catalogue.
+    void englishRegistrationPage()
+    {
+        ShellFixture::writeLanguageFile("[Locale]\nLang=EN\n");
+        {
+            TfmMain fm;
+            auto *page = fm.Pages()->PageByClass<TfmFNFiscalization>();
+            QVERIFY(page);
+            QCOMPARE(page->windowTitle(), QStringLiteral("FN fiscalization"));
+            QCOMPARE(page->chbTax[0]->text(), QStringLiteral("General"));
+            QCOMPARE(page->chbWorkMode[0]->text(), QStringLiteral("Encryption"));
+            QCOMPARE(page->chkWorkModeEx[7]->text(), QStringLiteral("Register with vending machine (1.2) *"));
+            QCOMPARE(page->cbINNType->itemText(0), QStringLiteral("Sole trader (12 digits)"));
+            QCOMPARE(page->cbTimeZone->itemText(0), QStringLiteral("Time zone 1 (MSK-1, UTC+2)"));
+            QCOMPARE(page->cbReasonCode->itemText(1), QStringLiteral("2. OFD change"));
+            QCOMPARE(page->Groups->TabText(0), QStringLiteral("Details"));
+            QCOMPARE(page->Memo->accessibleName(), QStringLiteral("Report"));
+            QStringList labels;
+            for (QLabel *label : page->findChildren<QLabel *>())
+                labels << label->text();
+            QVERIFY2(labels.contains(QStringLiteral("* Needs FFD 1.2 and an FN that supports OSU")),
+                     qPrintable(labels.join(QLatin1Char('|'))));
+
+            CreateReasonCodes();
+            QCOMPARE(fmReasonCodes()->FindCheckBox(31)->accessibleName(), QStringLiteral("32. Other reasons"));
+            QCOMPARE(fmReasonCodes()->FindCheckBox(0)->accessibleName(), QStringLiteral("1. FN replacement"));
+            FreeReasonCodes();
+
+            page->edtINN->setText(QStringLiteral("123"));
+            page->findChild<QPushButton *>(QStringLiteral("btnBuildRegistration"))->click();
+            QCOMPARE(m_env->boxes->shown.size(), 1);
+            QCOMPARE(m_env->boxes->shown.at(0).text, QStringLiteral("The INN must be 12 characters long"));
+
+            TReportLines r;
+            fnreport::AddTaxBlock(r, 1);
+            QVERIFY2(r.Lines().at(1).startsWith(QStringLiteral("   General tax system")), qPrintable(r.Lines().at(1)));
+        }
+        UseLanguage(QStringLiteral("RU"));
+        LoadQtTranslations(QStringLiteral("RU"));
     }
 
     void splitterLimit()

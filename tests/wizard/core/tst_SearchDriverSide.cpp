@@ -17,6 +17,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -31,8 +32,8 @@ class TestSearchDriverSide : public QObject
 private Q_SLOTS:
     void noEmulatorHeaderUnderWizard()
     {
-        const QString root = QFINDTESTDATA("../../../wizard");
-        QVERIFY2(!root.isEmpty(), "the wizard sources are not found");
+        const QString root = QStringLiteral(TESSEL_SOURCE_DIR "/wizard");
+        QVERIFY2(QFileInfo(root).isDir(), "the wizard sources are not found");
         QStringList offenders;
         int files = 0;
         QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
