@@ -41,6 +41,7 @@ private:
     quint64 m_generation = 0;
     bool m_freshLink = false;
     QString m_detail; // what the register's storage reported, added to ResultCodeDescription
+    bool m_rawAnswered = false; // the register's handler answered the raw exchange itself
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
 };

@@ -45,8 +45,10 @@ void Device::close()
 
 void Device::open()
 {
+    // The file and its folder are the owner's only; the folder is made here when missing.
+    prepareStateFiles(m_path);
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!QFileInfo(folder).isDir())
         throw StoreError(QStringLiteral("cannot create the folder %1").arg(folder), SQLITE_CANTOPEN);
     try {
         openFile();
@@ -55,6 +57,7 @@ void Device::open()
             throw;
         // Never lose a user's register: the damaged file is kept beside the new one.
         const QString aside = moveAside();
+        prepareStateFiles(m_path);
         openFile();
         m_notice = QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
                                   "с заводского состояния").arg(m_path, QString::fromUtf8(e.what()), aside);
