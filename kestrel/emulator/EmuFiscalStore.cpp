@@ -149,40 +149,45 @@ std::vector<SchemaStep> FiscalStore::schemaSteps()
         // 2: the unconfirmed count and first unconfirmed number move into the state, counted
         // here once from the archive.
         [](Device &dev) {
-            FiscalStore store(dev);
-            Stmt has = dev.sql("SELECT COUNT(*) FROM fn_state");
-            has.next();
-            if (has.integer(0) == 0)
-                return;
-            FnState s = store.state();
-            Stmt q = dev.sql("SELECT COUNT(*), COALESCE(MIN(number), 0) FROM fn_documents WHERE ticket = 0");
-            q.next();
-            s.unconfirmedCount = int(q.integer(0));
-            s.firstUnconfirmed = quint32(q.integer(1));
-            store.saveState(s);
+            updateStoredState(dev, [&dev](FnState &s) {
+                Stmt q = dev.sql("SELECT COUNT(*), COALESCE(MIN(number), 0) FROM fn_documents WHERE ticket = 0");
+                q.next();
+                s.unconfirmedCount = int(q.integer(0));
+                s.firstUnconfirmed = quint32(q.integer(1));
+            });
         },
         // 3: the state keeps the shift's opening document, found here once.
         [](Device &dev) {
-            FiscalStore store(dev);
-            Stmt has = dev.sql("SELECT COUNT(*) FROM fn_state");
-            has.next();
-            if (has.integer(0) == 0)
-                return;
-            FnState s = store.state();
-            Stmt q = dev.sql("SELECT COALESCE(MAX(number), 0) FROM fn_documents WHERE type = ?1");
-            q.bind(1, int(DocOpenSession));
-            q.next();
-            s.shiftOpenedBy = quint32(q.integer(0));
-            store.saveState(s);
+            updateStoredState(dev, [&dev](FnState &s) {
+                Stmt q = dev.sql("SELECT COALESCE(MAX(number), 0) FROM fn_documents WHERE type = ?1");
+                q.bind(1, int(DocOpenSession));
+                q.next();
+                s.shiftOpenedBy = quint32(q.integer(0));
+            });
         },
     };
 }
 
-void FiscalStore::ensureState()
+bool FiscalStore::hasState() const
 {
     Stmt q = m_dev.sql("SELECT COUNT(*) FROM fn_state");
     q.next();
-    if (q.integer(0) == 0) {
+    return q.integer(0) != 0;
+}
+
+void FiscalStore::updateStoredState(Device &dev, const std::function<void(FnState &)> &fn)
+{
+    FiscalStore store(dev);
+    if (!store.hasState())
+        return; // a new file: its state row starts at factory values
+    FnState s = store.state();
+    fn(s);
+    store.saveState(s);
+}
+
+void FiscalStore::ensureState()
+{
+    if (!hasState()) {
         FnState s;
         s.expiry = TDateTime::fromDate(QDate::currentDate().addMonths(36));
         saveState(s);

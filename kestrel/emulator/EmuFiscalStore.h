@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kestrel::emu {
@@ -173,6 +174,9 @@ public:
 
 private:
     TDateTime documentDate(quint32 number) const;
+    bool hasState() const;
+    // A schema step's change of the stored state row, when the file has one yet.
+    static void updateStoredState(Device &dev, const std::function<void(FnState &)> &fn);
 
     Device &m_dev;
 };
