@@ -18,18 +18,20 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-// A working FN with count receipts in its archive, none acknowledged yet.
-void seedArchive(int count)
+// A working FN with count receipts in its archive, none acknowledged yet; with openShift, all
+// of them in one shift opened by the first document.
+void seedArchive(int count, bool openShift = false)
 {
     Control::reset();
-    Control::withDevice(emu::MainDevice, [count](emu::Device &d) {
+    Control::withDevice(emu::MainDevice, [count, openShift](emu::Device &d) {
         fiscal::FiscalStore store(d);
         fiscal::FnState s = store.state();
         s.life = fiscal::LifeConfigured | fiscal::LifeFiscalOpen;
+        s.sessionState = openShift ? 1 : 0;
         const QByteArray body(180, 'x');
         for (int i = 0; i < count; ++i) {
             fiscal::Document doc;
-            doc.type = fiscal::DocReceipt;
+            doc.type = openShift && i == 0 ? fiscal::DocOpenSession : fiscal::DocReceipt;
             doc.when = TDateTime(TDateTime::fromDate(QDate(2026, 1, 1)).value() + i / 1000.0);
             doc.sum = Currency::fromUnits(10000);
             doc.tlv = body;
@@ -139,6 +141,16 @@ void BM_CalculationStateReport(benchmark::State &state)
     state.counters["unconfirmed"] = double(fiscal::state().unconfirmedCount);
 }
 BENCHMARK(BM_CalculationStateReport)->Arg(0)->Arg(10000)->Arg(100000);
+
+// The short status in a shift of range(0) documents (its mode depends on the shift's age).
+void BM_ShortStatusInLongShift(benchmark::State &state)
+{
+    seedArchive(qMax(1, int(state.range(0))), true);
+    TKestrel drv;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drv.GetShortECRStatus());
+}
+BENCHMARK(BM_ShortStatusInLongShift)->Arg(0)->Arg(10000)->Arg(100000);
 
 // Opening the state file (its integrity check and schema steps) once per program and register:
 // the one cost that follows the size of the file.

@@ -45,9 +45,10 @@ void Device::close()
 
 void Device::open()
 {
+    // The file and its folder are the owner's only; the folder is made here when missing.
     prepareStateFiles(m_path);
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!QFileInfo(folder).isDir())
         throw StoreError(QStringLiteral("cannot create the folder %1").arg(folder), SQLITE_CANTOPEN);
     try {
         openFile();

@@ -28,6 +28,7 @@ void visitFields(State &s, Visit &&visit)
     visit("lastDocNumber", s.lastDocNumber);
     visit("unconfirmedCount", s.unconfirmedCount);
     visit("firstUnconfirmed", s.firstUnconfirmed);
+    visit("shiftOpenedBy", s.shiftOpenedBy);
     visit("freeReregistrations", s.freeReregistrations);
     visit("reregistrationsDone", s.reregistrationsDone);
     visit("registrationCount", s.registrationCount);
@@ -148,26 +149,45 @@ std::vector<SchemaStep> FiscalStore::schemaSteps()
         // 2: the unconfirmed count and first unconfirmed number move into the state, counted
         // here once from the archive.
         [](Device &dev) {
-            FiscalStore store(dev);
-            Stmt has = dev.sql("SELECT COUNT(*) FROM fn_state");
-            has.next();
-            if (has.integer(0) == 0)
-                return;
-            FnState s = store.state();
-            Stmt q = dev.sql("SELECT COUNT(*), COALESCE(MIN(number), 0) FROM fn_documents WHERE ticket = 0");
-            q.next();
-            s.unconfirmedCount = int(q.integer(0));
-            s.firstUnconfirmed = quint32(q.integer(1));
-            store.saveState(s);
+            updateStoredState(dev, [&dev](FnState &s) {
+                Stmt q = dev.sql("SELECT COUNT(*), COALESCE(MIN(number), 0) FROM fn_documents WHERE ticket = 0");
+                q.next();
+                s.unconfirmedCount = int(q.integer(0));
+                s.firstUnconfirmed = quint32(q.integer(1));
+            });
+        },
+        // 3: the state keeps the shift's opening document, found here once.
+        [](Device &dev) {
+            updateStoredState(dev, [&dev](FnState &s) {
+                Stmt q = dev.sql("SELECT COALESCE(MAX(number), 0) FROM fn_documents WHERE type = ?1");
+                q.bind(1, int(DocOpenSession));
+                q.next();
+                s.shiftOpenedBy = quint32(q.integer(0));
+            });
         },
     };
 }
 
-void FiscalStore::ensureState()
+bool FiscalStore::hasState() const
 {
     Stmt q = m_dev.sql("SELECT COUNT(*) FROM fn_state");
     q.next();
-    if (q.integer(0) == 0) {
+    return q.integer(0) != 0;
+}
+
+void FiscalStore::updateStoredState(Device &dev, const std::function<void(FnState &)> &fn)
+{
+    FiscalStore store(dev);
+    if (!store.hasState())
+        return; // a new file: its state row starts at factory values
+    FnState s = store.state();
+    fn(s);
+    store.saveState(s);
+}
+
+void FiscalStore::ensureState()
+{
+    if (!hasState()) {
         FnState s;
         s.expiry = TDateTime::fromDate(QDate::currentDate().addMonths(36));
         saveState(s);
@@ -206,6 +226,8 @@ Document FiscalStore::appendDocument(FnState &s, Document d)
         .bind(11, qint64(d.registrationIndex)).bind(12, d.tlv);
     q.exec();
     s.lastDocNumber = d.number;
+    if (d.type == DocOpenSession)
+        s.shiftOpenedBy = d.number;
     if (!d.ticket) {
         s.unconfirmedCount += 1;
         if (s.firstUnconfirmed == 0)
@@ -279,14 +301,17 @@ std::optional<Registration> FiscalStore::lastRegistration(const FnState &s) cons
     return s.registrationCount > 0 ? registration(s.registrationCount) : std::nullopt;
 }
 
-TDateTime FiscalStore::firstUnconfirmedDate(const FnState &s) const
+TDateTime FiscalStore::documentDate(quint32 number) const
 {
-    if (s.firstUnconfirmed == 0)
+    if (number == 0)
         return TDateTime();
     Stmt q = m_dev.sql("SELECT at FROM fn_documents WHERE number = ?1");
-    q.bind(1, qint64(s.firstUnconfirmed));
+    q.bind(1, qint64(number));
     return q.next() ? TDateTime(q.real(0)) : TDateTime();
 }
+
+TDateTime FiscalStore::firstUnconfirmedDate(const FnState &s) const { return documentDate(s.firstUnconfirmed); }
+TDateTime FiscalStore::shiftOpenedDate(const FnState &s) const { return documentDate(s.shiftOpenedBy); }
 
 void FiscalStore::reset(const FnState &factory)
 {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kestrel::emu {
@@ -84,6 +85,7 @@ struct FnState
     // so no report counts the archive.
     int unconfirmedCount = 0;
     quint32 firstUnconfirmed = 0; // its number, 0 when none
+    quint32 shiftOpenedBy = 0;    // number of the last shift-opening document, 0 when none
     int freeReregistrations = 30;
     int reregistrationsDone = 0;
     int registrationCount = 0;
@@ -164,11 +166,18 @@ public:
 
     // Date of the first unconfirmed document (zero when none), read by its number.
     TDateTime firstUnconfirmedDate(const FnState &s) const;
+    // Date of the last shift-opening document (zero when none), read by its number.
+    TDateTime shiftOpenedDate(const FnState &s) const;
 
     // Factory state: empty archive, no registrations.
     void reset(const FnState &factory);
 
 private:
+    TDateTime documentDate(quint32 number) const;
+    bool hasState() const;
+    // A schema step's change of the stored state row, when the file has one yet.
+    static void updateStoredState(Device &dev, const std::function<void(FnState &)> &fn);
+
     Device &m_dev;
 };
 

@@ -161,6 +161,7 @@ int resetState(Call &c)
     factory.lastDocNumber = 0;
     factory.unconfirmedCount = 0;
     factory.firstUnconfirmed = 0;
+    factory.shiftOpenedBy = 0;
     factory.freeReregistrations = fresh.freeReregistrations;
     factory.reregistrationsDone = 0;
     factory.registrationCount = 0;

@@ -18,29 +18,19 @@ enum ExchangeBit : int {
     ExMessageWaiting = 1 << 1,
 };
 
-// The oldest document without a ticket, as the FN state keeps it.
-std::optional<quint32> oldestPending(const fiscal::FnState &s)
-{
-    if (s.unconfirmedCount <= 0 || s.firstUnconfirmed == 0)
-        return std::nullopt;
-    return s.firstUnconfirmed;
-}
-
 bool reachable(Device &dev) { return !dev.value(kUnreachable, false).toBool(); }
 
+// Tickets for the oldest documents, in order; the FN state keeps the count and the oldest.
 int deliver(Device &dev, int count)
 {
     fiscal::FiscalStore store(dev);
     fiscal::FnState s = store.state();
     int delivered = 0;
-    while (count < 0 || delivered < count) {
-        const auto number = oldestPending(s);
-        if (!number)
-            break;
-        store.setTicket(s, *number, true);
+    while ((count < 0 || delivered < count) && s.firstUnconfirmed != 0) {
+        store.setTicket(s, s.firstUnconfirmed, true);
         ++delivered;
     }
-    if (delivered)
+    if (delivered > 0)
         store.saveState(s);
     return delivered;
 }
@@ -54,7 +44,7 @@ int getInfoExchangeStatus(Call &c)
     const fiscal::FiscalStore store(dev);
     const fiscal::FnState s = store.state();
     const int count = s.unconfirmedCount;
-    const auto first = oldestPending(s);
+    const std::optional<quint32> first = s.firstUnconfirmed ? std::optional<quint32>(s.firstUnconfirmed) : std::nullopt;
     int state = 0;
     if (exchanging)
         state |= ExConnected;
@@ -64,7 +54,7 @@ int getInfoExchangeStatus(Call &c)
     c.set<int>(Prop::MessageState, 0);
     c.set<int>(Prop::MessageCount, count);
     c.set<int>(Prop::DocumentNumber, first ? int(*first) : 0);
-    const TDateTime when = first ? store.document(*first)->when : TDateTime();
+    const TDateTime when = store.firstUnconfirmedDate(s);
     c.set<TDateTime>(Prop::Date, when.isZero() ? TDateTime() : TDateTime::fromDate(when.date()));
     c.set<TDateTime>(Prop::Time, when.isZero() ? TDateTime() : TDateTime::fromTime(when.time()));
     c.reply8(quint8(state));

@@ -239,15 +239,13 @@ int fmFlags(Device &dev, const DeviceStatus &s)
     return flags;
 }
 
-// The open shift began more than 24 hours ago on the register clock. Reads back from the
-// newest document to the shift's opening, never the whole archive.
+// The open shift began more than 24 hours ago on the register clock. The opening document is
+// read by its number, whatever the size of the shift or the archive.
 bool shiftExpired(Device &dev)
 {
-    Stmt q = dev.sql("SELECT at FROM fn_documents WHERE type = ?1 ORDER BY number DESC LIMIT 1");
-    q.bind(1, int(fiscal::DocOpenSession));
-    if (!q.next())
-        return false;
-    return TDateTime::fromQDateTime(dev.now()).value() - q.real(0) > 1.0;
+    const fiscal::FiscalStore store(dev);
+    const TDateTime opened = store.shiftOpenedDate(store.state());
+    return !opened.isZero() && TDateTime::fromQDateTime(dev.now()).value() - opened.value() > 1.0;
 }
 
 int ecrMode(Device &dev, const DeviceStatus &s)

@@ -134,20 +134,25 @@ private Q_SLOTS:
         fiscal::updateState([](fiscal::FnState &s) { s.life = fiscal::LifeConfigured | fiscal::LifeFiscalOpen; });
         for (int i = 0; i < 4; ++i)
             fiscal::seedDocument(receipt());
+        fiscal::Document opening;
+        opening.type = fiscal::DocOpenSession;
+        fiscal::seedDocument(opening);
         fiscal::setTicket(1, true);
         fiscal::setTicket(3, true);
         execOnMain("UPDATE schema_versions SET version = 1 WHERE module = 'fn';"
                    "UPDATE schema_versions SET version = 0 WHERE module = 'device';"
-                   "UPDATE fn_state SET data = json_remove(data, '$.unconfirmedCount', '$.firstUnconfirmed');");
+                   "UPDATE fn_state SET data = json_remove(data, '$.unconfirmedCount', '$.firstUnconfirmed',"
+                   " '$.shiftOpenedBy');");
         closeRegisters();
 
         QCOMPARE(drv.FNGetStatus(), 0);
-        QCOMPARE(drv.DocumentNumber.value(), 4);
+        QCOMPARE(drv.DocumentNumber.value(), 5);
+        QCOMPARE(int(fiscal::state().shiftOpenedBy), 5);
         QCOMPARE(versionOf(QStringLiteral("fn")), lastStep(QStringLiteral("fn")));
         QCOMPARE(versionOf(QStringLiteral("device")), lastStep(QStringLiteral("device")));
-        QCOMPARE(fiscal::state().unconfirmedCount, 2);
+        QCOMPARE(fiscal::state().unconfirmedCount, 3);
         QCOMPARE(int(fiscal::state().firstUnconfirmed), 2);
-        QCOMPARE(calculationState(drv).first, 2);
+        QCOMPARE(calculationState(drv).first, 3);
     }
 
     // A file written before versions were kept opens with its data and gains the later steps.
