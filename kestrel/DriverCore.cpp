@@ -29,21 +29,6 @@ bool isLinkSetting(Prop p)
     }
 }
 
-// The register accepts the password of any row of its password table (table 2, field 1);
-// the row is the operator number. The common case, password n in row n, costs one read.
-std::optional<int> operatorFor(emu::Device &dev, int password)
-{
-    const emu::TableDef *t = dev.table(2);
-    if (!t || password < 0)
-        return std::nullopt;
-    if (password >= 1 && password <= t->rows && dev.tableValue(2, password, 1).toLongLong() == password)
-        return password;
-    for (int row = 1; row <= t->rows; ++row)
-        if (dev.tableValue(2, row, 1).toLongLong() == password)
-            return row;
-    return std::nullopt;
-}
-
 } // namespace
 
 QString bytesToHexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
@@ -146,6 +131,7 @@ int DriverCore::execute(Op op)
     m_detail.clear();
     QByteArray request, answer;
     int code = rc::Ok;
+    m_rawAnswered = false;
     switch (op) {
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
@@ -171,6 +157,10 @@ int DriverCore::execute(Op op)
         code = runDeviceOp(op, request, answer);
         break;
     }
+    // The raw exchange's answer replaces its command. One the register never gave (no link, an
+    // injected result) leaves none, so the command never passes for an answer.
+    if (op == Op::ExchangeBytes && !m_rawAnswered)
+        m_drv.set<QString>(Prop::TransferBytes, QString());
     // A serial number left from another call must not pass for the one just read.
     if (op == Op::ReadSerialNumber && code != rc::Ok)
         m_drv.set<QString>(Prop::SerialNumber, QString());
@@ -227,7 +217,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             } else {
                 emu::Transaction tr(dev->db());
                 if (eng.options(op).needsPassword) {
-                    const auto oper = operatorFor(*dev, m_drv.get<int>(Prop::Password));
+                    const auto oper = emu::operatorFor(*dev, m_drv.get<int>(Prop::Password));
                     if (oper)
                         m_drv.set<int>(Prop::OperatorNumber, *oper);
                     else
@@ -253,6 +243,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
         for (int i = offset; i < offset + length && i < call.request.size(); ++i)
             call.request[i] = '\0';
     if (call.rawFrames) {
+        m_rawAnswered = true;
         request = call.request;
         answer = code >= 0 ? call.answer : QByteArray();
         return code;

@@ -1,6 +1,7 @@
 #include "kestrel/DriverSettings.h"
 
 #include "kestrel/TKestrel.h"
+#include "shell/common/PrivateFile.h"
 
 #include <QSettings>
 
@@ -47,6 +48,7 @@ DriverSettings loadSettings()
 void saveSettings(const DriverSettings &r)
 {
     QSettings s = settingsStore();
+    PrepareSettingsFile(s); // the passwords are stored in clear
     s.beginGroup(QStringLiteral("Connection"));
     visitSettings(r, [&](const char *key, const auto &v) { s.setValue(QLatin1String(key), v); });
     s.endGroup();

@@ -53,6 +53,7 @@ const QHash<int, QString> &texts()
         {Busy, QStringLiteral("Устройство занято: идет печать предыдущей команды")},
         {NoTable, QStringLiteral("Таблица не определена")},
         {121, QStringLiteral("Ошибка часов")},
+        {HostUnreachable, QStringLiteral("Хост недоступен")},
         {160, QStringLiteral("Запрещена работа с маркированными товарами")},
         {161, QStringLiteral("Неверная последовательность команд группы Bxh")},
         {162, QStringLiteral("Работа с маркированными товарами временно заблокирована")},

@@ -29,6 +29,7 @@ constexpr int PrintBufferFull = 75;
 constexpr int WrongPassword = 79;
 constexpr int Busy = 80;
 constexpr int NoTable = 93;
+constexpr int HostUnreachable = 200; // the register's network cannot reach the host
 
 QString text(int code);
 

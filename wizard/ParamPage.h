@@ -36,6 +36,9 @@ public:
     virtual void CloseEvent() {}
     // Fills the page each time it becomes the shown page.
     virtual void FormShow() {}
+    // The frame has switched to another page (a refused Next or Back leaves the page shown
+    // and calls nothing here).
+    virtual void FormHide() {}
 
 private:
     TParamPages *FOwner = nullptr;

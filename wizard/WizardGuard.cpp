@@ -10,12 +10,22 @@ namespace morwen {
 
 bool RunGuarded(QWidget *AParent, const std::function<void()> &AStep)
 {
-    QString message;
     try {
         AStep();
         return true;
+    } catch (...) {
+        ShowWizardException(AParent, std::current_exception());
+    }
+    return false;
+}
+
+void ShowWizardException(QWidget *AParent, std::exception_ptr AError)
+{
+    QString message;
+    try {
+        std::rethrow_exception(AError);
     } catch (const EAbort &) {
-        return false;
+        return;
     } catch (const EWizardError &e) {
         message = e.message();
     } catch (const KestrelError &e) {
@@ -27,7 +37,6 @@ bool RunGuarded(QWidget *AParent, const std::function<void()> &AStep)
     }
     // The box runs its own event loop: show it outside the handler.
     ShowError(AParent ? AParent->window() : nullptr, message);
-    return false;
 }
 
 } // namespace morwen

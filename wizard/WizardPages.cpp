@@ -1,10 +1,19 @@
 #include "wizard/WizardPages.h"
 
 #include "shell/common/VersionInfo.h"
+#include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
+#include "wizard/fmuFFD.h"
+#include "wizard/fmuINN.h"
+#include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSearchDevice.h"
+#include "wizard/fmuSelectClientType.h"
 #include "wizard/fmuSelectPortType.h"
+#include "wizard/fmuSelectWorkType.h"
+#include "wizard/fmuSerial.h"
 #include "wizard/fmuTCPParams.h"
+#include "wizard/fmuUserParams.h"
+#include "wizard/fmuWorkMode.h"
 
 // A page unit joins the wizard with its line below (and its include here). The order is
 // fixed: lookups by class take the first registered page, so position 26 serves every
@@ -18,13 +27,13 @@ TWizardSetup DefaultWizardSetup()
     setup.Pages = {
         TPageEntry::Of<TfmConnectDevice>(), // 0
         TPageEntry::Of<TfmSearchDevice>(), // 1
-        // 2  TPageEntry::Of<TfmSelectWorkType>(),
-        // 3  TPageEntry::Of<TfmSelectClientType>(),
-        // 4  TPageEntry::Of<TfmEnterSerial>(),
-        // 5  TPageEntry::Of<TfmOFDParams>(),
-        // 6  TPageEntry::Of<TfmUserParams>(),
-        // 7  TPageEntry::Of<TfmWorkMode>(),
-        // 8  TPageEntry::Of<TfmINN>(),
+        TPageEntry::Of<TfmSelectWorkType>(), // 2
+        TPageEntry::Of<TfmSelectClientType>(), // 3
+        TPageEntry::Of<TfmEnterSerial>(), // 4
+        TPageEntry::Of<TfmOFDParams>(), // 5
+        TPageEntry::Of<TfmUserParams>(), // 6
+        TPageEntry::Of<TfmWorkMode>(), // 7
+        TPageEntry::Of<TfmINN>(), // 8
         // 9  TPageEntry::Of<TfmFiscalizationBefore>(),
         // 10 TPageEntry::Of<TfmFiscalizationInfo>(),
         // 11 TPageEntry::Of<TfmSelectNetType>(),
@@ -38,18 +47,18 @@ TWizardSetup DefaultWizardSetup()
         TPageEntry::Of<TfmTCPParams>(), // 19
         // 20 TPageEntry::Of<TfmCheckEthernet>(),
         // 21 TPageEntry::Of<TfmBeforeCloseFN>(),
-        // 22 TPageEntry::Of<TfmFFD>(),
+        TPageEntry::Of<TfmFFD>(), // 22
         // 23 TPageEntry::Of<TfmCloseFN>(),
         // 24 TPageEntry::Of<TfmKKTParamsBrisk>(),
         // 25 TPageEntry::Of<TfmOpenRegParamsBrisk>(),
-        // 26 TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
+        TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(), // 26
         // 27 TPageEntry::Of<TfmRegParamsBrisk>(),
         // 28 TPageEntry::Of<TfmCalculationStateReport>(),
-        // 29 TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
-        // 30 TPageEntry::Of<TFmCheckStatusBeforeRegistration>(),
-        // 31 TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(),
+        TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(), // 29
+        TPageEntry::Of<TFmCheckStatusBeforeRegistration>(), // 30
+        TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(), // 31
     };
-    // setup.StartNextClass = PageClass<TfmSelectWorkType>();
+    setup.StartNextClass = PageClass<TfmSelectWorkType>();
     setup.ProgramFolder = GetModuleFolder();
     return setup;
 }

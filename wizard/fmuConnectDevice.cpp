@@ -3,6 +3,7 @@
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuSelectPortType.h"
+#include "wizard/WizardFonts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -42,10 +43,7 @@ TfmConnectDevice::TfmConnectDevice(QWidget *parent) : TParamPage(parent)
 
     lbl1 = new QLabel(this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    lbl1->setFont(font);
+    lbl1->setFont(BoldArial(16));
     lbl1->setText(QStringLiteral("1. Подключите устройство к  ПК\r\n2. Включите устройство, дождитесь звукового сигнала\r\n"
                                  "3. Нажмите \"Далее\""));
     layout->addWidget(lbl1);

@@ -3,6 +3,7 @@
 #include "shell/common/VersionInfo.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/WizardFonts.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -72,10 +73,7 @@ void TfmMain::CreateControls()
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::black);
     pnlTop->setPalette(pal);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(15);
-    font.setBold(true);
-    pnlTop->setFont(font);
+    pnlTop->setFont(BoldArial(15));
     main->addWidget(pnlTop);
     main->addWidget(Bevel(this, "bvl2"));
 
@@ -97,10 +95,12 @@ void TfmMain::CreateControls()
     btnHome = new QToolButton(pnlBottom);
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
+    btnHome->setAccessibleName(btnHome->toolTip());
     btnHome->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
     btnMenu = new QToolButton(pnlBottom);
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
+    btnMenu->setAccessibleName(btnMenu->toolTip());
     btnMenu->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     for (QToolButton *b : {btnHome, btnMenu}) {
         b->setIconSize(QSize(24, 24));
@@ -226,8 +226,8 @@ void TfmMain::SelectPage(int Index)
     if (!page)
         return;
     const bool switching = Index != FIndex;
+    TParamPage *old = switching ? FPages->GetItem(FIndex) : nullptr;
     if (switching) {
-        TParamPage *old = FPages->GetItem(FIndex);
         FSiteLayout->setCurrentWidget(page);
         page->show();
         pnlTop->setText(page->windowTitle());
@@ -236,8 +236,10 @@ void TfmMain::SelectPage(int Index)
         FIndex = Index;
     }
     btnPrev->setEnabled(Index != 0);
-    // The switch is complete before the page fills itself, so a failing show leaves the
+    // The switch is complete before the pages run their hooks, so a failing hook leaves the
     // frame on the new page with its error shown.
+    if (old && old != page)
+        RunGuarded(this, [old] { old->FormHide(); });
     if (switching)
         RunGuarded(this, [page] { page->FormShow(); });
 }

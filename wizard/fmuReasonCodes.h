@@ -3,7 +3,9 @@
 // program start and lives for the whole run; the work-mode page shows it.
 
 #include <QDialog>
+#include <QList>
 
+class QCheckBox;
 class QPushButton;
 class QScrollArea;
 
@@ -17,9 +19,26 @@ public:
     explicit TfmReasonCodes(QWidget *parent = nullptr);
     ~TfmReasonCodes() override;
 
-protected:
+    // Each box is checked exactly when the bit of its Tag is set.
+    void SetCode(quint32 Value);
+    // The bits of the checked boxes.
+    quint32 GetCode() const;
+    // The box of a reason bit; none for a bit without a reason.
+    QCheckBox *CheckBoxOfBit(int ABit) const;
+    QList<QCheckBox *> CheckBoxes() const { return FBoxes; }
+
     QScrollArea *scrlbx = nullptr;
     QPushButton *btnOk = nullptr;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Scrolls by the wheel distance: vertically, or horizontally while Shift is held.
+    void FormMouseWheel(QWheelEvent *event);
+
+    QList<QCheckBox *> FBoxes;
 };
 
 // The dialog created at start; none before it and after it is gone.

@@ -1,11 +1,13 @@
 #include "wizard/fmuSearchDevice.h"
 
-#include "wizard/PageLinks.h"
 #include "wizard/ProgressPicture.h"
+#include "wizard/WizardGuard.h"
 #include "wizard/core/KestrelSearchDevice.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils2.h"
+#include "wizard/fmuSelectWorkType.h"
+#include "wizard/WizardFonts.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -40,10 +42,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
     auto *top = new QHBoxLayout;
     lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    lblStatus->setFont(font);
+    lblStatus->setFont(BoldArial(16));
     gifProgress = new TProgressPicture(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
     gifProgress->hide();
@@ -54,6 +53,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
 
     lvDevices = new QTreeWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
+    lvDevices->setAccessibleName(QStringLiteral("Найденные устройства"));
     lvDevices->setColumnCount(1);
     lvDevices->setHeaderHidden(true);
     lvDevices->header()->setStretchLastSection(true);
@@ -83,11 +83,11 @@ TfmSearchDevice::TfmSearchDevice(QWidget *parent) : TParamPage(parent)
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
-    connect(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
+    connect(Timer, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { UpdateView(); }); });
     Timer->start();
 
-    connect(btnStart, &QPushButton::clicked, this, &TfmSearchDevice::btnStartClick);
-    connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::btnStopClick);
+    connect(btnStart, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnStartClick(); }); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnStopClick(); }); });
     connect(lvDevices, &QTreeWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectItem);
     connect(lvDevices, &QTreeWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectItem);
     connect(lvDevices, &QTreeWidget::itemDoubleClicked, this, [] { Controller().Next(); });
@@ -233,7 +233,7 @@ void TfmSearchDevice::Next()
     if (date < OldestFirmwareDate())
         throw EWizardError(QStringLiteral("Прошивка ККТ устарела (%1).\r\n Требуется обновить прошивку")
                                .arg(QLocale::system().toString(date, QLocale::ShortFormat)));
-    c.NextPageClass = WorkTypePageClass();
+    c.NextPageClass = PageClass<TfmSelectWorkType>();
 }
 
 void TfmSearchDevice::Prev()

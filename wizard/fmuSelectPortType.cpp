@@ -1,5 +1,6 @@
 #include "wizard/fmuSelectPortType.h"
 
+#include "wizard/ChoiceList.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSearchDevice.h"
@@ -17,23 +18,9 @@ TfmSelectPortType::TfmSelectPortType(QWidget *parent) : TParamPage(parent)
     setObjectName(QStringLiteral("fmSelectPortType"));
     setWindowTitle(QStringLiteral("Выберите тип подключения к ККТ"));
 
-    listBox = new QListWidget(this);
-    listBox->setObjectName(QStringLiteral("listBox"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(16);
-    font.setBold(true);
-    listBox->setFont(font);
-    listBox->setFrameShape(QFrame::NoFrame);
-    listBox->setUniformItemSizes(true);
-    QPalette pal = listBox->palette();
-    pal.setColor(QPalette::Base, palette().color(QPalette::Window));
-    listBox->setPalette(pal);
-    for (const QString &text : {QStringLiteral("COM-порт"), QStringLiteral("TCP (Ethernet, WiFi, RNDIS)")}) {
-        auto *item = new QListWidgetItem(text, listBox);
-        item->setSizeHint(QSize(0, 30));
-    }
-    listBox->setGeometry(0, 40, 320, 2 * 30 + 4);
-    connect(listBox, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    listBox = NewChoiceList(this, QStringLiteral("Тип подключения к ККТ"), 320);
+    SetChoices(listBox, {QStringLiteral("COM-порт"), QStringLiteral("TCP (Ethernet, WiFi, RNDIS)")});
+    listBox->move(0, 40);
 
     lbl1 = new QLabel(QStringLiteral("Пароль системного администратора:"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
@@ -70,7 +57,7 @@ void TfmSelectPortType::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TfmSelectPortType::FormResize()
 {
-    listBox->move((width() - listBox->width()) / 2, listBox->y());
+    CentreChoiceList(listBox);
     const int top = listBox->geometry().bottom() + 24;
     lbl1->move(listBox->x(), top + (edtSysAdminPassword->sizeHint().height() - lbl1->height()) / 2);
     edtSysAdminPassword->move(lbl1->geometry().right() + 1 + 10, top);

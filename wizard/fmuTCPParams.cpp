@@ -1,11 +1,11 @@
 #include "wizard/fmuTCPParams.h"
 
-#include "wizard/PageLinks.h"
 #include "wizard/ProgressPicture.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/TCPDeviceSearch.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/fmuSelectWorkType.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,7 +116,7 @@ TfmTCPParams::TfmTCPParams(QWidget *parent) : TParamPage(parent)
     connect(btnCheckConnection, &QPushButton::clicked, this, [this] {
         RunGuarded(this, [this] { btnCheckConnectionClick(); });
     });
-    connect(ListView, &QTreeWidget::itemClicked, this, &TfmTCPParams::ListViewClick);
+    connect(ListView, &QTreeWidget::itemClicked, this, [this] { RunGuarded(this, [this] { ListViewClick(); }); });
 }
 
 TfmTCPParams::~TfmTCPParams()
@@ -234,15 +234,22 @@ void TfmTCPParams::CheckConnection()
 void TfmTCPParams::Next()
 {
     Driver().Disconnect();
-    Controller().NextPageClass = WorkTypePageClass();
-    FSearch->Stop();
+    Controller().NextPageClass = PageClass<TfmSelectWorkType>();
 }
 
 void TfmTCPParams::Prev()
 {
     Driver().Disconnect();
-    FSearch->Stop();
     Controller().EnableNext(true);
+}
+
+void TfmTCPParams::FormHide()
+{
+    // Only a page actually left stops listening: a refused Next keeps the list live.
+    FSearch->Stop();
+    ListView->clear();
+    gifProgress->SetAnimate(false);
+    gifProgress->hide();
 }
 
 } // namespace morwen

@@ -27,6 +27,7 @@ public:
     void FormShow() override;
     void Next() override;
     void Prev() override;
+    void FormHide() override;
 
     void btnCheckConnectionClick();
     void ListViewClick();

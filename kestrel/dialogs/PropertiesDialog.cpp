@@ -3,6 +3,7 @@
 #include "kestrel/DriverSettings.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "shell/common/PrivateFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -278,6 +279,7 @@ EmulatorBinding loadEmulatorBinding()
 void saveEmulatorBinding(const EmulatorBinding &b)
 {
     QSettings s = settingsStore();
+    PrepareSettingsFile(s);
     s.beginGroup(QStringLiteral("Emulator"));
     s.setValue(QStringLiteral("ComNumber"), b.comNumber);
     s.setValue(QStringLiteral("BaudRate"), b.baudRate);

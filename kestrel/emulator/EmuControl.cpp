@@ -1,5 +1,7 @@
 #include "kestrel/emulator/EmuControl.h"
 
+#include "shell/common/PrivateFile.h"
+
 #include <QDir>
 #include <QHash>
 #include <QMutex>
@@ -44,7 +46,11 @@ QString defaultFolder()
     const QString env = qEnvironmentVariable("KESTREL_EMULATOR_DIR");
     if (!env.isEmpty())
         return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvella/Kestrel");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Orvella/Kestrel");
+    // Both levels are ours: owner only, also when an earlier version made them wider.
+    MakePrivateFolder(folder, 2);
+    return folder;
 }
 
 QString folderLocked(Registry &r)

@@ -39,7 +39,7 @@ sqlite3 *Device::db()
 
 void Device::open()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    prepareStateFiles(m_path);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -32,6 +32,19 @@ void Call::put32(quint32 v, bool toAnswer)
 
 void Call::putBytes(const QByteArray &b, bool toAnswer) { (toAnswer ? answer : request).append(b); }
 
+std::optional<int> operatorFor(Device &dev, int password)
+{
+    const TableDef *t = dev.table(2);
+    if (!t || password < 0)
+        return std::nullopt;
+    if (password >= 1 && password <= t->rows && dev.tableValue(2, password, 1).toLongLong() == password)
+        return password;
+    for (int row = 1; row <= t->rows; ++row)
+        if (dev.tableValue(2, row, 1).toLongLong() == password)
+            return row;
+    return std::nullopt;
+}
+
 void Engine::add(Op op, Handler h, OpOptions options) { m_entries[int(op)] = {std::move(h), options}; }
 
 const Engine &engine()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrel::emu {
@@ -57,6 +58,10 @@ struct Call
 };
 
 using Handler = std::function<int(Call &)>;
+
+// The operator (row of the password table, table 2) whose password this is. The register
+// accepts the password of any row; the common case, password n in row n, costs one read.
+std::optional<int> operatorFor(Device &dev, int password);
 
 struct OpOptions
 {

@@ -12,6 +12,9 @@ void registerTagOps(Engine &e);
 void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
+void registerNetworkOps(Engine &e);
+void registerServiceOps(Engine &e);
+void registerOfdExchangeOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 
@@ -24,6 +27,9 @@ void registerAllModules(Engine &e)
     registerExchangeOps(e);
     registerKelvoryOps(e);
     registerStatusOps(e);
+    registerNetworkOps(e);
+    registerServiceOps(e);
+    registerOfdExchangeOps(e);
     registerFiscalOps(e);
 }
 

@@ -419,6 +419,32 @@ Profiles buildProfiles()
     m254.params.insert(32, 254);
     r.list << m254;
 
+    // Model 152 supports FFD 1.2 whatever its firmware says.
+    ModelProfile m152 = std;
+    m152.id = QStringLiteral("model152");
+    m152.name = QStringLiteral("ОРВЕЛЛА-Ф 152");
+    m152.uModel = 152;
+    m152.serialNumber = QStringLiteral("0000000000152152");
+    m152.softVersion = QStringLiteral("C.5");
+    m152.params.insert(32, 152);
+    r.list << m152;
+
+    // Firmware generations of the standard model ("fw-C.3" ...): FFD 1.2 came with some.
+    for (const char *version : {"C.3", "C.4", "C.5", "D.2", "E.3"}) {
+        ModelProfile fw = std;
+        fw.id = QStringLiteral("fw-") + QLatin1String(version);
+        fw.softVersion = QLatin1String(version);
+        r.list << fw;
+    }
+
+    // Firmware older than the sender e-mail: table 18 ends at the place of settlement (14),
+    // the OFD table is there.
+    ModelProfile oldFw = std;
+    oldFw.id = QStringLiteral("oldfirmware");
+    oldFw.softVersion = QStringLiteral("B.9");
+    oldFw.tables[18].fields = oldFw.tables[18].fields.mid(0, 14);
+    r.list << oldFw;
+
     for (ModelProfile &p : r.list)
         for (const auto &fn : engine().profileAdjusters())
             fn(p);

@@ -239,13 +239,26 @@ int fmFlags(Device &dev, const DeviceStatus &s)
     return flags;
 }
 
+// The open shift began more than 24 hours ago on the register clock. Reads back from the
+// newest document to the shift's opening, never the whole archive.
+bool shiftExpired(Device &dev)
+{
+    Stmt q = dev.sql("SELECT at FROM fn_documents WHERE type = ?1 ORDER BY number DESC LIMIT 1");
+    q.bind(1, int(fiscal::DocOpenSession));
+    if (!q.next())
+        return false;
+    return TDateTime::fromQDateTime(dev.now()).value() - q.real(0) > 1.0;
+}
+
 int ecrMode(Device &dev, const DeviceStatus &s)
 {
     if (s.modeOverride >= 0)
         return s.modeOverride;
     if (dev.openDocument())
         return 8;
-    return fiscal::FiscalStore(dev).state().sessionState != 0 ? 2 : 4;
+    if (fiscal::FiscalStore(dev).state().sessionState == 0)
+        return 4;
+    return shiftExpired(dev) ? 3 : 2;
 }
 
 QString modeDescription(int mode)

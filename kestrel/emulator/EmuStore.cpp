@@ -1,5 +1,7 @@
 #include "kestrel/emulator/EmuStore.h"
 
+#include "shell/common/PrivateFile.h"
+
 #include <sqlite3.h>
 
 namespace kestrel::emu {
@@ -145,6 +147,15 @@ QVariant variantFrom(const QString &kind, const Stmt &st, int col)
     if (kind == QLatin1String("y"))
         return QVariant(st.blob(col));
     return QVariant(st.text(col));
+}
+
+// ---- Owner-only state files ----
+
+void prepareStateFiles(const QString &dbPath)
+{
+    PreparePrivateFile(dbPath);
+    for (const char *side : {"-wal", "-shm", "-journal"})
+        NarrowToOwner(dbPath + QLatin1String(side));
 }
 
 } // namespace kestrel::emu

@@ -77,4 +77,11 @@ void execSql(sqlite3 *db, const char *sql);
 QString variantKind(const QVariant &v);
 QVariant variantFrom(const QString &kind, const Stmt &st, int col);
 
+// Owner-only state files. Before a state file is opened: makes its folder (new levels 0700),
+// creates the file with mode 0600 or narrows it, and narrows SQLite's side files left from
+// earlier runs; SQLite gives new side files the database's mode. A state file moved aside by a
+// rename keeps 0600; one copied or written anew goes through PreparePrivateFile
+// (shell/common/PrivateFile.h).
+void prepareStateFiles(const QString &dbPath);
+
 } // namespace kestrel::emu

@@ -7,9 +7,9 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
 
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,13 +25,10 @@ using namespace fnreport;
 
 namespace {
 
-QString AskSaveFileName(QWidget *Parent)
+QString AskMemoFileName(QWidget *Parent)
 {
-    QFileDialog dlg(Parent);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(QStringLiteral("txt"));
-    dlg.setNameFilters({Translate("Текстовые файлы (*.txt)"), Translate("Все файлы (*.*)")});
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return AskSaveFileName(Parent, {Translate("Текстовые файлы (*.txt)"), Translate("Все файлы (*.*)")},
+                           QStringLiteral("txt"));
 }
 
 } // namespace
@@ -45,7 +42,7 @@ QByteArray OkpKeyUpdateArgs()
     return bytes.size() == 4 ? bytes : QByteArray::fromHex(def);
 }
 
-TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveFileName)
+TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
 {
     setObjectName(QStringLiteral("fmFN"));
     setWindowTitle(QStringLiteral("Состояние ФН"));

@@ -64,23 +64,31 @@ QString StrToHex(const QByteArray &Data)
 QByteArray HexToStr(const QString &Text)
 {
     QByteArray result;
+    TryHexToStr(Text, result);
+    return result;
+}
+
+bool TryHexToStr(const QString &Text, QByteArray &Bytes)
+{
+    Bytes.clear();
     QString group;
     for (QChar c : Text) {
         group = trimmed(group + c);
         if (group.size() == 2 || (c == u' ' && !group.isEmpty())) {
             const int value = groupValue(group);
             if (value < 0)
-                return result;
-            result.append(char(value));
+                return false;
+            Bytes.append(char(value));
             group.clear();
         }
     }
     if (group.size() == 1) {
         const int value = groupValue(group);
-        if (value >= 0)
-            result.append(char(value));
+        if (value < 0)
+            return false;
+        Bytes.append(char(value));
     }
-    return result;
+    return true;
 }
 
 qint64 BinToInt(const QByteArray &Data, int Pos, int Count)

@@ -16,6 +16,9 @@ QString StrToHex(const QByteArray &Data);
 // Hex text back to bytes; groups of at most two digits, a blank ends a group early. Stops at the
 // first group that is not hex and returns what it had by then.
 QByteArray HexToStr(const QString &Text);
+// HexToStr that tells whether the whole text was hex: false at the first group that is not, and
+// Bytes then holds what came before it.
+bool TryHexToStr(const QString &Text, QByteArray &Bytes);
 
 // Little-endian value of Count bytes from the 1-based position Pos; 0 when they are not all there.
 qint64 BinToInt(const QByteArray &Data, int Pos, int Count);

@@ -1,7 +1,8 @@
 #include "shell/common/LogFile.h"
 
+#include "shell/common/PrivateFile.h"
+
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 #include <unistd.h>
@@ -243,9 +244,11 @@ bool TLogFile::OpenFile()
 {
     if (FFileName.isEmpty())
         return false;
-    const QString folder = QFileInfo(FFileName).absolutePath();
-    if (!QFileInfo::exists(folder))
-        QDir().mkdir(folder);
+    // The log carries the bytes of every exchange: owner only. One missing folder level at most.
+    // A file another user shares with us cannot be narrowed; the open below still decides.
+    if (!MakePrivateFolder(QFileInfo(FFileName).absolutePath(), 0, 1))
+        return false;
+    PreparePrivateFile(FFileName);
     FFile.setFileName(FFileName);
     if (!FFile.open(QIODevice::ReadWrite))
         return false;
@@ -271,6 +274,7 @@ void TLogFile::RollOver()
         const QString name = RolledName(FFileName, n);
         if (QFile::exists(name))
             QFile::rename(name, RolledName(FFileName, n + 1));
+        NarrowToOwner(RolledName(FFileName, n + 1));
     }
     CloseFile();
     QFile::rename(FFileName, RolledName(FFileName, 1));

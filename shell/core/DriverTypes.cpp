@@ -1,5 +1,7 @@
 #include "shell/core/DriverTypes.h"
 
+#include "shell/common/PrivateFile.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -9,6 +11,7 @@ QString GetUserOrvellaPath()
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString path = QDir::cleanPath(base + QStringLiteral("/Orvella/Kestrel"));
-    QDir().mkpath(path);
+    // Both levels are ours; the folder sits beside the driver's settings.
+    MakePrivateFolder(path, 2);
     return path;
 }

@@ -1,6 +1,7 @@
 #include "shell/core/LangUtils.h"
 
 #include "shell/core/DriverTypes.h"
+#include "shell/common/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +104,7 @@ void SetLanguage(const QString &Code)
             lines << QStringLiteral("[Locale]");
         lines << entry;
     }
+    PreparePrivateFile(fileName, 2);
     QSaveFile out(fileName);
     if (out.open(QIODevice::WriteOnly)) {
         out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

@@ -1,5 +1,7 @@
 #include "shell/core/ParamsStore.h"
 
+#include "shell/common/PrivateFile.h"
+
 namespace {
 
 std::unique_ptr<QSettings> openStore()
@@ -21,6 +23,9 @@ std::unique_ptr<QSettings> OpenParamsKey(bool Create)
     auto s = openStore();
     if (!s || (!Create && !hasValues(*s)))
         return nullptr;
+    // Before the first write: the store keeps the dialogs' inputs.
+    if (Create)
+        PrepareSettingsFile(*s);
     if (Create && !s->isWritable())
         return nullptr;
     return s;

@@ -3,6 +3,8 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/service/fmuCashControl.h"
+#include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
@@ -25,6 +27,8 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("Сервис"));
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
+    AddTabItem<TfmCommand>(Group);
+    AddTabItem<TfmCashControl>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
 }

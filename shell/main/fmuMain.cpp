@@ -3,6 +3,7 @@
 #include "shell/common/VersionInfo.h"
 #include "shell/core/ComPort.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/ParamsStore.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
@@ -14,6 +15,7 @@
 #include "shell/main/fmuAbout.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -462,6 +465,27 @@ void TfmMain::PagesChanged(TPageNotifier *, TChangeType ChangeType)
     } catch (...) {
         // A broken driver must never stop a page's final step.
     }
+}
+
+void TfmMain::closeEvent(QCloseEvent *Event)
+{
+    // A page's long loop runs inside this window's message handling: closing now would free
+    // the pages under it, so the window closes once the loop has ended.
+    if (TLongLoop::Running()) {
+        Event->ignore();
+        if (!FCloseWaiting) {
+            FCloseWaiting = true;
+            TLongLoop::WhenDone([window = QPointer<TfmMain>(this)] {
+                if (window)
+                    QTimer::singleShot(0, window, [window] {
+                        window->FCloseWaiting = false;
+                        window->close();
+                    });
+            });
+        }
+        return;
+    }
+    TBaseForm::closeEvent(Event);
 }
 
 void TfmMain::resizeEvent(QResizeEvent *Event)

@@ -72,6 +72,8 @@ public:
     void PagesChanged(TPageNotifier *Sender, TChangeType ChangeType);
 
 protected:
+    // Waits for a running long loop (TLongLoop) before it closes.
+    void closeEvent(QCloseEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
 
 private:
@@ -111,4 +113,5 @@ private:
     int FListMinWidth = 14;
     int FListMaxWidth = 165;
     int FGroupCount = 0;
+    bool FCloseWaiting = false;
 };

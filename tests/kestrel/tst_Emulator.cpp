@@ -349,8 +349,8 @@ private Q_SLOTS:
         QTest::newRow("key update") << "FE E1 " + key << 0 << "00" << "FE E1 00 00 00 00";
         QTest::newRow("key update, wrong key") << "FE E1 00 00 00 01" << rc::BadParams << "" << "FE E1 00 00 00 00";
         QTest::newRow("board version") << "FE EB 00 00 00 00" << 0 << "FE EB 20 32 2E 30 35 20" << "FE EB 00 00 00 00";
-        QTest::newRow("format SD") << "FE 04 00 00 00 00" << 0 << "" << "FE 04 00 00 00 00";
-        QTest::newRow("lower case") << "fe04 00000000" << 0 << "" << "FE 04 00 00 00 00";
+        QTest::newRow("format SD") << "FE 04 00 00 00 00" << 0 << "FE 00" << "FE 04 00 00 00 00";
+        QTest::newRow("lower case") << "fe04 00000000" << 0 << "FE 00" << "FE 04 00 00 00 00";
         QTest::newRow("bad hex") << "FE G1" << rc::BadData << "" << "";
         QTest::newRow("empty") << "" << rc::BadData << "" << "";
     }

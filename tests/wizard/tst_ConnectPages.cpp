@@ -6,6 +6,7 @@
 #include "support/FreeUdpPort.h"
 
 #include "kestrel/ResultCodes.h"
+#include "kestrel/SerialPortNames.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -17,6 +18,7 @@
 #include "wizard/fmuMain.h"
 #include "wizard/fmuSearchDevice.h"
 #include "wizard/fmuSelectPortType.h"
+#include "wizard/fmuSelectWorkType.h"
 #include "wizard/fmuTCPParams.h"
 
 #include <QLabel>
@@ -58,11 +60,13 @@ private:
     }
     TParamPage *current() const { return Controller().CurrentPage; }
 
-    void newFrame()
+    void newFrame(bool withWorkType = false)
     {
         TWizardSetup setup;
         setup.Pages = {TPageEntry::Of<TfmConnectDevice>(), TPageEntry::Of<TfmSearchDevice>(),
                        TPageEntry::Of<TfmSelectPortType>(), TPageEntry::Of<TfmTCPParams>()};
+        if (withWorkType)
+            setup.Pages.append(TPageEntry::Of<TfmSelectWorkType>());
         setup.ProgramFolder = m_folder.path() + QLatin1Char('/');
         m_frame = std::make_unique<TfmMain>(setup);
         m_frame->show();
@@ -452,6 +456,92 @@ private Q_SLOTS:
         m_frame->btnPrevClick();
         QVERIFY(!pg->Search()->Active());
         QCOMPARE(pg->Search()->Items().Count(), 0);
+    }
+
+    // Next names the work-type page by class and the frame goes there; only then does the
+    // page stop listening and empty its list. A Next the frame does not follow keeps it live.
+    void tcpNextLeavesForTheWorkType()
+    {
+        newFrame(true);
+        const quint16 udp = FreeUdpPort();
+        page<TfmTCPParams>()->Search()->SetPort(udp);
+        goTo(1);
+        auto *pg = page<TfmTCPParams>();
+        QVERIFY(kestrel::emu::announceMainDevice(udp));
+        QTRY_COMPARE(pg->ListView->topLevelItemCount(), 1);
+
+        pg->Next();
+        QCOMPARE(Controller().NextPageClass, PageClass<TfmSelectWorkType>());
+        QVERIFY(pg->Search()->Active());
+        QCOMPARE(pg->ListView->topLevelItemCount(), 1);
+
+        pg->edtIP->setText(QStringLiteral("127.0.0.1"));
+        pg->edtTCPPort->setText(QString::number(kestrel::emu::MainTcpPort));
+        QTest::mouseClick(pg->btnCheckConnection, Qt::LeftButton);
+        QVERIFY2(m_frame->IsNextEnabled(), qPrintable(pg->lblInfo->text()));
+        m_frame->btnNextClick();
+        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->shown.value(0).text));
+        QCOMPARE(current(), page<TfmSelectWorkType>());
+        QVERIFY(!pg->Search()->Active());
+        QCOMPARE(pg->ListView->topLevelItemCount(), 0);
+        QCOMPARE(pg->Search()->Items().Count(), 0);
+    }
+
+    void tcpAnnouncementPortTaken()
+    {
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
+        newFrame();
+        auto *pg = page<TfmTCPParams>();
+        pg->Search()->SetPort(holder.localPort());
+        goTo(1);
+        QVERIFY(!pg->Search()->Active());
+        QVERIFY2(pg->lblInfo->text().startsWith(QStringLiteral("Поиск по UDP недоступен: ")), qPrintable(pg->lblInfo->text()));
+        QVERIFY(pg->lblInfo->text().size() > QStringLiteral("Поиск по UDP недоступен: ").size());
+        QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    // The list keeps one line per register however often the timer looks at the probes.
+    void foundRegisterListedOnce()
+    {
+        newFrame(true);
+        goTo(0);
+        auto *pg = page<TfmSearchDevice>();
+        searchUntilDone();
+        QTRY_COMPARE(pg->lvDevices->topLevelItemCount(), 1);
+        for (int i = 0; i < 3; ++i)
+            pg->UpdateView();
+        QTest::qWait(3 * pg->Timer->interval());
+        QCOMPARE(pg->lvDevices->topLevelItemCount(), 1);
+        QVERIFY(pg->SearchDevices().first()->GetState().Added);
+
+        m_frame->btnNextClick();
+        QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(m_boxes->shown.value(0).text));
+        QCOMPARE(current(), page<TfmSelectWorkType>());
+        QCOMPARE(current()->PrevPage, page<TfmConnectDevice>());
+    }
+
+    // Ports of the skipped vendor or product are never probed; others are.
+    void skippedVendorAndProduct()
+    {
+        TSerialPorts::SetSystemPortsSource([] {
+            return QList<TSystemPort>{{QStringLiteral("ttyUSB0"), QStringLiteral("Modem"), QStringLiteral("USB\\VID_0E8D&PID_0003")},
+                                      {QStringLiteral("ttyUSB1"), QStringLiteral("Modem"), QStringLiteral("USB\\VID_1A86&PID_2012")},
+                                      {QStringLiteral("ttyUSB2"), QStringLiteral("Adapter"), QStringLiteral("USB\\VID_1A86&PID_7523")}};
+        });
+        newFrame();
+        goTo(0);
+        auto *pg = page<TfmSearchDevice>();
+        QList<int> probed;
+        for (const ISearchDevicePtr &probe : pg->SearchDevices())
+            probed << probe->GetParams().PortNumber;
+        std::sort(probed.begin(), probed.end());
+        QList<int> expected{kestrel::emu::MainComNumber, kestrel::comNumberOfPortName(QStringLiteral("ttyUSB2"))};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(probed, expected);
+        QCOMPARE(pg->Ports().Count(), 4);
+        searchUntilDone();
+        TSerialPorts::SetSystemPortsSource([] { return QList<TSystemPort>(); });
     }
 };
 

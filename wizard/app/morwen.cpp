@@ -1,14 +1,14 @@
 #include "kestrel/dialogs/KestrelDialogs.h"
+#include "wizard/WizardApplication.h"
 #include "wizard/fmuMain.h"
 #include "wizard/fmuReasonCodes.h"
 
-#include <QApplication>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    morwen::TWizardApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morwen"));
     kestrel::installDialogs();
     try {

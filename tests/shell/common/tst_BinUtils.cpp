@@ -58,18 +58,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("empty") << QString() << QByteArray();
-        QTest::newRow("pairs") << QStringLiteral("0A FF") << QByteArray("\x0a\xff", 2);
-        QTest::newRow("no blanks") << QStringLiteral("0aff10") << QByteArray("\x0a\xff\x10", 3);
-        QTest::newRow("blank ends a short group") << QStringLiteral("1 2AB") << QByteArray("\x01\x2a\x0b", 3);
-        QTest::newRow("many blanks") << QStringLiteral("  01   02  ") << QByteArray("\x01\x02", 2);
-        QTest::newRow("line break inside a group") << QStringLiteral("0\r\nA 1") << QByteArray("\x0a\x01", 2);
-        QTest::newRow("line break between pairs") << QStringLiteral("01\r\n02") << QByteArray("\x01\x02", 2);
-        QTest::newRow("stops at a bad group") << QStringLiteral("01 0G 03") << QByteArray("\x01", 1);
-        QTest::newRow("bad single at the end") << QStringLiteral("01 G") << QByteArray("\x01", 1);
-        QTest::newRow("bad first") << QStringLiteral("zz 01") << QByteArray();
-        QTest::newRow("non-ascii digit") << QStringLiteral("0\u0661") << QByteArray();
-        QTest::newRow("byte zero kept") << QStringLiteral("00 7F 80") << QByteArray("\x00\x7f\x80", 3);
+        QTest::addColumn<bool>("complete"); // the whole text was hex
+        QTest::newRow("empty") << QString() << QByteArray() << true;
+        QTest::newRow("pairs") << QStringLiteral("0A FF") << QByteArray("\x0a\xff", 2) << true;
+        QTest::newRow("no blanks") << QStringLiteral("0aff10") << QByteArray("\x0a\xff\x10", 3) << true;
+        QTest::newRow("blank ends a short group") << QStringLiteral("1 2AB") << QByteArray("\x01\x2a\x0b", 3) << true;
+        QTest::newRow("many blanks") << QStringLiteral("  01   02  ") << QByteArray("\x01\x02", 2) << true;
+        QTest::newRow("line break inside a group") << QStringLiteral("0\r\nA 1") << QByteArray("\x0a\x01", 2) << true;
+        QTest::newRow("line break between pairs") << QStringLiteral("01\r\n02") << QByteArray("\x01\x02", 2) << true;
+        QTest::newRow("stops at a bad group") << QStringLiteral("01 0G 03") << QByteArray("\x01", 1) << false;
+        QTest::newRow("bad single at the end") << QStringLiteral("01 G") << QByteArray("\x01", 1) << false;
+        QTest::newRow("bad first") << QStringLiteral("zz 01") << QByteArray() << false;
+        QTest::newRow("non-ascii digit") << QStringLiteral("0\u0661") << QByteArray() << false;
+        QTest::newRow("byte zero kept") << QStringLiteral("00 7F 80") << QByteArray("\x00\x7f\x80", 3) << true;
     }
     void hexToStr()
     {
@@ -77,6 +78,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         QCOMPARE(HexToStr(text), expected);
         QCOMPARE(HexToBytes(text), expected);
+        QFETCH(bool, complete);
+        QByteArray bytes("left over");
+        QCOMPARE(TryHexToStr(text, bytes), complete);
+        QCOMPARE(bytes, expected);
     }
 
     void hexRoundTrip()

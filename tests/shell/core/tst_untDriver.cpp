@@ -335,10 +335,12 @@ private Q_SLOTS:
         QByteArray answer("stale");
         QCOMPARE(drv.SendCommand(QByteArray(1, char(0xFC)), answer), 0);
         QCOMPARE(answer.left(3), QByteArray::fromHex("FC0025"));
-        // a failing command still hands back what came with it
+        // a failing command hands back the register's answer, never the command itself
+        QCOMPARE(drv.SendCommand(QByteArray(1, char(0x10)), answer), 51);
+        QCOMPARE(answer, QByteArray::fromHex("1033"));
         Control::injectResult(Op::ExchangeBytes, 80);
         QCOMPARE(drv.SendCommand(QByteArray(1, char(0x10)), answer), 80);
-        QCOMPARE(answer, QByteArray(1, char(0x10)));
+        QCOMPARE(answer, QByteArray());
     }
 
     void tagHelpersBuildStructuredTag()

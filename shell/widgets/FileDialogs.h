@@ -1,0 +1,12 @@
+#pragma once
+// The file dialogs of the pages.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The save dialog: the chosen file name, empty when cancelled. A name typed without an
+// extension gets DefaultSuffix; DefaultName is offered first when given.
+QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
+                        const QString &DefaultName = QString());

@@ -1,0 +1,57 @@
+// The guard of long GUI-thread loops: actions wait for the last running loop.
+
+#include "shell/core/LongLoop.h"
+
+#include <QStringList>
+#include <QTest>
+#include <stdexcept>
+
+class TestLongLoop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runsAtOnceWhenNoLoopRuns()
+    {
+        QVERIFY(!TLongLoop::Running());
+        int runs = 0;
+        TLongLoop::WhenDone([&runs] { ++runs; });
+        QCOMPARE(runs, 1);
+    }
+
+    void waitsForTheLastOfNestedLoops()
+    {
+        QStringList done;
+        {
+            const TLongLoop outer;
+            TLongLoop::WhenDone([&done] { done << QStringLiteral("first"); });
+            {
+                const TLongLoop inner;
+                QVERIFY(TLongLoop::Running());
+                TLongLoop::WhenDone([&done] { done << QStringLiteral("second"); });
+            }
+            QVERIFY(TLongLoop::Running());
+            QVERIFY(done.isEmpty());
+        }
+        QVERIFY(!TLongLoop::Running());
+        QCOMPARE(done, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+        // Each action runs once.
+        { const TLongLoop again; }
+        QCOMPARE(done.size(), 2);
+    }
+
+    void aFailingActionStopsNoOther()
+    {
+        int runs = 0;
+        {
+            const TLongLoop loop;
+            TLongLoop::WhenDone([] { throw std::runtime_error("failed"); });
+            TLongLoop::WhenDone([&runs] { ++runs; });
+        }
+        QCOMPARE(runs, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLongLoop)
+#include "tst_LongLoop.moc"

@@ -1,0 +1,93 @@
+#pragma once
+// Morwen's page tests: the emulated register at factory state, message boxes answered by
+// script, the shared driver object, and a register already registered when a test needs one.
+
+#include "support/EmulatorFixture.h"
+
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuProfiles.h"
+#include "shell/widgets/MessageBoxes.h"
+#include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untController.h"
+#include "wizard/core/untDriver.h"
+#include "wizard/core/untUtils.h"
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+class WizardFixture : public EmulatorFixture
+{
+public:
+    // A valid 12-digit taxpayer number.
+    static QString inn() { return QStringLiteral("123456789047"); }
+
+    // From init(): factory register of the profile, new boxes, a fresh record and driver.
+    void start(const QString &profile = QStringLiteral("standard"))
+    {
+        reset();
+        kestrel::emu::Control::setProfile(profile);
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        morwen::Controller().RegParams = morwen::TRegParams();
+        morwen::Controller().Yur = false;
+        morwen::CreateDriver();
+        morwen::Driver().Password = 30;
+    }
+
+    // From cleanup().
+    void finish()
+    {
+        morwen::FreeDriver();
+        boxes.reset();
+    }
+
+    // The registration number the register accepts for the taxpayer.
+    static QString rnm(const QString &ATaxpayer = inn())
+    {
+        return morwen::GenerateRNM(QStringLiteral("1"), ATaxpayer, serialOf(kestrel::emu::MainDevice));
+    }
+
+    // Registers the register with these tax systems and work modes; the other entries are
+    // a plain FFD 1.05 shop with an automat number and agent bits.
+    static void registerDevice(int ATaxSystem, int AWorkMode, int AWorkModeEx, int AAgent,
+                               const QString &AAutomatNumber)
+    {
+        morwen::TRegParams r;
+        r.FirstTime = true;
+        r.OFDEnabled = true;
+        r.FFD = 2;
+        r.INN = inn();
+        r.RNM = rnm();
+        r.User = QStringLiteral("ООО Ромашка");
+        r.Cashier = QStringLiteral("Иванов");
+        r.Address = QStringLiteral("Москва, ул. Ленина, 1");
+        r.PayPlace = QStringLiteral("Магазин");
+        r.SenderEmail = QStringLiteral("a@b.ru");
+        r.OFDServer = QStringLiteral("ofd.example");
+        r.OFDPort = 7777;
+        r.TaxSystem = quint8(ATaxSystem);
+        r.WorkMode = quint8(AWorkMode);
+        r.WorkModeEx = quint8(AWorkModeEx);
+        r.Agent = quint8(AAgent);
+        r.AutomatNumber = AAutomatNumber;
+        morwen::Fiscalize(r);
+        morwen::Driver().Disconnect();
+        kestrel::emu::Control::clearCalls();
+    }
+
+    // What a page step raised: the message of a refusal, "<abort>" for the silent abort,
+    // empty when it went through.
+    static QString refusal(const std::function<void()> &AStep)
+    {
+        try {
+            AStep();
+        } catch (const morwen::EAbort &) {
+            return QStringLiteral("<abort>");
+        } catch (const morwen::EWizardError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+};

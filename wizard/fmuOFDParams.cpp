@@ -1,0 +1,318 @@
+#include "wizard/fmuOFDParams.h"
+
+#include "shell/widgets/MessageBoxes.h"
+#include "wizard/LaterPages.h"
+#include "wizard/WizardGuard.h"
+#include "wizard/core/MorwenErrors.h"
+#include "wizard/PageControls.h"
+#include "wizard/core/DriverLink.h"
+#include "wizard/core/untDriver.h"
+#include "wizard/core/untUtils.h"
+#include "wizard/fmuSelectWorkType.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace morwen {
+
+namespace {
+
+constexpr int kNoTemplate = 1000;
+constexpr int kFFD12 = 4;
+
+void Require(const QLineEdit *AEdit, const QString &AName)
+{
+    if (AEdit->text().isEmpty())
+        throw EWizardError(QStringLiteral("Введите значение \"") + AName + QStringLiteral("\"!"));
+}
+
+// A number, 0 when the text is not one.
+int IntOrZero(const QString &AText)
+{
+    bool ok = false;
+    const int v = AText.trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+TfmOFDParams::TfmOFDParams(QWidget *parent) : TParamPage(parent)
+{
+    setObjectName(QStringLiteral("fmOFDParams"));
+    setWindowTitle(QStringLiteral("Настройки ОФД"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 12);
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    auto addRow = [this, grid, &row](const QString &text, QWidget *field, QLabel **label = nullptr) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(field);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+        if (label)
+            *label = l;
+    };
+    auto edit = [this](const char *name, int maxLength = 0) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+
+    cbTemplate = new QComboBox(this);
+    cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
+    addRow(QStringLiteral("Шаблоны:"), cbTemplate);
+    edtOFDServer = edit("edtOFDServer");
+    SetButtonFaceWhenDisabled(edtOFDServer);
+    addRow(QStringLiteral("Сервер ОФД (URL):"), edtOFDServer);
+    edtOFDPort = edit("edtOFDPort");
+    SetButtonFaceWhenDisabled(edtOFDPort);
+    addRow(QStringLiteral("Порт сервера ОФД:"), edtOFDPort);
+    edtOFDName = edit("edtOFDName");
+    addRow(QStringLiteral("Имя ОФД:"), edtOFDName);
+    edtOFDUrl = edit("edtOFDUrl");
+    addRow(QStringLiteral("URL ОФД:"), edtOFDUrl);
+    edtINNOFD = edit("edtINNOFD");
+    addRow(QStringLiteral("ИНН ОФД:"), edtINNOFD);
+    edtTaxOfficeURL = edit("edtTaxOfficeURL");
+    addRow(QStringLiteral("URL налог. органа:"), edtTaxOfficeURL);
+    edtServerKM = edit("edtServerKM", 64);
+    addRow(QStringLiteral("Сервер КМ:"), edtServerKM, &lblServerKM);
+    lblServerKM->setObjectName(QStringLiteral("lblServerKM"));
+    edtPortKM = edit("edtPortKM");
+    SetDigitsOnly(edtPortKM);
+    addRow(QStringLiteral("Порт сервера КМ:"), edtPortKM, &lblPortKM);
+    lblPortKM->setObjectName(QStringLiteral("lblPortKM"));
+    edtSenderEmail = edit("edtSenderEmail", 64);
+    addRow(QStringLiteral("E-mail отправителя:"), edtSenderEmail);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    btnOpenFile = new QPushButton(QStringLiteral("Открыть шаблон..."), this);
+    btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
+    btnSaveFile = new QPushButton(QStringLiteral("Сохранить шаблон..."), this);
+    btnSaveFile->setObjectName(QStringLiteral("btnSaveFile"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOpenFile);
+    buttons->addWidget(btnSaveFile);
+    layout->addLayout(buttons);
+    auto *hint = new QLabel(QStringLiteral("Введите нужные настройки и нажмите  \"Далее\""), this);
+    hint->setObjectName(QStringLiteral("lblHint"));
+    layout->addWidget(hint);
+    layout->addStretch(1);
+
+    connect(btnOpenFile, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOpenFileClick(); }); });
+    connect(btnSaveFile, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnSaveFileClick(); }); });
+    // Only the operator's choice reacts: the show fills the combo with its signals blocked.
+    connect(cbTemplate, &QComboBox::currentIndexChanged, this, [this] { RunGuarded(this, [this] { cbTemplateChange(); }); });
+}
+
+TOFDTemplate TfmOFDParams::Edits() const
+{
+    return {edtOFDServer->text(),   edtOFDPort->text(), edtOFDName->text(),
+            edtOFDUrl->text(),      edtINNOFD->text(),  edtTaxOfficeURL->text(),
+            edtServerKM->text(),    edtPortKM->text(),  edtSenderEmail->text()};
+}
+
+void TfmOFDParams::SetEdits(const TOFDTemplate &T)
+{
+    edtOFDServer->setText(T.OFDServer);
+    edtOFDPort->setText(T.OFDPort);
+    edtOFDName->setText(T.OFDName);
+    edtOFDUrl->setText(T.OFDUrl);
+    edtINNOFD->setText(T.INNOFD);
+    edtTaxOfficeURL->setText(T.TaxOfficeURL);
+    edtServerKM->setText(T.ServerKM);
+    edtPortKM->setText(T.PortKM);
+    edtSenderEmail->setText(T.SenderEmail);
+}
+
+void TfmOFDParams::FormShow()
+{
+    const TRegParams &r = Controller().RegParams;
+    const QSignalBlocker blocker(cbTemplate);
+    cbTemplate->clear();
+    FFileList.clear();
+    cbTemplate->addItem(QStringLiteral("--Выбрать шаблон--"), kNoTemplate);
+    FFileList = TemplateFiles(TemplatesFolder());
+    for (int i = 0; i < FFileList.size(); ++i)
+        cbTemplate->addItem(QFileInfo(FFileList.at(i)).completeBaseName(), i);
+    cbTemplate->setCurrentIndex(0);
+
+    edtOFDServer->setEnabled(r.OFDEnabled);
+    edtOFDPort->setEnabled(r.OFDEnabled);
+    const bool km = r.FFD == kFFD12;
+    for (QWidget *w : {static_cast<QWidget *>(edtServerKM), static_cast<QWidget *>(edtPortKM),
+                       static_cast<QWidget *>(lblServerKM), static_cast<QWidget *>(lblPortKM)})
+        w->setEnabled(km);
+
+    ReadFromKKT();
+    SaveDefParams();
+    cbTemplate->setMaxVisibleItems(qMax(1, cbTemplate->count()));
+}
+
+void TfmOFDParams::ReadFromKKT()
+{
+    const TRegParams &r = Controller().RegParams;
+    TDisconnectAtEnd disconnect;
+    // Values of the record win: they are what the operator entered earlier in this run.
+    if (r.OFDEnabled) {
+        edtOFDServer->setText(!r.OFDServer.isEmpty() ? r.OFDServer : ReadTableStr(19, 1, 1));
+        edtOFDPort->setText(QString::number(r.OFDPort != 0 ? r.OFDPort : ReadTableInt(19, 1, 2)));
+    }
+    edtOFDName->setText(!r.OFDName.isEmpty() ? r.OFDName : ReadTableStr(18, 1, 10));
+    edtOFDUrl->setText(!r.OFDUrl.isEmpty() ? r.OFDUrl : ReadTableStr(18, 1, 11));
+    edtINNOFD->setText(!r.OFDINN.isEmpty() ? r.OFDINN : ReadTableStr(18, 1, 12));
+    edtTaxOfficeURL->setText(!r.TaxOfficeURL.isEmpty() ? r.TaxOfficeURL : DefaultTaxOfficeURL());
+    if (r.FFD == kFFD12) {
+        edtServerKM->setText(!r.ServerKM.isEmpty() ? r.ServerKM : ReadTableStr(19, 1, 5));
+        edtPortKM->setText(QString::number(r.PortKM != 0 ? r.PortKM : ReadTableInt(19, 1, 6)));
+    }
+    // Older firmware has no sender address field.
+    edtSenderEmail->setText(!r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
+}
+
+int TfmOFDParams::OFDPortValue() const
+{
+    // Without an OFD table the port edit is disabled and never filled: it stands for no port.
+    if (!Controller().RegParams.OFDEnabled)
+        return IntOrZero(edtOFDPort->text());
+    bool ok = false;
+    const int port = edtOFDPort->text().trimmed().toInt(&ok, 10);
+    if (!ok || port < 0 || port > 65535)
+        throw EWizardError(QStringLiteral("Неверное значение \"Порт сервера ОФД\": %1").arg(edtOFDPort->text()));
+    return port;
+}
+
+void TfmOFDParams::SaveDefParams()
+{
+    FDefParams = Edits();
+    FDefParams.OFDPort = QString::number(OFDPortValue());
+    FDefParams.PortKM = QString::number(IntOrZero(edtPortKM->text()));
+}
+
+void TfmOFDParams::RestoreDefParams() { SetEdits(FDefParams); }
+
+void TfmOFDParams::cbTemplateChange()
+{
+    if (cbTemplate->count() <= 1)
+        return;
+    const int data = cbTemplate->currentData().toInt();
+    if (data == kNoTemplate)
+        RestoreDefParams();
+    else if (data >= 0 && data < FFileList.size())
+        LoadTemplateFile(FFileList.at(data));
+}
+
+void TfmOFDParams::LoadTemplateFile(const QString &AFile)
+{
+    if (const auto t = LoadTemplate(AFile))
+        SetEdits(*t);
+}
+
+void TfmOFDParams::SaveTemplateFile(const QString &AFile) { SaveTemplate(AFile, Edits()); }
+
+void TfmOFDParams::btnOpenFileClick()
+{
+    const QString file = QFileDialog::getOpenFileName(window(), QString(), TemplatesFolder() + QLatin1Char('/'),
+                                                      QStringLiteral("*.xml (*.xml);;*.* (*)"));
+    if (!file.isEmpty())
+        LoadTemplateFile(file);
+}
+
+void TfmOFDParams::btnSaveFileClick()
+{
+    // The dialog starts in the templates folder, so it has to exist.
+    const QString folder = TemplatesFolder();
+    QDir().mkpath(folder);
+    QFileDialog dialog(window(), QString(), folder, QStringLiteral("*.xml (*.xml);;*.* (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SaveTemplateFile(dialog.selectedFiles().first());
+}
+
+void TfmOFDParams::ValidateForRegistration()
+{
+    Require(edtOFDName, QStringLiteral("Имя ОФД"));
+    Require(edtOFDUrl, QStringLiteral("URL ОФД"));
+    Require(edtINNOFD, QStringLiteral("ИНН ОФД"));
+    Require(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
+    if (edtTaxOfficeURL->text() != DefaultTaxOfficeURL()) {
+        const auto answer = ShowMessage(window(), QStringLiteral("Внимание!"),
+                                        QStringLiteral("URL налогового органа отличается от \r\n\"") + DefaultTaxOfficeURL()
+                                            + QStringLiteral("\"\r\nПродолжить?"),
+                                        QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok)
+            throw EWizardError(QStringLiteral("Исправьте URL налогового органа"));
+    }
+    if (Controller().RegParams.FFD == kFFD12) {
+        Require(edtServerKM, QStringLiteral("Сервер KM"));
+        Require(edtPortKM, QStringLiteral("Порт сервера KM"));
+    }
+    Require(edtSenderEmail, QStringLiteral("E-mail отправителя"));
+    const QString email = edtSenderEmail->text();
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == email.size() - 1)
+        throw EWizardError(QStringLiteral("Введен некорректный E-mail отправителя"));
+    const QString inn = edtINNOFD->text().trimmed();
+    bool valid = false;
+    try {
+        valid = CheckINN(inn);
+    } catch (const EConvertError &) {
+        throw EWizardError(QStringLiteral("Ошибка в ИНН ОФД"));
+    }
+    if (!valid)
+        throw EWizardError(QStringLiteral("ИНН ОФД не валидный!"));
+}
+
+void TfmOFDParams::Next()
+{
+    TController &c = Controller();
+    TRegParams &r = c.RegParams;
+    if (r.OFDEnabled) {
+        Require(edtOFDServer, QStringLiteral("Сервер ОФД"));
+        Require(edtOFDPort, QStringLiteral("Порт сервера ОФД"));
+    }
+    const int port = OFDPortValue();
+    // Only the OFD server and port matter for the link set-up; the rest is registration data.
+    if (!c.IsOFDSettingMode)
+        ValidateForRegistration();
+
+    r.OFDServer = edtOFDServer->text();
+    r.OFDPort = port;
+    r.OFDName = edtOFDName->text();
+    r.OFDUrl = edtOFDUrl->text();
+    r.OFDINN = edtINNOFD->text();
+    r.TaxOfficeURL = edtTaxOfficeURL->text();
+    r.ServerKM = edtServerKM->text();
+    r.PortKM = IntOrZero(edtPortKM->text());
+    r.SenderEmail = edtSenderEmail->text();
+
+    if (c.IsOFDSettingMode) {
+        // No registration follows on this road: the register gets the OFD address here.
+        if (r.OFDEnabled) {
+            TDisconnectAtEnd disconnect;
+            WriteTableStr(19, 1, 1, r.OFDServer);
+            WriteTableInt(19, 1, 2, r.OFDPort);
+        }
+        // Until the network pages are part of the wizard the road ends back at the work type.
+        c.NextPageClass = SelectNetTypePageClass() ? SelectNetTypePageClass() : PageClass<TfmSelectWorkType>();
+    } else {
+        c.NextPageClass = UserParamsPageClass();
+    }
+}
+
+} // namespace morwen
