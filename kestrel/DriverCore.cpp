@@ -128,9 +128,9 @@ void DriverCore::noteMachinePort()
 
 int DriverCore::execute(Op op)
 {
+    m_detail.clear();
     QByteArray request, answer;
     int code = rc::Ok;
-    m_detail.clear();
     m_rawAnswered = false;
     switch (op) {
     case Op::ShowProperties:
@@ -266,7 +266,7 @@ void DriverCore::finish(int code, const QByteArray &request, const QByteArray &a
 {
     m_drv.set<int>(Prop::ResultCode, code);
     m_drv.set<QString>(Prop::ResultCodeDescription,
-                       m_detail.isEmpty() ? rc::text(code) : QStringLiteral("%1 (%2)").arg(rc::text(code), m_detail));
+                       m_detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + m_detail);
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
 }

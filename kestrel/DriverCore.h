@@ -41,10 +41,10 @@ private:
     std::shared_ptr<emu::Device> m_dev;
     quint64 m_generation = 0;
     bool m_freshLink = false;
-    QString m_detail; // the port tried, added to ResultCodeDescription
     bool m_rawAnswered = false; // the register's handler answered the raw exchange itself
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
+    QString m_detail; // added to the result's description of the current operation
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

@@ -157,9 +157,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("com");
         QTest::addColumn<int>("baud");
         QTest::addColumn<QString>("description");
-        QTest::newRow("USB adapter") << 101 << 6 << "Нет связи (порт /dev/ttyUSB0 ";
-        QTest::newRow("modem") << 250 << 6 << "Нет связи (порт /dev/ttyACM49 ";
-        QTest::newRow("no device name") << 999 << 6 << "Нет связи (порт COM999 не найден)";
+        QTest::newRow("USB adapter") << 101 << 6 << "Нет связи: порт /dev/ttyUSB0 ";
+        QTest::newRow("modem") << 250 << 6 << "Нет связи: порт /dev/ttyACM49 ";
+        QTest::newRow("no device name") << 999 << 6 << "Нет связи: порт COM999 не найден";
         QTest::newRow("emulated port, other rate") << 1 << 3 << "Нет связи";
     }
     void machinePortNamesTheDevice()
@@ -181,7 +181,7 @@ private Q_SLOTS:
                 // Whether the device exists depends on the machine; the path is always named.
                 const QString path = description.section(u' ', 3, 3);
                 QVERIFY2(text.startsWith(description), qPrintable(text));
-                QCOMPARE(text.endsWith(QStringLiteral("не найден)")), !QFileInfo::exists(path));
+                QCOMPARE(text.endsWith(QStringLiteral("не найден")), !QFileInfo::exists(path));
             } else {
                 QCOMPARE(text, description);
             }
