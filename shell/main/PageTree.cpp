@@ -3,6 +3,8 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuPrintText.h"
+#include "pages/printing/fmuReports.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
@@ -21,7 +23,9 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
+    AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));
+    AddTabItem<TfmPrintText>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));
