@@ -47,7 +47,10 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
     setObjectName(QStringLiteral("fmPrintText"));
     setWindowTitle(N_("Текст"));
 
+    // At the main window's start size: the string, its font and flags on top, the single-string
+    // buttons in two columns below them, the text with its own buttons at the bottom.
     auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
     auto *lblString = new QLabel(N_("Строка:"), this);
     edtStringForPrinting = new QLineEdit(N_("Строка для печати"), this);
     edtStringForPrinting->setObjectName(QStringLiteral("edtStringForPrinting"));
@@ -59,10 +62,11 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
     seFontType->setRange(1, 9);
     seFontType->setValue(1);
     lblFont->setBuddy(seFontType);
-    grid->addWidget(lblString, 0, 0);
-    grid->addWidget(edtStringForPrinting, 0, 1, 1, 3);
-    grid->addWidget(lblFont, 1, 0);
-    grid->addWidget(seFontType, 1, 1);
+    auto *stringRow = new QHBoxLayout;
+    stringRow->addWidget(lblString);
+    stringRow->addWidget(edtStringForPrinting, 1);
+    stringRow->addWidget(lblFont);
+    stringRow->addWidget(seFontType);
 
     auto check = [this](QCheckBox *&box, const char *name, const char *caption, bool on) {
         box = new QCheckBox(N_(caption), this);
@@ -75,22 +79,20 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
     check(chbCarryStrings, "chbCarryStrings", "Переносить строки", false);
     check(chbDelayedPrint, "chbDelayedPrint", "Отложенная печать", false);
     check(chkUseSlipCheck, "chkUseSlipCheck", "Слип-чек", false);
-    grid->addWidget(chbUseReceiptRibbon, 2, 0);
-    grid->addWidget(chbUseJournalRibbon, 2, 1);
-    grid->addWidget(chbUseSlipDocument, 2, 2);
-    grid->addWidget(chbCarryStrings, 3, 0);
-    grid->addWidget(chbDelayedPrint, 3, 1);
-    grid->addWidget(chkUseSlipCheck, 3, 2);
-    grid->setColumnStretch(3, 1);
+    grid->addWidget(chbUseReceiptRibbon, 0, 0);
+    grid->addWidget(chbUseJournalRibbon, 0, 1);
+    grid->addWidget(chbUseSlipDocument, 0, 2);
+    grid->addWidget(chbCarryStrings, 1, 0);
+    grid->addWidget(chbDelayedPrint, 1, 1);
+    grid->addWidget(chkUseSlipCheck, 1, 2);
 
-    auto *lblMemo = new QLabel(N_("Текст:"), this);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setAccessibleName(N_("Текст"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setPlainText(N_(DefaultVerse));
-    lblMemo->setBuddy(Memo);
     auto *lblCount = new QLabel(N_("Количество строк:"), this);
     lblStrCount = new QLabel(this);
     lblStrCount->setObjectName(QStringLiteral("lblStrCount"));
@@ -106,27 +108,41 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
     });
     UpdateStrCount();
 
-    auto *buttons = new QVBoxLayout;
-    auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint) {
+    auto make = [this](QPushButton *&btn, const char *name, const char *caption, const char *hint) {
         btn = new QPushButton(N_(caption), this);
         btn->setObjectName(QString::fromLatin1(name));
         if (hint)
             btn->setToolTip(QString::fromLatin1(hint));
-        buttons->addWidget(btn);
     };
-    add(btnPrintString, "btnPrintString", "Печать строки", "PrintString");
-    add(btnPrintStringWithWrap, "btnPrintStringWithWrap", "Печать строки c переносом", "PrintStringWithWrap");
-    add(btnPrintWideString, "btnPrintWideString", "Жирная строка", "PrintWideString");
-    add(btnPrintStringWithFont, "btnPrintStringWithFont", "Строка шрифтом", "PrintStringWithFont");
-    add(btnPrint, "btnPrint", "Печать", "PrintStringWithFont");
-    add(btnStop, "btnStop", "Прервать", nullptr);
-    add(btnOpenNonfiscalDocument, "btnOpenNonfiscalDocument", "Открыть нефискальный документ", "OpenNonfiscalDocument");
-    add(btnCloseNonFiscalDocument, "btnCloseNonFiscalDocument", "Закрыть нефискальный документ",
-        "CloseNonFiscalDocument");
-    add(btnOpenFile, "btnOpenFile", "Открыть файл", nullptr);
-    add(btnSaveToFile, "btnSaveToFile", "Сохранить в файл", nullptr);
-    buttons->addStretch(1);
+    make(btnPrintString, "btnPrintString", "Печать строки", "PrintString");
+    make(btnPrintStringWithWrap, "btnPrintStringWithWrap", "Печать строки c переносом", "PrintStringWithWrap");
+    make(btnPrintWideString, "btnPrintWideString", "Жирная строка", "PrintWideString");
+    make(btnPrintStringWithFont, "btnPrintStringWithFont", "Строка шрифтом", "PrintStringWithFont");
+    make(btnOpenNonfiscalDocument, "btnOpenNonfiscalDocument", "Открыть нефискальный документ", "OpenNonfiscalDocument");
+    make(btnCloseNonFiscalDocument, "btnCloseNonFiscalDocument", "Закрыть нефискальный документ",
+         "CloseNonFiscalDocument");
+    make(btnPrint, "btnPrint", "Печать", "PrintStringWithFont");
+    make(btnStop, "btnStop", "Прервать", nullptr);
+    make(btnOpenFile, "btnOpenFile", "Открыть файл", nullptr);
+    make(btnSaveToFile, "btnSaveToFile", "Сохранить в файл", nullptr);
     btnStop->setEnabled(false);
+    auto *stringButtons = new QGridLayout;
+    stringButtons->setVerticalSpacing(4);
+    stringButtons->addWidget(btnPrintString, 0, 0);
+    stringButtons->addWidget(btnPrintStringWithWrap, 0, 1);
+    stringButtons->addWidget(btnPrintWideString, 1, 0);
+    stringButtons->addWidget(btnPrintStringWithFont, 1, 1);
+    stringButtons->addWidget(btnOpenNonfiscalDocument, 2, 0);
+    stringButtons->addWidget(btnCloseNonFiscalDocument, 2, 1);
+    auto *textButtons = new QVBoxLayout;
+    for (QPushButton *btn : {btnPrint, btnStop, btnOpenFile, btnSaveToFile})
+        textButtons->addWidget(btn);
+    textButtons->addStretch(1);
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(lblCount);
+    countRow->addWidget(lblStrCount);
+    countRow->addStretch(1);
+    textButtons->addLayout(countRow);
 
     connectRequest(btnPrintString, this, &TfmPrintText::btnPrintStringClick);
     connectRequest(btnPrintStringWithWrap, this, &TfmPrintText::btnPrintStringWithWrapClick);
@@ -142,18 +158,15 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
     connectHandler(btnOpenFile, &QPushButton::clicked, this, &TfmPrintText::btnOpenFileClick);
     connectHandler(btnSaveToFile, &QPushButton::clicked, this, &TfmPrintText::btnSaveToFileClick);
 
-    auto *left = new QVBoxLayout;
-    left->addLayout(grid);
-    left->addWidget(lblMemo);
-    left->addWidget(Memo, 1);
-    auto *countRow = new QHBoxLayout;
-    countRow->addWidget(lblCount);
-    countRow->addWidget(lblStrCount);
-    countRow->addStretch(1);
-    left->addLayout(countRow);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
+    auto *textRow = new QHBoxLayout;
+    textRow->addWidget(Memo, 1);
+    textRow->addLayout(textButtons);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    layout->addLayout(stringRow);
+    layout->addLayout(grid);
+    layout->addLayout(stringButtons);
+    layout->addLayout(textRow, 1);
 }
 
 void TfmPrintText::showEvent(QShowEvent *Event)

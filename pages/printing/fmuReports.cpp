@@ -30,12 +30,16 @@ TfmReports::TfmReports(QWidget *AOwner) : TPage(AOwner)
     memResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    auto *buttons = new QVBoxLayout;
+    // Two columns of buttons under the memo: twelve in one column do not fit the start size.
+    auto *buttons = new QGridLayout;
+    buttons->setVerticalSpacing(4);
+    int count = 0;
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint) {
         btn = new QPushButton(N_(caption), this);
         btn->setObjectName(QString::fromLatin1(name));
         btn->setToolTip(QString::fromLatin1(hint));
-        buttons->addWidget(btn);
+        buttons->addWidget(btn, count / 2, count % 2);
+        ++count;
     };
     // A report button only calls its operation: the status panel shows the result.
     auto report = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
@@ -73,11 +77,10 @@ TfmReports::TfmReports(QWidget *AOwner) : TPage(AOwner)
     add(btnOpenSession, "btnOpenSession", "Открыть смену", "OpenSession");
     add(btnFNBuildCalculationStateReport, "btnFNBuildCalculationStateReport", "Отчет о состоянии расчетов",
         "FNBuildCalculationStateReport");
-    buttons->addStretch(1);
     connectRequest(btnOpenSession, this, &TfmReports::btnOpenSessionClick);
     connectRequest(btnFNBuildCalculationStateReport, this, &TfmReports::btnFNBuildCalculationStateReportClick);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->addWidget(memResult, 1);
     layout->addLayout(buttons);
 }
