@@ -3,6 +3,7 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuReports.h"
 #include "pages/service/fmuCashControl.h"
@@ -26,6 +27,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));
     AddTabItem<TfmPrintText>(Group);
+    AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));
