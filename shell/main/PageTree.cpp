@@ -3,6 +3,10 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuPrintAttribute.h"
+#include "pages/printing/fmuPrintBuffer.h"
+#include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintOperations.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuReports.h"
@@ -27,6 +31,10 @@ void TfmMain::CreatePages()
     AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));
     AddTabItem<TfmPrintText>(Group);
+    AddTabItem<TfmPrintHeader>(Group);
+    AddTabItem<TfmPrintAttribute>(Group);
+    AddTabItem<TfmPrintBuffer>(Group);
+    AddTabItem<TfmPrintOperations>(Group);
     AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
