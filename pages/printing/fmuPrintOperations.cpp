@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -38,6 +39,8 @@ TfmPrintOperations::TfmPrintOperations(QWidget *AOwner) : TPage(AOwner)
     seStringQuantity->setObjectName(QStringLiteral("seStringQuantity"));
     seStringQuantity->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     seStringQuantity->setValue(15);
+    seStringQuantity->setMinimumWidth(60);
+    seStringQuantity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     labelled(feed, 0, "Количество строк:", seStringQuantity);
     chbUseReceiptRibbon2 = new QCheckBox(N_("Чековая лента"), feedBox);
     chbUseReceiptRibbon2->setObjectName(QStringLiteral("chbUseReceiptRibbon2"));
@@ -47,12 +50,15 @@ TfmPrintOperations::TfmPrintOperations(QWidget *AOwner) : TPage(AOwner)
     chbUseJournalRibbon2->setChecked(true);
     chkUseSlipDocument = new QCheckBox(N_("Подкладной документ"), feedBox);
     chkUseSlipDocument->setObjectName(QStringLiteral("chkUseSlipDocument"));
-    feed->addWidget(chbUseReceiptRibbon2, 0, 2);
-    feed->addWidget(chbUseJournalRibbon2, 1, 2);
-    feed->addWidget(chkUseSlipDocument, 1, 0, 1, 2);
+    auto *stations = new QHBoxLayout;
+    stations->addWidget(chbUseReceiptRibbon2);
+    stations->addWidget(chbUseJournalRibbon2);
+    stations->addWidget(chkUseSlipDocument);
+    stations->addStretch(1);
+    feed->addLayout(stations, 1, 0, 1, 3);
     make(btnFeedDocument, "btnFeedDocument", "Продвинуть документ", "FeedDocument",
          &TfmPrintOperations::btnFeedDocumentClick);
-    feed->addWidget(btnFeedDocument, 0, 3);
+    feed->addWidget(btnFeedDocument, 0, 2);
 
     auto *testBox = new QGroupBox(N_("Тестовый прогон"), this);
     auto *test = new QGridLayout(testBox);
@@ -63,8 +69,10 @@ TfmPrintOperations::TfmPrintOperations(QWidget *AOwner) : TPage(AOwner)
     labelled(test, 0, "Период прогона в минутах:", sePeriod);
     make(btnTest, "btnTest", "Начать", "Test", &TfmPrintOperations::btnTestClick);
     make(btnInterruptTest, "btnInterruptTest", "Прервать", "InterruptTest", &TfmPrintOperations::btnInterruptTestClick);
-    test->addWidget(btnTest, 0, 2);
-    test->addWidget(btnInterruptTest, 0, 3);
+    auto *testButtons = new QHBoxLayout;
+    testButtons->addWidget(btnTest);
+    testButtons->addWidget(btnInterruptTest);
+    test->addLayout(testButtons, 0, 2);
 
     auto *other = new QGroupBox(N_("Отрезка и контрольная лента"), this);
     auto *grid = new QGridLayout(other);
