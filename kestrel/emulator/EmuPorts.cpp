@@ -39,15 +39,16 @@ PortLocks &locks()
 
 QString portId(int com) { return QStringLiteral("COM%1").arg(com); }
 
-// Takes the port's lock file for this process; false when another process holds it (or the
-// private folder cannot be made).
+// Takes the port's lock file for this process; false when another process holds it. Without
+// a private runtime folder the port is shared within this process only: refusing it for ever
+// would be worse.
 bool lockFileFor(PortLocks &l, int com)
 {
     if (l.files.contains(com))
         return true;
     const QString name = portLockFileName(com);
     if (name.isEmpty() || !MakePrivateFolder(QFileInfo(name).path(), 1))
-        return false;
+        return true;
     auto file = std::make_shared<QLockFile>(name);
     file->setStaleLockTime(0); // only a lock left by a dead process is stale
     if (!file->tryLock(0))

@@ -3,6 +3,7 @@
 #include "kestrel/emulator/EmuReports.h"
 
 #include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuModuleSchema.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuTextPrint.h"
@@ -13,23 +14,14 @@ namespace {
 
 const QString KeySchema = QStringLiteral("reports.schema");
 
-// The module's tables, one step per version (see ensureSchema).
+// The module's tables, one step per version (EmuModuleSchema.h).
 const char *const SchemaSteps[] = {
     "CREATE TABLE IF NOT EXISTS shift_totals (kind INTEGER NOT NULL, key INTEGER NOT NULL,"
     " count INTEGER NOT NULL DEFAULT 0, sum INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (kind, key));"
     "CREATE TABLE IF NOT EXISTS z_buffer (id INTEGER PRIMARY KEY, session INTEGER NOT NULL, lines TEXT NOT NULL);",
 };
 
-void ensureSchema(Device &dev)
-{
-    const int have = dev.value(KeySchema, 0).toInt();
-    const int steps = int(std::size(SchemaSteps));
-    // Every step is idempotent, so a step cut short by a crash simply runs again.
-    for (int i = have; i < steps; ++i)
-        execSql(dev.db(), SchemaSteps[i]);
-    if (have < steps)
-        dev.setValue(KeySchema, steps);
-}
+void ensureSchema(Device &dev) { runSchemaSteps(dev, KeySchema, SchemaSteps); }
 
 QString money(qint64 kopecks)
 {
@@ -118,20 +110,13 @@ Handler zReport(Handler closeShift)
     };
 }
 
-qint64 lastPaperId(Device &dev)
-{
-    Stmt q = dev.sql("SELECT COALESCE(MAX(id), 0) FROM paper");
-    q.next();
-    return q.integer(0);
-}
-
 // The Z report goes into the buffer instead of onto the paper.
 Handler zReportInBuffer(Handler zReport)
 {
     return [zReport](Call &c) {
         if (bufferedZReports(c.dev) >= ZBufferCapacity)
             return rc::PrintBufferFull;
-        const qint64 before = lastPaperId(c.dev);
+        const qint64 before = textprint::lastPaperId(c.dev);
         const int session = fiscal::Fn(c.dev).s.sessionNumber;
         const int r = zReport(c);
         if (r != rc::Ok)

@@ -8,6 +8,7 @@
 #include "kestrel/emulator/EmuTextPrint.h"
 
 #include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuModuleSchema.h"
 
 #include <QRegularExpression>
 
@@ -29,17 +30,7 @@ const char *const SchemaSteps[] = {
     "CREATE INDEX IF NOT EXISTS station_lines_by_station ON station_lines (station, id);",
 };
 
-void ensureSchema(Device &dev)
-{
-    const int have = dev.value(KeySchema, 0).toInt();
-    const int steps = int(std::size(SchemaSteps));
-    if (have >= steps)
-        return;
-    // Every step is idempotent, so a step cut short by a crash simply runs again.
-    for (int i = have; i < steps; ++i)
-        execSql(dev.db(), SchemaSteps[i]);
-    dev.setValue(KeySchema, steps);
-}
+void ensureSchema(Device &dev) { runSchemaSteps(dev, KeySchema, SchemaSteps); }
 
 // Every attribute number the register knows and the caption it prints it with.
 const QHash<int, QString> &attributes()
@@ -57,13 +48,6 @@ QStringList splitLines(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     return text.split(breaks);
-}
-
-qint64 lastPaperId(Device &dev)
-{
-    Stmt q = dev.sql("SELECT COALESCE(MAX(id), 0) FROM paper");
-    q.next();
-    return q.integer(0);
 }
 
 // First paper id after the last clear (a cleared roll restarts its numbering).
@@ -272,6 +256,13 @@ int journalOperation(Call &c)
 }
 
 } // namespace
+
+qint64 lastPaperId(Device &dev)
+{
+    Stmt q = dev.sql("SELECT COALESCE(MAX(id), 0) FROM paper");
+    q.next();
+    return q.integer(0);
+}
 
 int stationsOf(const Call &c)
 {

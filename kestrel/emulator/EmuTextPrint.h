@@ -21,6 +21,9 @@ int printOnStations(Call &c, int stations, const QString &line, int font);
 // Busy while a test run goes on (the register's clock decides when it ends).
 bool testRunning(Device &dev);
 
+// Id of the newest line of the receipt station's paper (0 for none).
+qint64 lastPaperId(Device &dev);
+
 // Lines printed on the journal or slip station, oldest first.
 QStringList stationLines(Device &dev, Station station);
 

@@ -1,5 +1,7 @@
 #include "pages/printing/fmuPrintAttribute.h"
 
+#include "pages/printing/MemoLimit.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
@@ -32,14 +34,7 @@ TfmPrintAttribute::TfmPrintAttribute(QWidget *AOwner) : TPage(AOwner)
     memAttribute = new QPlainTextEdit(QStringLiteral("test1"), this);
     memAttribute->setObjectName(QStringLiteral("memAttribute"));
     lblValue->setBuddy(memAttribute);
-    connect(memAttribute, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = memAttribute->toPlainText();
-        if (text.size() > MaxTextLength) {
-            const QSignalBlocker block(memAttribute);
-            memAttribute->setPlainText(text.left(MaxTextLength));
-            memAttribute->moveCursor(QTextCursor::End);
-        }
-    });
+    LimitMemoLength(memAttribute, MaxTextLength);
 
     btnPrintAttribute = new QPushButton(N_("Печать реквизита"), this);
     btnPrintAttribute->setObjectName(QStringLiteral("btnPrintAttribute"));

@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPrintText.h"
 
+#include "pages/printing/MemoLimit.h"
 #include "pages/printing/core/MemoLines.h"
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
@@ -92,20 +93,11 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setPlainText(N_(DefaultVerse));
+    Memo->setPlainText(QString::fromUtf8(DefaultVerse)); // sample text for a Russian register, never translated
     auto *lblCount = new QLabel(N_("Количество строк:"), this);
     lblStrCount = new QLabel(this);
     lblStrCount->setObjectName(QStringLiteral("lblStrCount"));
-    connect(Memo, &QPlainTextEdit::textChanged, this, [this] {
-        // The memo holds at most MaxTextLength characters, like the edit above it.
-        const QString text = Memo->toPlainText();
-        if (text.size() > MaxTextLength) {
-            const QSignalBlocker block(Memo);
-            Memo->setPlainText(text.left(MaxTextLength));
-            Memo->moveCursor(QTextCursor::End);
-        }
-        UpdateStrCount();
-    });
+    LimitMemoLength(Memo, MaxTextLength, [this] { UpdateStrCount(); });
     UpdateStrCount();
 
     auto make = [this](QPushButton *&btn, const char *name, const char *caption, const char *hint) {
