@@ -39,7 +39,8 @@ void ProcessMessagesFor(int Ms)
 
 } // namespace
 
-TfmPrintTest::TfmPrintTest(QWidget *AOwner) : TPage(AOwner), Ticks(MonotonicTicks), Wait(ProcessMessagesFor)
+TfmPrintTest::TfmPrintTest(QWidget *AOwner)
+    : TPage(AOwner), Ticks(MonotonicTicks), Wait(ProcessMessagesFor), LockPort([] { return Driver().LockPort(); })
 {
     setObjectName(QStringLiteral("fmPrintTest"));
     setWindowTitle(N_("Тесты"));
@@ -171,7 +172,7 @@ void TfmPrintTest::btnStartPrintWithLockClick()
             int code = kestrel::rc::PortBusy;
             bool failed = false;
             try {
-                code = Driver().LockPort();
+                code = LockPort();
             } catch (...) {
                 // The lock could not even be asked for: a failed pass, nothing printed.
                 failed = true;

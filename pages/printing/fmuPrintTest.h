@@ -40,6 +40,8 @@ public:
     // alive. Tests put a simulated clock here.
     std::function<qint64()> Ticks;
     std::function<void(int)> Wait;
+    // The lock request of the lock test (the driver's LockPort; tests make it fail).
+    std::function<int()> LockPort;
 
     // The framed tests leave the lock test's buttons as its run needs them, and their own stop
     // button off.

@@ -125,6 +125,31 @@ private Q_SLOTS:
         QCOMPARE(other.LockPort(), 0);
     }
 
+    // A lock request that raises is a failed pass: nothing printed, an error, and the stop on
+    // error ends the test.
+    void lockExceptionIsAFailedPass_data()
+    {
+        QTest::addColumn<bool>("stopOnError");
+        QTest::newRow("stop on error") << true;
+        QTest::newRow("go on") << false;
+    }
+    void lockExceptionIsAFailedPass()
+    {
+        QFETCH(bool, stopOnError);
+        TfmPrintTest page;
+        FakeClock clock;
+        clock.stopAfter = 3;
+        clock.attach(page);
+        page.LockPort = []() -> int { throw std::runtime_error("port gone"); };
+        page.chbStopOnError->setChecked(stopOnError);
+        Control::clearCalls();
+        page.btnStartPrintWithLock->click();
+        QVERIFY(Control::calls(Op::PrintString).isEmpty());
+        QCOMPARE(page.lblRepCount->text(), stopOnError ? QStringLiteral("1") : QStringLiteral("3"));
+        QCOMPARE(page.lblErrCount->text(), page.lblRepCount->text());
+        QVERIFY(page.btnStartPrintWithLock->isEnabled());
+    }
+
     // A port with no register is refused otherwise than busy: an error, not an endless wait.
     void refusedPortIsAnError()
     {
