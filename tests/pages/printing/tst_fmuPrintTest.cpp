@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuPorts.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "shell/core/LongLoop.h"
+#include "shell/main/fmuMain.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -163,6 +164,32 @@ private Q_SLOTS:
         page.btnStartPrintWithLock->click();
         QCOMPARE(page.lblErrCount->text(), QStringLiteral("1"));
         QCOMPARE(clock.waits, 1);
+    }
+
+    // Closing the main window while the lock test runs stops it after the current pass, frees
+    // the port, and the window closes afterwards.
+    void closingTheMainWindowStopsTheLockTest()
+    {
+        TfmMain fm;
+        fm.show();
+        auto *page = fm.Pages()->PageByClass<TfmPrintTest>();
+        QVERIFY(page);
+        int waits = 0;
+        bool visibleAfterClose = false;
+        page->Ticks = [&waits] { return qint64(waits) * 100 + 1; };
+        page->Wait = [&](int) {
+            if (++waits == 1) {
+                fm.close();
+                visibleAfterClose = fm.isVisible();
+            }
+        };
+        page->btnStartPrintWithLock->click();
+        QVERIFY(visibleAfterClose);
+        QCOMPARE(waits, 1);
+        QCOMPARE(Control::printedLines().size(), 11);
+        QTRY_VERIFY(!fm.isVisible());
+        TKestrel other;
+        QCOMPARE(other.LockPort(), 0);
     }
 
     void speedTestWithNoLinesPrintsNothing()
