@@ -3,6 +3,13 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuPrintAttribute.h"
+#include "pages/printing/fmuPrintBuffer.h"
+#include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintOperations.h"
+#include "pages/printing/fmuPrintTest.h"
+#include "pages/printing/fmuPrintText.h"
+#include "pages/printing/fmuReports.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
@@ -21,7 +28,14 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
+    AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));
+    AddTabItem<TfmPrintText>(Group);
+    AddTabItem<TfmPrintHeader>(Group);
+    AddTabItem<TfmPrintAttribute>(Group);
+    AddTabItem<TfmPrintBuffer>(Group);
+    AddTabItem<TfmPrintOperations>(Group);
+    AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));
