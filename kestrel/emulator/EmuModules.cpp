@@ -19,6 +19,8 @@ void registerFnQueryOps(Engine &e);
 void registerFnShiftOps(Engine &e);
 void registerFnRegistrationOps(Engine &e);
 void registerFnDocumentOps(Engine &e);
+void registerFnReceiptOps(Engine &e);
+void registerFnCashOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -35,6 +37,8 @@ void registerAllModules(Engine &e)
     registerFnShiftOps(e);
     registerFnRegistrationOps(e);
     registerFnDocumentOps(e);
+    registerFnReceiptOps(e);
+    registerFnCashOps(e);
 }
 
 } // namespace kestrel::emu
