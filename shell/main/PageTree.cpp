@@ -2,7 +2,9 @@
 // Each page task adds its include and one AddTabItem line to its group.
 
 #include "pages/fiscal/fmuFN.h"
+#include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/fiscal/fmuFNOperation.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
@@ -19,6 +21,8 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
+    AddTabItem<TfmFNOperation>(Group);
+    AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
     Group = AddTabbedPage(GetRes("Печать текста"));
