@@ -5,6 +5,7 @@
 #include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/fiscal/fmuFNOperation.h"
+#include "pages/fiscal/fmuFNTag.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
@@ -22,6 +23,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFNFiscalization>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
+    AddTabItem<TfmFNTag>(Group);
     AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
