@@ -32,7 +32,6 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
         Use = new QCheckBox(QString::number(Tag), this);
         Use->setObjectName(QStringLiteral("chkUse%1").arg(Tag));
         Use->setChecked(true);
-        Use->setToolTip(QString::fromUtf8(Label).remove(QLatin1Char(':')));
         Edit = new QLineEdit(this);
         Edit->setObjectName(EditName ? QString::fromLatin1(EditName) : QStringLiteral("edt%1").arg(Tag));
         if (MaxLength > 0)
@@ -92,21 +91,16 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
     btnSendSupplierINN = addButton("btnSendSupplierINN", "Передать ИНН поставщика", &TfmFNAgent::btnSendSupplierINNClick, 2);
     addButton("btnSendSupplierData", "Передать данные поставщика", &TfmFNAgent::btnSendSupplierDataClick, 3);
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(agentBox);
-    left->addWidget(new QLabel(QStringLiteral("* Можно указать несколько телефонных номеров, разделив их запятой"), this));
-    auto *right = new QVBoxLayout;
-    right->addWidget(supplierBox);
-    right->addLayout(innGrid);
-    right->addWidget(signBox);
-    right->addWidget(rbTagsPosition);
-    right->addWidget(rbTagsDocument);
-    right->addStretch();
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    auto *note = new QLabel(QStringLiteral("* Можно указать несколько телефонных номеров, разделив их запятой"), this);
+    note->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
+    layout->addWidget(agentBox);
+    layout->addWidget(note);
+    layout->addWidget(supplierBox);
+    layout->addLayout(innGrid);
+    layout->addWidget(signBox);
+    layout->addWidget(rbTagsPosition);
+    layout->addWidget(rbTagsDocument);
     layout->addLayout(buttons);
     layout->addStretch();
     UpdateView();

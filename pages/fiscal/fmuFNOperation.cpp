@@ -57,11 +57,15 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
         auto *e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(maxLength);
+        e->setMinimumWidth(50);
         return e;
     };
     auto makeCombo = [this](const char *name) {
         auto *c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
+        // Long item texts must not widen the page beyond the main window.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(4);
         return c;
     };
     auto makeCheck = [this](const char *name, const char *caption) {

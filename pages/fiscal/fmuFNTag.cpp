@@ -65,6 +65,8 @@ TfmFNTag::TfmFNTag(QWidget *AOwner) : TPage(AOwner)
     dtPickerTime = new QTimeEdit(QTime::currentTime(), this);
     dtPickerTime->setObjectName(QStringLiteral("dtPickerTime"));
     dtPickerTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    // The label is not the pickers' sibling, so its name is not found from the buddy.
+    dtPickerDate->setAccessibleName(QStringLiteral("Дата тега"));
     dtPickerTime->setAccessibleName(QStringLiteral("Время тега"));
     auto *btnSetCurrent = new QPushButton(QStringLiteral("Текущие дата и время"), this);
     btnSetCurrent->setObjectName(QStringLiteral("btnSetCurrent"));
