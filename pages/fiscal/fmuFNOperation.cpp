@@ -270,33 +270,21 @@ int TfmFNOperation::GetCheckType() const
     return index >= 0 && index < 4 ? codes[index] : 0;
 }
 
-void TfmFNOperation::btnOpenCheckClick()
+void TfmFNOperation::OpenReceipt(int (TKestrel::*Operation)())
 {
     memResult->clear();
-    Driver().CheckType = GetCheckType();
-    Driver().OpenCheck();
+    TDriver &drv = Driver();
+    drv.CheckType = GetCheckType();
+    (drv.*Operation)();
 }
 
-void TfmFNOperation::btnOpenCheckNDS20Click()
-{
-    memResult->clear();
-    Driver().CheckType = GetCheckType();
-    Driver().OpenCheckNDS20();
-}
+void TfmFNOperation::btnOpenCheckClick() { OpenReceipt(&TKestrel::OpenCheck); }
 
-void TfmFNOperation::btnFNOpenCorrectionReceiptClick()
-{
-    memResult->clear();
-    Driver().CheckType = GetCheckType();
-    Driver().FNOpenCheckCorrection();
-}
+void TfmFNOperation::btnOpenCheckNDS20Click() { OpenReceipt(&TKestrel::OpenCheckNDS20); }
 
-void TfmFNOperation::btnFNOpenCorrectionReceiptNDS20Click()
-{
-    memResult->clear();
-    Driver().CheckType = GetCheckType();
-    Driver().FNOpenCheckCorrectionNDS20();
-}
+void TfmFNOperation::btnFNOpenCorrectionReceiptClick() { OpenReceipt(&TKestrel::FNOpenCheckCorrection); }
+
+void TfmFNOperation::btnFNOpenCorrectionReceiptNDS20Click() { OpenReceipt(&TKestrel::FNOpenCheckCorrectionNDS20); }
 
 void TfmFNOperation::SetItemProperties()
 {

@@ -3,7 +3,7 @@
 // 20 % variants), items, subtotal, closing with sixteen payments, ten taxes and rounding,
 // cancelling, cash in and out, continued printing, the copy and the non-clearable sums.
 
-#include "kestrel/KestrelTypes.h"
+#include "kestrel/TKestrel.h"
 #include "shell/forms/untPages.h"
 
 #include <array>
@@ -76,6 +76,8 @@ public:
     void btnSummExClick();
 
 private:
+    // Opens a receipt of the chosen type by one of the four opening operations.
+    void OpenReceipt(int (TKestrel::*Operation)());
     void SetItemProperties();
     void UpdateExPayments();
     void SetCashSumm();

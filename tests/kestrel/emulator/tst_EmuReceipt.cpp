@@ -2,6 +2,7 @@
 // drawer), the stored document and the sums kept between receipts.
 
 #include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -17,27 +18,7 @@ namespace {
 
 Currency rub(double v) { return Currency::fromDouble(v); }
 
-// The tags at the top of a TLV run, each with its value.
-QList<QPair<int, QByteArray>> tagsOf(const QByteArray &data)
-{
-    QList<QPair<int, QByteArray>> r;
-    int pos = 0;
-    while (pos + 4 <= data.size()) {
-        const int tag = quint8(data[pos]) | (quint8(data[pos + 1]) << 8);
-        const int len = quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8);
-        r.append({tag, data.mid(pos + 4, len)});
-        pos += 4 + len;
-    }
-    return r;
-}
-
-QByteArray valueOf(const QList<QPair<int, QByteArray>> &tags, int tag)
-{
-    for (const auto &t : tags)
-        if (t.first == tag)
-            return t.second;
-    return QByteArray();
-}
+QByteArray valueOf(const QList<QPair<int, QByteArray>> &tags, int tag) { return tlvValues(tags, tag).value(0); }
 
 quint64 number(const QByteArray &v)
 {
@@ -65,13 +46,7 @@ class TestEmuReceipt : public QObject
     // A registered register (tax systems ОСН and УСН доход) with an open shift.
     void openShift()
     {
-        TKestrel &drv = *m_drv;
-        drv.INN = QStringLiteral("123456789012");
-        drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
-        drv.TaxType = 3;
-        drv.WorkMode = 0;
-        QCOMPARE(drv.FNBuildRegistrationReport(), 0);
-        QCOMPARE(drv.OpenSession(), 0);
+        registerAndOpenShift(*m_drv, 3);
     }
 
     int item(double price, double quantity, int tax, int checkType = 1)
@@ -148,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(d.operationType, 1);
         QCOMPARE(d.sum, rub(255));
         QCOMPARE(d.fiscalSign, quint32(int(drv.FiscalSign)));
-        const auto body = tagsOf(tagsOf(d.tlv).value(0).second);
+        const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
         QCOMPARE(number(valueOf(body, 1054)), 1u);
         QCOMPARE(number(valueOf(body, 1020)), 25500u);
         QCOMPARE(number(valueOf(body, 1031)), 25500u); // cash kept: 300 less the change
@@ -160,10 +135,10 @@ private Q_SLOTS:
             if (t.first == 1059)
                 items.append(t.second);
         QCOMPARE(items.size(), 2);
-        QCOMPARE(number(valueOf(tagsOf(items[0]), 1043)), 20000u);
-        QCOMPARE(number(valueOf(tagsOf(items[0]), 1222)), 68u);
-        QVERIFY(valueOf(tagsOf(items[1]), 1222).isEmpty());
-        QCOMPARE(number(valueOf(tagsOf(items[1]), 1079)), 5550u);
+        QCOMPARE(number(valueOf(tlvTags(items[0]), 1043)), 20000u);
+        QCOMPARE(number(valueOf(tlvTags(items[0]), 1222)), 68u);
+        QVERIFY(valueOf(tlvTags(items[1]), 1222).isEmpty());
+        QCOMPARE(number(valueOf(tlvTags(items[1]), 1079)), 5550u);
 
         QCOMPARE(fiscal::state().receiptNumber, 1);
         QCOMPARE(drv.FNGetNonClearableSumm(), 0);

@@ -2,6 +2,7 @@
 // document tag, the guards that send nothing, document mode, and a failing structure.
 
 #include "support/PageFixture.h"
+#include "support/FnFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/core/FNUtils.h"
@@ -21,14 +22,8 @@ namespace {
 // A receipt with one item, so item-bound tags have their item.
 void openReceiptWithItem()
 {
-    EmulatorFixture::setSerial(QStringLiteral("12345"));
     TDriver &drv = Driver();
-    drv.INN = QStringLiteral("123456789012");
-    drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
-    drv.TaxType = 1;
-    drv.WorkMode = 0;
-    QCOMPARE(drv.FNBuildRegistrationReport(), 0);
-    QCOMPARE(drv.OpenSession(), 0);
+    registerAndOpenShift(drv);
     drv.CheckType = 0;
     QCOMPARE(drv.OpenCheck(), 0);
     drv.CheckType = 1;

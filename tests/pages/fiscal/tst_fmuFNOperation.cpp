@@ -3,6 +3,7 @@
 // with agent data read back from the FN archive.
 
 #include "support/PageFixture.h"
+#include "support/FnFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
@@ -24,43 +25,11 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-// A registered register with an open shift.
-void openShift()
-{
-    EmulatorFixture::setSerial(QStringLiteral("12345"));
-    TDriver &drv = Driver();
-    drv.INN = QStringLiteral("123456789012");
-    drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
-    drv.TaxType = 1;
-    drv.WorkMode = 0;
-    QCOMPARE(drv.FNBuildRegistrationReport(), 0);
-    QCOMPARE(drv.OpenSession(), 0);
-}
+void openShift() { registerAndOpenShift(Driver()); }
 
 QStringList memoLines(TfmFNOperation &page) { return page.memResult->toPlainText().split(QLatin1Char('\n')); }
 
 void selectCode(QComboBox *box, int code) { box->setCurrentIndex(box->findData(code)); }
-
-QList<QPair<int, QByteArray>> tagsOf(const QByteArray &data)
-{
-    QList<QPair<int, QByteArray>> r;
-    for (int pos = 0; pos + 4 <= data.size();) {
-        const int tag = quint8(data[pos]) | (quint8(data[pos + 1]) << 8);
-        const int len = quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8);
-        r.append({tag, data.mid(pos + 4, len)});
-        pos += 4 + len;
-    }
-    return r;
-}
-
-QList<QByteArray> valuesOf(const QList<QPair<int, QByteArray>> &tags, int tag)
-{
-    QList<QByteArray> r;
-    for (const auto &t : tags)
-        if (t.first == tag)
-            r.append(t.second);
-    return r;
-}
 
 } // namespace
 
@@ -322,17 +291,17 @@ private Q_SLOTS:
         QCOMPARE(int(Driver().ResultCode), 0);
 
         const fiscal::Document d = fiscalDocument(quint32(int(Driver().DocumentNumber)));
-        const auto body = tagsOf(tagsOf(d.tlv).value(0).second);
-        const QList<QByteArray> items = valuesOf(body, 1059);
+        const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
+        const QList<QByteArray> items = tlvValues(body, 1059);
         QCOMPARE(items.size(), 1);
-        const auto item = tagsOf(items[0]);
-        QCOMPARE(valuesOf(item, 1222), QList<QByteArray>({QByteArray(1, char(68))}));
-        QCOMPARE(valuesOf(item, 1226), QList<QByteArray>({QByteArray("7700000000")}));
-        const auto agentData = tagsOf(valuesOf(item, 1223).value(0));
-        QCOMPARE(valuesOf(agentData, 1075), QList<QByteArray>({"+79990000001", "+79990000002"}));
-        QCOMPARE(valuesOf(agentData, 1026).size(), 1);
+        const auto item = tlvTags(items[0]);
+        QCOMPARE(tlvValues(item, 1222), QList<QByteArray>({QByteArray(1, char(68))}));
+        QCOMPARE(tlvValues(item, 1226), QList<QByteArray>({QByteArray("7700000000")}));
+        const auto agentData = tlvTags(tlvValues(item, 1223).value(0));
+        QCOMPARE(tlvValues(agentData, 1075), QList<QByteArray>({"+79990000001", "+79990000002"}));
+        QCOMPARE(tlvValues(agentData, 1026).size(), 1);
         QCOMPARE(agentData.size(), 3);
-        const auto supplier = tagsOf(valuesOf(item, 1224).value(0));
+        const auto supplier = tlvTags(tlvValues(item, 1224).value(0));
         QCOMPARE(supplier.size(), 1);
         QCOMPARE(supplier[0].first, 1225);
     }
