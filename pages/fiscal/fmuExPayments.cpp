@@ -61,6 +61,7 @@ TfmExPayments::TfmExPayments(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
             FTexts[i - First] = Edit(i)->text();
         }
     }
+    adjustSize();
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
