@@ -25,6 +25,9 @@ const QString KeyItems = QStringLiteral("receipt.items"); // finished items, eac
 const QString KeyItem = QStringLiteral("receipt.item");   // the last item without its bound tags
 const QString KeyTotal = QStringLiteral("receipt.total");
 const QString KeyLines = QStringLiteral("receipt.lines");
+// Largest receipt body the FN takes: a document's length field has 16 bits.
+constexpr int kMaxReceiptBytes = 32000;
+
 QString keyTax(int rate) { return QStringLiteral("receipt.tax%1").arg(rate); }
 QString keyBase(int rate) { return QStringLiteral("receipt.base%1").arg(rate); }
 
@@ -193,7 +196,8 @@ int addItem(Call &c)
         || c.getInt(Prop::Department) < 0 || c.getInt(Prop::Department) > 16)
         return rc::BadParams;
 
-    QByteArray item = tlv(TagItemName, toCp866(name)) + tlv(TagItemPrice, vln(quint64(price)));
+    // The FN keeps at most 128 characters of a name; the paper shows it whole.
+    QByteArray item = tlv(TagItemName, toCp866(name.left(128))) + tlv(TagItemPrice, vln(quint64(price)));
     qint64 sum = 0;
     if (c.get<bool>(Prop::DivisionalQuantity)) {
         const qint64 num = fractionPart(c.getText(Prop::Numerator));
@@ -228,6 +232,10 @@ int addItem(Call &c)
     if (status)
         item += tlv(TagAssignedStatus, u8(status));
 
+    const auto doc = dev.openDocument();
+    if (doc->tlv.size() + doc->itemTlv.size() + dev.value(KeyItems).toByteArray().size()
+            + dev.value(KeyItem).toByteArray().size() + item.size() > kMaxReceiptBytes)
+        return rc::FnTlvTooLarge;
     finishItem(dev);
     dev.addDocumentItem(QByteArray());
     dev.setValue(KeyItem, item);
@@ -333,6 +341,8 @@ int closeReceipt(Call &c)
     if (!text.isEmpty())
         lines << text;
 
+    if (dev.openDocument()->tlv.size() + tags.size() > kMaxReceiptBytes)
+        return rc::FnTlvTooLarge;
     dev.appendDocumentTlv(tags);
     clearPending(fn.s);
     fn.s.receiptNumber += 1;

@@ -195,6 +195,37 @@ private Q_SLOTS:
         QCOMPARE(Currency(drv.Summ1), rub(3.33));
     }
 
+    void receiptSizeIsBounded()
+    {
+        registerAndOpenShift(*m_drv, 3);
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        drv.TagType = 7;
+        drv.TagNumber = 1192;
+        drv.TagValueStr = QString(4000, QLatin1Char('x'));
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(drv.FNSendTag(), 0);
+        QCOMPARE(item(10, 1, 4), 0);
+        QCOMPARE(drv.FNSendTag(), 0);
+        // Past the FN's document size neither an item nor the closing is taken.
+        QCOMPARE(item(10, 1, 4), int(rc::FnTlvTooLarge));
+        QCOMPARE(close(10, 0), int(rc::FnTlvTooLarge));
+        QCOMPARE(fiscal::state().receiptNumber, 0);
+        QCOMPARE(drv.SysAdminCancelCheck(), 0);
+
+        // A long name is kept to the FN's 128 characters.
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        drv.CheckType = 1;
+        drv.StringForPrinting = QString(200, QLatin1Char('n'));
+        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(close(10, 0), 0);
+        const fiscal::Document d = stored(quint32(int(drv.DocumentNumber)));
+        const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
+        QCOMPARE(valueOf(tlvTags(valueOf(body, 1059)), 1030), QByteArray(128, 'n'));
+    }
+
     void cashDrawer()
     {
         openShift();
