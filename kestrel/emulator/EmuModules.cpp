@@ -23,6 +23,8 @@ void registerFnShiftOps(Engine &e);
 void registerFnRegistrationOps(Engine &e);
 void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
+void registerFnReceiptOps(Engine &e);
+void registerFnCashOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -43,6 +45,8 @@ void registerAllModules(Engine &e)
     registerFnRegistrationOps(e);
     registerFnDocumentOps(e);
     registerReportOps(e); // wraps the FN's closing of the shift
+    registerFnReceiptOps(e);
+    registerFnCashOps(e);
 }
 
 } // namespace kestrel::emu

@@ -3,7 +3,6 @@
 #include "kestrel/emulator/EmuReports.h"
 
 #include "kestrel/ResultCodes.h"
-#include "kestrel/emulator/EmuModuleSchema.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuTextPrint.h"
@@ -12,16 +11,14 @@ namespace kestrel::emu::reports {
 
 namespace {
 
-const QString KeySchema = QStringLiteral("reports.schema");
 
-// The module's tables, one step per version (EmuModuleSchema.h).
+// The module's tables, one step per version.
 const char *const SchemaSteps[] = {
     "CREATE TABLE IF NOT EXISTS shift_totals (kind INTEGER NOT NULL, key INTEGER NOT NULL,"
     " count INTEGER NOT NULL DEFAULT 0, sum INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (kind, key));"
     "CREATE TABLE IF NOT EXISTS z_buffer (id INTEGER PRIMARY KEY, session INTEGER NOT NULL, lines TEXT NOT NULL);",
 };
 
-void ensureSchema(Device &dev) { runSchemaSteps(dev, KeySchema, SchemaSteps); }
 
 QString money(qint64 kopecks)
 {
@@ -192,11 +189,10 @@ namespace kestrel::emu {
 void registerReportOps(Engine &e)
 {
     using namespace reports;
-    e.onOpen(ensureSchema);
+    e.schema(QStringLiteral("reports"), {[](Device &d) { execSql(d.db(), SchemaSteps[0]); }});
     e.onReset([](Device &dev) { execSql(dev.db(), "DELETE FROM shift_totals; DELETE FROM z_buffer;"); });
-    const Handler z = zReport(e.handler(Op::PrintReportWithCleaning));
-    e.add(Op::PrintReportWithCleaning, z);
-    e.add(Op::PrintZReportInBuffer, zReportInBuffer(z));
+    e.wrap(Op::PrintReportWithCleaning, [](Handler closeShift) { return zReport(std::move(closeShift)); });
+    e.add(Op::PrintZReportInBuffer, zReportInBuffer(e.handler(Op::PrintReportWithCleaning)));
     e.add(Op::PrintZReportFromBuffer, zReportFromBuffer);
     e.add(Op::PrintReportWithoutCleaning, xReport);
     e.add(Op::PrintDepartmentReport, kindReport(Department, "ОТЧЕТ ПО ОТДЕЛАМ"));

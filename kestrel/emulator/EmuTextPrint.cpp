@@ -8,7 +8,6 @@
 #include "kestrel/emulator/EmuTextPrint.h"
 
 #include "kestrel/ResultCodes.h"
-#include "kestrel/emulator/EmuModuleSchema.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +15,6 @@ namespace kestrel::emu::textprint {
 
 namespace {
 
-const QString KeySchema = QStringLiteral("textprint.schema");
 const QString KeyNonfiscal = QStringLiteral("textprint.nonfiscal");
 const QString KeyThrough = QStringLiteral("textprint.through");
 const QString KeyTestUntil = QStringLiteral("textprint.testUntil");
@@ -30,7 +28,6 @@ const char *const SchemaSteps[] = {
     "CREATE INDEX IF NOT EXISTS station_lines_by_station ON station_lines (station, id);",
 };
 
-void ensureSchema(Device &dev) { runSchemaSteps(dev, KeySchema, SchemaSteps); }
 
 // Every attribute number the register knows and the caption it prints it with.
 const QHash<int, QString> &attributes()
@@ -341,7 +338,7 @@ namespace kestrel::emu {
 void registerTextPrintOps(Engine &e)
 {
     using namespace textprint;
-    e.onOpen(ensureSchema);
+    e.schema(QStringLiteral("textprint"), {[](Device &d) { execSql(d.db(), SchemaSteps[0]); }});
     e.onReset([](Device &dev) {
         dev.sql("DELETE FROM station_lines").exec();
         for (const QString &key : {KeyNonfiscal, KeyThrough, KeyTestUntil, KeyBufferMark})
