@@ -4,6 +4,7 @@
 #include "wizard/LaterPages.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/fmuCalculationStateReport.h"
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
 #include "wizard/fmuOFDParams.h"
@@ -62,8 +63,8 @@ TParamPageClass TfmSelectWorkType::TargetOf(int ACode) const
         // Without the Brisk pages in the wizard the Brisk variant takes the ordinary road.
         return c.BriskMode && KKTParamsBriskPageClass() ? KKTParamsBriskPageClass()
                                                         : PageClass<TFmCheckStatusBeforeReRegistration>();
-    case wtCalculationReport: return CalculationStateReportPageClass();
-    case wtCloseFN: return BeforeCloseFNPageClass() ? PageClass<TFmCheckStatusBeforeCloseFN>() : nullptr;
+    case wtCalculationReport: return PageClass<TfmCalculationStateReport>();
+    case wtCloseFN: return PageClass<TFmCheckStatusBeforeCloseFN>();
     case wtOFDSetting: return PageClass<TfmOFDParams>();
     default: return nullptr;
     }
