@@ -12,9 +12,6 @@
 #if __has_include("wizard/fmuSelectNetType.h")
 #include "wizard/fmuSelectNetType.h"
 #endif
-#if __has_include("wizard/fmuKKTParamsBrisk.h")
-#include "wizard/fmuKKTParamsBrisk.h"
-#endif
 
 namespace morwen {
 
@@ -31,15 +28,6 @@ inline TParamPageClass SelectNetTypePageClass()
 {
 #if __has_include("wizard/fmuSelectNetType.h")
     return PageClass<TfmSelectNetType>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass KKTParamsBriskPageClass()
-{
-#if __has_include("wizard/fmuKKTParamsBrisk.h")
-    return PageClass<TfmKKTParamsBrisk>();
 #else
     return nullptr;
 #endif

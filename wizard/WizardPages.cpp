@@ -11,6 +11,9 @@
 #include "wizard/fmuFiscalizationBefore.h"
 #include "wizard/fmuFiscalizationInfo.h"
 #include "wizard/fmuINN.h"
+#include "wizard/fmuKKTParamsBrisk.h"
+#include "wizard/fmuOpenRegParamsBrisk.h"
+#include "wizard/fmuRegParamsBrisk.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSearchDevice.h"
 #include "wizard/fmuSelectClientType.h"
@@ -55,10 +58,10 @@ TWizardSetup DefaultWizardSetup()
         TPageEntry::Of<TfmBeforeCloseFN>(), // 21
         TPageEntry::Of<TfmFFD>(), // 22
         TPageEntry::Of<TfmCloseFN>(), // 23
-        // 24 TPageEntry::Of<TfmKKTParamsBrisk>(),
-        // 25 TPageEntry::Of<TfmOpenRegParamsBrisk>(),
+        TPageEntry::Of<TfmKKTParamsBrisk>(), // 24
+        TPageEntry::Of<TfmOpenRegParamsBrisk>(), // 25
         TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(), // 26
-        // 27 TPageEntry::Of<TfmRegParamsBrisk>(),
+        TPageEntry::Of<TfmRegParamsBrisk>(), // 27
         TPageEntry::Of<TfmCalculationStateReport>(), // 28
         TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(), // 29
         TPageEntry::Of<TFmCheckStatusBeforeRegistration>(), // 30

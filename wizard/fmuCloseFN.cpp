@@ -1,10 +1,10 @@
 #include "wizard/fmuCloseFN.h"
 
+#include "wizard/PageControls.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/RegistrationRun.h"
 #include "wizard/core/untDriver.h"
-#include "wizard/fmuFiscalizationInfo.h"
 #include "wizard/fmuSelectWorkType.h"
 
 #include <QFontMetrics>

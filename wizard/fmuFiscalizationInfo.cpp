@@ -1,7 +1,7 @@
 #include "wizard/fmuFiscalizationInfo.h"
 
-#include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
+#include "wizard/PageControls.h"
 #include "wizard/WizardFonts.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/BriskFiles.h"
@@ -16,12 +16,6 @@
 #include <QVBoxLayout>
 
 namespace morwen {
-
-QString AskTextFileName(QWidget *AParent, const QString &AProposed)
-{
-    return AskSaveFileName(AParent, {QStringLiteral("*.txt (*.txt)"), QStringLiteral("*.* (*)")}, QStringLiteral("txt"),
-                           AProposed);
-}
 
 TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *parent) : TParamPage(parent)
 {

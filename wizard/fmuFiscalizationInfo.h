@@ -45,7 +45,4 @@ private:
     TSlip FSlip{40};
 };
 
-// The save dialog of the text files: "*.txt" or any file, ".txt" added, overwrite asked.
-QString AskTextFileName(QWidget *AParent, const QString &AProposed);
-
 } // namespace morwen

@@ -7,6 +7,7 @@
 #include "wizard/fmuCalculationStateReport.h"
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
+#include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/WizardFonts.h"
 
@@ -60,9 +61,7 @@ TParamPageClass TfmSelectWorkType::TargetOf(int ACode) const
     case wtRegistration: return PageClass<TFmCheckStatusBeforeRegistration>();
     case wtReRegistration:
     case wtReRegistrationNewFN:
-        // Without the Brisk pages in the wizard the Brisk variant takes the ordinary road.
-        return c.BriskMode && KKTParamsBriskPageClass() ? KKTParamsBriskPageClass()
-                                                        : PageClass<TFmCheckStatusBeforeReRegistration>();
+        return c.BriskMode ? PageClass<TfmKKTParamsBrisk>() : PageClass<TFmCheckStatusBeforeReRegistration>();
     case wtCalculationReport: return PageClass<TfmCalculationStateReport>();
     case wtCloseFN: return PageClass<TFmCheckStatusBeforeCloseFN>();
     case wtOFDSetting: return PageClass<TfmOFDParams>();
