@@ -41,26 +41,10 @@ int countPaper(PaperLine::Kind kind)
 // A first registration record as the entry pages leave it.
 TRegParams entries()
 {
-    TRegParams r;
-    r.FirstTime = true;
-    r.OFDEnabled = true;
-    r.FFD = 2;
-    r.INN = WizardFixture::inn();
-    r.RNM = WizardFixture::rnm();
-    r.User = QStringLiteral("ООО Ромашка");
-    r.Cashier = QStringLiteral("Иванов");
-    r.Address = QStringLiteral("Москва, ул. Ленина, 1");
-    r.PayPlace = QStringLiteral("Магазин");
+    TRegParams r = WizardFixture::shopRecord();
     r.OFDName = QStringLiteral("ОФД Первый");
     r.OFDUrl = QStringLiteral("ofd.example");
     r.OFDINN = QStringLiteral("7707083893");
-    r.SenderEmail = QStringLiteral("a@b.ru");
-    r.OFDServer = QStringLiteral("ofd.example");
-    r.OFDPort = 7777;
-    r.TaxSystem = 0x01;
-    r.WorkMode = 0x00;
-    r.WorkModeEx = 0x00;
-    r.Agent = 0x00;
     return r;
 }
 
