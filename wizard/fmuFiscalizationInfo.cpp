@@ -17,6 +17,16 @@
 
 namespace morwen {
 
+namespace {
+
+QStringList memoLines(const QPlainTextEdit *AMemo)
+{
+    const QString text = AMemo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
 TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmFiscalizationInfo"));
@@ -97,7 +107,7 @@ void TfmFiscalizationInfo::btnPrintReceiptClick()
     int failed = 0;
     {
         TDisconnectAtEnd disconnect;
-        failed = PrintReport(Memo->toPlainText().split(QLatin1Char('\n')));
+        failed = PrintReport(memoLines(Memo));
     }
     if (failed > 0)
         ShowMessage(window(), QStringLiteral("Внимание!"),
@@ -108,7 +118,7 @@ void TfmFiscalizationInfo::btnSaveClick()
 {
     const QString file = dlgSave(QString());
     if (!file.isEmpty())
-        SaveTextLines(Memo->toPlainText().split(QLatin1Char('\n')), file);
+        SaveTextLines(memoLines(Memo), file);
 }
 
 void TfmFiscalizationInfo::btnSaveBriskClick()

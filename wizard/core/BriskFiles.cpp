@@ -125,11 +125,9 @@ QStringList LoadTextLines(const QString &AFileName)
                            + file.errorString());
     const QByteArray data = file.readAll();
     const auto bom = QStringDecoder::encodingForData(data);
-    QStringDecoder decoder = bom ? QStringDecoder(*bom, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
-                                 : QStringDecoder(kAnsiCodePage);
-    QString text = decoder.decode(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // The decoder drops the byte-order mark itself.
+    QStringDecoder decoder = bom ? QStringDecoder(*bom) : QStringDecoder(kAnsiCodePage);
+    const QString text = decoder.decode(data);
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(breaks);
     if (!lines.isEmpty() && lines.last().isEmpty())
