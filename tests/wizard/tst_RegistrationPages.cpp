@@ -218,7 +218,11 @@ private Q_SLOTS:
         const int width = GetLineWidth(1);
         for (const QString &l : lines)
             QVERIFY2(l.size() <= width, qPrintable(l));
-        QVERIFY(page.Memo->toPlainText().contains(WizardFixture::inn()));
+        // The printed form puts the value at the right edge of the printer's line.
+        const QStringList innLines = lines.filter(QStringLiteral("ИНН пользователя:"));
+        QCOMPARE(innLines.size(), 1);
+        QCOMPARE(innLines.first().size(), width);
+        QVERIFY(innLines.first().endsWith(WizardFixture::inn()));
 
         Control::clearPaper();
         QCOMPARE(WizardFixture::refusal([&page] { page.btnPrintReceiptClick(); }), QString());
