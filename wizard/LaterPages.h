@@ -9,20 +9,8 @@
 #if __has_include("wizard/fmuUserParams.h")
 #include "wizard/fmuUserParams.h"
 #endif
-#if __has_include("wizard/fmuCalculationStateReport.h")
-#include "wizard/fmuCalculationStateReport.h"
-#endif
-#if __has_include("wizard/fmuBeforeCloseFN.h")
-#include "wizard/fmuBeforeCloseFN.h"
-#endif
 #if __has_include("wizard/fmuSelectNetType.h")
 #include "wizard/fmuSelectNetType.h"
-#endif
-#if __has_include("wizard/fmuKKTParamsBrisk.h")
-#include "wizard/fmuKKTParamsBrisk.h"
-#endif
-#if __has_include("wizard/fmuFiscalizationBefore.h")
-#include "wizard/fmuFiscalizationBefore.h"
 #endif
 
 namespace morwen {
@@ -36,46 +24,10 @@ inline TParamPageClass UserParamsPageClass()
 #endif
 }
 
-inline TParamPageClass CalculationStateReportPageClass()
-{
-#if __has_include("wizard/fmuCalculationStateReport.h")
-    return PageClass<TfmCalculationStateReport>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass BeforeCloseFNPageClass()
-{
-#if __has_include("wizard/fmuBeforeCloseFN.h")
-    return PageClass<TfmBeforeCloseFN>();
-#else
-    return nullptr;
-#endif
-}
-
 inline TParamPageClass SelectNetTypePageClass()
 {
 #if __has_include("wizard/fmuSelectNetType.h")
     return PageClass<TfmSelectNetType>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass KKTParamsBriskPageClass()
-{
-#if __has_include("wizard/fmuKKTParamsBrisk.h")
-    return PageClass<TfmKKTParamsBrisk>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass FiscalizationBeforePageClass()
-{
-#if __has_include("wizard/fmuFiscalizationBefore.h")
-    return PageClass<TfmFiscalizationBefore>();
 #else
     return nullptr;
 #endif
