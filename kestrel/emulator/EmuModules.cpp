@@ -14,6 +14,7 @@ void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
 void registerNetworkOps(Engine &e);
 void registerServiceOps(Engine &e);
+void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
@@ -33,6 +34,7 @@ void registerAllModules(Engine &e)
     registerStatusOps(e);
     registerNetworkOps(e);
     registerServiceOps(e);
+    registerSetupOps(e);
     registerOfdExchangeOps(e);
     registerFiscalOps(e);
     registerFnQueryOps(e);

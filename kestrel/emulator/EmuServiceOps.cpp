@@ -1,6 +1,6 @@
 // Service commands of the emulated register: the clock (date with its confirmation, time),
 // the factory serial number of a register that has none, cancelling an open receipt with
-// the system administrator's password, and waiting for the printer.
+// the system administrator's password, waiting for the printer, and the reboot.
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
@@ -108,6 +108,21 @@ int setSerialNumber(Call &c)
     return rc::Ok;
 }
 
+void cancelOpenReceipt(Device &dev)
+{
+    dev.cancelDocument();
+    fiscal::FiscalStore store(dev);
+    fiscal::FnState s = store.state();
+    if (s.currentDoc == fiscal::StReceipt || s.currentDoc == fiscal::StBso) {
+        s.currentDoc = fiscal::StNone;
+        s.docData = 0;
+        store.saveState(s);
+    }
+    dev.print(QStringLiteral("ЧЕК АННУЛИРОВАН"), 1);
+    dev.feed(3);
+    dev.cut();
+}
+
 // Cancels the open receipt (mode 8); the system administrator's password is required.
 int sysAdminCancelCheck(Call &c)
 {
@@ -120,17 +135,16 @@ int sysAdminCancelCheck(Call &c)
         return rc::WrongPassword;
     if (!c.dev.openDocument())
         return rc::Unsupported;
-    c.dev.cancelDocument();
-    fiscal::FiscalStore store(c.dev);
-    fiscal::FnState s = store.state();
-    if (s.currentDoc == fiscal::StReceipt || s.currentDoc == fiscal::StBso) {
-        s.currentDoc = fiscal::StNone;
-        s.docData = 0;
-        store.saveState(s);
-    }
-    c.dev.print(QStringLiteral("ЧЕК АННУЛИРОВАН"), 1);
-    c.dev.feed(3);
-    c.dev.cut();
+    cancelOpenReceipt(c.dev);
+    return rc::Ok;
+}
+
+// The register restarts: an open receipt is cancelled, the link drops (the driver reconnects
+// at its next call); the clock, tables and fiscal data persist.
+int rebootKKT(Call &c)
+{
+    if (c.dev.openDocument())
+        cancelOpenReceipt(c.dev);
     return rc::Ok;
 }
 
@@ -147,6 +161,7 @@ void registerServiceOps(Engine &e)
     e.add(Op::SetSerialNumber, setSerialNumber);
     e.add(Op::SysAdminCancelCheck, sysAdminCancelCheck, {.needsPassword = false});
     e.add(Op::WaitForPrinting, waitForPrinting, {.needsPassword = false});
+    e.add(Op::RebootKKT, rebootKKT);
 }
 
 } // namespace kestrel::emu

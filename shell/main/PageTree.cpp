@@ -5,7 +5,12 @@
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
+#include "pages/service/fmuConnection.h"
+#include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuReboot.h"
+#include "pages/service/fmuResetSettings.h"
+#include "pages/service/fmuWriteSerial.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
 
@@ -25,10 +30,15 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));
+    AddTabItem<TfmWriteSerial>(Group);
+    AddTabItem<TfmDateTime>(Group);
+    AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmCashControl>(Group);
+    AddTabItem<TfmConnection>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
 }
