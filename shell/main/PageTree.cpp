@@ -3,13 +3,17 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/service/fmuAuthKey.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuConnection.h"
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuFindDevice.h"
+#include "pages/service/fmuLogicDevice.h"
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
+#include "pages/service/fmuSDCard.h"
 #include "pages/service/fmuWriteSerial.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
@@ -33,12 +37,16 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
     AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmSDCard>(Group);
+    AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmCashControl>(Group);
     AddTabItem<TfmConnection>(Group);
+    AddTabItem<TfmFindDevice>(Group);
+    AddTabItem<TfmLogicDevice>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
 }
