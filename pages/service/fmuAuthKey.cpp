@@ -1,5 +1,7 @@
 #include "pages/service/fmuAuthKey.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
@@ -26,10 +28,7 @@ TfmAuthKey::TfmAuthKey(QWidget *AOwner) : TPage(AOwner)
 
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                    void (TfmAuthKey::*handler)()) {
-        btn = new QPushButton(N_(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromLatin1(hint));
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, name, caption, hint, handler);
         layout->addWidget(btn, 0, Qt::AlignLeft);
     };
     add(btnWriteAuthKey, "btnWriteAuthKey", "Записать ключ авторизации", "WriteAuthKey", &TfmAuthKey::btnWriteAuthKeyClick);

@@ -1,5 +1,7 @@
 #include "pages/service/fmuConnection.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
@@ -52,10 +54,7 @@ TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)
     addRow("Порт:", cbCOMNumber);
     cbBaudRate = new QComboBox(params);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
-    cbBaudRate->addItems({QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                          QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200"),
-                          QStringLiteral("230400"), QStringLiteral("460800"), QStringLiteral("921600")});
-    cbBaudRate->setCurrentIndex(6); // 115200, the driver's own default
+    FillBaudRates(cbBaudRate);
     addRow("Скорость:", cbBaudRate);
     seTimeout = NewSpin(params, "seTimeout", 100);
     addRow("Таймаут:", seTimeout);
@@ -92,10 +91,7 @@ TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)
     auto *buttons = new QVBoxLayout;
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                    void (TfmConnection::*handler)()) {
-        btn = new QPushButton(N_(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromLatin1(hint));
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, name, caption, hint, handler);
         buttons->addWidget(btn);
     };
     add(btnConnect, "btnConnect", "Установить связь", "Connect", &TfmConnection::btnConnectClick);
@@ -121,9 +117,7 @@ TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)
 
 void TfmConnection::Initialize()
 {
-    cbCOMNumber->clear();
-    for (int n = 1; n <= 256; ++n)
-        cbCOMNumber->addItem(QStringLiteral("COM%1").arg(n), n);
+    FillComNumbers(cbCOMNumber);
     cbPortNumber->clear();
     cbPortNumber->addItem(GetRes("RS-232"), 0);
     cbPortNumber->addItem(GetRes("Bluetooth"), 1);

@@ -1,5 +1,7 @@
 #include "pages/service/fmuDateTime.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "kestrel/KestrelTypes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
@@ -22,10 +24,7 @@ TfmDateTime::TfmDateTime(QWidget *AOwner) : TPage(AOwner)
     auto *grid = new QGridLayout(this);
     auto addButton = [&](QPushButton *&btn, const char *name, const char *caption, const QString &hint,
                          void (TfmDateTime::*handler)(), int row, int column) {
-        btn = new QPushButton(N_(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(hint);
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, this, name, caption, hint, handler);
         grid->addWidget(btn, row, column);
     };
 

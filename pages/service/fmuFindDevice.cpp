@@ -1,5 +1,7 @@
 #include "pages/service/fmuFindDevice.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/ReportLines.h"
 #include "shell/core/untDriver.h"
@@ -20,10 +22,7 @@ TfmFindDevice::TfmFindDevice(QWidget *AOwner) : TPage(AOwner)
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setAccessibleName(GetRes("Результат поиска"));
     Memo->setReadOnly(true);
-    btnFindDevice = new QPushButton(N_("Поиск"), this);
-    btnFindDevice->setObjectName(QStringLiteral("btnFindDevice"));
-    btnFindDevice->setToolTip(QStringLiteral("FindDevice"));
-    connectRequest(btnFindDevice, this, &TfmFindDevice::btnFindDeviceClick);
+    btnFindDevice = NewRequestButton(this, "btnFindDevice", "Поиск", "FindDevice", &TfmFindDevice::btnFindDeviceClick);
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(btnFindDevice);

@@ -1,5 +1,7 @@
 #include "pages/service/fmuLogicDevice.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/CompName.h"
@@ -54,10 +56,7 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
     addRow("СOM порт:", cbComNumber);
     cbBaudRate = new QComboBox(this);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
-    cbBaudRate->addItems({QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
-                          QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200"),
-                          QStringLiteral("230400"), QStringLiteral("460800"), QStringLiteral("921600")});
-    cbBaudRate->setCurrentIndex(6);
+    FillBaudRates(cbBaudRate);
     addRow("Скорость:", cbBaudRate);
     edtComputerName = new QLineEdit(this);
     edtComputerName->setObjectName(QStringLiteral("edtComputerName"));
@@ -86,10 +85,7 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
     auto *buttons = new QVBoxLayout;
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                    void (TfmLogicDevice::*handler)()) {
-        btn = new QPushButton(N_(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromLatin1(hint));
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, name, caption, hint, handler);
         buttons->addWidget(btn);
     };
     add(btnAddLD, "btnAddLD", "Добавить ЛУ", "AddLD", &TfmLogicDevice::btnAddLDClick);
@@ -109,9 +105,7 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
 
 void TfmLogicDevice::Initialize()
 {
-    cbComNumber->clear();
-    for (int n = 1; n <= 256; ++n)
-        cbComNumber->addItem(QStringLiteral("COM%1").arg(n), n);
+    FillComNumbers(cbComNumber);
 }
 
 void TfmLogicDevice::WriteFields()

@@ -1,5 +1,7 @@
 #include "pages/service/fmuReboot.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
@@ -11,10 +13,7 @@ TfmReboot::TfmReboot(QWidget *AOwner) : TPage(AOwner)
     setObjectName(QStringLiteral("fmReboot"));
     setWindowTitle(N_("Перезагрузка"));
 
-    btnReboot = new QPushButton(N_("Перезагрузить ККТ"), this);
-    btnReboot->setObjectName(QStringLiteral("btnReboot"));
-    btnReboot->setToolTip(QStringLiteral("RebootKKT"));
-    connectRequest(btnReboot, this, &TfmReboot::btnRebootClick);
+    btnReboot = NewRequestButton(this, "btnReboot", "Перезагрузить ККТ", "RebootKKT", &TfmReboot::btnRebootClick);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(btnReboot, 0, Qt::AlignLeft);
     layout->addStretch(1);

@@ -1,5 +1,7 @@
 #include "pages/service/fmuResetSettings.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
@@ -16,10 +18,7 @@ TfmResetSettings::TfmResetSettings(QWidget *AOwner) : TPage(AOwner)
     auto *grid = new QGridLayout(this);
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                    void (TfmResetSettings::*handler)(), int row) {
-        btn = new QPushButton(N_(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromLatin1(hint));
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, name, caption, hint, handler);
         grid->addWidget(btn, row, 0);
     };
     add(btnResetSummary, "btnResetSummary", "Общее гашение", "ResetSummary", &TfmResetSettings::btnResetSummaryClick, 0);

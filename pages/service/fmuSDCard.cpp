@@ -1,5 +1,7 @@
 #include "pages/service/fmuSDCard.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
@@ -42,10 +44,7 @@ TfmSDCard::TfmSDCard(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskBinFileName
     auto *layout = new QVBoxLayout(this);
     auto add = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                    void (TfmSDCard::*handler)()) {
-        btn = new QPushButton(N_(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromLatin1(hint));
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, name, caption, hint, handler);
         layout->addWidget(btn, 0, Qt::AlignLeft);
     };
     add(btnFormatSDCard, "btnFormatSDCard", "Отформатировать SD-карту", "SendCommand", &TfmSDCard::btnFormatSDCardClick);

@@ -1,5 +1,7 @@
 #include "pages/service/fmuWriteSerial.h"
 
+#include "pages/service/ServicePageParts.h"
+
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
@@ -25,10 +27,7 @@ TfmWriteSerial::TfmWriteSerial(QWidget *AOwner) : TPage(AOwner)
     };
     auto addButton = [this](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                             void (TfmWriteSerial::*handler)(), QWidget *parent) {
-        btn = new QPushButton(N_(caption), parent);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromLatin1(hint));
-        connectRequest(btn, this, handler);
+        btn = NewRequestButton(this, parent, name, caption, QString::fromLatin1(hint), handler);
     };
     auto group = [this](const char *name, const char *caption) {
         auto *box = new QGroupBox(N_(caption), this);
