@@ -76,7 +76,7 @@ void DriverCore::init(Prop p, const QVariant &v) { m_drv.m_values[int(p)] = v; }
 void DriverCore::propertyWritten(Prop p)
 {
     m_stamps[int(p)] = ++m_writeCounter;
-    // An operation's own outputs (exchange parameters, a found port) leave the link alone.
+    // The register's outputs (the exchange parameters) leave the link alone.
     if (m_running > 0)
         return;
     // New connection settings take effect at the next operation.
@@ -154,8 +154,6 @@ int DriverCore::execute(Op op)
     QByteArray request, answer;
     int code = rc::Ok;
     m_rawAnswered = false;
-    ++m_running;
-    const auto running = qScopeGuard([this] { --m_running; });
     switch (op) {
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
@@ -231,6 +229,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
 
     const std::shared_ptr<emu::Device> dev = m_dev;
     const emu::Engine &eng = emu::engine();
+    ++m_running;
+    const auto running = qScopeGuard([this] { --m_running; });
     emu::Call call{m_drv, *dev, op};
     call.stamps = &m_stamps;
     int code = rc::Ok;

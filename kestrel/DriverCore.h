@@ -46,7 +46,7 @@ private:
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
-    int m_running = 0; // operations running: their outputs do not act on the link
+    int m_running = 0; // register operations running: their outputs do not act on the link
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

@@ -62,9 +62,10 @@ private Q_SLOTS:
 
     void searchFindsTheRegister()
     {
-        // COM3 at 4800 only.
-        Control::unbindAll(MainDevice);
-        Control::bindSerial(MainDevice, 3, 1);
+        // A register on COM3 at 4800 only (the main one is away).
+        Control::addDevice(QStringLiteral("found"));
+        Control::bindSerial(QStringLiteral("found"), 3, 1);
+        Control::setPresent(MainDevice, false);
         TfmFindDevice page;
         page.Memo->setPlainText(QStringLiteral("old"));
         Driver().ComNumber = 7;
@@ -78,7 +79,8 @@ private Q_SLOTS:
 
     void searchFindsNothing()
     {
-        Control::setPresent(MainDevice, false);
+        for (const QString &id : Control::devices())
+            Control::setPresent(id, false);
         TfmFindDevice page;
         page.Memo->setPlainText(QStringLiteral("old"));
         clickButton(page, "btnFindDevice");
@@ -121,11 +123,16 @@ private Q_SLOTS:
         QCOMPARE(int(Driver().ResultCode), rc::BadParams);
 
         // The active device's parameters become the link's.
+        QCOMPARE(Driver().Connect(), 0);
+        Control::clearCalls();
         page->seLDNumber->setValue(2);
         clickButton(*page, "btnSetActiveLD");
         QCOMPARE(int(Driver().ResultCode), 0);
         QCOMPARE(int(Driver().ComNumber), 5);
         QCOMPARE(int(Driver().BaudRate), 2);
+        // The link follows: no register answers on COM5.
+        QVERIFY(!bool(Driver().Connected));
+        QCOMPARE(Driver().GetECRStatus(), rc::NoLink);
         page->edtLDName->clear();
         clickButton(*page, "btnGetActiveLD");
         QCOMPARE(page->edtLDName->text(), QStringLiteral("Касса 2"));
@@ -153,7 +160,7 @@ private Q_SLOTS:
         clickButton(*page, "btnGetParamLD");
         QCOMPARE(int(Driver().ResultCode), rc::BadParams);
         QVERIFY(m_env->boxes->shown.isEmpty());
-        // The register was never asked.
+        // The register was never asked about logical devices.
         QVERIFY(Control::calls().isEmpty());
     }
 
