@@ -2,6 +2,7 @@
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
+#include "kestrel/LogicalDevices.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/SerialPortNames.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -10,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace kestrel {
@@ -74,9 +76,29 @@ void DriverCore::init(Prop p, const QVariant &v) { m_drv.m_values[int(p)] = v; }
 void DriverCore::propertyWritten(Prop p)
 {
     m_stamps[int(p)] = ++m_writeCounter;
+    // The register's outputs (the exchange parameters) leave the link alone.
+    if (m_running > 0)
+        return;
     // New connection settings take effect at the next operation.
     if (isLinkSetting(p) && m_dev)
         dropLink();
+    // Writing Connected connects or disconnects; the result shows as the operation's.
+    if (p == Prop::Connected)
+        execute(m_drv.get<bool>(Prop::Connected) ? Op::Connect : Op::Disconnect);
+}
+
+// The emulated registers on serial ports, each port at every rate from the fastest down.
+int DriverCore::findDevice()
+{
+    for (const int com : emu::Control::serialPorts())
+        for (int baud = 9; baud >= 0; --baud)
+            if (emu::Control::serialDevice(com, baud)) {
+                m_drv.set<int>(Prop::ComNumber, com);
+                m_drv.set<int>(Prop::BaudRate, baud);
+                return connect();
+            }
+    dropLink();
+    return rc::NoLink;
 }
 
 void DriverCore::dropLink()
@@ -153,10 +175,23 @@ int DriverCore::execute(Op op)
         if (code == rc::Ok)
             code = runDeviceOp(op, request, answer);
         break;
+    case Op::FindDevice:
+        code = findDevice();
+        break;
+    // The emulated register answers at once: a link now, or none within any timeout.
+    case Op::WaitConnection:
+        code = connect() == rc::Ok ? rc::Ok : rc::Timeout;
+        break;
     default:
-        code = runDeviceOp(op, request, answer);
+        if (isLogicalDeviceOp(op))
+            code = runLogicalDeviceOp(m_drv, op);
+        else
+            code = runDeviceOp(op, request, answer);
         break;
     }
+    // The restarted register is reached again at the next call.
+    if (op == Op::RebootKKT && code == rc::Ok)
+        dropLink();
     // The raw exchange's answer replaces its command. One the register never gave (no link, an
     // injected result) leaves none, so the command never passes for an answer.
     if (op == Op::ExchangeBytes && !m_rawAnswered)
@@ -194,6 +229,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
 
     const std::shared_ptr<emu::Device> dev = m_dev;
     const emu::Engine &eng = emu::engine();
+    ++m_running;
+    const auto running = qScopeGuard([this] { --m_running; });
     emu::Call call{m_drv, *dev, op};
     call.stamps = &m_stamps;
     int code = rc::Ok;

@@ -30,6 +30,7 @@ public:
 
 private:
     int connect();
+    int findDevice();
     void dropLink();
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
     int runDialog(Op op);
@@ -45,6 +46,7 @@ private:
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
+    int m_running = 0; // register operations running: their outputs do not act on the link
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

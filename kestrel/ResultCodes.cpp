@@ -12,6 +12,7 @@ const QHash<int, QString> &texts()
         {Ok, QStringLiteral("Ошибок нет")},
         {NoLink, QStringLiteral("Нет связи")},
         {PortBusy, QStringLiteral("Порт занят")},
+        {Timeout, QStringLiteral("Таймаут ожидания")},
         {BadData, QStringLiteral("Неверный формат данных")},
         {NotAvailable, QStringLiteral("Функция недоступна")},
         {StorageFailure, QStringLiteral("Ошибка хранилища данных устройства")},

@@ -11,6 +11,7 @@ constexpr int Ok = 0;
 // The driver's own failures.
 constexpr int NoLink = -1;
 constexpr int PortBusy = -2;
+constexpr int Timeout = -3; // a wait ended before its condition held
 constexpr int BadData = -6;
 constexpr int NotAvailable = -12;
 constexpr int StorageFailure = -20;

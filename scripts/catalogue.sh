@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keywords=(--keyword=GetRes --keyword=Translate --keyword=N_ --keyword=N_NOOP
-          --keyword=AddField --keyword=AddFlag)
+          --keyword=AddField --keyword=AddFlag --keyword=NewRequestButton:3,5t)
 
 extract() {
     local out=$1

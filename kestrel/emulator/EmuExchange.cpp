@@ -7,6 +7,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuSetup.h"
 #include "kestrel/emulator/EmuStatus.h"
 #include "shell/common/BinUtils.h"
 
@@ -86,6 +87,10 @@ int service(Frame &f)
             c.answer = QByteArray(1, char(c.dev.value(QStringLiteral("okp.result"), 0).toInt()));
         return rc::Ok;
     case 0x04: // format the SD card
+        if (args != QByteArray(4, '\0'))
+            return rc::BadParams;
+        formatSdCard(c.dev);
+        return rc::Ok;
     case 0xED: // firmware update mode
         return args == QByteArray(4, '\0') ? rc::Ok : rc::BadParams;
     case 0x0E: // 100 Mbit Ethernet

@@ -23,6 +23,10 @@ void setDrawer(Device &dev, qint64 kopecks);
 std::array<qint64, 4> nonClearable(Device &dev);
 void addNonClearable(Device &dev, int operationType, qint64 kopecks);
 
+// Cancels the open document (a receipt or another) and forgets the receipt being built, as the
+// system administrator's cancel and a reboot do.
+void cancelOpen(Device &dev);
+
 // The lines of the last printed document, for its copy.
 void printDocument(Device &dev, const QStringList &lines);
 QStringList lastPrinted(Device &dev);

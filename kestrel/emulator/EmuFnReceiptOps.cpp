@@ -401,20 +401,29 @@ int adminCancel(Call &c)
     c.putSecret(secret);
     if (c.dev.tableValue(2, kSysAdminRow, 1).toLongLong() != password)
         return rc::WrongPassword;
-    Fn fn(c.dev);
     if (!c.dev.openDocument())
         return rc::Unsupported;
-    c.dev.cancelDocument();
-    clearReceipt(c.dev);
-    clearPending(fn.s);
-    fn.save();
-    receipt::printDocument(c.dev, {QStringLiteral("ЧЕК АННУЛИРОВАН")});
+    receipt::cancelOpen(c.dev);
     return rc::Ok;
 }
 
 } // namespace
 
 } // namespace kestrel::emu::fiscal
+
+namespace kestrel::emu::receipt {
+
+void cancelOpen(Device &dev)
+{
+    fiscal::Fn fn(dev);
+    dev.cancelDocument();
+    fiscal::clearReceipt(dev);
+    fiscal::clearPending(fn.s);
+    fn.save();
+    printDocument(dev, {QStringLiteral("ЧЕК АННУЛИРОВАН")});
+}
+
+} // namespace kestrel::emu::receipt
 
 namespace kestrel::emu {
 

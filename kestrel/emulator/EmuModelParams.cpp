@@ -112,14 +112,6 @@ int readModelParamValue(Call &c)
     return rc::Ok;
 }
 
-int setPointPosition(Call &c)
-{
-    const bool two = c.get<bool>(Prop::PointPosition);
-    c.put8(two ? 2 : 0);
-    c.dev.setPointPosition(two);
-    return rc::Ok;
-}
-
 int getDeviceMetrics(Call &c)
 {
     const ModelProfile &p = c.dev.profile();
@@ -182,7 +174,6 @@ void registerModelParamOps(Engine &e)
 {
     // The driver answers model parameters from what it knows of the model.
     e.add(Op::ReadModelParamValue, readModelParamValue, {.needsPassword = false});
-    e.add(Op::SetPointPosition, setPointPosition);
     e.add(Op::GetDeviceMetrics, getDeviceMetrics, {.needsPassword = false});
     e.add(Op::ReadModelParam, readModelParam, {.needsPassword = false});
     e.add(Op::ReadSerialNumber, readSerialNumber);

@@ -15,6 +15,7 @@ void registerKelvoryOps(Engine &e);
 void registerStatusOps(Engine &e);
 void registerNetworkOps(Engine &e);
 void registerServiceOps(Engine &e);
+void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
@@ -38,6 +39,7 @@ void registerAllModules(Engine &e)
     registerStatusOps(e);
     registerNetworkOps(e);
     registerServiceOps(e);
+    registerSetupOps(e);
     registerOfdExchangeOps(e);
     registerFiscalOps(e);
     registerFnQueryOps(e);

@@ -430,7 +430,7 @@ Profiles buildProfiles()
     r.list << m152;
 
     // Firmware generations of the standard model ("fw-C.3" ...): FFD 1.2 came with some.
-    for (const char *version : {"C.3", "C.4", "C.5", "D.2", "E.3"}) {
+    for (const char *version : {"C.3", "C.4", "C.5", "D.2", "D.3", "E.3"}) {
         ModelProfile fw = std;
         fw.id = QStringLiteral("fw-") + QLatin1String(version);
         fw.softVersion = QLatin1String(version);

@@ -1,9 +1,10 @@
-// Service commands of the emulated register: the clock (date with its confirmation, time) and
-// the factory serial number of a register that has none.
+// Service commands of the emulated register: the clock (date with its confirmation, time),
+// the factory serial number of a register that has none, and the reboot.
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuStatus.h"
 
 namespace kestrel::emu {
@@ -106,6 +107,15 @@ int setSerialNumber(Call &c)
     return rc::Ok;
 }
 
+// The register restarts: an open receipt is cancelled, the link drops (the driver reconnects
+// at its next call); the clock, tables and fiscal data persist.
+int rebootKKT(Call &c)
+{
+    if (c.dev.openDocument())
+        receipt::cancelOpen(c.dev);
+    return rc::Ok;
+}
+
 } // namespace
 
 void registerServiceOps(Engine &e)
@@ -114,6 +124,7 @@ void registerServiceOps(Engine &e)
     e.add(Op::ConfirmDate, confirmDate);
     e.add(Op::SetTime, setTime);
     e.add(Op::SetSerialNumber, setSerialNumber);
+    e.add(Op::RebootKKT, rebootKKT);
 }
 
 } // namespace kestrel::emu

@@ -13,9 +13,18 @@
 #include "pages/printing/fmuReports.h"
 #include "pages/fiscal/fmuFNOperation.h"
 #include "pages/fiscal/fmuFNTag.h"
+#include "pages/service/fmuAuthKey.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
+#include "pages/service/fmuConnection.h"
+#include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuFindDevice.h"
+#include "pages/service/fmuLogicDevice.h"
+#include "pages/service/fmuReboot.h"
+#include "pages/service/fmuResetSettings.h"
+#include "pages/service/fmuSDCard.h"
+#include "pages/service/fmuWriteSerial.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
 
@@ -45,10 +54,19 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));
+    AddTabItem<TfmWriteSerial>(Group);
+    AddTabItem<TfmDateTime>(Group);
+    AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmSDCard>(Group);
+    AddTabItem<TfmAuthKey>(Group);
+    AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmCashControl>(Group);
+    AddTabItem<TfmConnection>(Group);
+    AddTabItem<TfmFindDevice>(Group);
+    AddTabItem<TfmLogicDevice>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// "Перезагрузка": restarts the register.
+
+#include "shell/forms/untPages.h"
+
+class TfmReboot : public TPage
+{
+    Q_OBJECT
+public:
+    explicit TfmReboot(QWidget *AOwner = nullptr);
+
+    QPushButton *btnReboot;
+
+    void btnRebootClick();
+};
