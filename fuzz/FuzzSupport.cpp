@@ -1,4 +1,5 @@
 #include "fuzz/FuzzSupport.h"
+#include "kestrel/emulator/EmuControl.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,6 +23,15 @@ void initApplication()
     qputenv("XDG_CONFIG_HOME", QByteArray(dir.path().toLocal8Bit() + "/config"));
     qputenv("XDG_DATA_HOME", QByteArray(dir.path().toLocal8Bit() + "/data"));
     static QCoreApplication app(argc, argv);
+}
+
+int onEmulator(void (*run)(const uint8_t *data, size_t size), const uint8_t *data, size_t size)
+{
+    static const bool reset = (kestrel::emu::Control::resetAll(), true);
+    Q_UNUSED(reset);
+    run(data, size);
+    kestrel::emu::Control::clearCalls();
+    return 0;
 }
 
 quint8 Input::byte()

@@ -19,6 +19,11 @@ namespace fuzz {
 // keeps its registers there).
 void initApplication();
 
+// Runs one input against the emulated register, from its factory state at the first input.
+// The register's call log goes with the input, so the fuzzer's leak check sees an input free
+// what it took (and does not scan a growing heap after every input).
+int onEmulator(void (*run)(const uint8_t *data, size_t size), const uint8_t *data, size_t size);
+
 // Takes values off the front of the input; past its end every value is zero or empty.
 class Input
 {

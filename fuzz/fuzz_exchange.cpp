@@ -4,15 +4,12 @@
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
-#include "kestrel/emulator/EmuControl.h"
 #include "shell/common/BinUtils.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+static void exchange(const uint8_t *data, size_t size)
 {
-    static bool reset = (kestrel::emu::Control::resetAll(), true);
-    Q_UNUSED(reset);
     if (size == 0)
-        return 0;
+        return;
     const bool hex = data[0] & 1;
     const QByteArray raw(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QString text = hex ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
@@ -24,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (code == kestrel::rc::BadData) {
         // Refused before the register: no answer.
         FUZZ_CHECK(answerText.isEmpty());
-        return 0;
+        return;
     }
     // Every answer starts with the command byte sent; a refused command answers its error byte.
     QByteArray command;
@@ -33,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(!answer.isEmpty() && answer[0] == command[0]);
     if (code > 0)
         FUZZ_CHECK(answer.size() == 2 && quint8(answer[1]) == code);
-    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return fuzz::onEmulator(exchange, data, size);
 }

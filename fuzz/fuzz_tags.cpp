@@ -3,7 +3,6 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/TKestrel.h"
-#include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuTlv.h"
 
 #include <cstring>
@@ -41,10 +40,8 @@ void checkTlv(const QByteArray &t, int tag)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+static void steps(const uint8_t *data, size_t size)
 {
-    static bool reset = (kestrel::emu::Control::resetAll(), true);
-    Q_UNUSED(reset);
     fuzz::Input in(data, size);
     TKestrel drv;
     // What the structured tag being built should hold: the tags added since it began. The
@@ -116,5 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
     }
-    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return fuzz::onEmulator(steps, data, size);
 }
