@@ -30,7 +30,9 @@ run_target() {
     for dir in fuzz/corpus/$name fuzz/regressions/$name; do
         [ -d "$dir" ] && cp "$dir"/* "$corpus"/ 2>/dev/null || true
     done
-    if "$build/fuzz/$name" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
+    local dict=()
+    [ -f "fuzz/dict/$name.dict" ] && dict=(-dict="fuzz/dict/$name.dict")
+    if "$build/fuzz/$name" "${dict[@]}" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
            -print_final_stats=1 -artifact_prefix="$work/$1.artifacts/" "$corpus" >"$work/$name.log" 2>&1; then
         echo "$name: $(grep -E '^stat::number_of_executed_units' "$work/$name.log" | awk '{print $2}') inputs, passed"
     else
