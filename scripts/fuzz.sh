@@ -4,6 +4,7 @@
 # the inputs that once failed. Fails on any crash, property failure, hang or leak.
 #   FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS per target (20), FUZZ_TIMEOUT per input (10),
 #   FUZZ_JOBS targets at once (the number of cores).
+# Runs after scripts/setup-debian.sh (as in .ci/run); adds only clang and libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh --fuzz

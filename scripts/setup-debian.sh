@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, when any is missing; with
-# --fuzz also those of the fuzz targets.
+# --fuzz only what the fuzz targets need besides them.
 set -euo pipefail
 packages=(build-essential cmake pkg-config gettext
           qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6sql6-sqlite
           libsqlite3-dev libqrencode-dev libbenchmark-dev libgl-dev locales dbus-daemon qt6-translations-l10n
           desktop-file-utils)
-# The fuzz step (--fuzz) builds with Debian's clang and its libFuzzer runtime.
+# The fuzz step builds with Debian's clang and its libFuzzer runtime.
 if [ "${1:-}" = "--fuzz" ]; then
-    packages+=(clang libclang-rt-dev)
+    packages=(clang libclang-rt-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
