@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, when any is missing.
+# Installs the Debian 12 packages the build and the tests need, when any is missing; with
+# --fuzz only what the fuzz targets need besides them.
 set -euo pipefail
 packages=(build-essential cmake pkg-config gettext
           qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6sql6-sqlite
           libsqlite3-dev libqrencode-dev libbenchmark-dev libgl-dev locales dbus-daemon qt6-translations-l10n
           desktop-file-utils)
+# The fuzz step builds with Debian's clang and its libFuzzer runtime.
+if [ "${1:-}" = "--fuzz" ]; then
+    packages=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -68,11 +69,14 @@ Currency GetSumm(const QString &Text, const QString &FieldName)
     const double value = QLocale::c().toDouble(s, &ok);
     if (!ok || !std::isfinite(value) || value > kMaxSumm)
         raiseFieldError(QStringLiteral("\r\n"), FieldName);
-    const double rounded = ExRound(value, 0.01);
+    // Whole kopecks counted as an integer: far from zero a double has no exact hundredths, and
+    // the sum must still come out rounded to them.
+    const double kopecks = std::round(ExRound(value, 0.01) * 100.0);
     // No lower limit of its own, but the value has to fit the currency type.
-    if (!(rounded * 10000.0 >= -9223372036854775808.0))
+    constexpr qint64 kMinKopecks = std::numeric_limits<qint64>::min() / 100;
+    if (!(kopecks >= double(kMinKopecks)) || qint64(kopecks) < kMinKopecks)
         raiseFieldError(QStringLiteral("\r\n"), FieldName);
-    return Currency::fromDouble(rounded);
+    return Currency::fromUnits(qint64(kopecks) * 100);
 }
 
 char Char866To1251(char Char)

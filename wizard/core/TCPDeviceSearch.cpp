@@ -144,6 +144,9 @@ void TTCPDeviceSearch::HandleDatagram(const QByteArray &ADatagram, const QHostAd
     const QHostAddress announced(a->IP.trimmed());
     if (announced.isNull() || !announced.isEqual(ASender, QHostAddress::ConvertV4MappedToIPv4))
         return;
+    // A port no connection can use would only list a register the wizard cannot reach.
+    if (a->Port < 1 || a->Port > 65535)
+        return;
     if (TTCPSearchItem *known = FItems.FindBySerial(a->Serial)) {
         if (known->IP == a->IP && known->Port == a->Port)
             return;

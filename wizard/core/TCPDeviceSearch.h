@@ -3,8 +3,9 @@
 // ("SN=<serial>; IP=<address>; port=<TCP port>"); the listener keeps one entry per serial.
 //
 // An announcement is taken only when the address it names is the address it came from, so a
-// host cannot point the operator at another machine; a later announcement of a known serial
-// replaces its address and port. The list holds at most MaxItems registers.
+// host cannot point the operator at another machine, and only with a port from 1 to 65535; a
+// later announcement of a known serial replaces its address and port. The list holds at most
+// MaxItems registers.
 
 #include <QHostAddress>
 #include <QList>

@@ -38,6 +38,9 @@ private Q_SLOTS:
         QTest::newRow("above the limit") << QStringLiteral("10995116277.01") << false << qint64(0);
         QTest::newRow("far below zero") << QStringLiteral("-90000000000") << true
                                         << qint64(-900000000000000);
+        // Beyond the kopecks a double holds exactly, the sum still comes out in whole kopecks.
+        QTest::newRow("far below zero, whole kopecks") << QStringLiteral("-0777777777200055") << true
+                                                       << qint64(-7777777772000550400);
         QTest::newRow("just beyond the currency range") << QStringLiteral("-922337203685478") << false << qint64(0);
         QTest::newRow("beyond the currency range") << QStringLiteral("-1e30") << false << qint64(0);
         QTest::newRow("empty") << QString() << false << qint64(0);

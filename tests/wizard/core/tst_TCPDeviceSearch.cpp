@@ -102,6 +102,16 @@ private Q_SLOTS:
         QCOMPARE(search.Items().Count(), 2);
         QVERIFY(search.Items().FindBySerial(QStringLiteral("3")));
         QVERIFY(!search.Items().FindBySerial(QStringLiteral("0012345678 ")));
+
+        // A port no connection can use lists nothing and moves no listed register.
+        for (const char *port : {"0", "-1", "65536", "2147483647"}) {
+            search.HandleDatagram(QByteArray("SN=4; IP=192.168.1.5; port=") + port, kSender);
+            search.HandleDatagram(QByteArray("SN=3; IP=192.168.1.5; port=") + port, kSender);
+        }
+        QCOMPARE(search.Items().Count(), 2);
+        QCOMPARE(search.Items().FindBySerial(QStringLiteral("3"))->Port, 1);
+        search.HandleDatagram("SN=4; IP=192.168.1.5; port=65535", kSender);
+        QCOMPARE(search.Items().FindBySerial(QStringLiteral("4"))->Port, 65535);
     }
 
     void capped()

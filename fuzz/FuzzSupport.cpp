@@ -1,0 +1,79 @@
+#include "fuzz/FuzzSupport.h"
+#include "kestrel/emulator/EmuControl.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+void fail(const char *what, const char *file, int line)
+{
+    std::fprintf(stderr, "property failed: %s (%s:%d)\n", what, file, line);
+    std::abort();
+}
+
+void initApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", QByteArray(dir.path().toLocal8Bit() + "/config"));
+    qputenv("XDG_DATA_HOME", QByteArray(dir.path().toLocal8Bit() + "/data"));
+    static QCoreApplication app(argc, argv);
+}
+
+int onEmulator(void (*run)(const uint8_t *data, size_t size), const uint8_t *data, size_t size)
+{
+    static const bool reset = (kestrel::emu::Control::resetAll(), true);
+    Q_UNUSED(reset);
+    run(data, size);
+    kestrel::emu::Control::clearCalls();
+    return 0;
+}
+
+quint8 Input::byte()
+{
+    return m_pos < m_size ? m_data[m_pos++] : 0;
+}
+
+quint16 Input::word()
+{
+    return quint16(byte() | (byte() << 8));
+}
+
+quint32 Input::dword()
+{
+    return quint32(word()) | (quint32(word()) << 16);
+}
+
+QByteArray Input::bytes()
+{
+    const size_t n = qMin<size_t>(byte(), m_size - qMin(m_pos, m_size));
+    const QByteArray out(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(n));
+    m_pos += n;
+    return out;
+}
+
+QString Input::text()
+{
+    return QString::fromUtf8(bytes());
+}
+
+QByteArray Input::rest()
+{
+    const size_t from = qMin(m_pos, m_size);
+    m_pos = m_size;
+    return QByteArray(reinterpret_cast<const char *>(m_data + from), qsizetype(m_size - from));
+}
+
+} // namespace fuzz
+
+// Every target runs with the application object and its own data folders.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::initApplication();
+    return 0;
+}

@@ -1,0 +1,52 @@
+// Morwen's OFD-parameter templates: any file read as a template, and a template it read saved
+// and read again.
+
+#include "fuzz/FuzzSupport.h"
+#include "wizard/core/MorwenErrors.h"
+#include "wizard/core/OFDTemplates.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace morwen;
+
+namespace {
+
+bool same(const TOFDTemplate &a, const TOFDTemplate &b)
+{
+    return a.OFDServer == b.OFDServer && a.OFDPort == b.OFDPort && a.OFDName == b.OFDName && a.OFDUrl == b.OFDUrl
+           && a.INNOFD == b.INNOFD && a.TaxOfficeURL == b.TaxOfficeURL && a.ServerKM == b.ServerKM
+           && a.PortKM == b.PortKM && a.SenderEmail == b.SenderEmail;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString read = dir.filePath(QStringLiteral("read.xml"));
+    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
+    {
+        QFile f(read);
+        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    std::optional<TOFDTemplate> t;
+    try {
+        t = LoadTemplate(read);
+    } catch (const EWizardError &) {
+        return 0; // not well-formed: the wizard shows the message
+    }
+    if (!t)
+        return 0;
+    // What the wizard read it can save, and the saved file reads back as the same template.
+    SaveTemplate(saved, *t);
+    std::optional<TOFDTemplate> back;
+    try {
+        back = LoadTemplate(saved);
+    } catch (const EWizardError &e) {
+        fuzz::fail(qPrintable(e.message()), __FILE__, __LINE__);
+    }
+    FUZZ_CHECK(back && same(*t, *back));
+    return 0;
+}
