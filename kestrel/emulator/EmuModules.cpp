@@ -15,6 +15,7 @@ void registerStatusOps(Engine &e);
 void registerNetworkOps(Engine &e);
 void registerServiceOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
+void registerNetSetupOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -39,6 +40,8 @@ void registerAllModules(Engine &e)
     registerFnShiftOps(e);
     registerFnRegistrationOps(e);
     registerFnDocumentOps(e);
+    // Wraps the table access: after registerTableOps.
+    registerNetSetupOps(e);
 }
 
 } // namespace kestrel::emu
