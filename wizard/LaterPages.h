@@ -15,8 +15,8 @@
 #if __has_include("wizard/fmuBeforeCloseFN.h")
 #include "wizard/fmuBeforeCloseFN.h"
 #endif
-#if __has_include("wizard/fmuSelectNetType.h")
-#include "wizard/fmuSelectNetType.h"
+#if __has_include("wizard/fmuFinalMessage.h")
+#include "wizard/fmuFinalMessage.h"
 #endif
 #if __has_include("wizard/fmuKKTParamsBrisk.h")
 #include "wizard/fmuKKTParamsBrisk.h"
@@ -54,10 +54,10 @@ inline TParamPageClass BeforeCloseFNPageClass()
 #endif
 }
 
-inline TParamPageClass SelectNetTypePageClass()
+inline TParamPageClass FinalMessagePageClass()
 {
-#if __has_include("wizard/fmuSelectNetType.h")
-    return PageClass<TfmSelectNetType>();
+#if __has_include("wizard/fmuFinalMessage.h")
+    return PageClass<TfmFinalMessage>();
 #else
     return nullptr;
 #endif

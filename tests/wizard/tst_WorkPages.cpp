@@ -20,6 +20,7 @@
 #include "wizard/fmuMain.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSelectClientType.h"
+#include "wizard/fmuSelectNetType.h"
 #include "wizard/fmuSelectWorkType.h"
 #include "wizard/fmuSerial.h"
 
@@ -767,7 +768,7 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(19, 1, 1).toString(), QStringLiteral("new.ofd.ru"));
         QCOMPARE(Control::tableValue(19, 1, 2).toInt(), 7790);
         QVERIFY(!Driver().Connected.value());
-        QCOMPARE(current()->metaObject(), SelectNetTypePageClass() ? SelectNetTypePageClass() : PageClass<TfmSelectWorkType>());
+        QCOMPARE(current()->metaObject(), PageClass<TfmSelectNetType>());
 
         // A refused write keeps the page.
         show<TfmOFDParams>();
