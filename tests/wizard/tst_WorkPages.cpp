@@ -127,7 +127,8 @@ private:
                        TPageEntry::Of<TfmFFD>(),
                        TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
                        TPageEntry::Of<TFmCheckStatusBeforeRegistration>(),
-                       TPageEntry::Of<TFmCheckStatusBeforeReRegistration>()};
+                       TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(),
+                       TPageEntry::Of<TfmSelectNetType>()};
         setup.StartNextClass = PageClass<TfmSelectWorkType>();
         m_frame = std::make_unique<TfmMain>(setup);
         CreateDriver();
@@ -768,7 +769,7 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(19, 1, 1).toString(), QStringLiteral("new.ofd.ru"));
         QCOMPARE(Control::tableValue(19, 1, 2).toInt(), 7790);
         QVERIFY(!Driver().Connected.value());
-        QCOMPARE(current()->metaObject(), PageClass<TfmSelectNetType>());
+        QCOMPARE(current()->metaObject()->className(), PageClass<TfmSelectNetType>()->className());
 
         // A refused write keeps the page.
         show<TfmOFDParams>();
