@@ -56,6 +56,10 @@ void TCheckLANWorkTask::Check()
 {
     TTaskState &state = State();
     state.Start(2);
+    if (StopRequested()) {
+        state.UserCancel();
+        state.CheckStopFlag();
+    }
     const TController &c = Controller();
     QString host;
     int port = 0;

@@ -19,6 +19,7 @@ void TWorkThread::Execute()
     const quint64 run = ++FRun;
     // Started from here, not from the thread's first step: a Stop right after Execute holds.
     FStarted = true;
+    FStopRequested = false;
     FThread.reset(TDriverThread::CreateThread([this](TNotifyThread *) {
         try {
             DoExecute();
@@ -46,6 +47,7 @@ void TWorkThread::Stop()
 {
     if (!FStarted)
         return;
+    FStopRequested = true;
     FState.Stop(QStringLiteral("Операция прервана"), false);
     Cancel();
     if (FThread) {

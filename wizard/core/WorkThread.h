@@ -5,6 +5,7 @@
 #include "wizard/core/TaskState.h"
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -39,11 +40,15 @@ protected:
     // The task's work, on the worker thread; it ends the state itself (Stop or Success).
     virtual void DoExecute() {}
     virtual void Cancel();
+    // Stop was called for this run; a task that resets its state at its start checks this
+    // after the reset, so a Stop that came before the thread got going holds.
+    bool StopRequested() const { return FStopRequested; }
 
 private:
     void Completed(quint64 ARun);
 
     bool FStarted = false;
+    std::atomic<bool> FStopRequested{false};
     std::unique_ptr<TDriverThread> FThread;
     quint64 FRun = 0;
     TTaskState FState;
