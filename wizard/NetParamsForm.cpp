@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace morwen {
 
@@ -91,6 +92,37 @@ TNetParamsControls::TValues TNetParamsControls::Validate(bool AWithAddresses) co
         v.DNS = RequireAddress(ipDNS->bytes(), QStringLiteral("DNS"));
     }
     return v;
+}
+
+void WriteStaticAddresses(const TNetParamsControls::TValues &AValues)
+{
+    WriteTableInt(16, 1, 1, 1);
+    WriteTableAddress(afIP, AValues.IP);
+    WriteTableAddress(afGateway, AValues.Gateway);
+    WriteTableAddress(afMask, AValues.Mask);
+    // The page shows the DNS and reports the settings written, so it is written too.
+    WriteTableAddress(afDNS, AValues.DNS);
+}
+
+QGridLayout *NewNetPageGrid(QWidget *APage)
+{
+    auto *layout = new QVBoxLayout(APage);
+    layout->setContentsMargins(24, 16, 24, 12);
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(2, 1);
+    layout->addLayout(grid);
+    return grid;
+}
+
+QLabel *AddNetPageHint(QWidget *APage, const char *AName, const QString &AText)
+{
+    auto *label = NewLabel(APage, AName, AText);
+    label->setWordWrap(true);
+    auto *layout = static_cast<QVBoxLayout *>(APage->layout());
+    layout->addSpacing(12);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return label;
 }
 
 void ConfirmRestart(QWidget *AParent, const QString &AText)

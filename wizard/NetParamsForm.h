@@ -44,6 +44,13 @@ struct TNetParamsControls
     TValues Validate(bool AWithAddresses) const;
 };
 
+// Table 16 static: the flag, then address, gateway, mask and DNS, each first byte first.
+void WriteStaticAddresses(const TNetParamsControls::TValues &AValues);
+
+// The page's layout: the grid the controls go into, then the hint below it (word-wrapped).
+QGridLayout *NewNetPageGrid(QWidget *APage);
+QLabel *AddNetPageHint(QWidget *APage, const char *AName, const QString &AText);
+
 // The information box after the tables were written; once the operator has pressed OK the
 // register is restarted so its new settings take effect.
 void ConfirmRestart(QWidget *AParent, const QString &AText);

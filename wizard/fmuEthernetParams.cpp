@@ -15,17 +15,8 @@ TfmEthernetParams::TfmEthernetParams(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmEthernetParams"));
     setWindowTitle(QStringLiteral("Параметры Ethernet"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 12);
-    auto *grid = new QGridLayout;
-    Controls.Build(this, grid, 0, true);
-    grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    lbl5 = new QLabel(QStringLiteral("Введите настройки сети и нажмите \"Далее\""), this);
-    lbl5->setObjectName(QStringLiteral("lbl5"));
-    layout->addSpacing(12);
-    layout->addWidget(lbl5);
-    layout->addStretch(1);
+    Controls.Build(this, NewNetPageGrid(this), 0, true);
+    lbl5 = AddNetPageHint(this, "lbl5", QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
 }
 
 void TfmEthernetParams::FormShow()
@@ -51,12 +42,7 @@ void TfmEthernetParams::Next()
             WriteTableInt(16, 1, 1, 0);
             c.DHCP = true;
         } else {
-            WriteTableInt(16, 1, 1, 1);
-            WriteTableAddress(afIP, v.IP);
-            WriteTableAddress(afGateway, v.Gateway);
-            WriteTableAddress(afMask, v.Mask);
-            // The page shows the DNS and reports the settings written, so it is written too.
-            WriteTableAddress(afDNS, v.DNS);
+            WriteStaticAddresses(v);
             c.DHCP = false;
             c.IP = Controls.ipStatic->text();
             c.TCPPort = v.Port;

@@ -14,18 +14,9 @@ TfmRNDISParams::TfmRNDISParams(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmRNDISParams"));
     setWindowTitle(QStringLiteral("Настройки подключения RNDIS"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 12);
-    auto *grid = new QGridLayout;
-    Controls.Build(this, grid, 0, false);
-    grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    lbl5 = new QLabel(QStringLiteral("Введите настройки сети, подключите ККТ к ПК при помощи USB кабеля и нажмите \"Далее\""), this);
-    lbl5->setObjectName(QStringLiteral("lbl5"));
-    lbl5->setWordWrap(true);
-    layout->addSpacing(12);
-    layout->addWidget(lbl5);
-    layout->addStretch(1);
+    Controls.Build(this, NewNetPageGrid(this), 0, false);
+    lbl5 = AddNetPageHint(
+        this, "lbl5", QStringLiteral("Введите настройки сети, подключите ККТ к ПК при помощи USB кабеля и нажмите \"Далее\""));
 }
 
 void TfmRNDISParams::FormShow()
@@ -46,11 +37,7 @@ void TfmRNDISParams::Next()
         TSysAdminAccess admin;
         WriteTableInt(21, 1, 3, 1);
         WriteTableInt(21, 1, 6, 0);
-        WriteTableInt(16, 1, 1, 1);
-        WriteTableAddress(afIP, v.IP);
-        WriteTableAddress(afGateway, v.Gateway);
-        WriteTableAddress(afMask, v.Mask);
-        WriteTableAddress(afDNS, v.DNS);
+        WriteStaticAddresses(v);
         WriteTableInt(21, 1, 4, v.Port);
         WriteTableInt(21, 1, 9, 1);
     }

@@ -20,9 +20,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmWiFiParams"));
     setWindowTitle(QStringLiteral("Настройки подключения WiFi"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 12);
-    auto *grid = new QGridLayout;
+    QGridLayout *grid = NewNetPageGrid(this);
     lblSerial = new QLabel(QStringLiteral("Точка доступа WiFI:"), this);
     lblSerial->setObjectName(QStringLiteral("lblSerial"));
     edtWiFiSSID = new QLineEdit(this);
@@ -43,13 +41,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *parent) : TParamPage(parent)
     grid->addWidget(lbl5, 1, 0, Qt::AlignRight);
     grid->addWidget(edtWiFiPass, 1, 1, Qt::AlignLeft);
     Controls.Build(this, grid, 2, true);
-    grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    lbl6 = new QLabel(QStringLiteral("Введите настройки сети и нажмите \"Далее\""), this);
-    lbl6->setObjectName(QStringLiteral("lbl6"));
-    layout->addSpacing(8);
-    layout->addWidget(lbl6);
-    layout->addStretch(1);
+    lbl6 = AddNetPageHint(this, "lbl6", QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
 }
 
 void TfmWiFiParams::FormShow()
