@@ -9,21 +9,6 @@
 #if __has_include("wizard/fmuUserParams.h")
 #include "wizard/fmuUserParams.h"
 #endif
-#if __has_include("wizard/fmuCalculationStateReport.h")
-#include "wizard/fmuCalculationStateReport.h"
-#endif
-#if __has_include("wizard/fmuBeforeCloseFN.h")
-#include "wizard/fmuBeforeCloseFN.h"
-#endif
-#if __has_include("wizard/fmuFinalMessage.h")
-#include "wizard/fmuFinalMessage.h"
-#endif
-#if __has_include("wizard/fmuKKTParamsBrisk.h")
-#include "wizard/fmuKKTParamsBrisk.h"
-#endif
-#if __has_include("wizard/fmuFiscalizationBefore.h")
-#include "wizard/fmuFiscalizationBefore.h"
-#endif
 
 namespace morwen {
 
@@ -31,51 +16,6 @@ inline TParamPageClass UserParamsPageClass()
 {
 #if __has_include("wizard/fmuUserParams.h")
     return PageClass<TfmUserParams>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass CalculationStateReportPageClass()
-{
-#if __has_include("wizard/fmuCalculationStateReport.h")
-    return PageClass<TfmCalculationStateReport>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass BeforeCloseFNPageClass()
-{
-#if __has_include("wizard/fmuBeforeCloseFN.h")
-    return PageClass<TfmBeforeCloseFN>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass FinalMessagePageClass()
-{
-#if __has_include("wizard/fmuFinalMessage.h")
-    return PageClass<TfmFinalMessage>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass KKTParamsBriskPageClass()
-{
-#if __has_include("wizard/fmuKKTParamsBrisk.h")
-    return PageClass<TfmKKTParamsBrisk>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass FiscalizationBeforePageClass()
-{
-#if __has_include("wizard/fmuFiscalizationBefore.h")
-    return PageClass<TfmFiscalizationBefore>();
 #else
     return nullptr;
 #endif

@@ -1,5 +1,7 @@
 #include "wizard/PageControls.h"
 
+#include "shell/widgets/FileDialogs.h"
+
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -15,6 +17,12 @@ void SetButtonFaceWhenDisabled(QLineEdit *AEdit)
     QPalette pal = AEdit->palette();
     pal.setColor(QPalette::Disabled, QPalette::Base, pal.color(QPalette::Active, QPalette::Button));
     AEdit->setPalette(pal);
+}
+
+QString AskTextFileName(QWidget *AParent, const QString &AProposed)
+{
+    return AskSaveFileName(AParent, {QStringLiteral("*.txt (*.txt)"), QStringLiteral("*.* (*)")}, QStringLiteral("txt"),
+                           AProposed);
 }
 
 } // namespace morwen

@@ -2,6 +2,8 @@
 // Small shared set-ups of the wizard pages' input controls.
 
 class QLineEdit;
+class QString;
+class QWidget;
 
 namespace morwen {
 
@@ -9,5 +11,8 @@ namespace morwen {
 void SetDigitsOnly(QLineEdit *AEdit);
 // Enabled the edit shows the window colour, disabled the button face.
 void SetButtonFaceWhenDisabled(QLineEdit *AEdit);
+// The save dialog of the text files: "*.txt" or any file, ".txt" added to a bare name; the
+// chosen file for a proposed name, empty when cancelled.
+QString AskTextFileName(QWidget *AParent, const QString &AProposed);
 
 } // namespace morwen

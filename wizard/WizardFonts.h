@@ -1,5 +1,5 @@
 #pragma once
-// The wizard's one display font: bold Arial at a pixel size (captions, choices, headings).
+// The wizard's fonts: bold Arial at a pixel size (captions, choices, headings), and plain ones.
 
 #include <QFont>
 
@@ -10,6 +10,14 @@ inline QFont BoldArial(int APixelSize)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(APixelSize);
     font.setBold(true);
+    return font;
+}
+
+// A plain font of a family at a pixel size (report memos, page texts).
+inline QFont PixelFont(const QString &AFamily, int APixelSize)
+{
+    QFont font(AFamily);
+    font.setPixelSize(APixelSize);
     return font;
 }
 

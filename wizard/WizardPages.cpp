@@ -1,13 +1,22 @@
 #include "wizard/WizardPages.h"
 
 #include "shell/common/VersionInfo.h"
+#include "wizard/fmuBeforeCloseFN.h"
+#include "wizard/fmuCalculationStateReport.h"
 #include "wizard/fmuCheckEthernet.h"
 #include "wizard/fmuCheckRNDIS.h"
 #include "wizard/fmuCheckStatus.h"
+#include "wizard/fmuCloseFN.h"
 #include "wizard/fmuConnectDevice.h"
 #include "wizard/fmuEthernetParams.h"
 #include "wizard/fmuFFD.h"
+#include "wizard/fmuFinalMessage.h"
+#include "wizard/fmuFiscalizationBefore.h"
+#include "wizard/fmuFiscalizationInfo.h"
 #include "wizard/fmuINN.h"
+#include "wizard/fmuKKTParamsBrisk.h"
+#include "wizard/fmuOpenRegParamsBrisk.h"
+#include "wizard/fmuRegParamsBrisk.h"
 #include "wizard/fmuOFDExchangeState.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuRNDISParams.h"
@@ -41,26 +50,26 @@ TWizardSetup DefaultWizardSetup()
         TPageEntry::Of<TfmUserParams>(), // 6
         TPageEntry::Of<TfmWorkMode>(), // 7
         TPageEntry::Of<TfmINN>(), // 8
-        // 9  TPageEntry::Of<TfmFiscalizationBefore>(),
-        // 10 TPageEntry::Of<TfmFiscalizationInfo>(),
+        TPageEntry::Of<TfmFiscalizationBefore>(), // 9
+        TPageEntry::Of<TfmFiscalizationInfo>(), // 10
         TPageEntry::Of<TfmSelectNetType>(), // 11
         TPageEntry::Of<TfmEthernetParams>(), // 12
         TPageEntry::Of<TfmRNDISParams>(), // 13
         TPageEntry::Of<TfmWiFiParams>(), // 14
         TPageEntry::Of<TfmCheckRNDIS>(), // 15
         TPageEntry::Of<TfmOFDExchangeState>(), // 16
-        // 17 TPageEntry::Of<TfmFinalMessage>(),
+        TPageEntry::Of<TfmFinalMessage>(), // 17
         TPageEntry::Of<TfmSelectPortType>(), // 18
         TPageEntry::Of<TfmTCPParams>(), // 19
         TPageEntry::Of<TfmCheckEthernet>(), // 20
-        // 21 TPageEntry::Of<TfmBeforeCloseFN>(),
+        TPageEntry::Of<TfmBeforeCloseFN>(), // 21
         TPageEntry::Of<TfmFFD>(), // 22
-        // 23 TPageEntry::Of<TfmCloseFN>(),
-        // 24 TPageEntry::Of<TfmKKTParamsBrisk>(),
-        // 25 TPageEntry::Of<TfmOpenRegParamsBrisk>(),
+        TPageEntry::Of<TfmCloseFN>(), // 23
+        TPageEntry::Of<TfmKKTParamsBrisk>(), // 24
+        TPageEntry::Of<TfmOpenRegParamsBrisk>(), // 25
         TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(), // 26
-        // 27 TPageEntry::Of<TfmRegParamsBrisk>(),
-        // 28 TPageEntry::Of<TfmCalculationStateReport>(),
+        TPageEntry::Of<TfmRegParamsBrisk>(), // 27
+        TPageEntry::Of<TfmCalculationStateReport>(), // 28
         TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(), // 29
         TPageEntry::Of<TFmCheckStatusBeforeRegistration>(), // 30
         TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(), // 31

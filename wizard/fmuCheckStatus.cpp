@@ -1,6 +1,6 @@
 #include "wizard/fmuCheckStatus.h"
 
-#include "wizard/LaterPages.h"
+#include "wizard/fmuBeforeCloseFN.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/StatusChecks.h"
 #include "wizard/core/DriverLink.h"
@@ -212,6 +212,6 @@ void TFmCheckStatusBeforeRegistration::Next() { LeaveTo(PageClass<TfmEnterSerial
 
 void TFmCheckStatusBeforeReRegistration::Next() { LeaveTo(PageClass<TfmSelectClientType>()); }
 
-void TFmCheckStatusBeforeCloseFN::Next() { LeaveTo(BeforeCloseFNPageClass()); }
+void TFmCheckStatusBeforeCloseFN::Next() { LeaveTo(PageClass<TfmBeforeCloseFN>()); }
 
 } // namespace morwen

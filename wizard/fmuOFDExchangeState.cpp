@@ -1,10 +1,9 @@
 #include "wizard/fmuOFDExchangeState.h"
 
-#include "wizard/LaterPages.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
-#include "wizard/fmuSelectWorkType.h"
+#include "wizard/fmuFinalMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,10 +57,7 @@ void TfmOFDExchangeState::UpdateState()
 
 void TfmOFDExchangeState::Next()
 {
-    // The final page, once its unit is part of the wizard; until then the road ends at the
-    // work type.
-    const TParamPageClass final = FinalMessagePageClass();
-    Controller().NextPageClass = final ? final : PageClass<TfmSelectWorkType>();
+    Controller().NextPageClass = PageClass<TfmFinalMessage>();
 }
 
 } // namespace morwen

@@ -4,8 +4,10 @@
 #include "wizard/LaterPages.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/fmuCalculationStateReport.h"
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
+#include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/WizardFonts.h"
 
@@ -59,11 +61,9 @@ TParamPageClass TfmSelectWorkType::TargetOf(int ACode) const
     case wtRegistration: return PageClass<TFmCheckStatusBeforeRegistration>();
     case wtReRegistration:
     case wtReRegistrationNewFN:
-        // Without the Brisk pages in the wizard the Brisk variant takes the ordinary road.
-        return c.BriskMode && KKTParamsBriskPageClass() ? KKTParamsBriskPageClass()
-                                                        : PageClass<TFmCheckStatusBeforeReRegistration>();
-    case wtCalculationReport: return CalculationStateReportPageClass();
-    case wtCloseFN: return BeforeCloseFNPageClass() ? PageClass<TFmCheckStatusBeforeCloseFN>() : nullptr;
+        return c.BriskMode ? PageClass<TfmKKTParamsBrisk>() : PageClass<TFmCheckStatusBeforeReRegistration>();
+    case wtCalculationReport: return PageClass<TfmCalculationStateReport>();
+    case wtCloseFN: return PageClass<TFmCheckStatusBeforeCloseFN>();
     case wtOFDSetting: return PageClass<TfmOFDParams>();
     default: return nullptr;
     }

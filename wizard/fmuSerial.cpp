@@ -1,7 +1,7 @@
 #include "wizard/fmuSerial.h"
 
 #include "shell/widgets/MessageBoxes.h"
-#include "wizard/LaterPages.h"
+#include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/core/StatusChecks.h"
 #include "wizard/PageControls.h"
 #include "wizard/core/DriverLink.h"
@@ -126,8 +126,7 @@ void TfmEnterSerial::Next()
     if (!IsSerialEntered(serial))
         WriteSerialNumber();
     TController &c = Controller();
-    // Without the Brisk pages in the wizard the Brisk variant takes the ordinary road.
-    c.NextPageClass = c.BriskMode && KKTParamsBriskPageClass() ? KKTParamsBriskPageClass() : PageClass<TfmSelectClientType>();
+    c.NextPageClass = c.BriskMode ? PageClass<TfmKKTParamsBrisk>() : PageClass<TfmSelectClientType>();
 }
 
 } // namespace morwen

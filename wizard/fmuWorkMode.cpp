@@ -3,11 +3,11 @@
 #include "shell/common/BinUtils.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "wizard/PageControls.h"
-#include "wizard/LaterPages.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/fmuFiscalizationBefore.h"
 #include "wizard/fmuReasonCodes.h"
 
 #include <QCheckBox>
@@ -432,7 +432,7 @@ void TfmWorkMode::Next()
     R.AutomatNumber = edtAutomatNumber->text();
     R.ReasonCode = cbReasonCode->currentIndex() + 2;
     R.ReasonCodesEx = reasons;
-    c.NextPageClass = FiscalizationBeforePageClass();
+    c.NextPageClass = PageClass<TfmFiscalizationBefore>();
 }
 
 } // namespace morwen

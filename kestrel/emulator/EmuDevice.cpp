@@ -100,20 +100,32 @@ void Device::openFile()
 
 void Device::checkIntegrity()
 {
-    // A truncated or overwritten file opens without complaint; the check finds it at once
-    // instead of at some later operation.
-    QString result;
-    char *err = nullptr;
-    const int rc = sqlite3_exec(m_db, "PRAGMA quick_check(1)", [](void *out, int, char **values, char **) {
-        *static_cast<QString *>(out) = QString::fromUtf8(values[0] ? values[0] : "");
-        return 0;
-    }, &result, &err);
-    const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
-    sqlite3_free(err);
-    if (rc != SQLITE_OK)
-        throw StoreError(msg, rc);
-    if (result != QLatin1String("ok"))
-        throw StoreError(result, SQLITE_CORRUPT);
+    // A truncated file opens without complaint and fails only at some later page. Its header
+    // still names the size it had, so comparing the two finds it at once, at a cost that does
+    // not grow with the archive (a full page check would). Checkpoints keep header and size in
+    // step; pages still in the write-ahead log are not counted in either.
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return; // the open that follows reports why
+    const QByteArray header = f.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(magic))
+        return; // empty (new) or not a database at all: SQLite's own first read says so
+    const auto be = [&header](int at, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | quint8(header.at(at + i));
+        return v;
+    };
+    const quint64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+    // The page count in the header is valid only when the change counter matches its copy.
+    if (be(24, 4) != be(92, 4))
+        return;
+    const quint64 pages = be(28, 4);
+    if (quint64(f.size()) < pages * pageSize)
+        throw StoreError(QStringLiteral("database disk image is malformed: the file holds %1 of %2 bytes")
+                             .arg(f.size()).arg(pages * pageSize),
+                         SQLITE_CORRUPT);
 }
 
 QString Device::moveAside()

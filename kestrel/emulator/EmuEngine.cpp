@@ -45,7 +45,19 @@ std::optional<int> operatorFor(Device &dev, int password)
     return std::nullopt;
 }
 
-void Engine::add(Op op, Handler h, OpOptions options) { m_entries[int(op)] = {std::move(h), options}; }
+void Engine::add(Op op, Handler h, OpOptions options)
+{
+    // Two modules answering one operation would leave the answer to the order of registration.
+    if (m_entries[int(op)].handler)
+        qFatal("emulator: %s is registered by two modules", opInfo(op).name);
+    m_entries[int(op)] = {std::move(h), options};
+}
+
+void Engine::wrap(Op op, const std::function<Handler(Handler)> &around)
+{
+    Entry &entry = m_entries[int(op)];
+    entry.handler = around(entry.handler);
+}
 
 const Engine &engine()
 {

@@ -71,7 +71,11 @@ struct OpOptions
 class Engine
 {
 public:
+    // Each operation is answered by one module; a second registration is a build fault.
     void add(Op op, Handler h, OpOptions options = {});
+    // A later module extends an operation another module answers (the Z report around the
+    // FN's shift closing); its options stay.
+    void wrap(Op op, const std::function<Handler(Handler)> &around);
     bool has(Op op) const { return bool(m_entries[int(op)].handler); }
     const Handler &handler(Op op) const { return m_entries[int(op)].handler; }
     const OpOptions &options(Op op) const { return m_entries[int(op)].options; }

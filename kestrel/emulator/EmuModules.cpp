@@ -8,6 +8,7 @@ namespace kestrel::emu {
 void registerModelParamOps(Engine &e);
 void registerTableOps(Engine &e);
 void registerPrintingOps(Engine &e);
+void registerTextPrintOps(Engine &e);
 void registerTagOps(Engine &e);
 void registerExchangeOps(Engine &e);
 void registerKelvoryOps(Engine &e);
@@ -22,12 +23,16 @@ void registerFnQueryOps(Engine &e);
 void registerFnShiftOps(Engine &e);
 void registerFnRegistrationOps(Engine &e);
 void registerFnDocumentOps(Engine &e);
+void registerReportOps(Engine &e);
+void registerFnReceiptOps(Engine &e);
+void registerFnCashOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
     registerModelParamOps(e);
     registerTableOps(e);
     registerPrintingOps(e);
+    registerTextPrintOps(e);
     registerTagOps(e);
     registerExchangeOps(e);
     registerKelvoryOps(e);
@@ -40,6 +45,9 @@ void registerAllModules(Engine &e)
     registerFnShiftOps(e);
     registerFnRegistrationOps(e);
     registerFnDocumentOps(e);
+    registerReportOps(e); // wraps the FN's closing of the shift
+    registerFnReceiptOps(e);
+    registerFnCashOps(e);
     // Wraps the table access: after registerTableOps.
     registerNetSetupOps(e);
 }

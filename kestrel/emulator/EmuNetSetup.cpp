@@ -170,23 +170,25 @@ void registerNetSetupOps(Engine &e)
 {
     using namespace netsetup;
     // The generic table access with the network tables' own rules on top.
-    Handler read = e.handler(Op::ReadTable);
-    Handler write = e.handler(Op::WriteTable);
-    e.add(Op::ReadTable, [read](Call &c) {
-        if (c.getInt(Prop::TableNumber) == kAddressTable && c.dev.table(kAddressTable))
-            advanceLease(c.dev);
-        return read(c);
+    e.wrap(Op::ReadTable, [](Handler read) -> Handler {
+        return [read](Call &c) {
+            if (c.getInt(Prop::TableNumber) == kAddressTable && c.dev.table(kAddressTable))
+                advanceLease(c.dev);
+            return read(c);
+        };
     });
-    e.add(Op::WriteTable, [write](Call &c) {
-        const int table = c.getInt(Prop::TableNumber);
-        if (isNetworkTable(table) && c.dev.table(table)) {
-            if (c.getInt(Prop::OperatorNumber) != kSysAdminRow)
-                return rc::WrongPassword;
-            // The DHCP state is the register's to set.
-            if (table == kAddressTable && c.getInt(Prop::FieldNumber) == kDhcpStateField)
-                return rc::BadParams;
-        }
-        return write(c);
+    e.wrap(Op::WriteTable, [](Handler write) -> Handler {
+        return [write](Call &c) {
+            const int table = c.getInt(Prop::TableNumber);
+            if (isNetworkTable(table) && c.dev.table(table)) {
+                if (c.getInt(Prop::OperatorNumber) != kSysAdminRow)
+                    return rc::WrongPassword;
+                // The DHCP state is the register's to set.
+                if (table == kAddressTable && c.getInt(Prop::FieldNumber) == kDhcpStateField)
+                    return rc::BadParams;
+            }
+            return write(c);
+        };
     });
     e.add(Op::RebootKKT, rebootKKT);
     e.onReset([](Device &dev) { rebind(dev.id(), QString(), 0); });

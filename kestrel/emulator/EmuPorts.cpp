@@ -3,8 +3,13 @@
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "shell/common/PrivateFile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -22,6 +27,8 @@ struct PortLocks
 {
     QMutex mutex;
     QHash<int, const TKestrel *> owners; // COM number -> object holding it
+    // The lock file of each port this process holds, so other processes see it busy.
+    QHash<int, std::shared_ptr<QLockFile>> files;
 };
 
 PortLocks &locks()
@@ -32,7 +39,38 @@ PortLocks &locks()
 
 QString portId(int com) { return QStringLiteral("COM%1").arg(com); }
 
+// Takes the port's lock file for this process; false when another process holds it. Without
+// a private runtime folder the port is shared within this process only: refusing it for ever
+// would be worse.
+bool lockFileFor(PortLocks &l, int com)
+{
+    if (l.files.contains(com))
+        return true;
+    const QString name = portLockFileName(com);
+    if (name.isEmpty() || !MakePrivateFolder(QFileInfo(name).path(), 1))
+        return true;
+    auto file = std::make_shared<QLockFile>(name);
+    file->setStaleLockTime(0); // only a lock left by a dead process is stale
+    if (!file->tryLock(0))
+        return false;
+    l.files.insert(com, file);
+    return true;
+}
+
 } // namespace
+
+QString portLockFileName(int comNumber)
+{
+    // The user's private runtime folder, never a shared temporary one: another user could
+    // otherwise hold or break the lock. Ports are per register folder, as the registers are.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QString();
+    const QByteArray folder =
+        QCryptographicHash::hash(Control::dataFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return runtime + QStringLiteral("/kestrel-ports/") + QString::fromLatin1(folder) + QLatin1Char('-') + portId(comNumber)
+           + QStringLiteral(".lock");
+}
 
 int portOperation(TKestrel &drv, kestrel::Op op)
 {
@@ -42,8 +80,10 @@ int portOperation(TKestrel &drv, kestrel::Op op)
     if (op == kestrel::Op::UnlockPort) {
         PortLocks &l = locks();
         QMutexLocker lock(&l.mutex);
-        if (l.owners.value(com) == &drv)
+        if (l.owners.value(com) == &drv) {
             l.owners.remove(com);
+            l.files.remove(com);
+        }
         return rc::Ok;
     }
     if (!Control::serialPorts().contains(com))
@@ -55,7 +95,7 @@ int portOperation(TKestrel &drv, kestrel::Op op)
         PortLocks &l = locks();
         QMutexLocker lock(&l.mutex);
         const TKestrel *owner = l.owners.value(com);
-        if (owner && owner != &drv)
+        if ((owner && owner != &drv) || !lockFileFor(l, com))
             code = rc::PortBusy;
         else
             l.owners.insert(com, &drv);
@@ -68,8 +108,14 @@ void releasePorts(const TKestrel *drv)
 {
     PortLocks &l = locks();
     QMutexLocker lock(&l.mutex);
-    for (auto it = l.owners.begin(); it != l.owners.end();)
-        it = it.value() == drv ? l.owners.erase(it) : std::next(it);
+    for (auto it = l.owners.begin(); it != l.owners.end();) {
+        if (it.value() == drv) {
+            l.files.remove(it.key());
+            it = l.owners.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void releaseAllPorts()
@@ -77,6 +123,7 @@ void releaseAllPorts()
     PortLocks &l = locks();
     QMutexLocker lock(&l.mutex);
     l.owners.clear();
+    l.files.clear();
 }
 
 bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort)

@@ -2,7 +2,7 @@
 // Serial ports of the emulated registers and their network announcements.
 //
 // A port exists where a register is bound, at any rate; LockPort opens it for one driver
-// object, and another object that tries meanwhile is told the port is busy. UnlockPort,
+// object, and another object or another process that tries meanwhile is told the port is busy. UnlockPort,
 // Disconnect and the end of the object release it. Ports without a register answer "no
 // link" at once.
 //
@@ -24,6 +24,9 @@ int portOperation(TKestrel &drv, kestrel::Op op);
 void releasePorts(const TKestrel *drv);
 // Releases every port (a test's fresh start).
 void releaseAllPorts();
+// The lock file that shares a port of these registers between processes (QLockFile), in the
+// user's private runtime folder; empty when there is no such folder.
+QString portLockFileName(int comNumber);
 
 // Sends one announcement to 127.0.0.1:udpPort. False when the datagram could not be sent.
 bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort = AnnouncePort);

@@ -2,6 +2,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuTextPrint.h"
 
 #include <QRegularExpression>
 
@@ -40,8 +41,9 @@ int getFontMetrics(Call &c)
     return rc::Ok;
 }
 
-// One printed line in a font; longer text is cut at the paper's edge.
-int printInFont(Call &c, int fontNo, const QString &text)
+// One line in a font on the chosen stations: longer text is cut at the paper's edge, or
+// carried onto further lines with CarryStrings (wrap).
+int printInFont(Call &c, int fontNo, const QString &text, bool wrap)
 {
     const FontDef *f = c.dev.profile().font(fontNo);
     if (!f)
@@ -49,32 +51,32 @@ int printInFont(Call &c, int fontNo, const QString &text)
     c.note("Font", fontNo);
     c.put8(quint8(fontNo));
     c.putBytes(text.toUtf8());
-    c.dev.print(text.left(charsPerLine(*f)), fontNo);
+    const int stations = textprint::stationsOf(c);
+    const int width = charsPerLine(*f);
+    if (!wrap)
+        return textprint::printOnStations(c, stations, text.left(width), fontNo);
+    for (const QString &line : splitLines(text)) {
+        for (int pos = 0; pos == 0 || pos < line.size(); pos += width)
+            if (const int r = textprint::printOnStations(c, stations, line.mid(pos, width), fontNo); r != rc::Ok)
+                return r;
+    }
     return rc::Ok;
 }
 
+bool carry(const Call &c) { return c.get<bool>(Prop::CarryStrings); }
+
 int printStringWithFont(Call &c)
 {
-    return printInFont(c, c.getInt(Prop::FontType), c.getText(Prop::StringForPrinting));
+    return printInFont(c, c.getInt(Prop::FontType), c.getText(Prop::StringForPrinting), carry(c));
 }
 
-int printString(Call &c) { return printInFont(c, 1, c.getText(Prop::StringForPrinting)); }
-int printWideString(Call &c) { return printInFont(c, 2, c.getText(Prop::StringForPrinting)); }
+int printString(Call &c) { return printInFont(c, 1, c.getText(Prop::StringForPrinting), carry(c)); }
+int printWideString(Call &c) { return printInFont(c, 2, c.getText(Prop::StringForPrinting), carry(c)); }
 
 int printStringWithWrap(Call &c)
 {
     const ModelProfile &p = c.dev.profile();
-    const FontDef *f = p.font(p.defaultFont);
-    const int width = f ? charsPerLine(*f) : 40;
-    const QString text = c.getText(Prop::StringForPrinting);
-    c.putBytes(text.toUtf8());
-    for (const QString &line : splitLines(text)) {
-        if (line.isEmpty())
-            c.dev.print(QString(), p.defaultFont);
-        for (int pos = 0; pos < line.size(); pos += width)
-            c.dev.print(line.mid(pos, width), p.defaultFont);
-    }
-    return rc::Ok;
+    return printInFont(c, p.defaultFont, c.getText(Prop::StringForPrinting), true);
 }
 
 int feedDocument(Call &c)
@@ -83,20 +85,21 @@ int feedDocument(Call &c)
     if (lines < 1 || lines > 255)
         return rc::BadParams;
     c.put8(quint8(lines));
-    c.dev.feed(lines);
+    if (textprint::testRunning(c.dev))
+        return rc::Busy;
+    const int stations = textprint::stationsOf(c);
+    if (stations & textprint::Receipt)
+        c.dev.feed(lines);
+    for (int i = 0; i < lines; ++i)
+        textprint::printOnStations(c, stations & ~textprint::Receipt, QString(), 1);
     return rc::Ok;
 }
 
 int cutCheck(Call &c)
 {
     c.put8(c.get<bool>(Prop::CutType) ? 1 : 0);
-    c.dev.cut();
-    return rc::Ok;
-}
-
-int finishDocument(Call &c)
-{
-    c.dev.feed(4);
+    if (textprint::testRunning(c.dev))
+        return rc::Busy;
     c.dev.cut();
     return rc::Ok;
 }
@@ -112,7 +115,6 @@ void registerPrintingOps(Engine &e)
     e.add(Op::PrintWideString, printWideString);
     e.add(Op::FeedDocument, feedDocument);
     e.add(Op::CutCheck, cutCheck);
-    e.add(Op::FinishDocument, finishDocument);
 }
 
 } // namespace kestrel::emu

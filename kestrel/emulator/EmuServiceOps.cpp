@@ -1,6 +1,5 @@
-// Service commands of the emulated register: the clock (date with its confirmation, time),
-// the factory serial number of a register that has none, cancelling an open receipt with
-// the system administrator's password, and waiting for the printer.
+// Service commands of the emulated register: the clock (date with its confirmation, time) and
+// the factory serial number of a register that has none.
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
@@ -14,7 +13,6 @@ namespace {
 // Mode in which a set date waits for its confirmation.
 constexpr int kModeDateConfirm = 6;
 constexpr int kModeClosed = 4;
-constexpr int kSysAdminRow = 30;
 constexpr int kSerialMaxLength = 20;
 const QString kPendingDate = QStringLiteral("clock.pendingDate");
 
@@ -108,35 +106,6 @@ int setSerialNumber(Call &c)
     return rc::Ok;
 }
 
-// Cancels the open receipt (mode 8); the system administrator's password is required.
-int sysAdminCancelCheck(Call &c)
-{
-    const int password = c.getInt(Prop::SysAdminPassword);
-    QByteArray secret;
-    for (int i = 0; i < 4; ++i)
-        secret.append(char((quint32(password) >> (8 * i)) & 0xFF));
-    c.putSecret(secret);
-    if (c.dev.tableValue(2, kSysAdminRow, 1).toLongLong() != password)
-        return rc::WrongPassword;
-    if (!c.dev.openDocument())
-        return rc::Unsupported;
-    c.dev.cancelDocument();
-    fiscal::FiscalStore store(c.dev);
-    fiscal::FnState s = store.state();
-    if (s.currentDoc == fiscal::StReceipt || s.currentDoc == fiscal::StBso) {
-        s.currentDoc = fiscal::StNone;
-        s.docData = 0;
-        store.saveState(s);
-    }
-    c.dev.print(QStringLiteral("ЧЕК АННУЛИРОВАН"), 1);
-    c.dev.feed(3);
-    c.dev.cut();
-    return rc::Ok;
-}
-
-// The emulated printer finishes every line at once.
-int waitForPrinting(Call &) { return rc::Ok; }
-
 } // namespace
 
 void registerServiceOps(Engine &e)
@@ -145,8 +114,6 @@ void registerServiceOps(Engine &e)
     e.add(Op::ConfirmDate, confirmDate);
     e.add(Op::SetTime, setTime);
     e.add(Op::SetSerialNumber, setSerialNumber);
-    e.add(Op::SysAdminCancelCheck, sysAdminCancelCheck, {.needsPassword = false});
-    e.add(Op::WaitForPrinting, waitForPrinting, {.needsPassword = false});
 }
 
 } // namespace kestrel::emu

@@ -1,6 +1,7 @@
 // Tarvik, the driver test program.
 
 #include "kestrel/dialogs/KestrelDialogs.h"
+#include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/main/TarvikApplication.h"
@@ -17,9 +18,11 @@ int main(int argc, char **argv)
     auto fmMain = std::make_unique<TfmMain>();
     // The dialogs that live for the whole run.
     RunHandler(fmMain.get(), [] { CreateReasonCodes(); });
+    RunHandler(fmMain.get(), [] { CreateExPayments(); });
     fmMain->show();
     const int result = app.exec();
     fmMain.reset();
+    FreeExPayments();
     FreeReasonCodes();
     return result;
 }

@@ -1,20 +1,22 @@
 #include "shell/core/LongLoop.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 // GUI thread only, like the loops themselves.
-int g_running = 0;
+std::vector<TLongLoop *> g_loops;
 std::vector<std::function<void()>> g_whenDone;
 
 } // namespace
 
-TLongLoop::TLongLoop() { ++g_running; }
+TLongLoop::TLongLoop(bool *StopFlag) : FStopFlag(StopFlag) { g_loops.push_back(this); }
 
 TLongLoop::~TLongLoop()
 {
-    if (--g_running > 0)
+    g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), this), g_loops.end());
+    if (!g_loops.empty())
         return;
     std::vector<std::function<void()>> actions;
     actions.swap(g_whenDone);
@@ -27,13 +29,26 @@ TLongLoop::~TLongLoop()
     }
 }
 
-bool TLongLoop::Running() { return g_running > 0; }
+void TLongLoop::Stop()
+{
+    FStopped = true;
+    if (FStopFlag)
+        *FStopFlag = true;
+}
+
+bool TLongLoop::Running() { return !g_loops.empty(); }
+
+void TLongLoop::StopAll()
+{
+    for (TLongLoop *loop : g_loops)
+        loop->Stop();
+}
 
 void TLongLoop::WhenDone(std::function<void()> Action)
 {
     if (!Action)
         return;
-    if (g_running == 0)
+    if (g_loops.empty())
         Action();
     else
         g_whenDone.push_back(std::move(Action));

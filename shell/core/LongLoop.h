@@ -1,24 +1,39 @@
 #pragma once
 // A loop on the GUI thread that processes window messages between its steps (a command scan,
-// a walk over records) and cannot be stopped. What would pull the window from under it,
-// closing the main window above all, waits for it instead:
-//     TLongLoop loop;            // in the handler, for the loop's whole run
+// a text printed line by line). What would pull the window from under it, closing the main
+// window above all, stops it and waits for it instead:
+//     TLongLoop loop(&FStop);    // in the handler, for the loop's whole run
+//     while (!FStop) { ...; QCoreApplication::processEvents(); }
 //     ...
-//     if (TLongLoop::Running())  // in the main window's close
+//     if (TLongLoop::Running()) {  // in the main window's close
+//         TLongLoop::StopAll();
 //         TLongLoop::WhenDone(...close again...);
+//     }
+// A loop that cannot stop part-way passes no flag; it is waited for all the same.
 
 #include <functional>
 
 class TLongLoop
 {
 public:
-    TLongLoop();
+    // StopFlag, when given, is the loop's own stop flag: Stop and StopAll set it.
+    explicit TLongLoop(bool *StopFlag = nullptr);
     ~TLongLoop();
     TLongLoop(const TLongLoop &) = delete;
     TLongLoop &operator=(const TLongLoop &) = delete;
 
+    // Asks this loop to stop at its next stop test.
+    void Stop();
+    bool Stopped() const { return FStopped; }
+
     // Whether a loop runs now (loops may nest through the messages they process).
     static bool Running();
+    // Asks every running loop to stop.
+    static void StopAll();
     // Runs Action at once when no loop runs, otherwise once the last running loop has ended.
     static void WhenDone(std::function<void()> Action);
+
+private:
+    bool *FStopFlag;
+    bool FStopped = false;
 };

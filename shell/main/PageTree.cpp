@@ -2,7 +2,17 @@
 // Each page task adds its include and one AddTabItem line to its group.
 
 #include "pages/fiscal/fmuFN.h"
+#include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuPrintAttribute.h"
+#include "pages/printing/fmuPrintBuffer.h"
+#include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintOperations.h"
+#include "pages/printing/fmuPrintTest.h"
+#include "pages/printing/fmuPrintText.h"
+#include "pages/printing/fmuReports.h"
+#include "pages/fiscal/fmuFNOperation.h"
+#include "pages/fiscal/fmuFNTag.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
@@ -19,9 +29,19 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
+    AddTabItem<TfmFNOperation>(Group);
+    AddTabItem<TfmFNTag>(Group);
+    AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
+    AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));
+    AddTabItem<TfmPrintText>(Group);
+    AddTabItem<TfmPrintHeader>(Group);
+    AddTabItem<TfmPrintAttribute>(Group);
+    AddTabItem<TfmPrintBuffer>(Group);
+    AddTabItem<TfmPrintOperations>(Group);
+    AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));

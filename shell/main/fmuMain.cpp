@@ -511,9 +511,10 @@ void TfmMain::PagesChanged(TPageNotifier *, TChangeType ChangeType)
 void TfmMain::closeEvent(QCloseEvent *Event)
 {
     // A page's long loop runs inside this window's message handling: closing now would free
-    // the pages under it, so the window closes once the loop has ended.
+    // the pages under it, so the loops are asked to stop and the window closes once they have.
     if (TLongLoop::Running()) {
         Event->ignore();
+        TLongLoop::StopAll();
         if (!FCloseWaiting) {
             FCloseWaiting = true;
             TLongLoop::WhenDone([window = QPointer<TfmMain>(this)] {

@@ -13,3 +13,12 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
         dlg.selectFile(DefaultName);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
+
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters)
+{
+    QFileDialog dlg(Parent);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilters(Filters);
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}

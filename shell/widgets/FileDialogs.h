@@ -10,3 +10,6 @@ class QWidget;
 // extension gets DefaultSuffix; DefaultName is offered first when given.
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName = QString());
+
+// The open dialog for an existing file: the chosen file name, empty when cancelled.
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters);

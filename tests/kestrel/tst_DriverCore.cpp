@@ -64,7 +64,7 @@ private Q_SLOTS:
     void unbuiltOperationAnswers55()
     {
         TKestrel drv;
-        QCOMPARE(drv.PrintZReportInBuffer(), 55);
+        QCOMPARE(drv.ReadEKLZActivizationParams(), 55); // the register has no EKLZ
         QCOMPARE(QString(drv.ResultCodeDescription), QStringLiteral("Команда не поддерживается в данном режиме"));
         // The frame names the command and carries the error byte.
         QCOMPARE(QString(drv.ECROutput).split(' ').last(), QStringLiteral("37"));
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QTest::newRow("with inputs") << "read" << 0 << "00 CB 04 00 03 00 01" << "00 CB 00 41 42";
         QTest::newRow("register refuses") << "no table" << int(rc::NoTable) << "00 CB C8 00 01 00 01" << "00 CB 5D";
         QTest::newRow("wrong password") << "password" << int(rc::WrongPassword) << "00 CB" << "00 CB 4F";
-        QTest::newRow("unbuilt") << "unbuilt" << int(rc::Unsupported) << "00 C1" << "00 C1 37";
+        QTest::newRow("unbuilt") << "unbuilt" << int(rc::Unsupported) << "00 C2" << "00 C2 37";
         QTest::newRow("no link") << "no link" << int(rc::NoLink) << "" << "";
     }
     void framesCarryTheCommandCode()
@@ -99,7 +99,7 @@ private Q_SLOTS:
         if (kind == QLatin1String("status")) {
             QCOMPARE(drv.GetShortECRStatus(), code);
         } else if (kind == QLatin1String("unbuilt")) {
-            QCOMPARE(drv.PrintZReportInBuffer(), code);
+            QCOMPARE(drv.ReadEKLZActivizationParams(), code);
         } else {
             if (kind == QLatin1String("no table"))
                 drv.TableNumber = 200, drv.RowNumber = 1;

@@ -52,6 +52,20 @@ public:
     static void registerDevice(int ATaxSystem, int AWorkMode, int AWorkModeEx, int AAgent,
                                const QString &AAutomatNumber)
     {
+        morwen::TRegParams r = shopRecord();
+        r.TaxSystem = quint8(ATaxSystem);
+        r.WorkMode = quint8(AWorkMode);
+        r.WorkModeEx = quint8(AWorkModeEx);
+        r.Agent = quint8(AAgent);
+        r.AutomatNumber = AAutomatNumber;
+        morwen::Fiscalize(r);
+        morwen::Driver().Disconnect();
+        kestrel::emu::Control::clearCalls();
+    }
+
+    // The entries of a first registration of a plain FFD 1.05 shop (general tax system).
+    static morwen::TRegParams shopRecord()
+    {
         morwen::TRegParams r;
         r.FirstTime = true;
         r.OFDEnabled = true;
@@ -65,14 +79,11 @@ public:
         r.SenderEmail = QStringLiteral("a@b.ru");
         r.OFDServer = QStringLiteral("ofd.example");
         r.OFDPort = 7777;
-        r.TaxSystem = quint8(ATaxSystem);
-        r.WorkMode = quint8(AWorkMode);
-        r.WorkModeEx = quint8(AWorkModeEx);
-        r.Agent = quint8(AAgent);
-        r.AutomatNumber = AAutomatNumber;
-        morwen::Fiscalize(r);
-        morwen::Driver().Disconnect();
-        kestrel::emu::Control::clearCalls();
+        r.TaxSystem = 0x01;
+        r.WorkMode = 0;
+        r.WorkModeEx = 0;
+        r.Agent = 0;
+        return r;
     }
 
     // What a page step raised: the message of a refusal, "<abort>" for the silent abort,

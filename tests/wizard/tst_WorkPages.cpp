@@ -11,6 +11,7 @@
 #include "kestrel/emulator/EmuOfdExchange.h"
 #include "shell/widgets/MessageBoxes.h"
 #include "wizard/LaterPages.h"
+#include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/core/OFDTemplates.h"
 #include "wizard/core/StatusChecks.h"
 #include "wizard/core/untDriver.h"
@@ -128,6 +129,7 @@ private:
                        TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
                        TPageEntry::Of<TFmCheckStatusBeforeRegistration>(),
                        TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(),
+                       TPageEntry::Of<TfmKKTParamsBrisk>(),
                        TPageEntry::Of<TfmSelectNetType>()};
         setup.StartNextClass = PageClass<TfmSelectWorkType>();
         m_frame = std::make_unique<TfmMain>(setup);
@@ -231,10 +233,7 @@ private Q_SLOTS:
         auto *pg = show<TfmSelectWorkType>();
         QStringList expected{QStringLiteral("Регистрация новой ККТ"), QStringLiteral("Перерегистрация ККТ без замены ФН"),
                              QStringLiteral("Перерегистрация ККТ с заменой ФН")};
-        if (CalculationStateReportPageClass())
-            expected << QStringLiteral("Отчет о текущем состоянии расчетов");
-        if (BeforeCloseFNPageClass())
-            expected << QStringLiteral("Закрытие архива ФН");
+        expected << QStringLiteral("Отчет о текущем состоянии расчетов") << QStringLiteral("Закрытие архива ФН");
         if (ofdEntry)
             expected << QStringLiteral("Настройка связи с ОФД");
         QStringList shown;
@@ -272,11 +271,9 @@ private Q_SLOTS:
         QTest::newRow("registration, Brisk") << 0 << true << true << false << false << "TFmCheckStatusBeforeRegistration";
         QTest::newRow("re-registration") << 1 << false << false << false << false << "TFmCheckStatusBeforeReRegistration";
         QTest::newRow("new FN") << 2 << false << false << true << false << "TFmCheckStatusBeforeReRegistration";
-        // Without the Brisk pages in the wizard the Brisk variant keeps the status check.
-        QTest::newRow("re-registration, Brisk") << 1 << true << false << false << false
-                                                << (KKTParamsBriskPageClass() ? "TfmKKTParamsBrisk" : "TFmCheckStatusBeforeReRegistration");
-        QTest::newRow("new FN, Brisk") << 2 << true << false << true << false
-                                       << (KKTParamsBriskPageClass() ? "TfmKKTParamsBrisk" : "TFmCheckStatusBeforeReRegistration");
+        // The Brisk variant's re-registration skips the status check.
+        QTest::newRow("re-registration, Brisk") << 1 << true << false << false << false << "TfmKKTParamsBrisk";
+        QTest::newRow("new FN, Brisk") << 2 << true << false << true << false << "TfmKKTParamsBrisk";
         // The OFD-link road leaves the registration flags alone.
         QTest::newRow("OFD link") << 5 << false << false << true << true << "TfmOFDParams";
     }

@@ -128,6 +128,8 @@ void ClearRegParams(TRegParams &R)
     R.ReasonCode = NotChosen;
     R.FFD = NotChosen;
     R.OFDPort = 0;
+    // A value of an earlier run must never reach a new registration.
+    R.ReasonCodesEx = 0;
 }
 
 bool IsTaxOSN(int AValue) { return testBit(AValue, tsOSN); }

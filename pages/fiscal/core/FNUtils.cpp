@@ -3,6 +3,9 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace {
 
 [[noreturn]] void NotAnInteger(const QString &Text)
@@ -28,4 +31,61 @@ qint64 StrToInt64(const QString &Text)
     if (!ok)
         NotAnInteger(Text);
     return v;
+}
+
+double StrToFloat(const QString &Text)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(Text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        throw UserError(Translate("'%1' is not a valid floating point value").arg(Text));
+    return v;
+}
+
+QStringList SplitDelimitedText(const QString &Source)
+{
+    // A NUL character ends the text, as in the list's own reading.
+    const QString Text = Source.left(Source.indexOf(QChar(0)));
+    const QChar delimiter = u',';
+    const QChar quote = u'"';
+    const int n = Text.size();
+    auto blank = [&](int i) { return i < n && Text[i].unicode() >= 1 && Text[i].unicode() <= 32; };
+    QStringList parts;
+    int p = 0;
+    while (blank(p))
+        ++p;
+    while (p < n) {
+        QString part;
+        if (Text[p] == quote) {
+            ++p;
+            while (p < n) {
+                if (Text[p] == quote) {
+                    if (p + 1 < n && Text[p + 1] == quote) {
+                        part += quote;
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                part += Text[p++];
+            }
+        } else {
+            const int start = p;
+            while (p < n && Text[p].unicode() > 32 && Text[p] != delimiter)
+                ++p;
+            part = Text.mid(start, p - start);
+        }
+        parts.append(part);
+        while (blank(p))
+            ++p;
+        if (p < n && Text[p] == delimiter) {
+            if (p + 1 == n)
+                parts.append(QString());
+            do
+                ++p;
+            while (blank(p));
+        }
+    }
+    return parts;
 }

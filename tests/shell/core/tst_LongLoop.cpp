@@ -51,6 +51,27 @@ private Q_SLOTS:
         }
         QCOMPARE(runs, 1);
     }
+
+    // StopAll reaches every running loop and its own flag; a loop ended before is untouched.
+    void stopAllSetsEveryRunningLoopsFlag()
+    {
+        bool outerFlag = false;
+        bool innerFlag = false;
+        bool endedFlag = false;
+        { const TLongLoop ended(&endedFlag); }
+        {
+            TLongLoop outer(&outerFlag);
+            const TLongLoop inner(&innerFlag);
+            const TLongLoop noFlag;
+            QVERIFY(!outer.Stopped());
+            TLongLoop::StopAll();
+            QVERIFY(outerFlag);
+            QVERIFY(innerFlag);
+            QVERIFY(outer.Stopped() && inner.Stopped() && noFlag.Stopped());
+        }
+        QVERIFY(!endedFlag);
+        QVERIFY(!TLongLoop::Running());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLongLoop)

@@ -266,7 +266,8 @@ void TestRegChecks::clearKeepsFlagsAndResults()
     QVERIFY(r.FirstTime && r.NewFN && r.OFDEnabled);
     QCOMPARE(r.ServerKM, QString("km"));
     QCOMPARE(r.PortKM, 8);
-    QCOMPARE(r.ReasonCodesEx, 0x80000001u);
+    // The extended reasons of an earlier run must not reach a new registration.
+    QCOMPARE(r.ReasonCodesEx, 0u);
     QCOMPARE(r.DocNumber, 5);
     QCOMPARE(r.FiscalSign, QString("123"));
     QCOMPARE(r.KKTSerial, QString("k"));

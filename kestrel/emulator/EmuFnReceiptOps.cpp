@@ -1,0 +1,434 @@
+// Receipts and correction receipts: opening, items with their computed sums and taxes, the
+// subtotal, closing with payments, taxes and rounding into an FN document, and cancelling.
+//
+// The open receipt is the register's open document: its document-level tags and the tags
+// bound to the last item (EmuTags) are collected there; the finished items, the current item
+// and the running totals are kept in the key-value area under "receipt.".
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuFnReceipt.h"
+#include "kestrel/emulator/EmuReports.h"
+#include "kestrel/emulator/EmuTlv.h"
+
+#include <cmath>
+
+namespace kestrel::emu::fiscal {
+
+namespace {
+
+using receipt::kopecks;
+using receipt::money;
+
+const QString KeyOperation = QStringLiteral("receipt.operation"); // 1..4
+const QString KeyNds20 = QStringLiteral("receipt.nds20");
+const QString KeyItems = QStringLiteral("receipt.items"); // finished items, each a 1059
+const QString KeyItem = QStringLiteral("receipt.item");   // the last item without its bound tags
+const QString KeyTotal = QStringLiteral("receipt.total");
+const QString KeyLines = QStringLiteral("receipt.lines");
+// Largest receipt body the FN takes: a document's length field has 16 bits.
+constexpr int kMaxReceiptBytes = 32000;
+
+QString keyTax(int rate) { return QStringLiteral("receipt.tax%1").arg(rate); }
+QString keyBase(int rate) { return QStringLiteral("receipt.base%1").arg(rate); }
+QString keyDepartment(int department) { return QStringLiteral("receipt.dept%1").arg(department); }
+constexpr int kDepartments = 16;
+
+enum ItemTag : int {
+    TagItem = 1059,
+    TagItemName = 1030,
+    TagItemPrice = 1079,
+    TagItemQuantity = 1023,
+    TagItemSum = 1043,
+    TagItemRate = 1199,
+    TagItemTax = 1200,
+    TagItemPaymentType = 1214,
+    TagItemKind = 1212,
+    TagMeasure = 2108,
+    TagFraction = 1291,
+    TagNumerator = 1293,
+    TagDenominator = 1294,
+    TagAssignedStatus = 2110,
+    TagOperationType = 1054,
+    TagTotal = 1020,
+    TagCash = 1031,
+    TagElectronic = 1081,
+    TagPrepaid = 1215,
+    TagCredit = 1216,
+    TagExchange = 1217,
+    TagTaxSystem = 1055,
+    TagCorrectionType = 1173,
+};
+
+// The register's tax rates 1..10: the percentage (-1 without tax), the FFD rate code and the
+// tag of the receipt's sum for that rate (0: only printed). Rates 1 and 5 are 20 % in a
+// receipt opened with the 20 % variant.
+struct Rate
+{
+    int percent;
+    int ffdCode;
+    int totalTag;
+};
+const Rate kRates[10] = {{22, 1, 1102}, {10, 2, 1103}, {0, 5, 1104}, {-1, 6, 1105}, {22, 3, 1106},
+                         {10, 4, 1107}, {5, 7, 0},     {7, 8, 0},     {5, 9, 0},     {7, 10, 0}};
+const char *const kRateNames[10] = {"НДС 22%",    "НДС 10%", "НДС 0%", "БЕЗ НДС",  "НДС 22/122",
+                                    "НДС 10/110", "НДС 5%",  "НДС 7%", "НДС 5/105", "НДС 7/107"};
+
+QString rateName(int rate, bool nds20)
+{
+    if (nds20 && rate == 1)
+        return QStringLiteral("НДС 20%");
+    if (nds20 && rate == 5)
+        return QStringLiteral("НДС 20/120");
+    return QString::fromUtf8(kRateNames[rate - 1]);
+}
+
+const char *const kOperationNames[4] = {"ПРИХОД", "ВОЗВРАТ ПРИХОДА", "РАСХОД", "ВОЗВРАТ РАСХОДА"};
+
+qint64 kv(Device &dev, const QString &key) { return dev.value(key, 0).toLongLong(); }
+void addKv(Device &dev, const QString &key, qint64 v) { dev.setValue(key, kv(dev, key) + v); }
+
+QByteArray u8(int v) { return QByteArray(1, char(v & 0xFF)); }
+
+// The operation type of a receipt type code as OpenCheck takes it (0 sale, 1 purchase,
+// 2 sale return, 3 purchase return).
+int operationOf(int checkType)
+{
+    static const int map[4] = {1, 3, 2, 4};
+    return checkType >= 0 && checkType < 4 ? map[checkType] : 0;
+}
+
+bool receiptOpen(Device &dev)
+{
+    const auto doc = dev.openDocument();
+    return doc && (doc->type == DocReceipt || doc->type == DocCorrectionReceipt);
+}
+
+// Moves the tags bound to the current item into it and the item to the finished ones.
+void finishItem(Device &dev)
+{
+    const auto doc = dev.openDocument();
+    const QByteArray item = dev.value(KeyItem).toByteArray();
+    if (!doc || item.isEmpty())
+        return;
+    dev.setValue(KeyItems, dev.value(KeyItems).toByteArray() + tlv(TagItem, item + doc->itemTlv));
+    dev.removeValue(KeyItem);
+    Stmt q = dev.sql("UPDATE documents SET item_tlv = x'' WHERE number = ?1");
+    q.bind(1, doc->number);
+    q.exec();
+}
+
+void clearReceipt(Device &dev)
+{
+    for (const QString &k : {KeyOperation, KeyNds20, KeyItems, KeyItem, KeyTotal, KeyLines})
+        dev.removeValue(k);
+    for (int r = 1; r <= 10; ++r) {
+        dev.removeValue(keyTax(r));
+        dev.removeValue(keyBase(r));
+    }
+    for (int d = 0; d <= kDepartments; ++d)
+        dev.removeValue(keyDepartment(d));
+}
+
+// A closed receipt joins the shift's accumulators that the X and Z reports print.
+void addToShiftTotals(Call &c, int operation, qint64 total, const Document &d)
+{
+    using namespace reports;
+    Device &dev = c.dev;
+    for (int dep = 0; dep <= kDepartments; ++dep)
+        if (const qint64 sum = kv(dev, keyDepartment(dep)))
+            reports::addToShiftTotals(dev, Department, dep, sum);
+    for (int r = 1; r <= 10; ++r)
+        if (const qint64 tax = kv(dev, keyTax(r)))
+            reports::addToShiftTotals(dev, Tax, r, tax);
+    reports::addToShiftTotals(dev, OperationRegister, operation, total);
+    reports::addToShiftTotals(dev, Hour, d.when.time().hour(), total);
+    if (const auto op = operatorFor(dev, c.getInt(Prop::Password)))
+        reports::addToShiftTotals(dev, Cashier, *op, total);
+}
+
+// The printed lines of the receipt so far (the key-value area keeps text, one line a row).
+QStringList receiptLines(Device &dev)
+{
+    const QString text = dev.value(KeyLines).toString();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void addLines(Device &dev, const QStringList &lines)
+{
+    dev.setValue(KeyLines, (receiptLines(dev) + lines).join(QLatin1Char('\n')));
+}
+
+int openReceipt(Call &c, bool correction, bool nds20)
+{
+    Fn fn(c.dev);
+    const int checkType = c.getInt(Prop::CheckType);
+    c.put8(quint8(checkType));
+    c.note("CheckType", checkType);
+    if (c.dev.openDocument())
+        return rc::Unsupported;
+    if (!fiscalModeOpen(fn.s) || fn.s.sessionState != 1 || fn.s.currentDoc != StNone)
+        return FnWrongState;
+    const int operation = operationOf(checkType);
+    if (!operation)
+        return rc::BadParams;
+    clearReceipt(c.dev);
+    c.dev.beginDocument(correction ? DocCorrectionReceipt : DocReceipt);
+    c.dev.setValue(KeyOperation, operation);
+    c.dev.setValue(KeyNds20, nds20);
+    addLines(c.dev, {QString::fromUtf8(correction ? "КАССОВЫЙ ЧЕК КОРРЕКЦИИ" : "КАССОВЫЙ ЧЕК"),
+                     QString::fromUtf8(kOperationNames[operation - 1])});
+    fn.s.currentDoc = correction ? StCorrectionReceipt : StReceipt;
+    fn.save();
+    return rc::Ok;
+}
+
+// Whole positive number of a fraction part, 0 when the text is not one.
+qint64 fractionPart(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok && v > 0 ? v : 0;
+}
+
+int addItem(Call &c)
+{
+    Device &dev = c.dev;
+    if (!receiptOpen(dev))
+        return rc::Unsupported;
+    const int type = c.getInt(Prop::CheckType);
+    const int rate = c.getInt(Prop::Tax1);
+    const int paymentType = c.getInt(Prop::PaymentTypeSign);
+    const int kind = c.getInt(Prop::PaymentItemSign);
+    const int status = c.getInt(Prop::ProductAssignedStatus);
+    const int measure = c.getInt(Prop::MeasureUnit);
+    const double quantity = c.get<double>(Prop::Quantity);
+    const qint64 price = kopecks(c.get<Currency>(Prop::Price));
+    const QString name = c.getText(Prop::StringForPrinting);
+    c.put8(quint8(type));
+    c.put32(quint32(price));
+    c.putBytes(toCp866(name.left(128)));
+    c.note("CheckType", type);
+    c.note("Tax1", rate);
+    c.note("PaymentItemSign", kind);
+    // An item belongs to the receipt's own operation.
+    if (type != dev.value(KeyOperation).toInt() || rate < 1 || rate > 10 || paymentType < 1 || paymentType > 7
+        || kind < 1 || kind > 33 || kind == 28 || kind == 29 || measure < 0 || measure > 255 || status < 0
+        || status > 255 || price < 0 || !std::isfinite(quantity) || quantity <= 0 || quantity > 1e9
+        || c.getInt(Prop::Department) < 0 || c.getInt(Prop::Department) > kDepartments)
+        return rc::BadParams;
+
+    // The FN keeps at most 128 characters of a name; the paper shows it whole.
+    QByteArray item = tlv(TagItemName, toCp866(name.left(128))) + tlv(TagItemPrice, vln(quint64(price)));
+    qint64 sum = 0;
+    if (c.get<bool>(Prop::DivisionalQuantity)) {
+        const qint64 num = fractionPart(c.getText(Prop::Numerator));
+        const qint64 den = fractionPart(c.getText(Prop::Denominator));
+        if (!num || !den || num > den)
+            return rc::BadParams;
+        sum = (price * num + den / 2) / den;
+        item += tlv(TagFraction, tlv(TagNumerator, vln(quint64(num))) + tlv(TagDenominator, vln(quint64(den))));
+        item += tlv(TagItemQuantity, fvln(double(num) / double(den)));
+    } else {
+        sum = std::llround(double(price) * quantity);
+        item += tlv(TagItemQuantity, fvln(quantity));
+    }
+    if (c.get<bool>(Prop::Summ1Enabled))
+        sum = kopecks(c.get<Currency>(Prop::Summ1));
+    if (sum < 0)
+        return rc::BadParams;
+    const bool nds20 = dev.value(KeyNds20).toBool();
+    int percent = kRates[rate - 1].percent;
+    if (nds20 && percent == 22)
+        percent = 20;
+    qint64 tax = percent > 0 ? (sum * percent + (100 + percent) / 2) / (100 + percent) : 0;
+    if (c.get<bool>(Prop::TaxValueEnabled))
+        tax = kopecks(c.get<Currency>(Prop::TaxValue));
+    if (tax < 0 || tax > sum)
+        return rc::BadParams;
+    item += tlv(TagItemSum, vln(quint64(sum)));
+    item += tlv(TagItemRate, u8(kRates[rate - 1].ffdCode));
+    if (percent > 0)
+        item += tlv(TagItemTax, vln(quint64(tax)));
+    item += tlv(TagItemPaymentType, u8(paymentType)) + tlv(TagItemKind, u8(kind)) + tlv(TagMeasure, u8(measure));
+    if (status)
+        item += tlv(TagAssignedStatus, u8(status));
+
+    const auto doc = dev.openDocument();
+    if (doc->tlv.size() + doc->itemTlv.size() + dev.value(KeyItems).toByteArray().size()
+            + dev.value(KeyItem).toByteArray().size() + item.size() > kMaxReceiptBytes)
+        return rc::FnTlvTooLarge;
+    finishItem(dev);
+    dev.addDocumentItem(QByteArray());
+    dev.setValue(KeyItem, item);
+    addKv(dev, KeyTotal, sum);
+    addKv(dev, keyTax(rate), tax);
+    addKv(dev, keyBase(rate), sum);
+    addKv(dev, keyDepartment(c.getInt(Prop::Department)), sum);
+    addLines(dev, {name, QStringLiteral("%1 x %2 = %3").arg(quantity).arg(money(price).toString(2), money(sum).toString(2)),
+                   rateName(rate, nds20) + QStringLiteral(" = ") + money(tax).toString(2)});
+    return rc::Ok;
+}
+
+int subtotal(Call &c)
+{
+    if (!receiptOpen(c.dev))
+        return rc::Unsupported;
+    const qint64 total = kv(c.dev, KeyTotal);
+    c.set<Currency>(Prop::Summ1, money(total));
+    c.reply32(quint32(total));
+    return rc::Ok;
+}
+
+const Prop kSumms[16] = {Prop::Summ1,  Prop::Summ2,  Prop::Summ3,  Prop::Summ4,  Prop::Summ5,  Prop::Summ6,
+                         Prop::Summ7,  Prop::Summ8,  Prop::Summ9,  Prop::Summ10, Prop::Summ11, Prop::Summ12,
+                         Prop::Summ13, Prop::Summ14, Prop::Summ15, Prop::Summ16};
+const Prop kTaxValues[10] = {Prop::TaxValue1, Prop::TaxValue2, Prop::TaxValue3, Prop::TaxValue4, Prop::TaxValue5,
+                             Prop::TaxValue6, Prop::TaxValue7, Prop::TaxValue8, Prop::TaxValue9, Prop::TaxValue10};
+
+int closeReceipt(Call &c)
+{
+    Fn fn(c.dev);
+    Device &dev = c.dev;
+    if (!receiptOpen(dev))
+        return rc::Unsupported;
+    const int operation = dev.value(KeyOperation).toInt();
+    const bool correction = dev.openDocument()->type == DocCorrectionReceipt;
+    std::array<qint64, 16> pay{};
+    for (int i = 0; i < 16; ++i) {
+        pay[i] = kopecks(c.get<Currency>(kSumms[i]));
+        c.put32(quint32(pay[i]));
+        if (pay[i] < 0)
+            return rc::BadParams;
+    }
+    const qint64 rounding = c.getInt(Prop::RoundingSumm);
+    const int taxSystem = c.getInt(Prop::TaxType);
+    c.note("TaxType", taxSystem);
+    const qint64 total = kv(dev, KeyTotal) - rounding;
+    if (rounding < 0 || rounding > 99 || total < 0)
+        return rc::BadParams;
+    const auto reg = fn.store.lastRegistration(fn.s);
+    // One tax system, and one the register was registered with.
+    if (taxSystem <= 0 || (taxSystem & (taxSystem - 1)) || !reg || !(reg->taxType & taxSystem))
+        return 25;
+    qint64 nonCash = 0;
+    for (int i = 1; i < 16; ++i)
+        nonCash += pay[i];
+    if (pay[0] + nonCash < total)
+        return rc::PaymentsBelowTotal;
+    if (nonCash > total)
+        return rc::NonCashAboveTotal;
+    const qint64 change = pay[0] + nonCash - total;
+    const qint64 cashKept = pay[0] - change;
+    // Cash of a sale or a purchase return comes into the drawer; the others pay it out.
+    const qint64 drawer = receipt::drawer(dev) + ((operation == 1 || operation == 4) ? cashKept : -cashKept);
+    if (drawer < 0)
+        return rc::NoCash;
+
+    const bool nds20 = dev.value(KeyNds20).toBool();
+    const bool addTaxes = c.get<bool>(Prop::AddTaxesEnabled);
+    finishItem(dev);
+    qint64 electronic = 0;
+    for (int i = 1; i < 13; ++i)
+        electronic += pay[i];
+    QByteArray tags = tlv(TagOperationType, u8(operation)) + dev.value(KeyItems).toByteArray();
+    tags += tlv(TagTotal, vln(quint64(total))) + tlv(TagCash, vln(quint64(cashKept)))
+        + tlv(TagElectronic, vln(quint64(electronic))) + tlv(TagPrepaid, vln(quint64(pay[13])))
+        + tlv(TagCredit, vln(quint64(pay[14]))) + tlv(TagExchange, vln(quint64(pay[15])));
+    QStringList lines = receiptLines(dev);
+    lines << QStringLiteral("ИТОГ = %1").arg(money(total).toString(2));
+    if (rounding)
+        lines << QStringLiteral("ОКРУГЛЕНИЕ = %1").arg(money(rounding).toString(2));
+    for (int r = 1; r <= 10; ++r) {
+        if (r > 6 && !addTaxes)
+            continue;
+        const qint64 given = kopecks(c.get<Currency>(kTaxValues[r - 1]));
+        const qint64 base = kv(dev, keyBase(r));
+        const qint64 tax = given ? given : kv(dev, keyTax(r));
+        if (!base && !given)
+            continue;
+        // Without a tax amount of its own the FFD keeps the turnover of the rate.
+        const qint64 value = (r == 3 || r == 4) ? base : tax;
+        if (kRates[r - 1].totalTag)
+            tags += tlv(kRates[r - 1].totalTag, vln(quint64(value)));
+        lines << QStringLiteral("СУММА %1 = %2").arg(rateName(r, nds20), money(value).toString(2));
+    }
+    tags += tlv(TagTaxSystem, u8(taxSystem));
+    if (correction)
+        tags += tlv(TagCorrectionType, u8(0));
+    lines << QStringLiteral("НАЛИЧНЫМИ = %1").arg(money(pay[0]).toString(2))
+          << QStringLiteral("БЕЗНАЛИЧНЫМИ = %1").arg(money(electronic).toString(2));
+    if (change)
+        lines << QStringLiteral("СДАЧА = %1").arg(money(change).toString(2));
+    const QString text = c.getText(Prop::StringForPrinting);
+    if (!text.isEmpty())
+        lines << text;
+
+    if (dev.openDocument()->tlv.size() + tags.size() > kMaxReceiptBytes)
+        return rc::FnTlvTooLarge;
+    dev.appendDocumentTlv(tags);
+    clearPending(fn.s);
+    fn.s.receiptNumber += 1;
+    Document d;
+    d.type = correction ? DocCorrectionReceipt : DocReceipt;
+    d.operationType = operation;
+    d.sum = money(total);
+    d.sessionNumber = fn.s.sessionNumber;
+    d.registrationIndex = fn.s.registrationCount;
+    d = finish(fn, d, reg);
+    fn.save();
+    addToShiftTotals(c, operation, total, d);
+    clearReceipt(dev);
+    receipt::setDrawer(dev, drawer);
+    receipt::addNonClearable(dev, operation, total);
+    lines << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber)
+          << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
+    receipt::printDocument(dev, lines);
+    c.set<Currency>(Prop::Change, money(change));
+    outputDocument(c, d);
+    return rc::Ok;
+}
+
+// Row of the system administrator in the password table.
+constexpr int kSysAdminRow = 30;
+
+int adminCancel(Call &c)
+{
+    const int password = c.getInt(Prop::SysAdminPassword);
+    QByteArray secret;
+    for (int i = 0; i < 4; ++i)
+        secret.append(char((quint32(password) >> (8 * i)) & 0xFF));
+    c.putSecret(secret);
+    if (c.dev.tableValue(2, kSysAdminRow, 1).toLongLong() != password)
+        return rc::WrongPassword;
+    Fn fn(c.dev);
+    if (!c.dev.openDocument())
+        return rc::Unsupported;
+    c.dev.cancelDocument();
+    clearReceipt(c.dev);
+    clearPending(fn.s);
+    fn.save();
+    receipt::printDocument(c.dev, {QStringLiteral("ЧЕК АННУЛИРОВАН")});
+    return rc::Ok;
+}
+
+} // namespace
+
+} // namespace kestrel::emu::fiscal
+
+namespace kestrel::emu {
+
+void registerFnReceiptOps(Engine &e)
+{
+    using namespace fiscal;
+    e.add(Op::OpenCheck, [](Call &c) { return openReceipt(c, false, false); });
+    e.add(Op::OpenCheckNDS20, [](Call &c) { return openReceipt(c, false, true); });
+    e.add(Op::FNOpenCheckCorrection, [](Call &c) { return openReceipt(c, true, false); });
+    e.add(Op::FNOpenCheckCorrectionNDS20, [](Call &c) { return openReceipt(c, true, true); });
+    e.add(Op::FNOperation, addItem);
+    e.add(Op::CheckSubTotal, subtotal);
+    e.add(Op::FNCloseCheckEx, closeReceipt);
+    e.add(Op::SysAdminCancelCheck, adminCancel, {.needsPassword = false});
+}
+
+} // namespace kestrel::emu

@@ -1,0 +1,31 @@
+#pragma once
+// The register's shift reports: X and Z reports from the shift's accumulators, Z reports into
+// and from the register's report buffer, and the department, tax, cashier, hourly, ware and
+// operation-register reports. Receipts add to the accumulators through addToShiftTotals; the
+// Z report clears them.
+
+#include "kestrel/emulator/EmuDevice.h"
+
+#include <QList>
+
+namespace kestrel::emu::reports {
+
+enum TotalKind { Department = 1, Tax = 2, Cashier = 3, Hour = 4, Ware = 5, OperationRegister = 6 };
+
+// Z reports the buffer holds at most.
+constexpr int ZBufferCapacity = 8;
+
+struct Total
+{
+    int key = 0;
+    qint64 count = 0;
+    qint64 sum = 0; // kopecks
+};
+
+// Adds one operation of sum kopecks to the shift's accumulator of that kind and key.
+void addToShiftTotals(Device &dev, TotalKind kind, int key, qint64 sum);
+QList<Total> shiftTotals(Device &dev, TotalKind kind);
+// Z reports waiting in the buffer.
+int bufferedZReports(Device &dev);
+
+} // namespace kestrel::emu::reports

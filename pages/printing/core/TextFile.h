@@ -1,0 +1,12 @@
+#pragma once
+// Plain text files of the text page: read with a byte-order mark when there is one, as UTF-8
+// when the bytes are valid UTF-8, otherwise as CP1251 (files from older cash tools); written
+// as UTF-8, atomically.
+
+#include <QByteArray>
+#include <QString>
+
+QString DecodeTextFile(const QByteArray &Data);
+// Raises UserError naming the file when it cannot be read or written.
+QString LoadTextFile(const QString &FileName);
+void SaveTextFile(const QString &FileName, const QString &Text);

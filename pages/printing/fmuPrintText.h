@@ -1,0 +1,59 @@
+#pragma once
+// "Текст": single strings in the chosen fonts and stations, a multi-line text printed line by
+// line, and non-fiscal documents.
+
+#include "shell/forms/untPages.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+
+class TfmPrintText : public TPage
+{
+    Q_OBJECT
+public:
+    explicit TfmPrintText(QWidget *AOwner = nullptr);
+
+    QLineEdit *edtStringForPrinting;
+    QSpinBox *seFontType;
+    QCheckBox *chbUseReceiptRibbon;
+    QCheckBox *chbUseJournalRibbon;
+    QCheckBox *chbUseSlipDocument;
+    QCheckBox *chbCarryStrings;
+    QCheckBox *chbDelayedPrint;
+    QCheckBox *chkUseSlipCheck;
+    QPlainTextEdit *Memo;
+    QLabel *lblStrCount;
+    QPushButton *btnPrintString;
+    QPushButton *btnPrintStringWithWrap;
+    QPushButton *btnPrintWideString;
+    QPushButton *btnPrintStringWithFont;
+    QPushButton *btnPrint;
+    QPushButton *btnStop;
+    QPushButton *btnOpenNonfiscalDocument;
+    QPushButton *btnCloseNonFiscalDocument;
+    QPushButton *btnOpenFile;
+    QPushButton *btnSaveToFile;
+
+    void btnPrintStringClick();
+    void btnPrintStringWithWrapClick();
+    void btnPrintWideStringClick();
+    void btnPrintStringWithFontClick();
+    void btnPrintClick();
+    void btnStopClick() { FStop = true; }
+    void btnOpenNonfiscalDocumentClick();
+    void btnCloseNonFiscalDocumentClick();
+    void btnOpenFileClick();
+    void btnSaveToFileClick();
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+
+private:
+    void SetFlags(bool WithSlipCheck);
+    void UpdateStrCount();
+
+    bool FStop = false;
+};

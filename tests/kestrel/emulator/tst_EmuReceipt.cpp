@@ -1,0 +1,269 @@
+// The register's receipts: sums and taxes of items, the closing rules (payments, change,
+// drawer), the stored document and the sums kept between receipts.
+
+#include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFiscal.h"
+
+#include <QTest>
+
+using namespace kestrel;
+using emu::Control;
+namespace fiscal = kestrel::emu::fiscal;
+
+namespace {
+
+Currency rub(double v) { return Currency::fromDouble(v); }
+
+QByteArray valueOf(const QList<QPair<int, QByteArray>> &tags, int tag) { return tlvValues(tags, tag).value(0); }
+
+quint64 number(const QByteArray &v)
+{
+    quint64 n = 0;
+    for (int i = v.size() - 1; i >= 0; --i)
+        n = (n << 8) | quint8(v[i]);
+    return n;
+}
+
+fiscal::Document stored(quint32 number)
+{
+    std::optional<fiscal::Document> d;
+    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = fiscal::FiscalStore(dev).document(number); });
+    return d.value_or(fiscal::Document());
+}
+
+} // namespace
+
+class TestEmuReceipt : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+    // A registered register (tax systems ОСН and УСН доход) with an open shift.
+    void openShift()
+    {
+        registerAndOpenShift(*m_drv, 3);
+    }
+
+    int item(double price, double quantity, int tax, int checkType = 1)
+    {
+        TKestrel &drv = *m_drv;
+        drv.CheckType = checkType;
+        drv.Price = rub(price);
+        drv.Quantity = quantity;
+        drv.Tax1 = tax;
+        drv.PaymentTypeSign = 4;
+        drv.PaymentItemSign = 1;
+        drv.ProductAssignedStatus = 0;
+        drv.MeasureUnit = 0;
+        drv.Department = 1;
+        drv.DivisionalQuantity = false;
+        drv.Summ1Enabled = false;
+        drv.TaxValueEnabled = false;
+        drv.StringForPrinting = QStringLiteral("Товар");
+        return drv.FNOperation();
+    }
+
+    int close(double cash, double card, int rounding = 0, int taxType = 1)
+    {
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = rub(cash);
+        drv.Summ2 = rub(card);
+        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
+            drv.*p = Currency();
+        drv.RoundingSumm = rounding;
+        drv.TaxType = taxType;
+        drv.StringForPrinting = QString();
+        return drv.FNCloseCheckEx();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        EmulatorFixture::setSerial(QStringLiteral("12345"));
+        m_drv = std::make_unique<TKestrel>();
+    }
+    void cleanup() { m_drv.reset(); }
+
+    void receiptNeedsAnOpenShift()
+    {
+        m_drv->CheckType = 0;
+        QCOMPARE(m_drv->OpenCheck(), int(rc::FnWrongState));
+        openShift();
+        QCOMPARE(m_drv->OpenCheck(), 0);
+        QCOMPARE(m_drv->OpenCheck(), int(rc::Unsupported)); // one receipt at a time
+    }
+
+    void wholeReceiptInTheArchive()
+    {
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(item(100, 2, 1), 0);
+        // A tag bound to the first item stays with it, not with the second.
+        drv.TagNumber = 1222;
+        drv.TagType = 0;
+        drv.TagValueInt = 68;
+        QCOMPARE(drv.FNSendTagOperation(), 0);
+        QCOMPARE(item(55.5, 1, 2), 0);
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(255.5));
+        QCOMPARE(close(300, 0, 50), 0);
+        QCOMPARE(Currency(drv.Change), rub(45));
+
+        const fiscal::Document d = stored(quint32(int(drv.DocumentNumber)));
+        QCOMPARE(d.type, int(fiscal::DocReceipt));
+        QCOMPARE(d.operationType, 1);
+        QCOMPARE(d.sum, rub(255));
+        QCOMPARE(d.fiscalSign, quint32(int(drv.FiscalSign)));
+        const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
+        QCOMPARE(number(valueOf(body, 1054)), 1u);
+        QCOMPARE(number(valueOf(body, 1020)), 25500u);
+        QCOMPARE(number(valueOf(body, 1031)), 25500u); // cash kept: 300 less the change
+        QCOMPARE(number(valueOf(body, 1102)), quint64((20000 * 22 + 61) / 122)); // tax inside the price
+        QCOMPARE(number(valueOf(body, 1103)), quint64((5550 * 10 + 55) / 110));
+        QCOMPARE(number(valueOf(body, 1055)), 1u);
+        QList<QByteArray> items;
+        for (const auto &t : body)
+            if (t.first == 1059)
+                items.append(t.second);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(number(valueOf(tlvTags(items[0]), 1043)), 20000u);
+        QCOMPARE(number(valueOf(tlvTags(items[0]), 1222)), 68u);
+        QVERIFY(valueOf(tlvTags(items[1]), 1222).isEmpty());
+        QCOMPARE(number(valueOf(tlvTags(items[1]), 1079)), 5550u);
+
+        QCOMPARE(fiscal::state().receiptNumber, 1);
+        QCOMPARE(drv.FNGetNonClearableSumm(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(255));
+        QCOMPARE(Currency(drv.Summ2), Currency());
+    }
+
+    void closingRules_data()
+    {
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("card");
+        QTest::addColumn<int>("taxType");
+        QTest::addColumn<int>("code");
+        QTest::newRow("exact cash") << 100.0 << 0.0 << 1 << 0;
+        QTest::newRow("card only") << 0.0 << 100.0 << 2 << 0;
+        QTest::newRow("payments below total") << 50.0 << 49.99 << 1 << int(rc::PaymentsBelowTotal);
+        QTest::newRow("card above total") << 0.0 << 100.01 << 1 << int(rc::NonCashAboveTotal);
+        QTest::newRow("tax system not registered") << 100.0 << 0.0 << 4 << 25;
+        QTest::newRow("two tax systems at once") << 100.0 << 0.0 << 3 << 25;
+    }
+    void closingRules()
+    {
+        QFETCH(double, cash);
+        QFETCH(double, card);
+        QFETCH(int, taxType);
+        QFETCH(int, code);
+        openShift();
+        m_drv->CheckType = 0;
+        QCOMPARE(m_drv->OpenCheck(), 0);
+        QCOMPARE(item(100, 1, 4), 0);
+        QCOMPARE(close(cash, card, 0, taxType), code);
+        // A refused closing leaves the receipt open and nothing in the archive.
+        QCOMPARE(fiscal::state().receiptNumber, code ? 0 : 1);
+        if (code)
+            QCOMPARE(close(100, 0), 0);
+    }
+
+    void itemRules()
+    {
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 1; // purchase
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(item(10, 1, 1, 1), int(rc::BadParams)); // a sale item in a purchase
+        QCOMPARE(item(10, 0, 1, 3), int(rc::BadParams)); // no quantity
+        QCOMPARE(item(10, 1, 11, 3), int(rc::BadParams));
+        drv.Tax1 = 4;
+        drv.DivisionalQuantity = true;
+        drv.Numerator = QStringLiteral("1");
+        drv.Denominator = QStringLiteral("3");
+        drv.CheckType = 3;
+        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(3.33));
+    }
+
+    void receiptSizeIsBounded()
+    {
+        registerAndOpenShift(*m_drv, 3);
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        drv.TagType = 7;
+        drv.TagNumber = 1192;
+        drv.TagValueStr = QString(4000, QLatin1Char('x'));
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(drv.FNSendTag(), 0);
+        QCOMPARE(item(10, 1, 4), 0);
+        QCOMPARE(drv.FNSendTag(), 0);
+        // Past the FN's document size neither an item nor the closing is taken.
+        QCOMPARE(item(10, 1, 4), int(rc::FnTlvTooLarge));
+        QCOMPARE(close(10, 0), int(rc::FnTlvTooLarge));
+        QCOMPARE(fiscal::state().receiptNumber, 0);
+        QCOMPARE(drv.SysAdminCancelCheck(), 0);
+
+        // A long name is kept to the FN's 128 characters.
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        drv.CheckType = 1;
+        drv.StringForPrinting = QString(200, QLatin1Char('n'));
+        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(close(10, 0), 0);
+        const fiscal::Document d = stored(quint32(int(drv.DocumentNumber)));
+        const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
+        QCOMPARE(valueOf(tlvTags(valueOf(body, 1059)), 1030), QByteArray(128, 'n'));
+    }
+
+    void cashDrawer()
+    {
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = rub(10);
+        QCOMPARE(drv.CashOutcome(), int(rc::NoCash));
+        QCOMPARE(drv.CashIncome(), 0);
+        // A purchase paid in cash takes it from the drawer.
+        drv.CheckType = 1;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(item(15, 1, 4, 3), 0);
+        QCOMPARE(close(15, 0), int(rc::NoCash));
+        QCOMPARE(drv.SysAdminCancelCheck(), 0);
+        QCOMPARE(drv.SysAdminCancelCheck(), int(rc::Unsupported));
+        drv.Summ1 = rub(10);
+        QCOMPARE(drv.CashOutcome(), 0);
+        QCOMPARE(drv.CashOutcome(), int(rc::NoCash));
+        // The copy repeats the last printed document.
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.clearPaper(); });
+        QCOMPARE(drv.RepeatDocument(), 0);
+        QList<emu::PaperLine> paper;
+        Control::withDevice(emu::MainDevice, [&](emu::Device &d) { paper = d.paper(); });
+        QCOMPARE(paper.value(0).text, QStringLiteral("КОПИЯ"));
+        QCOMPARE(paper.value(1).text, QStringLiteral("ВЫПЛАТА"));
+    }
+
+    void tagDescription()
+    {
+        TKestrel &drv = *m_drv;
+        drv.TagNumber = 1226;
+        QCOMPARE(drv.FNGetTagDescription(), 0);
+        QCOMPARE(int(drv.TagType), 7);
+        QCOMPARE(int(drv.TagValueLength), 12);
+        QCOMPARE(QString(drv.TagDescription), QStringLiteral("ИНН поставщика"));
+        drv.TagNumber = 9999;
+        QCOMPARE(drv.FNGetTagDescription(), int(rc::FnNoData));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuReceipt)
+#include "tst_EmuReceipt.moc"

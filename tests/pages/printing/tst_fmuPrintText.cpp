@@ -1,0 +1,189 @@
+// The text page against the emulated register: the single-string buttons and their flags, the
+// text loop (N lines, a failure at line k, an empty memo, "Прервать", closing the main window
+// while it runs), the line count, the file round trip and its place in the page tree.
+
+#include "support/PageFixture.h"
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuTextPrint.h"
+#include "pages/printing/core/TextFile.h"
+#include "pages/printing/fmuPrintText.h"
+#include "shell/core/LongLoop.h"
+#include "shell/forms/fmuTabbedPage.h"
+#include "shell/main/fmuMain.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+using kestrel::Op;
+using kestrel::emu::Control;
+namespace rc = kestrel::rc;
+
+class tst_fmuPrintText : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<PageFixture> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
+    void init() { m_env->start(); }
+    void cleanup() { m_env->finish(); }
+
+    void defaults()
+    {
+        TfmPrintText page;
+        QCOMPARE(page.edtStringForPrinting->text(), QStringLiteral("Строка для печати"));
+        QCOMPARE(page.seFontType->minimum(), 1);
+        QCOMPARE(page.seFontType->maximum(), 9);
+        QVERIFY(page.chbUseReceiptRibbon->isChecked() && page.chbUseJournalRibbon->isChecked());
+        QVERIFY(page.chbUseSlipDocument->isChecked());
+        QVERIFY(!page.chbCarryStrings->isChecked() && !page.chbDelayedPrint->isChecked());
+        QVERIFY(page.Memo->toPlainText().startsWith(QStringLiteral("«Мой дядя самых честных правил,")));
+        QCOMPARE(page.lblStrCount->text(), QStringLiteral("14"));
+        QVERIFY(!page.btnStop->isEnabled());
+        page.Memo->setPlainText(QString());
+        QCOMPARE(page.lblStrCount->text(), QStringLiteral("0"));
+        page.Memo->setPlainText(QStringLiteral("a\nb\n"));
+        QCOMPARE(page.lblStrCount->text(), QStringLiteral("2"));
+        page.Memo->setPlainText(QString(5000, QLatin1Char('x')));
+        QCOMPARE(page.Memo->toPlainText().size(), 4096);
+    }
+
+    // The flags reach the register: only the journal ticked prints nothing on the receipt.
+    void stringButtonsUseTheStations()
+    {
+        TfmPrintText page;
+        page.chbUseReceiptRibbon->setChecked(false);
+        page.chbUseSlipDocument->setChecked(false);
+        page.edtStringForPrinting->setText(QStringLiteral("журнал"));
+        page.btnPrintString->click();
+        QVERIFY(Control::printedLines().isEmpty());
+        page.chbUseReceiptRibbon->setChecked(true);
+        page.seFontType->setValue(3);
+        page.btnPrintStringWithFont->click();
+        QCOMPARE(Control::printedLines(), QStringList{QStringLiteral("журнал")});
+        QCOMPARE(Control::paper().last().font, 3);
+        QCOMPARE(int(Driver().FontType), 3);
+        page.btnPrintWideString->click();
+        QCOMPARE(Control::paper().last().font, 2);
+        page.btnOpenNonfiscalDocument->click();
+        QCOMPARE(Driver().ResultCode.value(), 0);
+        page.btnOpenNonfiscalDocument->click();
+        QCOMPARE(Driver().ResultCode.value(), rc::Unsupported);
+        page.btnCloseNonFiscalDocument->click();
+        QCOMPARE(Driver().ResultCode.value(), 0);
+    }
+
+    void textLoop_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("failAt"); // 0: no failure
+        QTest::addColumn<int>("calls");
+        QTest::newRow("three lines") << "один\nдва\nтри" << 0 << 3;
+        QTest::newRow("failure at line 2") << "один\nдва\nтри" << 2 << 2;
+        QTest::newRow("empty memo") << "" << 0 << 0;
+    }
+    void textLoop()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, failAt);
+        QFETCH(int, calls);
+        TfmPrintText page;
+        page.chbUseJournalRibbon->setChecked(false);
+        page.chbUseSlipDocument->setChecked(false);
+        page.Memo->setPlainText(text);
+        // The loop processes messages after each line: once k - 1 lines are through, line k fails.
+        bool stopSeen = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, &page, [&] {
+            stopSeen = stopSeen || page.btnStop->isEnabled();
+            if (failAt > 0 && Control::printedLines().size() == failAt - 1)
+                Control::injectResult(Op::PrintStringWithFont, rc::BadParams);
+        });
+        if (failAt == 1)
+            Control::injectResult(Op::PrintStringWithFont, rc::BadParams);
+        timer.start();
+        page.btnPrint->click();
+        timer.stop();
+        const QStringList all = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        QCOMPARE(Control::printedLines(), all.mid(0, failAt > 0 ? failAt - 1 : calls));
+        QCOMPARE(Driver().ResultCode.value(), failAt > 0 ? rc::BadParams : 0);
+        QCOMPARE(stopSeen, calls > 0);
+        QVERIFY(!page.btnStop->isEnabled());
+        QVERIFY(page.btnPrint->isEnabled());
+        QVERIFY(!TLongLoop::Running());
+        Control::clearInjections();
+    }
+
+    void stopEndsTheLoopAfterTheCurrentLine()
+    {
+        TfmPrintText page;
+        QTimer::singleShot(0, &page, [&] { page.btnStop->click(); });
+        page.btnPrint->click();
+        QCOMPARE(Control::printedLines().size(), 1);
+        QVERIFY(!page.btnStop->isEnabled());
+    }
+
+    // Closing the main window during the loop stops it first; the window closes afterwards.
+    void closingTheMainWindowStopsTheLoop()
+    {
+        TfmMain fm;
+        fm.show();
+        auto *page = fm.Pages()->PageByClass<TfmPrintText>();
+        QVERIFY(page);
+        bool visibleAfterClose = false;
+        QTimer::singleShot(0, &fm, [&] {
+            fm.close();
+            visibleAfterClose = fm.isVisible();
+        });
+        page->btnPrint->click();
+        QVERIFY(visibleAfterClose);
+        QCOMPARE(Control::printedLines().size(), 1);
+        QTRY_VERIFY(!fm.isVisible());
+    }
+
+    void textFiles()
+    {
+        const QString name = m_env->path() + QStringLiteral("/text.txt");
+        SaveTextFile(name, QStringLiteral("строка 1\nline 2"));
+        QCOMPARE(LoadTextFile(name), QStringLiteral("строка 1\nline 2"));
+        QCOMPARE(DecodeTextFile(QByteArray("\xD1\xF2\xF0\xEE\xEA\xE0")), QStringLiteral("Строка"));
+        QCOMPARE(DecodeTextFile(QByteArray("\xEF\xBB\xBF" "abc")), QStringLiteral("abc"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, LoadTextFile(m_env->path() + QStringLiteral("/missing.txt")));
+    }
+
+    // The tabs "Текст" of "Печать текста" and "Отчеты" of "Отчеты", translated with the window.
+    void placedInThePageTree_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reports");
+        QTest::newRow("RU") << QByteArray("[Locale]\nLang=RU\n") << "Текст" << "Отчеты";
+        QTest::newRow("EN") << QByteArray("[Locale]\nLang=EN\n") << "Text" << "Reports";
+    }
+    void placedInThePageTree()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QString, text);
+        QFETCH(QString, reports);
+        ShellFixture::writeLanguageFile(language);
+        ResetLanguageCache();
+        TfmMain fm;
+        auto *group = qobject_cast<TfmTabbedPage *>(fm.GroupPage(5));
+        QVERIFY(group);
+        QCOMPARE(group->PageControl->TabText(0), text);
+        auto *reportGroup = qobject_cast<TfmTabbedPage *>(fm.GroupPage(4));
+        QVERIFY(reportGroup);
+        QCOMPARE(reportGroup->PageControl->TabText(0), reports);
+    }
+};
+
+QTEST_MAIN(tst_fmuPrintText)
+#include "tst_fmuPrintText.moc"

@@ -1,0 +1,44 @@
+#pragma once
+// The FN state receipt tests start from, and reading the TLV of stored documents.
+
+#include "kestrel/TKestrel.h"
+#include "support/EmulatorFixture.h"
+
+#include <QList>
+#include <QPair>
+#include <QtTest>
+
+// A registered register (INN 123456789012, serial 12345) with an open shift.
+inline void registerAndOpenShift(TKestrel &drv, int taxType = 1)
+{
+    EmulatorFixture::setSerial(QStringLiteral("12345"));
+    drv.INN = QStringLiteral("123456789012");
+    drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
+    drv.TaxType = taxType;
+    drv.WorkMode = 0;
+    QCOMPARE(drv.FNBuildRegistrationReport(), 0);
+    QCOMPARE(drv.OpenSession(), 0);
+}
+
+// The tags of a TLV run, each with its value, in order.
+inline QList<QPair<int, QByteArray>> tlvTags(const QByteArray &data)
+{
+    QList<QPair<int, QByteArray>> r;
+    for (int pos = 0; pos + 4 <= data.size();) {
+        const int tag = quint8(data[pos]) | (quint8(data[pos + 1]) << 8);
+        const int len = quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8);
+        r.append({tag, data.mid(pos + 4, len)});
+        pos += 4 + len;
+    }
+    return r;
+}
+
+// Every value of the tag among the tags.
+inline QList<QByteArray> tlvValues(const QList<QPair<int, QByteArray>> &tags, int tag)
+{
+    QList<QByteArray> r;
+    for (const auto &t : tags)
+        if (t.first == tag)
+            r.append(t.second);
+    return r;
+}

@@ -1,0 +1,286 @@
+// Whole roads through the wizard's own frame and pages against the emulated register: a first
+// registration from the work-type page to the final page, then the FN closing; each read back
+// afterwards through a driver object of its own, as Tarvik's FN pages read the register.
+
+#include "support/WizardFixture.h"
+
+#include "wizard/fmuBeforeCloseFN.h"
+#include "wizard/fmuCheckStatus.h"
+#include "wizard/fmuCloseFN.h"
+#include "wizard/fmuFFD.h"
+#include "wizard/fmuFinalMessage.h"
+#include "wizard/fmuFiscalizationBefore.h"
+#include "wizard/fmuFiscalizationInfo.h"
+#include "wizard/fmuINN.h"
+#include "wizard/fmuKKTParamsBrisk.h"
+#include "wizard/fmuOpenRegParamsBrisk.h"
+#include "wizard/fmuRegParamsBrisk.h"
+#include "wizard/core/BriskFiles.h"
+#include "wizard/fmuMain.h"
+#include "wizard/fmuOFDParams.h"
+#include "wizard/fmuSelectClientType.h"
+#include "wizard/fmuSelectWorkType.h"
+#include "wizard/fmuSerial.h"
+#include "wizard/fmuUserParams.h"
+#include "wizard/fmuWorkMode.h"
+#include "wizard/fmuConnectDevice.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QComboBox>
+#include <QListWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace morwen;
+using kestrel::Op;
+using kestrel::emu::Control;
+
+namespace {
+
+// Stands first so Next from it leads straight to the page a test names.
+class PgStart : public TParamPage
+{
+    Q_OBJECT
+public:
+    void Next() override { Controller().NextPageClass = PageClass<TfmSelectWorkType>(); }
+};
+
+// The register as Tarvik sees it: its own driver object, not Morwen's.
+struct TarvikView
+{
+    int fiscalizationCode = -1;
+    QString inn, rnm;
+    int taxType = 0;
+    int lifeState = 0;
+    QString user;
+};
+
+TarvikView readAsTarvik()
+{
+    TarvikView v;
+    TKestrel drv;
+    drv.Password = 30;
+    v.fiscalizationCode = drv.FNGetFiscalizationResult();
+    v.inn = drv.INN.value().trimmed();
+    v.rnm = drv.KKTRegistrationNumber.value().trimmed();
+    v.taxType = drv.TaxType;
+    if (drv.FNGetStatus() == 0)
+        v.lifeState = drv.FNLifeState;
+    // The registration table's own number on this model, as Tarvik looks it up.
+    drv.ModelParamNumber = 72;
+    const int table = drv.ReadModelParamValue() == 0 ? drv.ModelParamValue.value().toInt() : 0;
+    drv.TableNumber = table > 0 ? table : 18;
+    drv.RowNumber = 1;
+    drv.FieldNumber = 7;
+    if (drv.ReadTable() == 0)
+        v.user = drv.ValueOfFieldString.value().trimmed();
+    drv.Disconnect();
+    return v;
+}
+
+} // namespace
+
+class TestRegistrationRoad : public QObject
+{
+    Q_OBJECT
+
+private:
+    WizardFixture m_emu;
+    std::unique_ptr<TfmMain> m_frame;
+
+    template <class T> T *page() const { return static_cast<T *>(m_frame->Pages()->PageByClass(PageClass<T>())); }
+    TParamPage *current() const { return Controller().CurrentPage; }
+    QString lastBox() const { return m_emu.boxes->shown.isEmpty() ? QString() : m_emu.boxes->shown.last().text; }
+
+    // Next, and the page it must lead to (a refusal's box text in the failure message).
+    template <class T> bool next()
+    {
+        const qsizetype boxes = m_emu.boxes->shown.size();
+        m_frame->btnNextClick();
+        if (current() == page<T>())
+            return true;
+        qWarning("stuck on %s: %s", current() ? current()->metaObject()->className() : "none",
+                 qPrintable(m_emu.boxes->shown.size() > boxes ? lastBox() : QString()));
+        return false;
+    }
+
+    // In the Brisk variant the program folder holds the marker file.
+    void startAtWorkType(int AWorkType, bool ABrisk = false)
+    {
+        TWizardSetup setup = DefaultWizardSetup();
+        setup.ProgramFolder = m_emu.path() + QStringLiteral("/program/");
+        QDir().mkpath(setup.ProgramFolder);
+        if (ABrisk) {
+            QFile marker(setup.ProgramFolder + QStringLiteral("Brisk.ini"));
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+        }
+        setup.Pages.prepend(TPageEntry::Of<PgStart>());
+        m_frame = std::make_unique<TfmMain>(setup);
+        m_frame->show();
+        QVERIFY(next<TfmSelectWorkType>());
+        page<TfmSelectWorkType>()->SelectWorkType(AWorkType);
+        QCOMPARE(page<TfmSelectWorkType>()->SelectedWorkType(), AWorkType);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_emu.start();
+        SetBusyRetry({0, 10000});
+        Controller().BriskMode = false;
+    }
+    void cleanup()
+    {
+        m_frame.reset();
+        m_emu.finish();
+    }
+
+    void registration()
+    {
+        QVERIFY(readAsTarvik().fiscalizationCode != 0);
+        startAtWorkType(TfmSelectWorkType::wtRegistration);
+        QVERIFY(next<TFmCheckStatusBeforeRegistration>());
+        QVERIFY(next<TfmEnterSerial>());
+        QVERIFY(next<TfmSelectClientType>());
+        // An individual entrepreneur: the 12-digit taxpayer number.
+        page<TfmSelectClientType>()->listBox->setCurrentRow(1);
+        QVERIFY(next<TfmFFD>());
+        QVERIFY(next<TfmOFDParams>());
+        TfmOFDParams *ofd = page<TfmOFDParams>();
+        ofd->edtOFDServer->setText(QStringLiteral("ofd.example"));
+        ofd->edtOFDPort->setText(QStringLiteral("7777"));
+        ofd->edtOFDName->setText(QStringLiteral("ОФД Первый"));
+        ofd->edtOFDUrl->setText(QStringLiteral("ofd.example"));
+        ofd->edtINNOFD->setText(QStringLiteral("7707083893"));
+        ofd->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+        QVERIFY(next<TfmUserParams>());
+        TfmUserParams *user = page<TfmUserParams>();
+        user->edtUser->setText(QStringLiteral("ООО Ромашка"));
+        user->edtOperator->setText(QStringLiteral("Иванов"));
+        user->edtAddress->setText(QStringLiteral("Москва, ул. Ленина, 1"));
+        user->edtPaymentPlace->setText(QStringLiteral("Магазин"));
+        user->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+        QVERIFY(next<TfmINN>());
+        page<TfmINN>()->edtINN->setText(WizardFixture::inn());
+        page<TfmINN>()->edtRNM->setText(WizardFixture::rnm());
+        QVERIFY(next<TfmWorkMode>());
+        page<TfmWorkMode>()->chkTax1->setChecked(true);
+        QVERIFY(next<TfmFiscalizationBefore>());
+        QVERIFY(page<TfmFiscalizationBefore>()->Memo->toPlainText().contains(QStringLiteral("ООО Ромашка")));
+        QVERIFY(readAsTarvik().fiscalizationCode != 0);
+
+        QVERIFY(next<TfmFiscalizationInfo>());
+        QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
+        // The registration ran: Back would lead to a second one.
+        QVERIFY(!m_frame->findChild<QPushButton *>(QStringLiteral("btnPrev"))->isEnabled());
+        TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QVERIFY(info->Memo->toPlainText().contains(WizardFixture::rnm()));
+        QVERIFY(next<TfmFinalMessage>());
+        QVERIFY(next<TfmConnectDevice>());
+        QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
+
+        const TarvikView v = readAsTarvik();
+        QCOMPARE(v.fiscalizationCode, 0);
+        QCOMPARE(v.inn, WizardFixture::inn());
+        QCOMPARE(v.rnm, WizardFixture::rnm());
+        QCOMPARE(v.taxType, 0x02);
+        QCOMPARE(v.user, QStringLiteral("ООО Ромашка"));
+    }
+
+    // The work-type page offers the closing; the cashier page confirms it once.
+    void closing()
+    {
+        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        const int lifeBefore = readAsTarvik().lifeState;
+        startAtWorkType(TfmSelectWorkType::wtCloseFN);
+        QVERIFY(next<TFmCheckStatusBeforeCloseFN>());
+        QVERIFY(next<TfmBeforeCloseFN>());
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmBeforeCloseFN>());
+        QCOMPARE(lastBox(), QStringLiteral("Введите имя и должность кассира"));
+        page<TfmBeforeCloseFN>()->edtCashier->setText(QStringLiteral("Петров, кассир"));
+        QVERIFY(next<TfmCloseFN>());
+        QCOMPARE(page<TfmCloseFN>()->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+        QCOMPARE(Control::calls(Op::FNCloseFiscalMode).size(), 1);
+        QVERIFY(next<TfmSelectWorkType>());
+        const TarvikView v = readAsTarvik();
+        QVERIFY(v.lifeState != lifeBefore);
+        QCOMPARE(Control::tableValue(2, 30, 2).toString(), QStringLiteral("Петров, кассир"));
+    }
+
+    // The Brisk variant: the register's file out, the customer's parameters in, the cashier and
+    // the reason, then the same registration pages; the report goes back as a Brisk file.
+    void briskReregistration()
+    {
+        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        const QString folder = m_emu.path();
+        QStringList params = {
+            QStringLiteral("наименование пользователя: ООО Лютик"), QStringLiteral("Адрес: Тверь, ул. Мира, 2"),
+            QStringLiteral("ИНН пользователя: ") + WizardFixture::inn(),
+            QStringLiteral("рег. номер ККТ: ") + WizardFixture::rnm(), QStringLiteral("системы налогообложения: 1")};
+        for (const char *flag : {"Признак банковского агента", "Признак банковского субагента", "признак платежного агента",
+                                 "Признак платежного субагента", "автономный режим", "признак АС БСО",
+                                 "признак шифрования", "автоматический режим", "признак услуги",
+                                 "признак расчетов в интернете", "признак лотереи", "признак развозной торговли",
+                                 "признак продажи подакцизных товаров", "признак проведения игр",
+                                 "признак платежный терминал", "признак установки принтера в автомате"})
+            params << QString::fromUtf8(flag) + QStringLiteral(": 0");
+        params << QStringLiteral("место расчетов: Киоск") << QStringLiteral("наименование ОФД: ОФД Первый")
+               << QStringLiteral("ИНН ОФД: 7707083893") << QStringLiteral("Сервер ОФД: ofd.example")
+               << QStringLiteral("Порт: 7777");
+        SaveTextLines(params, folder + QStringLiteral("/params.txt"));
+
+        startAtWorkType(TfmSelectWorkType::wtReRegistration, true);
+        QVERIFY(Controller().BriskMode);
+        QVERIFY(next<TfmKKTParamsBrisk>());
+        TfmKKTParamsBrisk *kkt = page<TfmKKTParamsBrisk>();
+        kkt->edtFactoryCode->setText(QStringLiteral("77"));
+        QString proposed;
+        kkt->dlgSave = [&](const QString &AName) {
+            proposed = AName;
+            return folder + QLatin1Char('/') + AName;
+        };
+        QVERIFY(next<TfmOpenRegParamsBrisk>());
+        const QString serial = WizardFixture::serialOf(kestrel::emu::MainDevice);
+        QCOMPARE(proposed, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_04_77_") + serial
+                               + QStringLiteral(".txt"));
+        QVERIFY(LoadTextLines(folder + QLatin1Char('/') + proposed).contains(QStringLiteral("зав. номер ККТ: ") + serial));
+
+        page<TfmOpenRegParamsBrisk>()->dlgOpen = [&] { return folder + QStringLiteral("/params.txt"); };
+        QVERIFY(next<TfmRegParamsBrisk>());
+        TfmRegParamsBrisk *reg = page<TfmRegParamsBrisk>();
+        QVERIFY(reg->cbbReasonCode->isVisibleTo(reg));
+        reg->edtCashierName->setText(QStringLiteral("Иванов"));
+        reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
+        reg->cbbFFD->setCurrentIndex(2);
+        reg->cbbReasonCode->setCurrentIndex(1);
+        QVERIFY(next<TfmFiscalizationBefore>());
+        QVERIFY(next<TfmFiscalizationInfo>());
+        TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QVERIFY(info->btnSaveBrisk->isVisibleTo(info));
+        info->dlgSaveBrisk = [&](const QString &AName) {
+            proposed = AName;
+            return folder + QLatin1Char('/') + AName;
+        };
+        info->btnSaveBrisk->click();
+        QVERIFY(proposed.endsWith(QStringLiteral("_02_77_") + serial + QStringLiteral(".txt")));
+        const QStringList report = LoadTextLines(folder + QLatin1Char('/') + proposed);
+        QVERIFY(report.contains(QStringLiteral("наименование пользователя: ООО Лютик")));
+        QVERIFY(report.contains(QStringLiteral("Код причины перерегистрации: 3")));
+        QVERIFY(report.contains(QStringLiteral("кассир: Кассир Иванов")));
+        QVERIFY(report.contains(QStringLiteral("Тип документа: 2")));
+        QVERIFY(next<TfmFinalMessage>());
+
+        const TarvikView v = readAsTarvik();
+        QCOMPARE(v.fiscalizationCode, 0);
+        QCOMPARE(v.user, QStringLiteral("ООО Лютик"));
+        QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestRegistrationRoad)
+#include "tst_RegistrationRoad.moc"

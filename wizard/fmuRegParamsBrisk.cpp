@@ -1,0 +1,113 @@
+#include "wizard/fmuRegParamsBrisk.h"
+
+#include "wizard/PageControls.h"
+#include "wizard/WizardFonts.h"
+#include "wizard/core/BriskFiles.h"
+#include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untUtils.h"
+#include "wizard/fmuFiscalizationBefore.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace morwen {
+
+TfmRegParamsBrisk::TfmRegParamsBrisk(QWidget *parent) : TParamPage(parent)
+{
+    setObjectName(QStringLiteral("fmRegParamsBrisk"));
+    setWindowTitle(QStringLiteral("Параметры регистрации (Brisk)"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 12);
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(2, 1);
+    int rows = 0;
+    auto addRow = [this, grid, &rows](const QString &ACaption, QWidget *AInput) {
+        auto *label = new QLabel(ACaption, this);
+        label->setBuddy(AInput);
+        AInput->setFixedWidth(300);
+        grid->addWidget(label, rows, 0);
+        grid->addWidget(AInput, rows, 1);
+        ++rows;
+        return label;
+    };
+    auto newEdit = [this](const char *AName) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(AName));
+        return edit;
+    };
+    auto newList = [this](const char *AName, const QStringList &AItems) {
+        auto *list = new QComboBox(this);
+        list->setObjectName(QLatin1String(AName));
+        list->addItems(AItems);
+        list->setCurrentIndex(0);
+        return list;
+    };
+    edtCashierName = newEdit("edtCashierName");
+    addRow(QStringLiteral("ФИО кассира:"), edtCashierName);
+    edtCashierPosition = newEdit("edtCashierPosition");
+    addRow(QStringLiteral("Должность кассира:"), edtCashierPosition);
+    edtCashierINN = newEdit("edtCashierINN");
+    edtCashierINN->setMaxLength(12);
+    SetDigitsOnly(edtCashierINN);
+    addRow(QStringLiteral("ИНН кассира:"), edtCashierINN);
+    edtFNSSite = newEdit("edtFNSSite");
+    edtFNSSite->setText(BriskTaxOfficeURL());
+    addRow(QStringLiteral("Сайт ФНС:"), edtFNSSite);
+    edtSenderEmail = newEdit("edtSenderEmail");
+    edtSenderEmail->setText(BriskSenderEmail());
+    addRow(QStringLiteral("Адрес отправителя:"), edtSenderEmail);
+    cbbFFD = newList("cbbFFD", {QStringLiteral("1.0"), QStringLiteral("1.0 beta"), QStringLiteral("1.05"), QStringLiteral("1.1")});
+    addRow(QStringLiteral("Версия ФФД:"), cbbFFD);
+    cbbReasonCode = newList("cbbReasonCode", {QStringLiteral("Замена ОФД"), QStringLiteral("Изменение реквизитов"),
+                                              QStringLiteral("Изменение настроек ККТ")});
+    lblReasonCode = addRow(QStringLiteral("Причина перерегистрации:"), cbbReasonCode);
+    lblReasonCode->setObjectName(QStringLiteral("lblReasonCode"));
+    layout->addLayout(grid);
+    layout->addSpacing(16);
+    auto *hint = new QLabel(QStringLiteral("Нажмите \"Далее\""), this);
+    hint->setObjectName(QStringLiteral("lblHint"));
+    hint->setFont(BoldArial(15));
+    layout->addWidget(hint);
+    layout->addStretch(1);
+}
+
+void TfmRegParamsBrisk::FormShow()
+{
+    const TRegParams &R = Controller().RegParams;
+    const bool reason = !R.FirstTime && !R.NewFN;
+    lblReasonCode->setVisible(reason);
+    cbbReasonCode->setVisible(reason);
+}
+
+void TfmRegParamsBrisk::Next()
+{
+    if (edtCashierName->text().isEmpty())
+        throw EWizardError(QStringLiteral("Введите ФИО кассира!"));
+    if (edtCashierPosition->text().isEmpty())
+        throw EWizardError(QStringLiteral("Введите должность кассира!"));
+    const QString inn = edtCashierINN->text();
+    if (!inn.isEmpty()) {
+        bool valid = false;
+        try {
+            valid = CheckINN(inn);
+        } catch (const EConvertError &) {
+        }
+        if (!valid)
+            throw EWizardError(QStringLiteral("Некорректный ИНН кассира!"));
+    }
+    TController &c = Controller();
+    TRegParams &R = c.RegParams;
+    R.Cashier = edtCashierPosition->text() + QLatin1Char(' ') + edtCashierName->text();
+    R.CashierINN = inn;
+    R.TaxOfficeURL = edtFNSSite->text();
+    R.SenderEmail = edtSenderEmail->text();
+    // The customer's files number the versions by the list position.
+    R.FFD = cbbFFD->currentIndex();
+    R.ReasonCode = R.NewFN ? 1 : cbbReasonCode->currentIndex() + 2;
+    c.NextPageClass = PageClass<TfmFiscalizationBefore>();
+}
+
+} // namespace morwen
