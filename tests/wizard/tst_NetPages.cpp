@@ -9,6 +9,7 @@
 #include "wizard/fmuCheckEthernet.h"
 #include "wizard/fmuCheckRNDIS.h"
 #include "wizard/fmuEthernetParams.h"
+#include "wizard/fmuFinalMessage.h"
 #include "wizard/fmuOFDExchangeState.h"
 #include "wizard/fmuRNDISParams.h"
 #include "wizard/fmuSelectNetType.h"
@@ -367,6 +368,8 @@ private slots:
         pg.btnRefresh->click();
         QVERIFY(pg.lblInfo->text().startsWith(QStringLiteral("Кол-во неотправленных")));
         QCOMPARE(boxes->shown.size(), 1);
+        pg.Next();
+        QCOMPARE(Controller().NextPageClass, PageClass<TfmFinalMessage>());
     }
 };
 
