@@ -9,9 +9,6 @@
 #if __has_include("wizard/fmuUserParams.h")
 #include "wizard/fmuUserParams.h"
 #endif
-#if __has_include("wizard/fmuSelectNetType.h")
-#include "wizard/fmuSelectNetType.h"
-#endif
 
 namespace morwen {
 
@@ -19,15 +16,6 @@ inline TParamPageClass UserParamsPageClass()
 {
 #if __has_include("wizard/fmuUserParams.h")
     return PageClass<TfmUserParams>();
-#else
-    return nullptr;
-#endif
-}
-
-inline TParamPageClass SelectNetTypePageClass()
-{
-#if __has_include("wizard/fmuSelectNetType.h")
-    return PageClass<TfmSelectNetType>();
 #else
     return nullptr;
 #endif

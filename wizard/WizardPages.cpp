@@ -3,9 +3,12 @@
 #include "shell/common/VersionInfo.h"
 #include "wizard/fmuBeforeCloseFN.h"
 #include "wizard/fmuCalculationStateReport.h"
+#include "wizard/fmuCheckEthernet.h"
+#include "wizard/fmuCheckRNDIS.h"
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuCloseFN.h"
 #include "wizard/fmuConnectDevice.h"
+#include "wizard/fmuEthernetParams.h"
 #include "wizard/fmuFFD.h"
 #include "wizard/fmuFinalMessage.h"
 #include "wizard/fmuFiscalizationBefore.h"
@@ -14,14 +17,18 @@
 #include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuOpenRegParamsBrisk.h"
 #include "wizard/fmuRegParamsBrisk.h"
+#include "wizard/fmuOFDExchangeState.h"
 #include "wizard/fmuOFDParams.h"
+#include "wizard/fmuRNDISParams.h"
 #include "wizard/fmuSearchDevice.h"
 #include "wizard/fmuSelectClientType.h"
+#include "wizard/fmuSelectNetType.h"
 #include "wizard/fmuSelectPortType.h"
 #include "wizard/fmuSelectWorkType.h"
 #include "wizard/fmuSerial.h"
 #include "wizard/fmuTCPParams.h"
 #include "wizard/fmuUserParams.h"
+#include "wizard/fmuWiFiParams.h"
 #include "wizard/fmuWorkMode.h"
 
 // A page unit joins the wizard with its line below (and its include here). The order is
@@ -45,16 +52,16 @@ TWizardSetup DefaultWizardSetup()
         TPageEntry::Of<TfmINN>(), // 8
         TPageEntry::Of<TfmFiscalizationBefore>(), // 9
         TPageEntry::Of<TfmFiscalizationInfo>(), // 10
-        // 11 TPageEntry::Of<TfmSelectNetType>(),
-        // 12 TPageEntry::Of<TfmEthernetParams>(),
-        // 13 TPageEntry::Of<TfmRNDISParams>(),
-        // 14 TPageEntry::Of<TfmWiFiParams>(),
-        // 15 TPageEntry::Of<TfmCheckRNDIS>(),
-        // 16 TPageEntry::Of<TfmOFDExchangeState>(),
+        TPageEntry::Of<TfmSelectNetType>(), // 11
+        TPageEntry::Of<TfmEthernetParams>(), // 12
+        TPageEntry::Of<TfmRNDISParams>(), // 13
+        TPageEntry::Of<TfmWiFiParams>(), // 14
+        TPageEntry::Of<TfmCheckRNDIS>(), // 15
+        TPageEntry::Of<TfmOFDExchangeState>(), // 16
         TPageEntry::Of<TfmFinalMessage>(), // 17
         TPageEntry::Of<TfmSelectPortType>(), // 18
         TPageEntry::Of<TfmTCPParams>(), // 19
-        // 20 TPageEntry::Of<TfmCheckEthernet>(),
+        TPageEntry::Of<TfmCheckEthernet>(), // 20
         TPageEntry::Of<TfmBeforeCloseFN>(), // 21
         TPageEntry::Of<TfmFFD>(), // 22
         TPageEntry::Of<TfmCloseFN>(), // 23

@@ -2,6 +2,7 @@
 
 #include "shell/widgets/MessageBoxes.h"
 #include "wizard/LaterPages.h"
+#include "wizard/fmuSelectNetType.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/PageControls.h"
@@ -308,8 +309,7 @@ void TfmOFDParams::Next()
             WriteTableStr(19, 1, 1, r.OFDServer);
             WriteTableInt(19, 1, 2, r.OFDPort);
         }
-        // Until the network pages are part of the wizard the road ends back at the work type.
-        c.NextPageClass = SelectNetTypePageClass() ? SelectNetTypePageClass() : PageClass<TfmSelectWorkType>();
+        c.NextPageClass = PageClass<TfmSelectNetType>();
     } else {
         c.NextPageClass = UserParamsPageClass();
     }

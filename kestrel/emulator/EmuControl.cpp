@@ -152,6 +152,14 @@ void Control::bindTcp(const QString &id, const QString &host, int port)
     ++r.generation;
 }
 
+void Control::unbindTcp(const QString &id, const QString &host, int port)
+{
+    Registry &r = reg();
+    QMutexLocker lock(&r.mutex);
+    entryLocked(r, id).tcp.removeAll(qMakePair(host, port));
+    ++r.generation;
+}
+
 void Control::unbindAll(const QString &id)
 {
     Registry &r = reg();

@@ -44,6 +44,7 @@ public:
     static void addDevice(const QString &id, const QString &profile = QString());
     static void bindSerial(const QString &id, int comNumber, int baudRate);
     static void bindTcp(const QString &id, const QString &host, int port);
+    static void unbindTcp(const QString &id, const QString &host, int port);
     static void unbindAll(const QString &id);
     // An absent register answers nowhere (no link) until made present again.
     static void setPresent(const QString &id, bool present);

@@ -17,6 +17,7 @@ void registerNetworkOps(Engine &e);
 void registerServiceOps(Engine &e);
 void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
+void registerNetSetupOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -49,6 +50,8 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    // Wraps the table access: after registerTableOps.
+    registerNetSetupOps(e);
 }
 
 } // namespace kestrel::emu

@@ -188,8 +188,8 @@ QMap<int, TableDef> standardTables()
         const int ip[4] = {192, 168, 137, 111}, mask[4] = {255, 255, 255, 0}, gw[4] = {192, 168, 137, 1},
                   dns[4] = {8, 8, 8, 8};
         for (int i = 0; i < 4; ++i) f << byteField(QStringLiteral("IP-адрес, байт %1").arg(i + 1), ip[i]);
-        for (int i = 0; i < 4; ++i) f << byteField(QStringLiteral("Маска, байт %1").arg(i + 1), mask[i]);
         for (int i = 0; i < 4; ++i) f << byteField(QStringLiteral("Шлюз, байт %1").arg(i + 1), gw[i]);
+        for (int i = 0; i < 4; ++i) f << byteField(QStringLiteral("Маска, байт %1").arg(i + 1), mask[i]);
         for (int i = 0; i < 4; ++i) f << byteField(QStringLiteral("DNS, байт %1").arg(i + 1), dns[i]);
         f << flag(QStringLiteral("Использовать Socks5"));
         for (int i = 0; i < 4; ++i) f << byteField(QStringLiteral("Socks5 IP, байт %1").arg(i + 1));

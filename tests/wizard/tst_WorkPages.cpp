@@ -21,6 +21,7 @@
 #include "wizard/fmuMain.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSelectClientType.h"
+#include "wizard/fmuSelectNetType.h"
 #include "wizard/fmuSelectWorkType.h"
 #include "wizard/fmuSerial.h"
 
@@ -128,7 +129,8 @@ private:
                        TPageEntry::Of<TFmCheckStatusBeforeCloseFN>(),
                        TPageEntry::Of<TFmCheckStatusBeforeRegistration>(),
                        TPageEntry::Of<TFmCheckStatusBeforeReRegistration>(),
-                       TPageEntry::Of<TfmKKTParamsBrisk>()};
+                       TPageEntry::Of<TfmKKTParamsBrisk>(),
+                       TPageEntry::Of<TfmSelectNetType>()};
         setup.StartNextClass = PageClass<TfmSelectWorkType>();
         m_frame = std::make_unique<TfmMain>(setup);
         CreateDriver();
@@ -764,7 +766,7 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(19, 1, 1).toString(), QStringLiteral("new.ofd.ru"));
         QCOMPARE(Control::tableValue(19, 1, 2).toInt(), 7790);
         QVERIFY(!Driver().Connected.value());
-        QCOMPARE(current()->metaObject(), SelectNetTypePageClass() ? SelectNetTypePageClass() : PageClass<TfmSelectWorkType>());
+        QCOMPARE(current()->metaObject()->className(), PageClass<TfmSelectNetType>()->className());
 
         // A refused write keeps the page.
         show<TfmOFDParams>();
