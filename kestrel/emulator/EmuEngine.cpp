@@ -56,6 +56,8 @@ void Engine::add(Op op, Handler h, OpOptions options)
 void Engine::wrap(Op op, const std::function<Handler(Handler)> &around)
 {
     Entry &entry = m_entries[int(op)];
+    if (!entry.handler)
+        qFatal("emulator: %s is wrapped before a module answers it", opInfo(op).name);
     entry.handler = around(entry.handler);
 }
 

@@ -152,16 +152,6 @@ QString endpoint(const QString &deviceId)
     return it == g_bound.cend() ? QString() : QStringLiteral("%1:%2").arg(it->first).arg(it->second);
 }
 
-namespace {
-
-int rebootKKT(Call &c)
-{
-    applySettings(c.dev);
-    return rc::Ok;
-}
-
-} // namespace
-
 } // namespace kestrel::emu::netsetup
 
 namespace kestrel::emu {
@@ -190,7 +180,15 @@ void registerNetSetupOps(Engine &e)
             return write(c);
         };
     });
-    e.add(Op::RebootKKT, rebootKKT);
+    // A restart applies the network settings written since the last one.
+    e.wrap(Op::RebootKKT, [](Handler reboot) -> Handler {
+        return [reboot](Call &c) {
+            const int code = reboot(c);
+            if (code == rc::Ok)
+                netsetup::applySettings(c.dev);
+            return code;
+        };
+    });
     e.onReset([](Device &dev) { rebind(dev.id(), QString(), 0); });
     // The register's TCP port is never 0.
     e.adjustProfiles([](ModelProfile &p) {
