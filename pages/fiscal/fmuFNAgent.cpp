@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNAgent.h"
 
+#include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/LangUtils.h"
@@ -49,17 +50,12 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
     Groups = new TPageControl(this);
     Groups->setObjectName(QStringLiteral("pgcGroups"));
     auto sheet = [this](const QString &Caption) {
-        QWidget *page = Groups->AddSheet(Caption);
-        auto *box = static_cast<QBoxLayout *>(page->layout());
-        box->setContentsMargins(6, 6, 6, 6);
-        auto *grid = new QGridLayout;
-        grid->setVerticalSpacing(4);
+        QGridLayout *grid = AddFormSheet(Groups, Caption, 4);
         grid->setColumnStretch(2, 1);
-        box->addLayout(grid);
-        return std::pair{box, grid};
+        return grid;
     };
 
-    auto [agentSheet, agentGrid] = sheet(N_("Данные агента"));
+    QGridLayout *agentGrid = sheet(N_("Данные агента"));
     addField(agentGrid, 1075, "Тел. оператора перевода*:", 0, edt1075, chkUse1075);
     addField(agentGrid, 1044, "Опер. плат. агента:", 24, edt1044, chkUse1044);
     addField(agentGrid, 1073, "Тел. плат. агента*:", 0, edt1073, chkUse1073);
@@ -70,16 +66,14 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
 
     auto *note = new QLabel(QStringLiteral("* Можно указать несколько телефонных номеров, разделив их запятой"), this);
     note->setWordWrap(true);
-    agentSheet->addWidget(note);
-    agentSheet->addStretch(1);
+    agentGrid->addWidget(note, agentGrid->rowCount(), 0, 1, 3);
 
-    auto [supplierSheet, supplierGrid] = sheet(N_("Данные поставщика"));
+    QGridLayout *supplierGrid = sheet(N_("Данные поставщика"));
     addField(supplierGrid, 1171, "Тел. поставщика*:", 0, edt1171, chkUse1171);
     addField(supplierGrid, 1225, "Наим. поставщика:", 256, edt1225, chkUse1225);
     addField(supplierGrid, 1226, "ИНН поставщика:", 12, edtSupplierINN, chkUse1226, "edtSupplierINN");
-    supplierSheet->addStretch(1);
 
-    auto [signSheet, signGrid] = sheet(N_("Признак агента"));
+    QGridLayout *signGrid = sheet(N_("Признак агента"));
     static const char *const signCaptions[7] = {"Банк. пл. агент", "Банк. пл. субагент", "Пл. агент", "Пл. субагент",
                                                 "Поверенный",      "Комиссионер",       "Агент"};
     for (int bit = 0; bit < 7; ++bit) {
@@ -87,7 +81,6 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
         chkAgent[bit]->setObjectName(QStringLiteral("chkAgent%1").arg(bit));
         signGrid->addWidget(chkAgent[bit], bit / 2, bit % 2);
     }
-    signSheet->addStretch(1);
 
     rbTagsPosition = new QRadioButton(QStringLiteral("Передавать теги в составе позиции"), this);
     rbTagsPosition->setObjectName(QStringLiteral("rbTagsPosition"));

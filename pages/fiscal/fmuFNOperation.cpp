@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNOperation.h"
 
+#include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNAgent.h"
@@ -146,16 +147,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
     // in a column beside them: the page fits the main window's start size.
     Groups = new TPageControl(this);
     Groups->setObjectName(QStringLiteral("pgcGroups"));
-    auto sheet = [this](const QString &Caption) {
-        QWidget *page = Groups->AddSheet(Caption);
-        auto *box = static_cast<QBoxLayout *>(page->layout());
-        box->setContentsMargins(6, 6, 6, 6);
-        auto *grid = new QGridLayout;
-        grid->setVerticalSpacing(2);
-        box->addLayout(grid);
-        box->addStretch(1);
-        return grid;
-    };
+    auto sheet = [this](const QString &Caption) { return AddFormSheet(Groups, Caption, 2); };
 
     QGridLayout *itemGrid = sheet(N_("Предмет расчета"));
     itemGrid->setColumnStretch(1, 1);
