@@ -11,7 +11,6 @@ namespace kestrel::emu::reports {
 
 namespace {
 
-
 // The module's tables, one step per version.
 const char *const SchemaSteps[] = {
     "CREATE TABLE IF NOT EXISTS shift_totals (kind INTEGER NOT NULL, key INTEGER NOT NULL,"
@@ -64,6 +63,15 @@ QStringList shiftLines(Device &dev)
             QStringLiteral("ИТОГ: %1").arg(money(sum))};
 }
 
+// What the X and Z reports print: the shift, then its department, tax and operation-register
+// totals, each under its own heading.
+QStringList shiftReportLines(Device &dev)
+{
+    return shiftLines(dev) + totalLines(dev, Department) + QStringList{QStringLiteral("НАЛОГИ")}
+         + totalLines(dev, Tax) + QStringList{QStringLiteral("ОПЕРАЦИОННЫЕ РЕГИСТРЫ")}
+         + totalLines(dev, OperationRegister);
+}
+
 int printReport(Call &c, const QString &title, const QStringList &lines)
 {
     if (textprint::testRunning(c.dev))
@@ -79,7 +87,7 @@ int printReport(Call &c, const QString &title, const QStringList &lines)
 
 int xReport(Call &c)
 {
-    return printReport(c, QStringLiteral("ОТЧЕТ БЕЗ ГАШЕНИЯ"), shiftLines(c.dev) + totalLines(c.dev, Department));
+    return printReport(c, QStringLiteral("ОТЧЕТ БЕЗ ГАШЕНИЯ"), shiftReportLines(c.dev));
 }
 
 Handler kindReport(TotalKind kind, const char *title)
@@ -94,7 +102,7 @@ Handler zReport(Handler closeShift)
     return [closeShift](Call &c) {
         if (textprint::testRunning(c.dev))
             return rc::Busy;
-        const QStringList lines = shiftLines(c.dev) + totalLines(c.dev, Department);
+        const QStringList lines = shiftReportLines(c.dev);
         const int r = closeShift(c);
         if (r != rc::Ok)
             return r;

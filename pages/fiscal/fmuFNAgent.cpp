@@ -1,12 +1,14 @@
 #include "pages/fiscal/fmuFNAgent.h"
 
+#include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/LangUtils.h"
+#include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,8 +45,17 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
         Grid->addWidget(Edit, row, 2);
     };
 
-    auto *agentBox = new QGroupBox(QStringLiteral("Данные агента"), this);
-    auto *agentGrid = new QGridLayout(agentBox);
+    // The fields in groups on tabs, the sending mode and the buttons in a column beside them:
+    // the page fits the main window's start size.
+    Groups = new TPageControl(this);
+    Groups->setObjectName(QStringLiteral("pgcGroups"));
+    auto sheet = [this](const QString &Caption) {
+        QGridLayout *grid = AddFormSheet(Groups, Caption, 4);
+        grid->setColumnStretch(2, 1);
+        return grid;
+    };
+
+    QGridLayout *agentGrid = sheet(N_("Данные агента"));
     addField(agentGrid, 1075, "Тел. оператора перевода*:", 0, edt1075, chkUse1075);
     addField(agentGrid, 1044, "Опер. плат. агента:", 24, edt1044, chkUse1044);
     addField(agentGrid, 1073, "Тел. плат. агента*:", 0, edt1073, chkUse1073);
@@ -53,15 +64,16 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
     addField(agentGrid, 1005, "Адр. операт. перевода:", 256, edt1005, chkUse1005);
     addField(agentGrid, 1016, "ИНН операт. перевода:", 12, edt1016, chkUse1016);
 
-    auto *supplierBox = new QGroupBox(QStringLiteral("Данные поставщика"), this);
-    auto *supplierGrid = new QGridLayout(supplierBox);
+    auto *note = new QLabel(QStringLiteral("* Можно указать несколько телефонных номеров, разделив их запятой"), this);
+    note->setWordWrap(true);
+    agentGrid->addWidget(note, agentGrid->rowCount(), 0, 1, 3);
+
+    QGridLayout *supplierGrid = sheet(N_("Данные поставщика"));
     addField(supplierGrid, 1171, "Тел. поставщика*:", 0, edt1171, chkUse1171);
     addField(supplierGrid, 1225, "Наим. поставщика:", 256, edt1225, chkUse1225);
-    auto *innGrid = new QGridLayout;
-    addField(innGrid, 1226, "ИНН поставщика:", 12, edtSupplierINN, chkUse1226, "edtSupplierINN");
+    addField(supplierGrid, 1226, "ИНН поставщика:", 12, edtSupplierINN, chkUse1226, "edtSupplierINN");
 
-    auto *signBox = new QGroupBox(QStringLiteral("Признак агента"), this);
-    auto *signGrid = new QGridLayout(signBox);
+    QGridLayout *signGrid = sheet(N_("Признак агента"));
     static const char *const signCaptions[7] = {"Банк. пл. агент", "Банк. пл. субагент", "Пл. агент", "Пл. субагент",
                                                 "Поверенный",      "Комиссионер",       "Агент"};
     for (int bit = 0; bit < 7; ++bit) {
@@ -78,31 +90,28 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
     connect(rbTagsPosition, &QRadioButton::clicked, this, &TfmFNAgent::UpdateView);
     connect(rbTagsDocument, &QRadioButton::clicked, this, &TfmFNAgent::UpdateView);
 
-    auto *buttons = new QGridLayout;
-    auto addButton = [&](const char *name, const char *caption, void (TfmFNAgent::*handler)(), int index) {
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(rbTagsPosition);
+    buttons->addWidget(rbTagsDocument);
+    auto addButton = [&](const char *name, const char *caption, void (TfmFNAgent::*handler)()) {
         auto *btn = new QPushButton(QString::fromUtf8(caption), this);
         btn->setObjectName(QString::fromLatin1(name));
         connectRequest(btn, this, handler);
-        buttons->addWidget(btn, index / 2, index % 2);
+        buttons->addWidget(btn);
         return btn;
     };
-    addButton("btnFNSendAgentSign", "Передать признак агента", &TfmFNAgent::btnFNSendAgentSignClick, 0);
-    addButton("btnSendAgentData", "Передать данные агента", &TfmFNAgent::btnSendAgentDataClick, 1);
-    btnSendSupplierINN = addButton("btnSendSupplierINN", "Передать ИНН поставщика", &TfmFNAgent::btnSendSupplierINNClick, 2);
-    addButton("btnSendSupplierData", "Передать данные поставщика", &TfmFNAgent::btnSendSupplierDataClick, 3);
+    addButton("btnFNSendAgentSign", "Передать признак агента", &TfmFNAgent::btnFNSendAgentSignClick);
+    addButton("btnSendAgentData", "Передать данные агента", &TfmFNAgent::btnSendAgentDataClick);
+    btnSendSupplierINN = addButton("btnSendSupplierINN", "Передать ИНН поставщика", &TfmFNAgent::btnSendSupplierINNClick);
+    addButton("btnSendSupplierData", "Передать данные поставщика", &TfmFNAgent::btnSendSupplierDataClick);
 
-    auto *note = new QLabel(QStringLiteral("* Можно указать несколько телефонных номеров, разделив их запятой"), this);
-    note->setWordWrap(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(agentBox);
-    layout->addWidget(note);
-    layout->addWidget(supplierBox);
-    layout->addLayout(innGrid);
-    layout->addWidget(signBox);
-    layout->addWidget(rbTagsPosition);
-    layout->addWidget(rbTagsDocument);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(Groups, 1);
     layout->addLayout(buttons);
-    layout->addStretch();
     UpdateView();
 }
 

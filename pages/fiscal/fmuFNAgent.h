@@ -9,6 +9,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TPageControl;
 
 class TfmFNAgent : public TPage
 {
@@ -33,6 +34,7 @@ public:
     QLineEdit *edt1075, *edt1044, *edt1073, *edt1074, *edt1026, *edt1005, *edt1016, *edt1171, *edt1225, *edtSupplierINN;
     QCheckBox *chkUse1075, *chkUse1044, *chkUse1073, *chkUse1074, *chkUse1026, *chkUse1005, *chkUse1016, *chkUse1171,
         *chkUse1225, *chkUse1226;
+    TPageControl *Groups;
     QCheckBox *chkAgent[7];
     QRadioButton *rbTagsPosition;
     QRadioButton *rbTagsDocument;

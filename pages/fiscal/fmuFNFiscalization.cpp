@@ -276,9 +276,12 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
         connect(box, &QCheckBox::toggled, this, &TfmFNFiscalization::UpdateWorkModeMasks);
     connect(cbINNType, &QComboBox::currentIndexChanged, this, &TfmFNFiscalization::UpdateForm);
     connect(cbTimeZone, &QComboBox::currentIndexChanged, this, [this](int index) {
-        cbTimeZone->setToolTip(index >= 0 && index < int(std::size(kTimeZones))
-                                   ? QString::fromUtf8(kTimeZones[index].hint)
-                                   : Translate("Выберите часовой пояс, если необходимо"));
+        if (index < 0 || index >= int(std::size(kTimeZones))) {
+            cbTimeZone->setToolTip(Translate("Выберите часовой пояс, если необходимо"));
+            return;
+        }
+        // Catalogue texts keep plain line feeds; the hint shows its lines CR LF separated.
+        cbTimeZone->setToolTip(Translate(kTimeZones[index].hint).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     });
     UpdateForm();
 }

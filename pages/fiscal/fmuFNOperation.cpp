@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNOperation.h"
 
+#include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNAgent.h"
@@ -7,13 +8,13 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,25 +143,38 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
     for (int i = 0; i <= 16; ++i)
         cbDepartment->addItem(QStringLiteral("%1 отдел").arg(i));
 
-    auto *itemBox = new QGroupBox(QStringLiteral("Предмет расчета:"), this);
-    auto *itemGrid = new QGridLayout(itemBox);
+    // The inputs in groups on tabs that wrap into rows, the result on the last tab, the buttons
+    // in a column beside them: the page fits the main window's start size.
+    Groups = new TPageControl(this);
+    Groups->setObjectName(QStringLiteral("pgcGroups"));
+    auto sheet = [this](const QString &Caption) { return AddFormSheet(Groups, Caption, 2); };
+
+    QGridLayout *itemGrid = sheet(N_("Предмет расчета"));
+    itemGrid->setColumnStretch(1, 1);
     int cell = 0;
-    place(itemGrid, cell, 2, edtName, "Наименов.:");
-    place(itemGrid, cell, 2, edtPrice, "Цена:");
-    place(itemGrid, cell, 2, edtSumm1Position, nullptr, chkSumm1EnabledPosition);
-    place(itemGrid, cell, 2, edtTaxValue, nullptr, chbTaxValue);
-    place(itemGrid, cell, 2, edtQuantity, "Кол-во:");
-    place(itemGrid, cell, 2, cbTax1, "Налог:");
-    place(itemGrid, cell, 2, cbCheckType, "Тип:");
-    place(itemGrid, cell, 2, cbDepartment, "Отдел:");
-    place(itemGrid, cell, 2, cbPaymentTypeSign, "Призн. способа расч.:");
-    place(itemGrid, cell, 2, cbPaymentItemSign, "Призн. предм. расч.:");
-    place(itemGrid, cell, 2, cbProductAssignedStatus, "Присв. статус товара:");
-    place(itemGrid, cell, 2, cbMeasureUnit, "Мера кол-ва (ФФД 1.2):");
-    itemGrid->addWidget(chkDivisionalQuantity, cell / 2, 0, 1, 2);
-    cell += 2;
-    place(itemGrid, cell, 2, edtNumerator, "Числитель:");
-    place(itemGrid, cell, 2, edtDenominator, "Знаменатель:");
+    place(itemGrid, cell, 1, edtName, "Наименов.:");
+    place(itemGrid, cell, 1, edtPrice, "Цена:");
+    place(itemGrid, cell, 1, edtSumm1Position, nullptr, chkSumm1EnabledPosition);
+    place(itemGrid, cell, 1, edtTaxValue, nullptr, chbTaxValue);
+    place(itemGrid, cell, 1, edtQuantity, "Кол-во:");
+    place(itemGrid, cell, 1, cbTax1, "Налог:");
+    place(itemGrid, cell, 1, cbCheckType, "Тип:");
+    place(itemGrid, cell, 1, cbDepartment, "Отдел:");
+    // Explains the starred button beside.
+    auto *agentNote = new QLabel(QStringLiteral("*Данные агента указываются на закладке \"Агент\""), this);
+    agentNote->setWordWrap(true);
+    itemGrid->addWidget(agentNote, cell, 0, 1, 2);
+
+    QGridLayout *signGrid = sheet(N_("Признаки"));
+    signGrid->setColumnStretch(1, 1);
+    cell = 0;
+    place(signGrid, cell, 1, cbPaymentTypeSign, "Призн. способа расч.:");
+    place(signGrid, cell, 1, cbPaymentItemSign, "Призн. предм. расч.:");
+    place(signGrid, cell, 1, cbProductAssignedStatus, "Присв. статус товара:");
+    place(signGrid, cell, 1, cbMeasureUnit, "Мера кол-ва (ФФД 1.2):");
+    signGrid->addWidget(chkDivisionalQuantity, cell++, 0, 1, 2);
+    place(signGrid, cell, 1, edtNumerator, "Числитель:");
+    place(signGrid, cell, 1, edtDenominator, "Знаменатель:");
 
     // Closing.
     edtStringForPrint = makeEdit("edtStringForPrint", QStringLiteral("Строка для печати"), 4096);
@@ -177,39 +191,55 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
     for (const auto &[text, code] : {std::pair{"ОСН", 1}, {"УСНД", 2}, {"УСНДМР", 4}, {"ЕСХН", 16}, {"ПСН", 32}})
         cbTaxSystem->addItem(GetRes(text), code);
 
-    auto *closeBox = new QGroupBox(QStringLiteral("Закрытие чека:"), this);
-    auto *closeGrid = new QGridLayout(closeBox);
+    QGridLayout *closeGrid = sheet(N_("Закрытие чека"));
+    closeGrid->setColumnStretch(1, 1);
     cell = 0;
-    place(closeGrid, cell, 2, edtStringForPrint, "Текст:");
-    place(closeGrid, cell, 2, cbTaxSystem, "СНО:");
-    place(closeGrid, cell, 2, edtSumm1, "Наличн.:");
-    place(closeGrid, cell, 2, edtSumm2, "Безнал.:");
-    place(closeGrid, cell, 2, edtSumm14, "Аванс:");
-    place(closeGrid, cell, 2, edtSumm15, "Кредит:");
-    place(closeGrid, cell, 2, edtSumm16, "ВП:");
-    place(closeGrid, cell, 2, edtRoundingSumm, "Округление до рубля, коп.:");
+    place(closeGrid, cell, 1, edtStringForPrint, "Текст:");
+    place(closeGrid, cell, 1, cbTaxSystem, "СНО:");
+    place(closeGrid, cell, 1, edtSumm1, "Наличн.:");
+    place(closeGrid, cell, 1, edtSumm2, "Безнал.:");
+    place(closeGrid, cell, 1, edtSumm14, "Аванс:");
+    place(closeGrid, cell, 1, edtSumm15, "Кредит:");
+    place(closeGrid, cell, 1, edtSumm16, "ВП:");
+    place(closeGrid, cell, 1, edtRoundingSumm, "Округление до рубля, коп.:");
+
+    QGridLayout *taxGrid = sheet(N_("Налоги чека"));
+    taxGrid->setColumnStretch(1, 1);
+    taxGrid->setColumnStretch(3, 1);
+    cell = 0;
     static const char *const taxLabels[10] = {"НДС 22%, сумма:",    "НДС 10%, сумма:",    "НДС 0%, сумма:",
                                               "БЕЗ НДС, сумма:",    "НДС 22/122, сумма:", "НДС 10/110, сумма:",
                                               "НДС 5%, сумма:",     "НДС 7%, сумма:",     "НДС 5/105, сумма:",
                                               "НДС 7/107, сумма:"};
-    for (int i = 0; i < 10; ++i)
-        place(closeGrid, cell, 2, edtTaxValues[i], taxLabels[i]);
-    closeGrid->addWidget(chkAddTaxes, cell / 2, 0, 1, 4);
+    // Two pairs a row keep the tab low; a little less room between them keeps it narrow.
+    taxGrid->setHorizontalSpacing(4);
+    for (int i = 0; i < 10; ++i) {
+        edtTaxValues[i]->setMinimumWidth(40);
+        place(taxGrid, cell, 2, edtTaxValues[i], taxLabels[i]);
+    }
+    taxGrid->addWidget(chkAddTaxes, cell / 2, 0, 1, 4);
 
-    auto *buttons = new QGridLayout;
-    int b = 0;
+    QWidget *resultSheet = Groups->AddSheet(N_("Результат"));
+    memResult = CreateReportMemo(resultSheet);
+    memResult->setObjectName(QStringLiteral("memResult"));
+    resultSheet->layout()->addWidget(memResult);
+
+    // Fifteen buttons: close together so the column keeps within the window's height.
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(1);
     auto addButton = [&](const char *name, const char *caption, const char *hint, void (TfmFNOperation::*handler)(),
                          bool request = true) {
         auto *btn = new QPushButton(QString::fromUtf8(caption), this);
         btn->setObjectName(QString::fromLatin1(name));
         if (hint)
             btn->setToolTip(QString::fromLatin1(hint));
+        // The result tab comes to the front before the handler runs.
+        connect(btn, &QPushButton::clicked, this, [this] { Groups->SetActivePageIndex(Groups->PageCount() - 1); });
         if (request)
             connectRequest(btn, this, handler);
         else
             connect(btn, &QPushButton::clicked, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
-        buttons->addWidget(btn, b / 2, b % 2);
-        ++b;
+        buttons->addWidget(btn);
     };
     addButton("btnOpenCheck", "Открыть чек", "OpenCheck", &TfmFNOperation::btnOpenCheckClick);
     addButton("btnOpenCheckNDS20", "Открыть чек с НДС 20", "OpenCheckNDS20", &TfmFNOperation::btnOpenCheckNDS20Click);
@@ -232,19 +262,13 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
               &TfmFNOperation::btnRepeatDocumentClick);
     addButton("btnFNGetClearableSumm", "Запрос необнуляемых сумм", "FNGetNonClearableSumm",
               &TfmFNOperation::btnFNGetClearableSummClick);
-    auto *agentNote = new QLabel(QStringLiteral("*Данные агента указываются на закладке \"Агент\""), this);
-    agentNote->setWordWrap(true);
-    buttons->addWidget(agentNote, b / 2 + 1, 0, 1, 2);
+    buttons->addStretch();
 
-    memResult = CreateReportMemo(this);
-    memResult->setObjectName(QStringLiteral("memResult"));
-    memResult->setMinimumHeight(120);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(itemBox);
-    layout->addWidget(closeBox);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(Groups, 1);
     layout->addLayout(buttons);
-    layout->addWidget(memResult, 1);
 
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, &TfmFNOperation::UpdateForm);
     connect(cbPaymentItemSign, &QComboBox::currentIndexChanged, this, &TfmFNOperation::UpdateForm);

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class TPageControl;
 
 class TfmFNOperation : public TPage
 {
@@ -21,6 +22,8 @@ public:
 
     void UpdatePage() override;
 
+    // The input groups, the result on the last tab.
+    TPageControl *Groups;
     QPlainTextEdit *memResult;
     // Item.
     QLineEdit *edtName;

@@ -49,7 +49,7 @@ class TestEmuReceipt : public QObject
         registerAndOpenShift(*m_drv, 3);
     }
 
-    int item(double price, double quantity, int tax, int checkType = 1)
+    int item(double price, double quantity, int tax, int checkType = 1, int department = 1)
     {
         TKestrel &drv = *m_drv;
         drv.CheckType = checkType;
@@ -60,7 +60,7 @@ class TestEmuReceipt : public QObject
         drv.PaymentItemSign = 1;
         drv.ProductAssignedStatus = 0;
         drv.MeasureUnit = 0;
-        drv.Department = 1;
+        drv.Department = department;
         drv.DivisionalQuantity = false;
         drv.Summ1Enabled = false;
         drv.TaxValueEnabled = false;
@@ -90,6 +90,47 @@ private Q_SLOTS:
         m_drv = std::make_unique<TKestrel>();
     }
     void cleanup() { m_drv.reset(); }
+
+    // A closed receipt adds its departments, taxes and operation register to the shift totals
+    // the X report prints; a cancelled one adds nothing; the Z report clears them.
+    void closedReceiptsFeedTheShiftReports()
+    {
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(item(100, 2, 1, 1, 1), 0);
+        QCOMPARE(item(55.5, 1, 2, 1, 3), 0);
+        QCOMPARE(close(300, 0), 0);
+        // Cancelled: none of its 1000.00 in department 5 reaches the totals.
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(item(1000, 1, 1, 1, 5), 0);
+        QCOMPARE(drv.SysAdminCancelCheck(), 0);
+
+        Control::clearPaper();
+        QCOMPARE(drv.PrintReportWithoutCleaning(), 0);
+        const QStringList x = Control::printedLines();
+        for (const char *line : {"ОТЧЕТ БЕЗ ГАШЕНИЯ", "ОПЕРАЦИЙ: 2", "ИТОГ: 255.50", "ОТДЕЛ 1: 1 / 200.00",
+                                 "ОТДЕЛ 3: 1 / 55.50", "НАЛОГ 1: 1 / 36.07", "НАЛОГ 2: 1 / 5.05",
+                                 "РЕГИСТР 1: 1 / 255.50"})
+            QVERIFY2(x.contains(QString::fromUtf8(line)), line);
+        for (const QString &line : x)
+            QVERIFY2(!line.startsWith(QStringLiteral("ОТДЕЛ 5")) && !line.contains(QStringLiteral("1000.00")),
+                     qPrintable(line));
+
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        QCOMPARE(fiscal::state().sessionState, 0);
+        Control::clearPaper();
+        QCOMPARE(drv.PrintReportWithoutCleaning(), 0);
+        const QStringList after = Control::printedLines();
+        QVERIFY(after.contains(QStringLiteral("ИТОГ: 0.00")));
+        QCOMPARE(after.count(QStringLiteral("НЕТ ДАННЫХ")), 3); // departments, taxes, registers
+        for (const QString &line : after)
+            QVERIFY2(!line.startsWith(QStringLiteral("ОТДЕЛ ")) && !line.startsWith(QStringLiteral("НАЛОГ "))
+                         && !line.startsWith(QStringLiteral("РЕГИСТР ")),
+                     qPrintable(line));
+    }
 
     void receiptNeedsAnOpenShift()
     {

@@ -8,6 +8,7 @@
 #include "kestrel/emulator/EmuFiscal.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/fiscal/fmuReasonCodes.h"
+#include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/widgets/MessageBoxes.h"
 
@@ -67,6 +68,35 @@ private Q_SLOTS:
     {
         FreeReasonCodes();
         m_env->finish();
+    }
+
+    // The region lists of the time zones are in the catalogue; the hint shows their lines
+    // CR LF separated in either language.
+    void timeZoneHintsAreTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("regions");
+        QTest::newRow("RU") << "RU" << "3-я часовая зона (МСК+1, московское время плюс 1 час, UTC+4):"
+                            << "Удмуртская Республика, Астраханская область, Самарская область, Саратовская область и Ульяновская область";
+        QTest::newRow("EN") << "EN" << "Time zone 3 (MSK+1, Moscow time plus 1 hour, UTC+4):"
+                            << "Udmurt Republic, Astrakhan Region, Samara Region, Saratov Region and Ulyanovsk Region";
+    }
+    void timeZoneHintsAreTranslated()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, first);
+        QFETCH(QString, regions);
+        const auto restore = qScopeGuard([] { UseLanguage(QStringLiteral("RU")); });
+        BindTranslationDomain();
+        UseLanguage(language);
+        TfmFNFiscalization page;
+        page.cbTimeZone->setCurrentIndex(2);
+        QCOMPARE(page.cbTimeZone->toolTip(), first + QStringLiteral("\r\n") + regions);
+        page.cbTimeZone->setCurrentIndex(1);
+        const QStringList lines = page.cbTimeZone->toolTip().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 15);
+        QVERIFY(!page.cbTimeZone->toolTip().remove(QStringLiteral("\r\n")).contains(QLatin1Char('\n')));
     }
 
     void registrationWritesTablesAndRestoresTimeout()
