@@ -1,6 +1,17 @@
+# Precompiled headers: the Qt and standard headers nearly every unit includes. Each library
+# builds its own, as the Qt modules it links bring their own -D and include flags.
+set(TESSEL_PCH_CORE
+    <QString> <QByteArray> <QList> <QHash> <QMap> <QVariant> <QObject> <QDateTime> <QStringList>
+    <memory> <functional> <vector> <optional>)
+set(TESSEL_PCH_WIDGETS
+    <QWidget> <QLabel> <QLineEdit> <QPushButton> <QCheckBox> <QComboBox> <QBoxLayout>
+    <QGridLayout> <QGroupBox> <QPlainTextEdit> <QSpinBox>)
+
 # A library made of every source in its folders, so new units need no build edits.
+# WIDGETS marks a library that uses QtWidgets (directly or through the libraries it links):
+# its precompiled header takes the common widgets headers as well.
 function(tessel_library name)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "" "DIRS;LIBS" ${ARGN})
     set(sources "")
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB found CONFIGURE_DEPENDS
@@ -16,4 +27,10 @@ function(tessel_library name)
     # Headers are included by their path from the source root ("kestrel/TKestrel.h").
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    if(TESSEL_PCH)
+        target_precompile_headers(${name} PRIVATE ${TESSEL_PCH_CORE})
+        if(ARG_WIDGETS)
+            target_precompile_headers(${name} PRIVATE ${TESSEL_PCH_WIDGETS})
+        endif()
+    endif()
 endfunction()

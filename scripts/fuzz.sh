@@ -15,7 +15,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-      -DTESSEL_FUZZ=ON -DTESSEL_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" "${launcher[@]}"
+      -DTESSEL_FUZZ=ON -DTESSEL_BENCHMARKS=OFF -DTESSEL_PCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" "${launcher[@]}"
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 # Every input that once failed, and every seed, first: a regression fails here in seconds.
 ctest --test-dir "$build" -R '^fuzz_replay_' --output-on-failure
