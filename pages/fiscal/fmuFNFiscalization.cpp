@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNFiscalization.h"
 
+#include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/ResultTabButton.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
@@ -254,11 +255,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     buttons->addWidget(hint);
     buttons->addStretch();
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(Groups, 1);
-    layout->addLayout(buttons);
+    LayOutGroupsAndButtons(this, Groups, buttons);
 
     // Setting a box from a read value counts as a click: the masks follow every change.
     for (QCheckBox *box : chbTax)

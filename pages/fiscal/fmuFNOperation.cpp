@@ -257,11 +257,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
               &TfmFNOperation::btnFNGetClearableSummClick);
     buttons->addStretch();
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(Groups, 1);
-    layout->addLayout(buttons);
+    LayOutGroupsAndButtons(this, Groups, buttons);
 
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, &TfmFNOperation::UpdateForm);
     connect(cbPaymentItemSign, &QComboBox::currentIndexChanged, this, &TfmFNOperation::UpdateForm);
