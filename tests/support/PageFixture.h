@@ -8,6 +8,7 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -40,4 +41,11 @@ inline void clickButton(QWidget &form, const char *name)
     auto *btn = form.findChild<QPushButton *>(QString::fromLatin1(name));
     QVERIFY2(btn, name);
     btn->click();
+}
+
+// The memo's lines; an empty memo has none.
+inline QStringList memoLines(const QPlainTextEdit *memo)
+{
+    const QString text = memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }

@@ -25,12 +25,6 @@ namespace rc = kestrel::rc;
 
 namespace {
 
-QStringList memoLines(const QPlainTextEdit *memo)
-{
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 // Prints count receipt lines "line 0".. after clearing the print buffer.
 void fillBuffer(int count)
 {

@@ -22,12 +22,6 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-QStringList memoLines(const TfmReports &page)
-{
-    const QString text = page.memResult->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 void fiscalMode(int sessionState)
 {
     fiscal::updateState([sessionState](fiscal::FnState &s) {
@@ -133,7 +127,7 @@ private Q_SLOTS:
         TfmReports page;
         page.btnOpenSession->click();
         QCOMPARE(Driver().ResultCode.value(), 0);
-        QCOMPARE(memoLines(page), QStringList{QStringLiteral(" Состояние обновления ключей:")} + expected);
+        QCOMPARE(memoLines(page.memResult), QStringList{QStringLiteral(" Состояние обновления ключей:")} + expected);
     }
 
     void openSessionOnOtherModelsAndFailures()
@@ -175,7 +169,7 @@ private Q_SLOTS:
         TfmReports page;
         page.btnFNBuildCalculationStateReport->click();
         QCOMPARE(Driver().ResultCode.value(), 0);
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.memResult);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(1), line(QStringLiteral("Фискальный признак"), QStringLiteral("4294967295")));
         QCOMPARE(lines.at(2), line(QStringLiteral("Кол-во неподтвержденных документов"), QStringLiteral("1")));
