@@ -8,6 +8,7 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -33,6 +34,32 @@ public:
     }
 
     std::unique_ptr<ScriptedMessageBoxes> boxes;
+};
+
+// A page test: one PageFixture for the program, started before and finished after every test
+// function. A test's own set-up runs in started(), its own undoing in finishing().
+class PageTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    virtual void started() {}
+    virtual void finishing() {}
+
+    std::unique_ptr<PageFixture> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
+    void init()
+    {
+        m_env->start();
+        started();
+    }
+    void cleanup()
+    {
+        finishing();
+        m_env->finish();
+    }
 };
 
 // Clicks the form's button of that object name; a missing button fails the test.

@@ -39,16 +39,11 @@ void fillBuffer(int count)
 
 } // namespace
 
-class tst_fmuPrintPages : public QObject
+class tst_fmuPrintPages : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void titleShowsTheThroughNumberOrNothing()
     {
         TfmPrintHeader page;

@@ -37,16 +37,11 @@ QString line(const QString &label, const QString &value)
 
 } // namespace
 
-class tst_fmuReports : public QObject
+class tst_fmuReports : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     // Each report button calls its operation and shows nothing in the memo.
     void reportButtons_data()
     {

@@ -70,10 +70,9 @@ public:
 
 } // namespace
 
-class tst_fmuCashControl : public QObject
+class tst_fmuCashControl : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
     static void protocols()
     {
@@ -83,10 +82,6 @@ class tst_fmuCashControl : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void controls()
     {
         TfmCashControl page;

@@ -27,16 +27,11 @@ const QString Heading = QStringLiteral("Неподдерживаемые ком�
 
 } // namespace
 
-class tst_fmuCommand : public QObject
+class tst_fmuCommand : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void controls()
     {
         TfmCommand page;

@@ -64,20 +64,16 @@ QString value(const QString &label, int width, const QString &v)
 
 } // namespace
 
-class tst_fmuDeviceStatus : public QObject
+class tst_fmuDeviceStatus : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup()
+    void finishing() override
     {
         kestrel::setTablesDialog(nullptr);
-        m_env->finish();
     }
 
+private Q_SLOTS:
     void controls()
     {
         TfmDeviceStatus page;
