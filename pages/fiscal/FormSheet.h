@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 
 inline QGridLayout *AddFormSheet(TPageControl *Control, const QString &Caption, int Spacing)
 {
@@ -16,4 +17,14 @@ inline QGridLayout *AddFormSheet(TPageControl *Control, const QString &Caption, 
     box->addLayout(grid);
     box->addStretch(1);
     return grid;
+}
+
+// A page of input groups with a column of buttons at its right; the groups take the spare width.
+inline void LayOutGroupsAndButtons(QWidget *Page, TPageControl *Control, QLayout *Buttons)
+{
+    auto *layout = new QHBoxLayout(Page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(Control, 1);
+    layout->addLayout(Buttons);
 }

@@ -107,11 +107,7 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
     addButton("btnSendSupplierData", "Передать данные поставщика", &TfmFNAgent::btnSendSupplierDataClick);
 
     buttons->addStretch();
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(Groups, 1);
-    layout->addLayout(buttons);
+    LayOutGroupsAndButtons(this, Groups, buttons);
     UpdateView();
 }
 

@@ -1,5 +1,7 @@
 #include "pages/fiscal/fmuFNFiscalization.h"
 
+#include "pages/fiscal/FormSheet.h"
+#include "pages/fiscal/ResultTabButton.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuReasonCodes.h"
@@ -230,15 +232,8 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     buttons->setSpacing(4);
     auto addButton = [&](const char *name, const char *caption, const char *hint, void (TfmFNFiscalization::*handler)(),
                          bool request) {
-        auto *btn = new QPushButton(QString::fromUtf8(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        btn->setToolTip(QString::fromUtf8(hint));
-        // The report tab comes to the front before the handler runs.
-        connect(btn, &QPushButton::clicked, this, [this] { Groups->SetActivePageIndex(Groups->PageCount() - 1); });
-        if (request)
-            connectRequest(btn, this, handler);
-        else
-            connect(btn, &QPushButton::clicked, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+        auto *btn = NewResultTabButton(this, Groups, name, QString::fromUtf8(caption), QString::fromUtf8(hint), handler,
+                                       request);
         buttons->addWidget(btn);
     };
     addButton("btnBeginRegistration", N_NOOP("Начать отчет о регистрации ККТ"), "FNBeginRegistrationReport",
@@ -260,11 +255,7 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     buttons->addWidget(hint);
     buttons->addStretch();
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(Groups, 1);
-    layout->addLayout(buttons);
+    LayOutGroupsAndButtons(this, Groups, buttons);
 
     // Setting a box from a read value counts as a click: the masks follow every change.
     for (QCheckBox *box : chbTax)

@@ -1,6 +1,7 @@
 #include "pages/fiscal/fmuFNOperation.h"
 
 #include "pages/fiscal/FormSheet.h"
+#include "pages/fiscal/ResultTabButton.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNAgent.h"
@@ -229,16 +230,8 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
     buttons->setSpacing(1);
     auto addButton = [&](const char *name, const char *caption, const char *hint, void (TfmFNOperation::*handler)(),
                          bool request = true) {
-        auto *btn = new QPushButton(QString::fromUtf8(caption), this);
-        btn->setObjectName(QString::fromLatin1(name));
-        if (hint)
-            btn->setToolTip(QString::fromLatin1(hint));
-        // The result tab comes to the front before the handler runs.
-        connect(btn, &QPushButton::clicked, this, [this] { Groups->SetActivePageIndex(Groups->PageCount() - 1); });
-        if (request)
-            connectRequest(btn, this, handler);
-        else
-            connect(btn, &QPushButton::clicked, this, [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+        auto *btn =
+            NewResultTabButton(this, Groups, name, QString::fromUtf8(caption), QString::fromLatin1(hint), handler, request);
         buttons->addWidget(btn);
     };
     addButton("btnOpenCheck", "Открыть чек", "OpenCheck", &TfmFNOperation::btnOpenCheckClick);
@@ -264,11 +257,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
               &TfmFNOperation::btnFNGetClearableSummClick);
     buttons->addStretch();
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(Groups, 1);
-    layout->addLayout(buttons);
+    LayOutGroupsAndButtons(this, Groups, buttons);
 
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, &TfmFNOperation::UpdateForm);
     connect(cbPaymentItemSign, &QComboBox::currentIndexChanged, this, &TfmFNOperation::UpdateForm);

@@ -8,6 +8,8 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -34,10 +36,43 @@ public:
     std::unique_ptr<ScriptedMessageBoxes> boxes;
 };
 
+// A page test: one PageFixture for the program, started before and finished after every test
+// function. A test's own set-up runs in started(), its own undoing in finishing().
+class PageTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    virtual void started() {}
+    virtual void finishing() {}
+
+    std::unique_ptr<PageFixture> m_env;
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
+    void init()
+    {
+        m_env->start();
+        started();
+    }
+    void cleanup()
+    {
+        finishing();
+        m_env->finish();
+    }
+};
+
 // Clicks the form's button of that object name; a missing button fails the test.
 inline void clickButton(QWidget &form, const char *name)
 {
     auto *btn = form.findChild<QPushButton *>(QString::fromLatin1(name));
     QVERIFY2(btn, name);
     btn->click();
+}
+
+// The memo's lines; an empty memo has none.
+inline QStringList memoLines(const QPlainTextEdit *memo)
+{
+    const QString text = memo->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }

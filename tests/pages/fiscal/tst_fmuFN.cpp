@@ -40,16 +40,11 @@ void registerKkt(int taxType = 1)
 
 } // namespace
 
-class tst_fmuFN : public QObject
+class tst_fmuFN : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void statusReportOfAWorkingFN()
     {
         fiscal::updateState([](fiscal::FnState &s) {

@@ -53,20 +53,16 @@ void untickAll(TfmFNAgent &page)
 
 } // namespace
 
-class tst_fmuFNAgent : public QObject
+class tst_fmuFNAgent : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init()
+    void started() override
     {
-        m_env->start();
         Control::clearCalls();
     }
-    void cleanup() { m_env->finish(); }
 
+private Q_SLOTS:
     void phoneSplitter_data()
     {
         QTest::addColumn<QString>("text");

@@ -50,26 +50,22 @@ void fillRegistration(TfmFNFiscalization &page)
 
 } // namespace
 
-class tst_fmuFNFiscalization : public QObject
+class tst_fmuFNFiscalization : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init()
+    void started() override
     {
-        m_env->start();
         m_env->setSerial(QStringLiteral("12345"));
         Driver().Timeout = 3000;
         Control::clearCalls();
     }
-    void cleanup()
+    void finishing() override
     {
         FreeReasonCodes();
-        m_env->finish();
     }
 
+private Q_SLOTS:
     // The region lists of the time zones are in the catalogue; the hint shows their lines
     // CR LF separated in either language.
     void timeZoneHintsAreTranslated_data()

@@ -33,24 +33,20 @@ void selectCode(QComboBox *box, int code) { box->setCurrentIndex(box->findData(c
 
 } // namespace
 
-class tst_fmuFNOperation : public QObject
+class tst_fmuFNOperation : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init()
+    void started() override
     {
-        m_env->start();
         Control::clearCalls();
     }
-    void cleanup()
+    void finishing() override
     {
         FreeExPayments();
-        m_env->finish();
     }
 
+private Q_SLOTS:
     void itemProperties_data()
     {
         QTest::addColumn<int>("typeIndex");

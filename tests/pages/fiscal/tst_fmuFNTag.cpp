@@ -15,20 +15,16 @@
 
 using kestrel::emu::Control;
 
-class tst_fmuFNTag : public QObject
+class tst_fmuFNTag : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init()
+    void started() override
     {
-        m_env->start();
         Control::clearCalls();
     }
-    void cleanup() { m_env->finish(); }
 
+private Q_SLOTS:
     void typeTable_data()
     {
         QTest::addColumn<int>("index");

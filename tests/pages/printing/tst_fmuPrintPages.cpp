@@ -25,12 +25,6 @@ namespace rc = kestrel::rc;
 
 namespace {
 
-QStringList memoLines(const QPlainTextEdit *memo)
-{
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 // Prints count receipt lines "line 0".. after clearing the print buffer.
 void fillBuffer(int count)
 {
@@ -45,16 +39,11 @@ void fillBuffer(int count)
 
 } // namespace
 
-class tst_fmuPrintPages : public QObject
+class tst_fmuPrintPages : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void titleShowsTheThroughNumberOrNothing()
     {
         TfmPrintHeader page;

@@ -45,16 +45,11 @@ struct FakeClock
 
 } // namespace
 
-class tst_fmuPrintTest : public QObject
+class tst_fmuPrintTest : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     // Another program holds the port: every pass waits 100 ms, nothing prints, no error.
     void portAlwaysHeldElsewhere()
     {

@@ -25,16 +25,11 @@ using kestrel::Op;
 using kestrel::emu::Control;
 namespace rc = kestrel::rc;
 
-class tst_fmuPrintText : public QObject
+class tst_fmuPrintText : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void defaults()
     {
         TfmPrintText page;

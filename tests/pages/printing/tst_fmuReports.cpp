@@ -22,12 +22,6 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-QStringList memoLines(const TfmReports &page)
-{
-    const QString text = page.memResult->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 void fiscalMode(int sessionState)
 {
     fiscal::updateState([sessionState](fiscal::FnState &s) {
@@ -43,16 +37,11 @@ QString line(const QString &label, const QString &value)
 
 } // namespace
 
-class tst_fmuReports : public QObject
+class tst_fmuReports : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     // Each report button calls its operation and shows nothing in the memo.
     void reportButtons_data()
     {
@@ -133,7 +122,7 @@ private Q_SLOTS:
         TfmReports page;
         page.btnOpenSession->click();
         QCOMPARE(Driver().ResultCode.value(), 0);
-        QCOMPARE(memoLines(page), QStringList{QStringLiteral(" Состояние обновления ключей:")} + expected);
+        QCOMPARE(memoLines(page.memResult), QStringList{QStringLiteral(" Состояние обновления ключей:")} + expected);
     }
 
     void openSessionOnOtherModelsAndFailures()
@@ -175,7 +164,7 @@ private Q_SLOTS:
         TfmReports page;
         page.btnFNBuildCalculationStateReport->click();
         QCOMPARE(Driver().ResultCode.value(), 0);
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.memResult);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.at(1), line(QStringLiteral("Фискальный признак"), QStringLiteral("4294967295")));
         QCOMPARE(lines.at(2), line(QStringLiteral("Кол-во неподтвержденных документов"), QStringLiteral("1")));

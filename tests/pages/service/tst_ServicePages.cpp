@@ -44,16 +44,11 @@ void openReceipt()
 
 } // namespace
 
-class tst_ServicePages : public QObject
+class tst_ServicePages : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     // The tabs of the group "Сервис", in order.
     void placedInThePageTree()
     {

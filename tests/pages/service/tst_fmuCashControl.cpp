@@ -22,12 +22,6 @@ using namespace cashcontrol;
 
 namespace {
 
-QStringList memoLines(const TfmCashControl &page)
-{
-    const QString text = page.Memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 // A page listening on a free loopback port, and a sender for it.
 class Listener
 {
@@ -76,10 +70,9 @@ public:
 
 } // namespace
 
-class tst_fmuCashControl : public QObject
+class tst_fmuCashControl : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
     static void protocols()
     {
@@ -89,10 +82,6 @@ class tst_fmuCashControl : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void controls()
     {
         TfmCashControl page;
@@ -146,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(l.open());
         for (int i = 0; i < arrivals.size(); ++i)
             QVERIFY(l.send(arrivals[i], counts[i]));
-        QCOMPARE(memoLines(l.page), memo);
+        QCOMPARE(memoLines(l.page.Memo), memo);
         QCOMPARE(l.page.lblLineCount->text(), QStringLiteral("Количество пакетов: %1").arg(memo.size()));
     }
 
@@ -162,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(l.send("\x80\xE0\r\n", 1));
         l.page.chbCP866->setChecked(false);
         QVERIFY(l.send("\x80\xE0\r\n", 1));
-        QCOMPARE(memoLines(l.page), (QStringList{QStringLiteral("Ар"), QStringLiteral("Ђа")}));
+        QCOMPARE(memoLines(l.page.Memo), (QStringList{QStringLiteral("Ар"), QStringLiteral("Ђа")}));
     }
 
     void hiddenDataAreCounted()
@@ -185,7 +174,7 @@ private Q_SLOTS:
         l.page.btnClear->click();
         QVERIFY(l.page.Memo->toPlainText().isEmpty());
         QVERIFY(l.send("c\n", 1));
-        QCOMPARE(memoLines(l.page), QStringList{"c"});
+        QCOMPARE(memoLines(l.page.Memo), QStringList{"c"});
         QCOMPARE(l.page.lblLineCount->text(), QStringLiteral("Количество пакетов: 3"));
 
         l.page.btnClosePort->click();
@@ -256,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(l.page.ClientCount(), 0);
         QTRY_COMPARE(l.sender.state(), QAbstractSocket::UnconnectedState);
         QVERIFY(!l.page.TcpServer()->isListening());
-        QCOMPARE(memoLines(l.page), QStringList{"a"});
+        QCOMPARE(memoLines(l.page.Memo), QStringList{"a"});
     }
 
     void theSeventeenthConnectionIsClosed()
@@ -291,7 +280,7 @@ private Q_SLOTS:
         const QByteArray data = QByteArray(200 * 1024, 'y') + "END";
         l.sender.write(data);
         QTRY_VERIFY(l.page.Memo->document()->lastBlock().text().endsWith(QLatin1String("END")));
-        const QStringList lines = memoLines(l.page);
+        const QStringList lines = memoLines(l.page.Memo);
         QVERIFY(lines.size() >= 4);
         QCOMPARE(l.page.LineCount(), lines.size());
         for (const QString &line : lines)

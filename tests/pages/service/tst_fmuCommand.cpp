@@ -23,26 +23,15 @@ namespace rc = kestrel::rc;
 
 namespace {
 
-QStringList memoLines(const TfmCommand &page)
-{
-    const QString text = page.memOut->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 const QString Heading = QStringLiteral("Неподдерживаемые команды");
 
 } // namespace
 
-class tst_fmuCommand : public QObject
+class tst_fmuCommand : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void controls()
     {
         TfmCommand page;
@@ -158,7 +147,7 @@ private Q_SLOTS:
         for (int code = 0; code < 256; ++code)
             if (code != 0x16)
                 expected << QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
-        QCOMPARE(memoLines(page), expected);
+        QCOMPARE(memoLines(page.memOut), expected);
         QVERIFY(!expected.contains(QStringLiteral("16")));
         QCOMPARE(Control::calls(Op::ExchangeBytes).size(), 255);
         QVERIFY(page.btnUnsupportedCommands->isEnabled());
@@ -170,7 +159,7 @@ private Q_SLOTS:
     {
         TfmCommand page;
         clickButton(page, "btnUnsupportedCommands");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.memOut);
         QCOMPARE(lines.size(), 1 + 255 - 4);
         QCOMPARE(lines.first(), Heading);
         for (const char *known : {"10", "13", "16", "FC", "FE"})
@@ -186,7 +175,7 @@ private Q_SLOTS:
         Control::injectResult(Op::ExchangeBytes, -1);
         TfmCommand page;
         clickButton(page, "btnUnsupportedCommands");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.memOut);
         QCOMPARE(lines.size(), 1 + 63 + 1);
         QCOMPARE(lines.at(63), QStringLiteral("3F"));
         QCOMPARE(lines.last(), QStringLiteral("Error: FFFFFFFF"));
@@ -199,7 +188,7 @@ private Q_SLOTS:
         Control::setPresent(kestrel::emu::MainDevice, false);
         TfmCommand page;
         clickButton(page, "btnUnsupportedCommands");
-        QCOMPARE(memoLines(page), (QStringList{Heading, QStringLiteral("Error: FFFFFFFF")}));
+        QCOMPARE(memoLines(page.memOut), (QStringList{Heading, QStringLiteral("Error: FFFFFFFF")}));
         QVERIFY(Control::calls(Op::ExchangeBytes).isEmpty());
     }
 
@@ -273,7 +262,7 @@ private Q_SLOTS:
         page->btnUnsupportedCommands->click();
         QVERIFY(running);
         QVERIFY(visibleAfterClose);
-        QCOMPARE(memoLines(*page).size(), 256);
+        QCOMPARE(memoLines(page->memOut).size(), 256);
         QTRY_VERIFY(!fm.isVisible());
         // Closing with no loop running is immediate.
         fm.show();

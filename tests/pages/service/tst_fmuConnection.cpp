@@ -21,10 +21,9 @@ using kestrel::Op;
 using kestrel::emu::Control;
 namespace rc = kestrel::rc;
 
-class tst_fmuConnection : public QObject
+class tst_fmuConnection : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
     static std::unique_ptr<TfmConnection> newPage()
     {
@@ -34,10 +33,6 @@ class tst_fmuConnection : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void placedInThePageTree()
     {
         TfmMain fm;

@@ -27,12 +27,6 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-QStringList memoLines(const TfmDeviceStatus &page)
-{
-    const QString text = page.Memo->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 bool hasLine(const QStringList &lines, const QString &start)
 {
     for (const QString &l : lines)
@@ -70,20 +64,16 @@ QString value(const QString &label, int width, const QString &v)
 
 } // namespace
 
-class tst_fmuDeviceStatus : public QObject
+class tst_fmuDeviceStatus : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup()
+    void finishing() override
     {
         kestrel::setTablesDialog(nullptr);
-        m_env->finish();
     }
 
+private Q_SLOTS:
     void controls()
     {
         TfmDeviceStatus page;
@@ -164,7 +154,7 @@ private Q_SLOTS:
         TfmDeviceStatus page;
         page.Memo->setPlainText(QStringLiteral("old"));
         clickButton(page, "btnEcrStatus");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.value(0), QString());
         QCOMPARE(lines.value(2), QStringLiteral(" Запрос состояния:"));
         QCOMPARE(lines.value(4), QStringLiteral(" Режим: "));
@@ -211,7 +201,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         clickButton(page, "btnEcrStatus");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         const int reported = bits | status::FlagPointPosition; // two decimals by default
         QCOMPARE(lineOf(lines, QStringLiteral(" Флаги кассовой техники")),
                  value(QStringLiteral("Флаги кассовой техники"), 26,
@@ -256,7 +246,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         clickButton(page, "btnShortEcrStatus");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.value(2), QStringLiteral(" Краткий запрос состояния:"));
         QCOMPARE(lines.value(5), QStringLiteral(" 4, Закрытая смена"));
         QCOMPARE(lineOf(lines, QStringLiteral(" Напряжение батареи, В")),
@@ -285,7 +275,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         clickButton(page, "btnShortEcrStatus");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lineOf(lines, QStringLiteral(" Статус обновления ключей")),
                  value(QStringLiteral("Статус обновления ключей"), 26, QStringLiteral("0, ")));
         QCOMPARE(lineOf(lines, QStringLiteral(" Код ошибки при обновлении ключей")),
@@ -321,7 +311,7 @@ private Q_SLOTS:
     {
         TfmDeviceStatus page;
         clickButton(page, "btnDeviceMetrics");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.value(2), QStringLiteral(" Параметры принтера:"));
         QCOMPARE(lines.value(4), QStringLiteral(" Кодовая страница    : 0, Русский"));
         QCOMPARE(lines.value(5), QStringLiteral(" Описание устройства : ОРВЕЛЛА-Ф"));
@@ -333,7 +323,7 @@ private Q_SLOTS:
     {
         TfmDeviceStatus page;
         clickButton(page, "btnGetModelParams");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.value(2), QStringLiteral(" Параметры Модели:"));
         QCOMPARE(lines.size(), 4 + Driver().ModelParamCount.value());
         QVERIFY(lines.contains(value(QStringLiteral("  32. Идентификатор модели"), 44, QStringLiteral("37"))));
@@ -351,7 +341,7 @@ private Q_SLOTS:
         });
         TfmDeviceStatus page;
         clickButton(page, "btnGetModelParams");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.value(2), QStringLiteral(" Параметры Модели:"));
     }
@@ -360,7 +350,7 @@ private Q_SLOTS:
     {
         TfmDeviceStatus page;
         clickButton(page, "btnErrorList");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.value(2), QStringLiteral(" Описания ошибок"));
         QCOMPARE(lines.size(), 4 + 256);
         QCOMPARE(lines.value(4), QStringLiteral(" 00: Ошибок нет"));
@@ -376,7 +366,7 @@ private Q_SLOTS:
         Control::injectResult(Op::ReadErrorDescription, kestrel::rc::BadParams);
         TfmDeviceStatus page;
         clickButton(page, "btnErrorList");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.size(), 4 + 10);
         QVERIFY(lines.last().startsWith(QStringLiteral(" 09: ")));
         QCOMPARE(Driver().ResultCode.value(), kestrel::rc::BadParams);
@@ -386,7 +376,7 @@ private Q_SLOTS:
     {
         TfmDeviceStatus page;
         clickButton(page, "btnDriverVersion");
-        const QStringList lines = memoLines(page);
+        const QStringList lines = memoLines(page.Memo);
         QCOMPARE(lines.value(2), QStringLiteral(" Версия драйвера:"));
         QCOMPARE(lines.value(4), value(QStringLiteral("Версия"), 14, QString::number(Driver().DriverMajorVersion)));
         QCOMPARE(lines.value(8), value(QStringLiteral("Полная версия"), 14, Driver().DriverVersion.value()));
@@ -427,7 +417,7 @@ private Q_SLOTS:
     {
         TfmDeviceStatus page;
         clickButton(page, "btnSerial");
-        QCOMPARE(memoLines(page), QStringList{value(QStringLiteral("Заводской номер"), 26, QStringLiteral("0000000000123456"))});
+        QCOMPARE(memoLines(page.Memo), QStringList{value(QStringLiteral("Заводской номер"), 26, QStringLiteral("0000000000123456"))});
     }
 
     // A serial number from another call is not shown as read when the read fails.
@@ -438,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(Driver().SerialNumber.value(), QStringLiteral("0000000000123456"));
         Control::injectResult(Op::ReadSerialNumber, kestrel::rc::NoLink);
         clickButton(page, "btnSerial");
-        QCOMPARE(memoLines(page), QStringList{value(QStringLiteral("Заводской номер"), 26, QStringLiteral("не введен"))});
+        QCOMPARE(memoLines(page.Memo), QStringList{value(QStringLiteral("Заводской номер"), 26, QStringLiteral("не введен"))});
         QCOMPARE(Driver().ResultCode.value(), kestrel::rc::NoLink);
     }
 };

@@ -25,10 +25,9 @@ using kestrel::emu::Control;
 using kestrel::emu::MainDevice;
 namespace rc = kestrel::rc;
 
-class tst_fmuLogicDevice : public QObject
+class tst_fmuLogicDevice : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
 
     static std::unique_ptr<TfmLogicDevice> newPage()
     {
@@ -37,15 +36,12 @@ class tst_fmuLogicDevice : public QObject
         return page;
     }
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init()
+    void started() override
     {
-        m_env->start();
         kestrel::settingsStore().remove(QStringLiteral("LogicalDevices"));
     }
-    void cleanup() { m_env->finish(); }
 
+private Q_SLOTS:
     void placedInThePageTree()
     {
         TfmMain fm;

@@ -59,10 +59,9 @@ const QString Key = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 
 } // namespace
 
-class tst_fmuSDCard : public QObject
+class tst_fmuSDCard : public PageTest
 {
     Q_OBJECT
-    std::unique_ptr<PageFixture> m_env;
     QTemporaryDir m_dir;
 
     QString writeFile(qsizetype size)
@@ -75,10 +74,6 @@ class tst_fmuSDCard : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-    void init() { m_env->start(); }
-    void cleanup() { m_env->finish(); }
-
     void placedInThePageTree()
     {
         TfmMain fm;

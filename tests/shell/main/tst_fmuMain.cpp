@@ -58,11 +58,9 @@ const QString kPasswordMessage = QStringLiteral("Некорректное зна
 
 } // namespace
 
-class tst_fmuMain : public QObject
+class tst_fmuMain : public PageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<PageFixture> m_env;
 
     static QString baseCaption()
     {
@@ -74,17 +72,12 @@ class tst_fmuMain : public QObject
         QTest::keySequence(w, keys);
     }
 
-private Q_SLOTS:
-    void initTestCase() { m_env = std::make_unique<PageFixture>(); }
-
-    void init() { m_env->start(); }
-
-    void cleanup()
+    void finishing() override
     {
         kestrel::setPropertiesDialog(nullptr);
-        m_env->finish();
     }
 
+private Q_SLOTS:
     void startsWithoutStoredSettings()
     {
         TfmMain fm;
