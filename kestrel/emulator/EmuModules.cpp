@@ -27,6 +27,9 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFontOps(Engine &e);
+void registerPresenterOps(Engine &e);
+void registerIbmOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -50,6 +53,9 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerFontOps(e);
+    registerPresenterOps(e); // wraps the status queries
+    registerIbmOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }

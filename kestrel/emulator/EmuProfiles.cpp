@@ -445,6 +445,21 @@ Profiles buildProfiles()
     oldFw.tables[18].fields = oldFw.tables[18].fields.mid(0, 14);
     r.list << oldFw;
 
+    // A kiosk model: a receipt presenter with its paper sensors and commands.
+    ModelProfile kiosk = std;
+    kiosk.id = QStringLiteral("presenter");
+    kiosk.name = QStringLiteral("ОРВЕЛЛА-Ф КИОСК");
+    for (int n : {15, 16, 17, 18})
+        kiosk.params.insert(n, true);
+    r.list << kiosk;
+
+    // A model that also works as a printer in IBM printer mode.
+    ModelProfile ibm = std;
+    ibm.id = QStringLiteral("ibm");
+    ibm.name = QStringLiteral("ОРВЕЛЛА-Ф IBM");
+    ibm.ibmPrinter = true;
+    r.list << ibm;
+
     for (ModelProfile &p : r.list)
         for (const auto &fn : engine().profileAdjusters())
             fn(p);

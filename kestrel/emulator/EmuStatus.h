@@ -80,6 +80,8 @@ void save(Device &dev, const DeviceStatus &s);
 int ecrFlags(Device &dev, const DeviceStatus &s);
 int fmFlags(Device &dev, const DeviceStatus &s);
 int ecrMode(Device &dev, const DeviceStatus &s);
+// The open shift began more than 24 hours ago on the register clock.
+bool shiftExpired(Device &dev);
 
 QString modeDescription(int mode);
 QString advancedModeDescription(int mode);
