@@ -36,3 +36,18 @@ void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Ca
     if (Caret == TReportCaret::Start)
         Memo->moveCursor(QTextCursor::Start);
 }
+
+void ShowReport(QPlainTextEdit *Memo, const QStringList &Lines, TReportCaret Caret)
+{
+    TReportLines Report;
+    for (const QString &line : Lines)
+        Report.AddRaw(line);
+    ShowReport(Memo, Report, Caret);
+}
+
+TMemoUpdateLock::TMemoUpdateLock(QPlainTextEdit *Memo) : FMemo(Memo), FWasEnabled(Memo->updatesEnabled())
+{
+    FMemo->setUpdatesEnabled(false);
+}
+
+TMemoUpdateLock::~TMemoUpdateLock() { FMemo->setUpdatesEnabled(FWasEnabled); }

@@ -4,6 +4,9 @@
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuFont.h"
+#include "pages/printing/fmuIBMPrinter.h"
+#include "pages/printing/fmuPresenter.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
@@ -11,6 +14,7 @@
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuReports.h"
+#include "pages/printing/fmuTestEncoding.h"
 #include "pages/fiscal/fmuFNOperation.h"
 #include "pages/fiscal/fmuFNTag.h"
 #include "pages/service/fmuAuthKey.h"
@@ -51,8 +55,10 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintBuffer>(Group);
     AddTabItem<TfmPrintOperations>(Group);
     AddTabItem<TfmPrintTest>(Group);
+    AddTabItem<TfmTestEncoding>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
+    AddTabItem<TfmFont>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
@@ -64,6 +70,8 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmCashControl>(Group);
+    AddTabItem<TfmPresenter>(Group);
+    AddTabItem<TfmIBMPrinter>(Group);
     AddTabItem<TfmConnection>(Group);
     AddTabItem<TfmFindDevice>(Group);
     AddTabItem<TfmLogicDevice>(Group);
