@@ -1,16 +1,15 @@
 #include "pages/printing/fmuTestEncoding.h"
 
 #include "pages/printing/MemoLimit.h"
+#include "pages/printing/PrintLoop.h"
 #include "pages/printing/core/CodePageTables.h"
 #include "pages/printing/core/MemoLines.h"
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 
-#include <QCoreApplication>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,22 +130,11 @@ void TfmTestEncoding::btnPrintClick()
         drv.UseSlipDocument = true;
         drv.UseSlipCheck = false;
     }
-    FStop = false;
-    btnStop->setEnabled(true);
-    const TLongLoop loop(&FStop);
-    const QStringList lines = MemoTextLines(MemoText(Memo));
-    for (const QString &line : lines) {
-        if (FStop)
-            break;
-        {
-            // Looked up again each line: the messages below may replace the driver.
-            TDriver &drv = Driver();
-            const auto lock = drv.Lock();
-            drv.StringForPrinting = FromControlPictures(line);
-            drv.Check(drv.PrintStringWithFont());
-        }
-        QCoreApplication::processEvents();
-    }
+    // The memo shows control characters as their pictures; the printer gets the codes.
+    QStringList lines = MemoTextLines(MemoText(Memo));
+    for (QString &line : lines)
+        line = FromControlPictures(line);
+    PrintLinesWithFont(lines, FStop, btnStop);
 }
 
 void TfmTestEncoding::btnLoadClick()
