@@ -24,9 +24,9 @@ TfmPresenter::TfmPresenter(QWidget *AOwner) : TPage(AOwner)
         connect(btn, &QPushButton::clicked, this, [this, type] { RunRequest(this, [this, type] { OutputReceipt(type); }); });
         buttons->addWidget(btn);
     };
-    output(btnOutputReceipt0, "btnOutputReceipt0", "Выдать чек", 0);
-    output(btnOutputReceipt1, "btnOutputReceipt1", "Фиксировать чек", 1);
-    output(btnOutputReceipt2, "btnOutputReceipt2", "Выдать чек с фиксацией", 2);
+    output(btnOutputReceipt0, "btnOutputReceipt0", N_NOOP("Выдать чек"), 0);
+    output(btnOutputReceipt1, "btnOutputReceipt1", N_NOOP("Фиксировать чек"), 1);
+    output(btnOutputReceipt2, "btnOutputReceipt2", N_NOOP("Выдать чек с фиксацией"), 2);
     btnOpenScreen = NewRequestButton(this, "btnOpenScreen", "Открыть заслонку", "OpenScreen", &TfmPresenter::btnOpenScreenClick);
     btnCloseScreen =
         NewRequestButton(this, "btnCloseScreen", "Закрыть заслонку", "CloseScreen", &TfmPresenter::btnCloseScreenClick);

@@ -61,14 +61,14 @@ TfmTestEncoding::TfmTestEncoding(QWidget *AOwner)
         if (hint)
             btn->setToolTip(QString::fromLatin1(hint));
     };
-    make(btnPrint, "btnPrint", "Печать", "PrintStringWithFont");
-    make(btnStop, "btnStop", "Прервать", nullptr);
-    make(btnLoad, "btnLoad", "Загрузить", nullptr);
-    make(btnSave, "btnSave", "Сохранить", nullptr);
-    make(btnCodePage, "btnCodePage", "Кодовая страница", nullptr);
-    make(btnArmenian, "btnArmenian", "Армянский текст", nullptr);
-    make(btnCodePageFR, "btnCodePageFR", "Кодовая страница ФР", nullptr);
-    make(btnFont, "btnFont", "Шрифт (Font)", nullptr);
+    make(btnPrint, "btnPrint", N_NOOP("Печать"), "PrintStringWithFont");
+    make(btnStop, "btnStop", N_NOOP("Прервать"), nullptr);
+    make(btnLoad, "btnLoad", N_NOOP("Загрузить"), nullptr);
+    make(btnSave, "btnSave", N_NOOP("Сохранить"), nullptr);
+    make(btnCodePage, "btnCodePage", N_NOOP("Кодовая страница"), nullptr);
+    make(btnArmenian, "btnArmenian", N_NOOP("Армянский текст"), nullptr);
+    make(btnCodePageFR, "btnCodePageFR", N_NOOP("Кодовая страница ФР"), nullptr);
+    make(btnFont, "btnFont", N_NOOP("Шрифт (Font)"), nullptr);
     btnStop->setEnabled(false);
 
     connect(btnPrint, &QPushButton::clicked, this, [this] {
