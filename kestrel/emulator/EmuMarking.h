@@ -31,6 +31,12 @@ QList<AcceptedCode> receiptCodes(Device &dev);
 using ReceiptClosedFn = std::function<void(Device &dev, const QList<AcceptedCode> &codes, quint32 documentNumber)>;
 void onReceiptClosed(ReceiptClosedFn fn);
 
+// The FN's marking check state as FNGetMarkingCodeWorkStatus reports it: 1 no code being
+// checked, 2 a code was given to the check, 3 the status request was formed, 4 the answer came.
+int checkState(Device &dev);
+// Results accepted and kept in the FN (MCCheckResultSavedCount).
+int savedResultCount(Device &dev);
+
 // Test control: the answer the next online checks get. A set answer: KMServerErrorCode 0,
 // KMServerCheckingStatus statusBits, TLVDataHex the response tags. An error: code 32 with the
 // reason 1..7 in KMServerCheckingStatus. No answer: 255. Not done: -1 (the default).
