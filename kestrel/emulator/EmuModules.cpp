@@ -27,6 +27,8 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerMarkingCodeOps(Engine &e);
+void registerMarkingOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -50,6 +52,8 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerMarkingCodeOps(e);
+    registerMarkingOps(e); // wraps the receipt's opening, items and closing
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }
