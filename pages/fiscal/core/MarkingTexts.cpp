@@ -136,3 +136,11 @@ QString NotationToGs(const QString &Text)
     QString r = Text;
     return r.replace(GsNotation, QString(QChar(0x1D)), Qt::CaseInsensitive);
 }
+
+QString RemoveLineBreaks(const QString &Text)
+{
+    QString r = Text;
+    r.remove(QLatin1Char('\r'));
+    r.remove(QLatin1Char('\n'));
+    return r;
+}

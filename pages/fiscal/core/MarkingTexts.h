@@ -22,3 +22,5 @@ inline const QString GsNotation = QStringLiteral("<0x1D>");
 QString GsToNotation(const QString &Text);
 // Every "<0x1D>", in any letter case, back to one GS.
 QString NotationToGs(const QString &Text);
+// The text of a multi-line entry as one line: every line break removed, nothing else changed.
+QString RemoveLineBreaks(const QString &Text);
