@@ -11,6 +11,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
+#include "shell/forms/WideComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +70,7 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     memBarcode->setObjectName(QStringLiteral("memBarcode"));
     memBarcode->setPlainText(SampleCode);
     memBarcode->setMinimumHeight(110);
+    memBarcode->setWordWrapMode(QTextOption::WrapAnywhere); // a code has no words
     lblBarcode->setBuddy(memBarcode);
     rbASCII = new QRadioButton(N_("Интерпретировать как ASCII"), this);
     rbASCII->setObjectName(QStringLiteral("rbASCII"));
@@ -77,13 +79,13 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     rbHEX->setObjectName(QStringLiteral("rbHEX"));
     codeGrid->addWidget(lblBarcode, 0, 0, 1, 2);
     codeGrid->addWidget(memBarcode, 1, 0, 1, 2);
-    codeGrid->addWidget(rbASCII, 2, 0);
-    codeGrid->addWidget(rbHEX, 2, 1);
+    codeGrid->addWidget(rbASCII, 2, 0, 1, 2);
+    codeGrid->addWidget(rbHEX, 3, 0, 1, 2);
 
     // The planned status and the quantity.
     QGridLayout *checkGrid = AddFormSheet(Groups, N_("Параметры проверки"), 4);
     checkGrid->setColumnStretch(1, 1);
-    cbItemStatus = new QComboBox(this);
+    cbItemStatus = new TWideComboBox(this);
     cbItemStatus->setObjectName(QStringLiteral("cbItemStatus"));
     cbItemStatus->setToolTip(QStringLiteral("ItemStatus"));
     for (const char *item : {N_NOOP("1. Штучный товар, реализован"), N_NOOP("2. Мерный товар, в стадии реализации"),
@@ -91,11 +93,16 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
                              N_NOOP("5. Штучный товар, в стадии реализации"), N_NOOP("6. Мерный товар, реализован")})
         cbItemStatus->addItem(GetRes(item));
     label(checkGrid, 0, cbItemStatus, N_("Планируемый статус:"));
-    cbMeasureUnit = new QComboBox(this);
+    cbMeasureUnit = new TWideComboBox(this);
     cbMeasureUnit->setObjectName(QStringLiteral("cbMeasureUnit"));
     cbMeasureUnit->setToolTip(QStringLiteral("MeasureUnit"));
     AddMeasureUnits(cbMeasureUnit);
     label(checkGrid, 1, cbMeasureUnit, N_("Мера количества:"));
+    // The lists open as wide as their items; closed, they take the page's width.
+    for (QComboBox *box : {cbItemStatus, cbMeasureUnit}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(16);
+    }
     edtQuantity = edit("edtQuantity", "Quantity");
     label(checkGrid, 2, edtQuantity, N_("Количество:"));
     chkDivisionalQuantity = new QCheckBox(N_("Дробное кол-во (ФФД 1.2):"), this);
