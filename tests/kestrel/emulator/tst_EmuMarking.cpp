@@ -5,14 +5,12 @@
 #include "support/FnFixture.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
-#include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuMarking.h"
 
 #include <QTest>
 
 using namespace kestrel;
 using emu::Control;
-namespace fiscal = kestrel::emu::fiscal;
 namespace marking = kestrel::emu::marking;
 
 namespace {
@@ -40,11 +38,6 @@ template <class Fn> auto onDevice(Fn fn)
     return r;
 }
 
-QByteArray storedTlv(quint32 number)
-{
-    return onDevice([&](emu::Device &dev) { return fiscal::FiscalStore(dev).document(number).value_or(fiscal::Document()).tlv; });
-}
-
 } // namespace
 
 class TestEmuMarking : public QObject
@@ -68,19 +61,8 @@ class TestEmuMarking : public QObject
         return m_drv->FNCheckItemBarcode();
     }
 
-    int item()
-    {
-        TKestrel &drv = *m_drv;
-        drv.CheckType = 1;
-        drv.Price = Currency::fromDouble(100);
-        drv.Quantity = 1;
-        drv.Tax1 = 1;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.DivisionalQuantity = false;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        return drv.FNOperation();
-    }
+    // A second item of the open receipt.
+    int item() { return m_drv->FNOperation(); }
 
     int close()
     {
@@ -236,16 +218,14 @@ private Q_SLOTS:
         const QString code = dataMatrix(QStringLiteral("910058") + G + QStringLiteral("92") + Tail88);
         QCOMPARE(check(code), 0);
         QCOMPARE(m_drv->FNAcceptMakringCode(), 0);
-        m_drv->CheckType = 0;
-        QCOMPARE(m_drv->OpenCheck(), 0);
-        QCOMPARE(item(), 0);
+        QCOMPARE(openSaleWithItem(*m_drv, 100), 0);
         QCOMPARE(item(), 0); // no code left for the second item
         const auto bound = onDevice([](emu::Device &d) { return marking::receiptCodes(d); });
         QCOMPARE(bound.size(), 1);
         QCOMPARE(bound[0].item, 1);
         QCOMPARE(close(), 0);
         const quint32 number = quint32(int(m_drv->DocumentNumber));
-        const QByteArray body = storedTlv(number);
+        const QByteArray body = storedDocumentTlv(number);
         QCOMPARE(body.count(code.toLatin1()), 1);
         QCOMPARE(closed, (QList<QPair<QByteArray, quint32>>{{code.toLatin1() + "1", number}}));
         QCOMPARE(onDevice([](emu::Device &d) { return marking::savedResultCount(d); }), 0);
@@ -258,9 +238,7 @@ private Q_SLOTS:
         openShift();
         QCOMPARE(check(dataMatrix(QStringLiteral("93XyZ1"))), 0);
         QCOMPARE(m_drv->FNAcceptMakringCode(), 0);
-        m_drv->CheckType = 0;
-        QCOMPARE(m_drv->OpenCheck(), 0);
-        QCOMPARE(item(), 0);
+        QCOMPARE(openSaleWithItem(*m_drv, 100), 0);
         QCOMPARE(m_drv->FNMarkingClearBuffer(), 2); // bound to the open receipt
         m_drv->SysAdminPassword = 30;
         QCOMPARE(m_drv->SysAdminCancelCheck(), 0);
@@ -347,12 +325,14 @@ private Q_SLOTS:
         m_drv->CheckType = 0;
         QCOMPARE(m_drv->OpenCheck(), 0);
         QCOMPARE(m_drv->FNSendItemCodeData(), 2); // no item
-        QCOMPARE(item(), 0);
+        m_drv->SysAdminPassword = 30;
+        QCOMPARE(m_drv->SysAdminCancelCheck(), 0);
+        QCOMPARE(openSaleWithItem(*m_drv, 100), 0);
         QCOMPARE(m_drv->FNSendItemCodeData(), result);
         if (result)
             return;
         QCOMPARE(close(), 0);
-        const auto tags = tlvTags(tlvTags(storedTlv(quint32(int(m_drv->DocumentNumber)))).value(0).second);
+        const auto tags = tlvTags(tlvTags(storedDocumentTlv(quint32(int(m_drv->DocumentNumber)))).value(0).second);
         QByteArray found;
         for (const auto &t : tags)
             if (t.first == 1059)

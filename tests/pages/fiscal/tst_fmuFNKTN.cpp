@@ -5,7 +5,6 @@
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
-#include "kestrel/emulator/EmuFiscal.h"
 #include "pages/fiscal/fmuFNKTN.h"
 #include "shell/core/untDriver.h"
 
@@ -17,7 +16,6 @@
 #include <QtTest>
 
 using kestrel::emu::Control;
-namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
@@ -106,16 +104,7 @@ private Q_SLOTS:
     {
         TDriver &drv = Driver();
         registerAndOpenShift(drv);
-        drv.CheckType = 0;
-        QCOMPARE(drv.OpenCheck(), 0);
-        drv.CheckType = 1;
-        drv.Price = Currency::fromDouble(10);
-        drv.Quantity = 1;
-        drv.Tax1 = 1;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.StringForPrinting = QStringLiteral("Шуба");
-        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(openSaleWithItem(drv, 10), 0);
         TfmFNKTN page;
         selectKind(page, 21062);
         page.memBarcode->setPlainText(QStringLiteral("RU-123456-\nABCDEFGHIJ"));
@@ -123,11 +112,7 @@ private Q_SLOTS:
         QCOMPARE(int(drv.ResultCode), 0);
         drv.Summ1 = Currency::fromDouble(10);
         QCOMPARE(drv.FNCloseCheckEx(), 0);
-        QByteArray body;
-        const quint32 number = quint32(int(drv.DocumentNumber));
-        Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) {
-            body = fiscal::FiscalStore(dev).document(number).value_or(fiscal::Document()).tlv;
-        });
+        const QByteArray body = storedDocumentTlv(quint32(int(drv.DocumentNumber)));
         QVERIFY(body.contains(QByteArray("\x8A\x04\x16\x00\x52\x46RU-123456-ABCDEFGHIJ", 26)));
     }
 };

@@ -6,7 +6,6 @@
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
-#include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuMarking.h"
 #include "pages/fiscal/MarkingCodeEdit.h"
 #include "pages/fiscal/core/MarkingTexts.h"
@@ -26,7 +25,6 @@
 
 using kestrel::emu::Control;
 namespace marking = kestrel::emu::marking;
-namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
@@ -311,24 +309,10 @@ private Q_SLOTS:
         QCOMPARE(int(Driver().ResultCode), 161);
 
         TDriver &drv = Driver();
-        drv.CheckType = 0;
-        QCOMPARE(drv.OpenCheck(), 0);
-        drv.CheckType = 1;
-        drv.Price = Currency::fromDouble(10);
-        drv.Quantity = 1;
-        drv.Tax1 = 1;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(openSaleWithItem(drv, 10), 0);
         drv.Summ1 = Currency::fromDouble(10);
         QCOMPARE(drv.FNCloseCheckEx(), 0);
-        const quint32 number = quint32(int(drv.DocumentNumber));
-        QByteArray body;
-        Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) {
-            body = fiscal::FiscalStore(dev).document(number).value_or(fiscal::Document()).tlv;
-        });
-        QVERIFY(body.contains(Sent.toLatin1()));
+        QVERIFY(storedDocumentTlv(quint32(int(drv.DocumentNumber))).contains(Sent.toLatin1()));
 
         clickButton(page, "btnFNMarkingClearBuffer");
         QCOMPARE(int(Driver().ResultCode), 0);
