@@ -30,6 +30,8 @@ void registerFnCashOps(Engine &e);
 void registerFontOps(Engine &e);
 void registerPresenterOps(Engine &e);
 void registerIbmOps(Engine &e);
+void registerMarkingCodeOps(Engine &e);
+void registerMarkingOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -56,6 +58,8 @@ void registerAllModules(Engine &e)
     registerFontOps(e);
     registerPresenterOps(e); // wraps the status queries
     registerIbmOps(e);
+    registerMarkingCodeOps(e);
+    registerMarkingOps(e); // wraps the receipt's opening, items and closing
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }
