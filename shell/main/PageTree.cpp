@@ -7,6 +7,9 @@
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintImage.h"
+#include "pages/printing/fmuPrintImage2.h"
+#include "pages/printing/fmuPrintLine.h"
 #include "pages/printing/fmuPrintOperations.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
@@ -52,6 +55,9 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintOperations>(Group);
     AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
+    AddTabItem<TfmPrintImage>(Group);
+    AddTabItem<TfmPrintImage2>(Group);
+    AddTabItem<TfmPrintLine>(Group);
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmWriteSerial>(Group);
