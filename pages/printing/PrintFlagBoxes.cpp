@@ -19,11 +19,11 @@ QCheckBox *NewFlag(QWidget *Parent, const char *Name, const char *Caption, bool 
 } // namespace
 
 TPrintFlagBoxes::TPrintFlagBoxes(QWidget *Parent)
-    : chbUseReceiptRibbon(NewFlag(Parent, "chbUseReceiptRibbon", "Чековая лента", true)),
-      chbUseJournalRibbon(NewFlag(Parent, "chbUseJournalRibbon", "Контрольная лента", true)),
-      chbUseSlipDocument(NewFlag(Parent, "chbUseSlipDocument", "ПД", true)),
-      chkUseSlipCheck(NewFlag(Parent, "chkUseSlipCheck", "Слип-чек", false)),
-      chbDelayedPrint(NewFlag(Parent, "chbDelayedPrint", "Отложенная печать", false))
+    : chbUseReceiptRibbon(NewFlag(Parent, "chbUseReceiptRibbon", N_NOOP("Чековая лента"), true)),
+      chbUseJournalRibbon(NewFlag(Parent, "chbUseJournalRibbon", N_NOOP("Контрольная лента"), true)),
+      chbUseSlipDocument(NewFlag(Parent, "chbUseSlipDocument", N_NOOP("ПД"), true)),
+      chkUseSlipCheck(NewFlag(Parent, "chkUseSlipCheck", N_NOOP("Слип-чек"), false)),
+      chbDelayedPrint(NewFlag(Parent, "chbDelayedPrint", N_NOOP("Отложенная печать"), false))
 {
 }
 

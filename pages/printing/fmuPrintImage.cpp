@@ -85,43 +85,43 @@ TfmPrintImage::TfmPrintImage(QWidget *AOwner) : TPage(AOwner), Flags(this)
     cbGraphBufferType = new QComboBox(params);
     cbGraphBufferType->setObjectName(QStringLiteral("cbGraphBufferType"));
     cbGraphBufferType->addItems({N_("Буфер расшир. графики"), N_("Буфер графики 512")});
-    labelled(grid, 0, 0, "Графический буфер:", cbGraphBufferType);
+    labelled(grid, 0, 0, N_NOOP("Графический буфер:"), cbGraphBufferType);
     seFirstLineNumber = new QSpinBox(params);
     seFirstLineNumber->setObjectName(QStringLiteral("seFirstLineNumber"));
     seFirstLineNumber->setRange(0, 65535);
     seFirstLineNumber->setValue(1);
-    labelled(grid, 1, 0, "№ первой строки:", seFirstLineNumber);
+    labelled(grid, 1, 0, N_NOOP("№ первой строки:"), seFirstLineNumber);
     seLastLineNumber = new QSpinBox(params);
     seLastLineNumber->setObjectName(QStringLiteral("seLastLineNumber"));
     seLastLineNumber->setRange(0, 65535);
     seLastLineNumber->setValue(200);
-    labelled(grid, 1, 2, "№ посл. строки:", seLastLineNumber);
+    labelled(grid, 1, 2, N_NOOP("№ посл. строки:"), seLastLineNumber);
     edtVertScale = new QLineEdit(QStringLiteral("1"), params);
     edtVertScale->setObjectName(QStringLiteral("edtVertScale"));
     edtVertScale->setValidator(new QIntValidator(1, 255, edtVertScale));
-    labelled(grid, 2, 0, "Коэф. верт. масшт.:", edtVertScale);
+    labelled(grid, 2, 0, N_NOOP("Коэф. верт. масшт.:"), edtVertScale);
     edtHorizScale = new QLineEdit(QStringLiteral("1"), params);
     edtHorizScale->setObjectName(QStringLiteral("edtHorizScale"));
     edtHorizScale->setValidator(new QIntValidator(1, 255, edtHorizScale));
-    labelled(grid, 2, 2, "Коэф. гориз. масшт.:", edtHorizScale);
+    labelled(grid, 2, 2, N_NOOP("Коэф. гориз. масшт.:"), edtHorizScale);
     grid->addLayout(Flags.Row(), 3, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    make(btnOpenFile, "btnOpenFile", "Открыть файл", "", &TfmPrintImage::btnOpenFileClick, false);
-    make(btnMonochrome, "btnMonochrome", "Монохромизировать1", "", &TfmPrintImage::btnMonochromeClick, true);
-    make(btnMonochrome2, "btnMonochrome2", "Монохромизировать2", "", &TfmPrintImage::btnMonochrome2Click, true);
-    make(btnLoadImage, "btnLoadImage", "Загрузка изображения", "LoadLineData", &TfmPrintImage::btnLoadImageClick, true);
-    make(btnLoadImageEx, "btnLoadImageEx", "Расширенная загрузка", "LoadLineDataEx",
+    make(btnOpenFile, "btnOpenFile", N_NOOP("Открыть файл"), "", &TfmPrintImage::btnOpenFileClick, false);
+    make(btnMonochrome, "btnMonochrome", N_NOOP("Монохромизировать1"), "", &TfmPrintImage::btnMonochromeClick, true);
+    make(btnMonochrome2, "btnMonochrome2", N_NOOP("Монохромизировать2"), "", &TfmPrintImage::btnMonochrome2Click, true);
+    make(btnLoadImage, "btnLoadImage", N_NOOP("Загрузка изображения"), "LoadLineData", &TfmPrintImage::btnLoadImageClick, true);
+    make(btnLoadImageEx, "btnLoadImageEx", N_NOOP("Расширенная загрузка"), "LoadLineDataEx",
          &TfmPrintImage::btnLoadImageExClick, true);
-    make(btnWideLoad, "btnWideLoad", "Загрузка одной командой", "WideLoadLineData", &TfmPrintImage::btnWideLoadClick,
+    make(btnWideLoad, "btnWideLoad", N_NOOP("Загрузка одной командой"), "WideLoadLineData", &TfmPrintImage::btnWideLoadClick,
          true);
-    make(btnLoadGraphics512, "btnLoadGraphics512", "Загрузка графики 512", "LoadGraphics512",
+    make(btnLoadGraphics512, "btnLoadGraphics512", N_NOOP("Загрузка графики 512"), "LoadGraphics512",
          &TfmPrintImage::btnLoadGraphics512Click, true);
-    make(btnDraw, "btnDraw", "Печать изображения", "Draw", &TfmPrintImage::btnDrawClick, false);
-    make(btnDrawEx, "btnDrawEx", "Расширенная печать", "DrawEx", &TfmPrintImage::btnDrawExClick, false);
-    make(btnDrawScale, "btnDrawScale", "Печать с масштабир.", "DrawScale", &TfmPrintImage::btnDrawScaleClick, false);
-    make(btnPrintGraphics512, "btnPrintGraphics512", "Печать графики 512", "PrintGraphics512",
+    make(btnDraw, "btnDraw", N_NOOP("Печать изображения"), "Draw", &TfmPrintImage::btnDrawClick, false);
+    make(btnDrawEx, "btnDrawEx", N_NOOP("Расширенная печать"), "DrawEx", &TfmPrintImage::btnDrawExClick, false);
+    make(btnDrawScale, "btnDrawScale", N_NOOP("Печать с масштабир."), "DrawScale", &TfmPrintImage::btnDrawScaleClick, false);
+    make(btnPrintGraphics512, "btnPrintGraphics512", N_NOOP("Печать графики 512"), "PrintGraphics512",
          &TfmPrintImage::btnPrintGraphics512Click, false);
     auto *buttons = new QGridLayout;
     const QList<QPushButton *> order = {btnOpenFile, btnLoadImage,  btnMonochrome, btnLoadImageEx,

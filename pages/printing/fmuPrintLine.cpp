@@ -43,9 +43,9 @@ TfmPrintLine::TfmPrintLine(QWidget *AOwner) : TPage(AOwner), Flags(this)
     auto *any = new QGridLayout(anyBox);
     edtLineData = new QLineEdit(QStringLiteral("FF FF FF FF FF FF FF FF FF FF FF FF "), anyBox);
     edtLineData->setObjectName(QStringLiteral("edtLineData"));
-    labelled(any, 0, "Данные линии:", edtLineData);
+    labelled(any, 0, N_NOOP("Данные линии:"), edtLineData);
     spin(seLineNumber, "seLineNumber", 1, 65535, 10);
-    labelled(any, 1, "Количество, 0..65535:", seLineNumber);
+    labelled(any, 1, N_NOOP("Количество, 0..65535:"), seLineNumber);
     chbLineSwapBytes = new QCheckBox(N_("Переворачивать байты"), anyBox);
     chbLineSwapBytes->setObjectName(QStringLiteral("chbLineSwapBytes"));
     any->addWidget(chbLineSwapBytes, 2, 0, 1, 2);
@@ -57,9 +57,9 @@ TfmPrintLine::TfmPrintLine(QWidget *AOwner) : TPage(AOwner), Flags(this)
     auto *blackBox = new QGroupBox(N_("Печать черной линии"), this);
     auto *black = new QGridLayout(blackBox);
     spin(seLineCount, "seLineCount", 1, 65535, 20);
-    labelled(black, 0, "Количество линий:", seLineCount);
+    labelled(black, 0, N_NOOP("Количество линий:"), seLineCount);
     spin(seByteCount, "seByteCount", 0, 65535, 0);
-    labelled(black, 1, "Длина линии, байт:", seByteCount);
+    labelled(black, 1, N_NOOP("Длина линии, байт:"), seByteCount);
     button(btnPrintBlackLine, "btnPrintBlackLine", "PrintLine", &TfmPrintLine::btnPrintBlackLineClick);
     black->addWidget(btnPrintBlackLine, 0, 2);
     black->setColumnStretch(1, 1);
