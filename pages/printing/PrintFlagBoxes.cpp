@@ -44,3 +44,10 @@ void TPrintFlagBoxes::Apply(TDriver &Drv) const
     Drv.DelayedPrint = chbDelayedPrint->isChecked();
     Drv.UseSlipCheck = chkUseSlipCheck->isChecked();
 }
+
+void TPrintFlagBoxes::Apply(TDriver &Drv, int FirstLine, int LastLine) const
+{
+    Apply(Drv);
+    Drv.FirstLineNumber = FirstLine;
+    Drv.LastLineNumber = LastLine;
+}

@@ -21,4 +21,6 @@ struct TPrintFlagBoxes
     QHBoxLayout *Row() const;
     // UseReceiptRibbon, UseJournalRibbon, UseSlipDocument, DelayedPrint, UseSlipCheck.
     void Apply(TDriver &Drv) const;
+    // The flags and the lines of an extended print: FirstLineNumber, LastLineNumber.
+    void Apply(TDriver &Drv, int FirstLine, int LastLine) const;
 };

@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPrintImage.h"
 
+#include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/ImageLoads.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
@@ -58,11 +59,7 @@ TfmPrintImage::TfmPrintImage(QWidget *AOwner) : TPage(AOwner), Flags(this)
             connectRequest(btn, this, handler);
     };
     auto labelled = [this](QGridLayout *grid, int row, int column, const char *caption, QWidget *input) {
-        auto *label = new QLabel(N_(caption), this);
-        label->setBuddy(input);
-        input->setAccessibleName(label->text());
-        grid->addWidget(label, row, column);
-        grid->addWidget(input, row, column + 1);
+        AddLabelled(this, grid, row, column, caption, input);
     };
 
     Image = new QLabel(this);
@@ -238,13 +235,7 @@ void TfmPrintImage::btnDrawClick()
     drv.Draw();
 }
 
-void TfmPrintImage::SetPrintFlags()
-{
-    TDriver &drv = Driver();
-    Flags.Apply(drv);
-    drv.FirstLineNumber = seFirstLineNumber->value();
-    drv.LastLineNumber = seLastLineNumber->value();
-}
+void TfmPrintImage::SetPrintFlags() { Flags.Apply(Driver(), seFirstLineNumber->value(), seLastLineNumber->value()); }
 
 void TfmPrintImage::SetScales()
 {

@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPrintImage2.h"
 
+#include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/ImageRaster.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
@@ -23,11 +24,7 @@ TfmPrintImage2::TfmPrintImage2(QWidget *AOwner) : TPage(AOwner), Flags(this)
     setWindowTitle(N_("Изображение из файла"));
 
     auto labelled = [this](QGridLayout *grid, int row, const char *caption, QWidget *input) {
-        auto *label = new QLabel(N_(caption), this);
-        label->setBuddy(input);
-        input->setAccessibleName(label->text());
-        grid->addWidget(label, row, 0);
-        grid->addWidget(input, row, 1);
+        AddLabelled(this, grid, row, 0, caption, input);
     };
     auto check = [this](QCheckBox *&box, const char *name, const char *caption, bool checked) {
         box = new QCheckBox(N_(caption), this);
@@ -131,8 +128,6 @@ void TfmPrintImage2::btnDrawClick()
 void TfmPrintImage2::btnDrawExClick()
 {
     TDriver &drv = Driver();
-    Flags.Apply(drv);
-    drv.FirstLineNumber = seFirstLineNumber->value();
-    drv.LastLineNumber = seLastLineNumber->value();
+    Flags.Apply(drv, seFirstLineNumber->value(), seLastLineNumber->value());
     drv.DrawEx();
 }

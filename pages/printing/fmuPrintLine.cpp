@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPrintLine.h"
 
+#include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/ImageRaster.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
@@ -20,11 +21,7 @@ TfmPrintLine::TfmPrintLine(QWidget *AOwner) : TPage(AOwner), Flags(this)
     setWindowTitle(N_("Линия"));
 
     auto labelled = [this](QGridLayout *grid, int row, const char *caption, QWidget *input) {
-        auto *label = new QLabel(N_(caption), this);
-        label->setBuddy(input);
-        input->setAccessibleName(label->text());
-        grid->addWidget(label, row, 0);
-        grid->addWidget(input, row, 1);
+        AddLabelled(this, grid, row, 0, caption, input);
     };
     auto spin = [this](QSpinBox *&box, const char *name, int min, int max, int value) {
         box = new QSpinBox(this);
