@@ -225,7 +225,7 @@ std::optional<QByteArray> parseHex(const QString &text)
     for (const QChar ch : text) {
         if (ch.isSpace())
             continue;
-        if (!isxdigit(ch.toLatin1()) || ch.unicode() > 0x7F)
+        if (ch.unicode() > 0x7F || !isxdigit(ch.toLatin1()))
             return std::nullopt;
         digits.append(ch.toLatin1());
     }

@@ -3,6 +3,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <vector>
 
@@ -173,6 +174,9 @@ QByteArray BlackLine(int ByteCount, int Limit)
 
 QImage LoadPicture(const QString &FileName)
 {
+    // Only plain files: a device or a pipe could feed the decoder without end.
+    if (!QFileInfo(FileName).isFile())
+        throw UserError(GetRes("Не удалось прочитать изображение %1: %2").arg(FileName, GetRes("файл не найден")));
     QImageReader reader(FileName);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
@@ -180,12 +184,12 @@ QImage LoadPicture(const QString &FileName)
         && (size.width() > MaxPictureSide || size.height() > MaxPictureSide
             || qint64(size.width()) * size.height() > MaxPicturePixels))
         throw UserError(GetRes("Изображение слишком велико: %1").arg(FileName));
-    // The decoder is capped too, for files whose header says nothing of the size.
-    reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)) + 1);
+    // Files whose header says nothing of the size are held by the decoder's own allocation cap.
     QImage image = reader.read();
     if (image.isNull())
         throw UserError(GetRes("Не удалось прочитать изображение %1: %2").arg(FileName, reader.errorString()));
-    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide
+        || qint64(image.width()) * image.height() > MaxPicturePixels)
         throw UserError(GetRes("Изображение слишком велико: %1").arg(FileName));
     return opaqueRgb(image);
 }

@@ -4,6 +4,7 @@
 #include "pages/printing/core/ImageRaster.h"
 #include "shell/core/UserError.h"
 
+#include <QDataStream>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,6 +184,33 @@ private Q_SLOTS:
         f.close();
         QVERIFY_THROWS_EXCEPTION(UserError, LoadPicture(text));
         QVERIFY_THROWS_EXCEPTION(UserError, LoadPicture(dir.filePath(QStringLiteral("missing.bmp"))));
+        QVERIFY_THROWS_EXCEPTION(UserError, LoadPicture(dir.path()));
+
+        // A header that claims 100000 x 100000 dots is refused, not decoded.
+        QByteArray huge("BM");
+        QDataStream out(&huge, QIODevice::Append);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << quint32(70) << quint32(0) << quint32(54) << quint32(40) << qint32(100000) << qint32(100000)
+            << quint16(1) << quint16(24) << quint32(0) << quint32(0) << qint32(0) << qint32(0) << quint32(0)
+            << quint32(0);
+        const QString hugeFile = dir.filePath(QStringLiteral("huge.bmp"));
+        QFile h(hugeFile);
+        QVERIFY(h.open(QIODevice::WriteOnly));
+        h.write(huge);
+        h.close();
+        QVERIFY_THROWS_EXCEPTION(UserError, LoadPicture(hugeFile));
+
+        // A real picture one dot wider than the cap.
+        const QString wide = dir.filePath(QStringLiteral("wide.bmp"));
+        QVERIFY(filled(MaxPictureSide + 1, 1, 0xFFFFFFFF).save(wide, "BMP"));
+        try {
+            LoadPicture(wide);
+            QFAIL("a picture over the cap was read");
+        } catch (const UserError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Изображение слишком велико")), qPrintable(e.message()));
+        }
+        QVERIFY(filled(MaxPictureSide, 1, 0xFFFFFFFF).save(wide, "BMP"));
+        QCOMPARE(LoadPicture(wide).width(), MaxPictureSide);
     }
 };
 
