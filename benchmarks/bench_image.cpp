@@ -26,27 +26,19 @@ void BM_LineData(benchmark::State &state)
 }
 BENCHMARK(BM_LineData)->Unit(benchmark::kMillisecond);
 
-void BM_GlobalMean(benchmark::State &state)
+// One black-and-white conversion of a fresh copy of the picture.
+template <void (*Convert)(QImage &, const TProgressFn &)>
+void BM_Convert(benchmark::State &state)
 {
     const QImage source = photo();
     for (auto _ : state) {
         QImage image = source;
-        MonochromeImage(image);
+        Convert(image, {});
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(BM_GlobalMean)->Unit(benchmark::kMillisecond);
-
-void BM_Neighbourhood(benchmark::State &state)
-{
-    const QImage source = photo();
-    for (auto _ : state) {
-        QImage image = source;
-        MonochromeImage2(image);
-        benchmark::DoNotOptimize(image);
-    }
-}
-BENCHMARK(BM_Neighbourhood)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Convert, MonochromeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Convert, MonochromeImage2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
