@@ -18,6 +18,7 @@ void registerServiceOps(Engine &e);
 void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
 void registerNetSetupOps(Engine &e);
+void registerGraphicsOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -62,6 +63,7 @@ void registerAllModules(Engine &e)
     registerMarkingOps(e); // wraps the receipt's opening, items and closing
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
+    registerGraphicsOps(e);
 }
 
 } // namespace kestrel::emu

@@ -287,7 +287,7 @@ QMap<int, QVariant> standardParams(int modelId)
     p.insert(24, 48);     // font 1 width
     p.insert(25, 24);     // font 2 width
     p.insert(26, false);
-    p.insert(27, 0);      // first graphics line
+    p.insert(27, 1);      // first graphics line
     p.insert(28, false);  // Kelvory
     p.insert(29, 12);     // INN digits
     p.insert(30, 16);     // RNM digits
@@ -311,7 +311,7 @@ QMap<int, QVariant> standardParams(int modelId)
     p.insert(50, true);
     p.insert(51, true);
     p.insert(52, true);
-    p.insert(53, 256);    // longest command
+    p.insert(53, 250);    // longest command
     p.insert(54, true);
     p.insert(55, 72);     // longest printed line in bytes
     p.insert(57, false);
@@ -428,6 +428,14 @@ Profiles buildProfiles()
     m152.softVersion = QStringLiteral("C.5");
     m152.params.insert(32, 152);
     r.list << m152;
+
+    // Graphics loaded line by line only, and no stated width of a printed raster line.
+    ModelProfile gb = std;
+    gb.id = QStringLiteral("graphics-basic");
+    gb.name = QStringLiteral("ОРВЕЛЛА-Ф Г");
+    gb.params.insert(51, false);
+    gb.params.insert(55, 0);
+    r.list << gb;
 
     // Firmware generations of the standard model ("fw-C.3" ...): FFD 1.2 came with some.
     for (const char *version : {"C.3", "C.4", "C.5", "D.2", "D.3", "E.3"}) {

@@ -12,6 +12,9 @@
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintImage.h"
+#include "pages/printing/fmuPrintImage2.h"
+#include "pages/printing/fmuPrintLine.h"
 #include "pages/printing/fmuPrintOperations.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
@@ -61,6 +64,9 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintTest>(Group);
     AddTabItem<TfmTestEncoding>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
+    AddTabItem<TfmPrintImage>(Group);
+    AddTabItem<TfmPrintImage2>(Group);
+    AddTabItem<TfmPrintLine>(Group);
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     AddTabItem<TfmFont>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
