@@ -27,6 +27,9 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerRegisterOps(Engine &e);
+void registerWareOps(Engine &e);
+void registerTableIOOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -50,6 +53,9 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerRegisterOps(e); // wraps the FN's FNCountersSync
+    registerWareOps(e);
+    registerTableIOOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }
