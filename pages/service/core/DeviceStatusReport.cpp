@@ -59,11 +59,11 @@ QString UpdateKeysStatusToStr(int Status)
     return QString();
 }
 
-void AddDeviceFlags(TReportLines &Lines, TDriver &Drv)
+void AddDeviceFlags(TReportLines &Lines, TDriver &Drv, bool WithKind)
 {
     const int flags = Drv.ECRFlags;
     Lines.AddSeparator();
-    Lines.AddLine(GetRes("Флаги") + QStringLiteral(" кассовой техники"),
+    Lines.AddLine(GetRes("Флаги") + (WithKind ? QStringLiteral(" кассовой техники") : QString()),
                   QStringLiteral("%1h, %2").arg(HexText(flags, 4)).arg(flags));
     Lines.AddSeparator();
     Lines.AddBool(GetRes("Увеличенная точность количества"), Drv.QuantityPointPosition);
@@ -201,11 +201,11 @@ void AddShortStatus(TReportLines &Lines, TDriver &Drv)
     Lines.AddSeparator();
 }
 
-void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv)
+void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv, bool WithCodePageText)
 {
     Lines.AddHeading(GetRes("Параметры принтера:"));
-    const QString codePageText = Drv.UCodePageText;
-    Lines.AddRaw(GetRes(" Кодовая страница    : ") + QString::number(Drv.UCodePage) + QStringLiteral(", ") + codePageText);
+    const QString codePageText = WithCodePageText ? QStringLiteral(", ") + Drv.UCodePageText.value() : QString();
+    Lines.AddRaw(GetRes(" Кодовая страница    : ") + QString::number(Drv.UCodePage) + codePageText);
     Lines.AddRaw(GetRes(" Описание устройства : ") + Drv.UDescription.value());
     Lines.AddRaw(GetRes(" Версия протокола    : ") + QString::number(Drv.UMajorProtocolVersion));
     Lines.AddRaw(GetRes(" Подверсия протокола : ") + QString::number(Drv.UMinorProtocolVersion));
