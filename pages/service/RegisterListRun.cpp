@@ -3,6 +3,7 @@
 #include "pages/service/core/RegisterLists.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,7 @@ void RunRegisterList(QPlainTextEdit *Memo, bool &StopFlag, const QString &Captio
     using namespace registerlist;
     StopFlag = false;
     Memo->clear();
-    for (const QString &line : CaptionLines(Caption))
-        Memo->appendPlainText(line);
+    AppendMemoLines(Memo, CaptionLines(Caption));
     const TLongLoop loop(&StopFlag);
     for (int n = First; n <= Last; ++n) {
         if (StopFlag) {

@@ -27,11 +27,11 @@ TfmCashTotalizer::TfmCashTotalizer(QWidget *AOwner) : TPage(AOwner)
             btn->setToolTip(QString::fromLatin1(hint));
         return btn;
     };
-    btnReadCashRegs = button("btnReadCashRegs", "Прочитать денежные регистры", "GetCashReg");
-    btnReadCashRegsEx = button("btnReadCashRegsEx", "Прочитать расширенные регистры (К)", "GetCashRegEx");
+    btnReadCashRegs = button("btnReadCashRegs", N_NOOP("Прочитать денежные регистры"), "GetCashReg");
+    btnReadCashRegsEx = button("btnReadCashRegsEx", N_NOOP("Прочитать расширенные регистры (К)"), "GetCashRegEx");
     btnFNCountersSync = NewRequestButton(this, "btnFNCountersSync", "Синхронизировать регистры с счетчиками ФН",
                                          "FNCountersSync", &TfmCashTotalizer::btnFNCountersSyncClick);
-    btnStop = button("btnStop", "Прервать", nullptr);
+    btnStop = button("btnStop", N_NOOP("Прервать"), nullptr);
     ConnectListButton(this, btnReadCashRegs, btnStop, [this] { btnReadCashRegsClick(); });
     ConnectListButton(this, btnReadCashRegsEx, btnStop, [this] { btnReadCashRegsExClick(); });
     ConnectStopButton(btnStop, FStopFlag);

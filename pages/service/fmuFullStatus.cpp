@@ -55,10 +55,7 @@ void TfmFullStatus::btnFullEcrStatusClick()
     Memo->clear();
     const TLongLoop loop(&FStopFlag);
     fullstatus::TReportTarget target;
-    target.Append = [this](const QStringList &Lines) {
-        for (const QString &line : Lines)
-            Memo->appendPlainText(line);
-    };
+    target.Append = [this](const QStringList &Lines) { AppendMemoLines(Memo, Lines); };
     target.ProcessMessages = [] { QCoreApplication::processEvents(); };
     target.StopFlag = &FStopFlag;
     fullstatus::BuildFullStatus(target);

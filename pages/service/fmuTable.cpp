@@ -50,13 +50,13 @@ TfmTable::TfmTable(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskTableFileName
         edit->setToolTip(QString::fromLatin1(hint));
         addRow(caption, edit);
     };
-    spin(seTableNumber, "seTableNumber", "Номер таблицы:", "TableNumber");
-    spin(seRowNumber, "seRowNumber", "Номер ряда:", "RowNumber");
-    spin(seFieldNumber, "seFieldNumber", "Номер поля:", "FieldNumber");
+    spin(seTableNumber, "seTableNumber", N_NOOP("Номер таблицы:"), "TableNumber");
+    spin(seRowNumber, "seRowNumber", N_NOOP("Номер ряда:"), "RowNumber");
+    spin(seFieldNumber, "seFieldNumber", N_NOOP("Номер поля:"), "FieldNumber");
     edtValue = new QLineEdit(QStringLiteral("0123456789012345678901234567890123456789"), this);
     edtValue->setObjectName(QStringLiteral("edtValue"));
     edtValue->setToolTip(QStringLiteral("ValueOfFieldString"));
-    addRow("Значение:", edtValue);
+    addRow(N_NOOP("Значение:"), edtValue);
     edtFileName = new QLineEdit(this);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     edtFileName->setToolTip(QStringLiteral("FileName"));
@@ -64,7 +64,7 @@ TfmTable::TfmTable(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskTableFileName
     btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
     btnOpenFile->setAccessibleName(N_("Выбрать файл"));
     connectHandler(btnOpenFile, &QPushButton::clicked, this, &TfmTable::btnOpenFileClick);
-    addRow("Имя файла:", edtFileName, btnOpenFile);
+    addRow(N_NOOP("Имя файла:"), edtFileName, btnOpenFile);
     grid->setColumnStretch(1, 1);
 
     Memo = CreateReportMemo(this);

@@ -29,9 +29,9 @@ TfmTotalizers::TfmTotalizers(QWidget *AOwner) : TPage(AOwner)
 
     auto *grid = new QGridLayout;
     int row = 0;
-    for (auto [caption, input] : {std::pair{"Номер регистра:", static_cast<QWidget *>(seRegisterNumber)},
-                                  std::pair{"Название регистра:", static_cast<QWidget *>(edtRegName)},
-                                  std::pair{"Содержимое регистра:", static_cast<QWidget *>(edtRegContent)}}) {
+    for (auto [caption, input] : {std::pair{N_NOOP("Номер регистра:"), static_cast<QWidget *>(seRegisterNumber)},
+                                  std::pair{N_NOOP("Название регистра:"), static_cast<QWidget *>(edtRegName)},
+                                  std::pair{N_NOOP("Содержимое регистра:"), static_cast<QWidget *>(edtRegContent)}}) {
         auto *label = new QLabel(N_(caption), this);
         label->setBuddy(input);
         grid->addWidget(label, row, 0);

@@ -41,15 +41,15 @@ TfmWares::TfmWares(QWidget *AOwner) : TPage(AOwner)
         edit->setToolTip(QString::fromLatin1(hint));
     };
     spin(edtWareCode, "edtWareCode", "WareCode");
-    addRow("Код товара:", edtWareCode);
+    addRow(N_NOOP("Код товара:"), edtWareCode);
     edtPrice = new QLineEdit(QStringLiteral("0"), this);
     edtPrice->setObjectName(QStringLiteral("edtPrice"));
     edtPrice->setMaxLength(100);
     edtPrice->setToolTip(QStringLiteral("Price"));
-    addRow("Цена:", edtPrice);
+    addRow(N_NOOP("Цена:"), edtPrice);
     spin(edtDepartment, "edtDepartment", "Department");
-    addRow("Отдел:", edtDepartment);
-    static const char *const taxCaptions[4] = {"Налог 1:", "Налог 2:", "Налог 3:", "Налог 4:"};
+    addRow(N_NOOP("Отдел:"), edtDepartment);
+    static const char *const taxCaptions[4] = {N_NOOP("Налог 1:"), N_NOOP("Налог 2:"), N_NOOP("Налог 3:"), N_NOOP("Налог 4:")};
     for (int i = 0; i < 4; ++i) {
         cbTax[i] = new QComboBox(this);
         cbTax[i]->setObjectName(QStringLiteral("cbTax%1").arg(i + 1));
@@ -60,7 +60,7 @@ TfmWares::TfmWares(QWidget *AOwner) : TPage(AOwner)
     edtStringForPrinting = new QLineEdit(this);
     edtStringForPrinting->setObjectName(QStringLiteral("edtStringForPrinting"));
     edtStringForPrinting->setToolTip(QStringLiteral("StringForPrinting"));
-    addRow("Текст:", edtStringForPrinting);
+    addRow(N_NOOP("Текст:"), edtStringForPrinting);
     grid->setColumnStretch(1, 1);
 
     memOut = new QPlainTextEdit(this);
