@@ -34,13 +34,7 @@ TfmTable::TfmTable(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskTableFileName
     auto *grid = new QGridLayout;
     int row = 0;
     auto addRow = [&](const char *caption, QWidget *input, QWidget *extra = nullptr) {
-        auto *label = new QLabel(N_(caption), this);
-        label->setBuddy(input);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(input, row, 1, 1, extra ? 1 : 2);
-        if (extra)
-            grid->addWidget(extra, row, 2);
-        ++row;
+        AddGridRow(this, grid, row, caption, input, extra);
     };
     auto spin = [&](QSpinBox *&edit, const char *name, const char *caption, const char *hint) {
         edit = new QSpinBox(this);
@@ -97,27 +91,17 @@ TfmTable::TfmTable(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskTableFileName
     layout->addLayout(buttons);
 }
 
-void TfmTable::AddFieldLines()
+void TfmTable::AddFieldLines(bool AfterWrite)
 {
     TDriver &drv = Driver();
     const bool text = drv.FieldType;
-    Memo->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Название поля"), drv.FieldName.value()));
+    // After a write the name and size lines are indented under a heading.
+    const QString indent = AfterWrite ? QStringLiteral("    ") : QString();
+    if (AfterWrite)
+        Memo->appendPlainText(GetRes("Структура поля") + QLatin1Char(':'));
+    Memo->appendPlainText(indent + QStringLiteral("%1: %2").arg(GetRes("Название поля"), drv.FieldName.value()));
     Memo->appendPlainText(text ? GetRes("Тип поля: строка") : GetRes("Тип поля: число"));
-    Memo->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Размер поля")).arg(drv.FieldSize.value()));
-    if (!text) {
-        Memo->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Мин. значение"), Unsigned(drv.MINValueOfField)));
-        Memo->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Макс. значение"), Unsigned(drv.MAXValueOfField)));
-    }
-}
-
-void TfmTable::AddWriteLines()
-{
-    TDriver &drv = Driver();
-    const bool text = drv.FieldType;
-    Memo->appendPlainText(GetRes("Структура поля") + QLatin1Char(':'));
-    Memo->appendPlainText(QStringLiteral("    %1: %2").arg(GetRes("Название поля"), drv.FieldName.value()));
-    Memo->appendPlainText(text ? GetRes("Тип поля: строка") : GetRes("Тип поля: число"));
-    Memo->appendPlainText(QStringLiteral("    %1: %2").arg(GetRes("Размер поля")).arg(drv.FieldSize.value()));
+    Memo->appendPlainText(indent + QStringLiteral("%1: %2").arg(GetRes("Размер поля")).arg(drv.FieldSize.value()));
     if (!text) {
         Memo->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Мин. значение"), Unsigned(drv.MINValueOfField)));
         Memo->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Макс. значение"), Unsigned(drv.MAXValueOfField)));
@@ -149,7 +133,7 @@ void TfmTable::btnGetFieldStructClick()
     drv.TableNumber = seTableNumber->value();
     drv.FieldNumber = seFieldNumber->value();
     if (drv.GetFieldStruct() == 0)
-        AddFieldLines();
+        AddFieldLines(false);
 }
 
 void TfmTable::btnReadTableClick()
@@ -161,7 +145,7 @@ void TfmTable::btnReadTableClick()
     drv.RowNumber = seRowNumber->value();
     if (drv.ReadTable() != 0)
         return;
-    AddFieldLines();
+    AddFieldLines(false);
     ShowValue();
 }
 
@@ -176,7 +160,7 @@ void TfmTable::btnWriteTableClick()
     drv.ValueOfFieldString = edtValue->text();
     if (drv.WriteTable() != 0)
         return;
-    AddWriteLines();
+    AddFieldLines(true);
     ShowValue();
 }
 

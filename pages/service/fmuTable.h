@@ -46,7 +46,6 @@ public:
     void btnOpenFileClick();
 
 private:
-    void AddFieldLines();
-    void AddWriteLines();
+    void AddFieldLines(bool AfterWrite);
     void ShowValue();
 };

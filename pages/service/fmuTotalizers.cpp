@@ -32,10 +32,7 @@ TfmTotalizers::TfmTotalizers(QWidget *AOwner) : TPage(AOwner)
     for (auto [caption, input] : {std::pair{N_NOOP("Номер регистра:"), static_cast<QWidget *>(seRegisterNumber)},
                                   std::pair{N_NOOP("Название регистра:"), static_cast<QWidget *>(edtRegName)},
                                   std::pair{N_NOOP("Содержимое регистра:"), static_cast<QWidget *>(edtRegContent)}}) {
-        auto *label = new QLabel(N_(caption), this);
-        label->setBuddy(input);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(input, row++, 1);
+        AddGridRow(this, grid, row, caption, input);
     }
     grid->setColumnStretch(1, 1);
     btnGetOperationReg = NewRequestButton(this, "btnGetOperationReg", "Операционный регистр", "GetOperationReg",
@@ -48,7 +45,7 @@ TfmTotalizers::TfmTotalizers(QWidget *AOwner) : TPage(AOwner)
     buttons->addWidget(btnGetCashReg);
     buttons->addWidget(btnGetCashRegEx);
     buttons->addStretch(1);
-    grid->addLayout(buttons, 0, 2, row, 1);
+    grid->addLayout(buttons, 0, 3, row, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);

@@ -28,12 +28,7 @@ TfmWares::TfmWares(QWidget *AOwner) : TPage(AOwner)
 
     auto *grid = new QGridLayout;
     int row = 0;
-    auto addRow = [&](const char *caption, QWidget *input) {
-        auto *label = new QLabel(N_(caption), this);
-        label->setBuddy(input);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(input, row++, 1);
-    };
+    auto addRow = [&](const char *caption, QWidget *input) { AddGridRow(this, grid, row, caption, input); };
     auto spin = [this](QSpinBox *&edit, const char *name, const char *hint) {
         edit = new QSpinBox(this);
         edit->setObjectName(QString::fromLatin1(name));

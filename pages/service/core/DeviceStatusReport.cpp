@@ -86,6 +86,17 @@ void AddDeviceFlags(TReportLines &Lines, TDriver &Drv, bool WithKind)
     Lines.AddBool(GetRes("Рулон контрольной ленты"), Drv.JournalRibbonIsPresent);
 }
 
+void AddFMFlagLines(TReportLines &Lines, TDriver &Drv)
+{
+    Lines.AddBool(GetRes("24 часа в ФП кончились"), Drv.IsFM24HoursOver);
+    Lines.AddBool(GetRes("Смена в ФП открыта"), Drv.IsFMSessionOpen);
+    Lines.AddBool(GetRes("Последняя запись в ФП повреждена"), Drv.IsLastFMRecordCorrupted);
+    Lines.AddBool(GetRes("Батарея ФП заряжена более 80 %"), !Drv.IsBatteryLow);
+    Lines.AddBool(GetRes("Переполнение ФП"), Drv.FMOverflow);
+    Lines.AddBool(GetRes("ФП2 есть"), Drv.FM2IsPresent);
+    Lines.AddBool(GetRes("ФП1 есть"), Drv.FM1IsPresent);
+}
+
 void AddSKNOStatus(TReportLines &Lines, int Status)
 {
     static const char *const labels[12] = {
@@ -149,13 +160,7 @@ void AddLongStatus(TReportLines &Lines, TDriver &Drv)
     }
     if (!Drv.CapFN()) {
         Lines.AddSeparator();
-        Lines.AddBool(GetRes("24 часа в ФП кончились"), Drv.IsFM24HoursOver);
-        Lines.AddBool(GetRes("Смена в ФП открыта"), Drv.IsFMSessionOpen);
-        Lines.AddBool(GetRes("Последняя запись в ФП повреждена"), Drv.IsLastFMRecordCorrupted);
-        Lines.AddBool(GetRes("Батарея ФП заряжена более 80 %"), !Drv.IsBatteryLow);
-        Lines.AddBool(GetRes("Переполнение ФП"), Drv.FMOverflow);
-        Lines.AddBool(GetRes("ФП2 есть"), Drv.FM2IsPresent);
-        Lines.AddBool(GetRes("ФП1 есть"), Drv.FM1IsPresent);
+        AddFMFlagLines(Lines, Drv);
     }
     if (Drv.CapKelvory()) {
         Lines.AddSeparator();

@@ -31,6 +31,8 @@ void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv, bool WithCodePageText 
 // WithKind: the flags' label names the kind of device ("Флаги кассовой техники").
 void AddDeviceFlags(TReportLines &Lines, TDriver &Drv, bool WithKind = true);
 void AddSKNOStatus(TReportLines &Lines, int Status);
+// The yes/no lines of the fiscal memory's flags (devices without an FN).
+void AddFMFlagLines(TReportLines &Lines, TDriver &Drv);
 // After GetDeviceMetrics returned 0: reads every parameter (error texts of codes 0..255);
 // a failing read ends the list, the lines so far stay.
 void AddModelParams(TReportLines &Lines, TKestrel &Drv);

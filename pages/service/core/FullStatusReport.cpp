@@ -148,15 +148,8 @@ private:
             }
         }
         L.AddSeparator();
-        if (!fn) {
-            L.AddBool(GetRes("24 часа в ФП кончились"), drv.IsFM24HoursOver);
-            L.AddBool(GetRes("Смена в ФП открыта"), drv.IsFMSessionOpen);
-            L.AddBool(GetRes("Последняя запись в ФП повреждена"), drv.IsLastFMRecordCorrupted);
-            L.AddBool(GetRes("Батарея ФП заряжена более 80 %"), !drv.IsBatteryLow);
-            L.AddBool(GetRes("Переполнение ФП"), drv.FMOverflow);
-            L.AddBool(GetRes("ФП2 есть"), drv.FM2IsPresent);
-            L.AddBool(GetRes("ФП1 есть"), drv.FM1IsPresent);
-        }
+        if (!fn)
+            devstatus::AddFMFlagLines(L, drv);
         if (platform) {
             L.AddBool(GetRes("Режим АСПД"), drv.IsASPDMode);
             if (!fn) {
