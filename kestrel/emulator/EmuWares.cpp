@@ -128,9 +128,7 @@ int removeWare(Call &c)
 int getWareRegs(Call &c)
 {
     const int code = wareCode(c);
-    Stmt known = c.dev.sql("SELECT 1 FROM wares WHERE code = ?1");
-    known.bind(1, code);
-    if (!known.next())
+    if (!wares::exists(c.dev, code))
         return rc::BadParams;
     Stmt q = c.dev.sql("SELECT rec1, rec3, rec2, rec4, shift1, shift3, shift2, shift4, shift_key FROM ware_regs WHERE code = ?1");
     q.bind(1, code);
