@@ -33,6 +33,9 @@ void registerPresenterOps(Engine &e);
 void registerIbmOps(Engine &e);
 void registerMarkingCodeOps(Engine &e);
 void registerMarkingOps(Engine &e);
+void registerRegisterOps(Engine &e);
+void registerWareOps(Engine &e);
+void registerTableIOOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -61,6 +64,9 @@ void registerAllModules(Engine &e)
     registerIbmOps(e);
     registerMarkingCodeOps(e);
     registerMarkingOps(e); // wraps the receipt's opening, items and closing
+    registerRegisterOps(e); // wraps the FN's FNCountersSync
+    registerWareOps(e);
+    registerTableIOOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);

@@ -467,6 +467,12 @@ Profiles buildProfiles()
     ibm.name = QStringLiteral("ОРВЕЛЛА-Ф IBM");
     ibm.ibmPrinter = true;
     r.list << ibm;
+    // A register whose tables end at 20: table 21 answers "no such table".
+    ModelProfile t20 = std;
+    t20.id = QStringLiteral("tables20");
+    for (auto it = t20.tables.begin(); it != t20.tables.end();)
+        it = it.key() > 20 ? t20.tables.erase(it) : std::next(it);
+    r.list << t20;
 
     for (ModelProfile &p : r.list)
         for (const auto &fn : engine().profileAdjusters())

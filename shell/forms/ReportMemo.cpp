@@ -22,17 +22,25 @@ QPlainTextEdit *CreateReportMemo(QWidget *Parent)
     return memo;
 }
 
+void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines)
+{
+    if (Lines.isEmpty())
+        return;
+    const QString text = Lines.join(QLatin1Char('\n'));
+    // Appending to an empty memo would swallow a leading empty line.
+    if (Memo->document()->isEmpty()) {
+        Memo->setPlainText(text);
+        Memo->moveCursor(QTextCursor::End);
+    } else {
+        Memo->appendPlainText(text);
+    }
+}
+
 void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret)
 {
     if (Lines.IsEmpty())
         return;
-    // Appending to an empty memo would swallow a leading empty line.
-    if (Memo->document()->isEmpty()) {
-        Memo->setPlainText(Lines.Text());
-        Memo->moveCursor(QTextCursor::End);
-    } else {
-        Memo->appendPlainText(Lines.Text());
-    }
+    AppendMemoLines(Memo, Lines.Lines());
     if (Caret == TReportCaret::Start)
         Memo->moveCursor(QTextCursor::Start);
 }

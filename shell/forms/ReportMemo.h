@@ -13,6 +13,9 @@ QPlainTextEdit *CreateReportMemo(QWidget *Parent);
 
 enum class TReportCaret { End, Start };
 
+// Appends the lines below what the memo holds (a leading empty line kept).
+void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines);
+
 // Appends the lines to the memo; with TReportCaret::Start the view goes back to the first line.
 void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret = TReportCaret::End);
 // The same for lines a core report function returned.

@@ -29,6 +29,13 @@
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "pages/service/fmuFindDevice.h"
+#include "pages/service/fmuFullStatus.h"
+#include "pages/service/fmuCashTotalizer.h"
+#include "pages/service/fmuNonClearableSumm.h"
+#include "pages/service/fmuTable.h"
+#include "pages/service/fmuTotalizers.h"
+#include "pages/service/fmuWares.h"
+#include "pages/service/fmuWorkTotalizer.h"
 #include "pages/service/fmuLogicDevice.h"
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
@@ -43,6 +50,7 @@ void TfmMain::CreatePages()
 
     Group = AddTabbedPage(GetRes("Состояние"));
     AddTabItem<TfmDeviceStatus>(Group);
+    AddTabItem<TfmFullStatus>(Group);
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
@@ -68,7 +76,13 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintImage2>(Group);
     AddTabItem<TfmPrintLine>(Group);
     Group = AddTabbedPage(GetRes("Параметры устройства"));
+    AddTabItem<TfmTable>(Group);
+    AddTabItem<TfmTotalizers>(Group);
+    AddTabItem<TfmCashTotalizer>(Group);
+    AddTabItem<TfmWorkTotalizer>(Group);
     AddTabItem<TfmFont>(Group);
+    AddTabItem<TfmWares>(Group);
+    AddTabItem<TfmNonClearableSumm>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
