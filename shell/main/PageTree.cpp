@@ -84,21 +84,21 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWares>(Group);
     AddTabItem<TfmNonClearableSumm>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
-    AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
+    AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
     AddTabItem<TfmSDCard>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
-    AddTabItem<TfmCommand>(Group);
+    AddTabItem<TfmLogicDevice>(Group);
+    AddTabItem<TfmFindDevice>(Group);
     AddTabItem<TfmCashControl>(Group);
     AddTabItem<TfmPresenter>(Group);
     AddTabItem<TfmIBMPrinter>(Group);
+    AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmConnection>(Group);
-    AddTabItem<TfmFindDevice>(Group);
-    AddTabItem<TfmLogicDevice>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
 }
