@@ -58,6 +58,7 @@ DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
     init(Prop::Timeout, s.timeout);
     init(Prop::Password, s.password);
     init(Prop::SysAdminPassword, s.sysAdminPassword);
+    init(Prop::TolvarCashRegisterCode, s.tolvarCashRegisterCode);
     init(Prop::PointPosition, true);
     init(Prop::UseIPAddress, true);
     init(Prop::DriverMajorVersion, DriverVersionMajor);
@@ -187,6 +188,10 @@ int DriverCore::execute(Op op)
         break;
     case Op::FindDevice:
         code = findDevice();
+        break;
+    // The driver's own settings, the payment service's link among them.
+    case Op::SaveParams:
+        saveSettings(m_drv);
         break;
     // The emulated register answers at once: a link now, or none within any timeout.
     case Op::WaitConnection:

@@ -29,6 +29,7 @@ void visitSettings(Settings &r, Visit &&visit)
     visit("Timeout", r.timeout);
     visit("Password", r.password);
     visit("SysAdminPassword", r.sysAdminPassword);
+    visit("TolvarCashRegisterCode", r.tolvarCashRegisterCode);
 }
 
 } // namespace
@@ -67,6 +68,7 @@ DriverSettings settingsOf(const TKestrel &drv)
     r.timeout = drv.get<int>(Prop::Timeout);
     r.password = drv.get<int>(Prop::Password);
     r.sysAdminPassword = drv.get<int>(Prop::SysAdminPassword);
+    r.tolvarCashRegisterCode = drv.get<QString>(Prop::TolvarCashRegisterCode);
     return r;
 }
 
@@ -81,6 +83,7 @@ void applySettings(TKestrel &drv, const DriverSettings &r)
     drv.set<int>(Prop::Timeout, r.timeout);
     drv.set<int>(Prop::Password, r.password);
     drv.set<int>(Prop::SysAdminPassword, r.sysAdminPassword);
+    drv.set<QString>(Prop::TolvarCashRegisterCode, r.tolvarCashRegisterCode);
 }
 
 void saveSettings(const TKestrel &drv) { saveSettings(settingsOf(drv)); }

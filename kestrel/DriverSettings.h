@@ -20,6 +20,7 @@ struct DriverSettings
     int timeout = 3000;     // milliseconds
     int password = 1;       // operator 1
     int sysAdminPassword = 30;
+    QString tolvarCashRegisterCode; // the payment service's link of this register
 };
 
 // Where the driver keeps its settings; the properties dialog keeps the emulator's beside them.

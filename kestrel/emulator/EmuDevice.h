@@ -18,7 +18,7 @@ namespace kestrel::emu {
 
 struct PaperLine
 {
-    enum Kind { Text, Cut, Feed, Raster };
+    enum Kind { Text, Cut, Feed, Raster, Barcode }; // a barcode: its type, parameters and data
     Kind kind = Text;
     int font = 0;
     QString text; // a raster row: one character a dot (graphics::DotChar printed, a space not)

@@ -19,6 +19,8 @@ void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
 void registerNetSetupOps(Engine &e);
 void registerGraphicsOps(Engine &e);
+void registerBarcodeOps(Engine &e);
+void registerTolvarOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -70,6 +72,8 @@ void registerAllModules(Engine &e)
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);
+    registerBarcodeOps(e);
+    registerTolvarOps(e);
 }
 
 } // namespace kestrel::emu

@@ -467,6 +467,11 @@ Profiles buildProfiles()
     ibm.name = QStringLiteral("ОРВЕЛЛА-Ф IBM");
     ibm.ibmPrinter = true;
     r.list << ibm;
+    // A printer whose barcode generator lacks the GS1 DataBar family.
+    ModelProfile noDataBar = std;
+    noDataBar.id = QStringLiteral("no-databar");
+    noDataBar.printerDataBar = false;
+    r.list << noDataBar;
     // A register whose tables end at 20: table 21 answers "no such table".
     ModelProfile t20 = std;
     t20.id = QStringLiteral("tables20");

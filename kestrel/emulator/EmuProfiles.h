@@ -55,6 +55,7 @@ struct ModelProfile
     QList<FontDef> fonts;
     int defaultFont = 1;
     bool ibmPrinter = false;   // answers the IBM printer mode's status queries
+    bool printerDataBar = true; // the printer's barcode generator knows the GS1 DataBar codes
 
     const TableDef *table(int n) const { const auto it = tables.constFind(n); return it == tables.cend() ? nullptr : &*it; }
     const FontDef *font(int n) const;
