@@ -15,6 +15,10 @@
 #include "pages/printing/fmuPrintImage.h"
 #include "pages/printing/fmuPrintImage2.h"
 #include "pages/printing/fmuPrintLine.h"
+#include "pages/printing/fmuPrintBarcode.h"
+#include "pages/printing/fmuPrintBarcodePrinter.h"
+#include "pages/printing/fmu2DBarcode.h"
+#include "pages/printing/fmuPDF417.h"
 #include "pages/printing/fmuPrintOperations.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
@@ -74,7 +78,11 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("Печать графики"));
     AddTabItem<TfmPrintImage>(Group);
     AddTabItem<TfmPrintImage2>(Group);
+    AddTabItem<TfmPrintBarcode>(Group);
+    AddTabItem<TfmPrintBarcodePrinter>(Group);
     AddTabItem<TfmPrintLine>(Group);
+    AddTabItem<Tfm2DBarcode>(Group);
+    AddTabItem<TfmPDF417>(Group);
     Group = AddTabbedPage(GetRes("Параметры устройства"));
     AddTabItem<TfmTable>(Group);
     AddTabItem<TfmTotalizers>(Group);
