@@ -121,7 +121,7 @@ private Q_SLOTS:
         page.cbBarcodeType->setCurrentIndex(3);
         page.btnPrintFile->click();
         QCOMPARE(paperTextAndSymbols(),
-                 QStringList{QStringLiteral("#QR Code; 0 0 6 0 2, align 0, version 6; ") + QString::fromLatin1(data)});
+                 QStringList{QStringLiteral("#QR Code; 0 0 6 0 2, align 0, version 9; ") + QString::fromLatin1(data)});
         QCOMPARE(details(Op::Print2DBarcode), QStringList{"Start=0 Length=130 Type=3"});
 
         // A file over 65535 bytes is refused with a message; the data opened before stays.
