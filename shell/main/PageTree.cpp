@@ -15,6 +15,7 @@
 #include "pages/printing/fmuPrintImage.h"
 #include "pages/printing/fmuPrintImage2.h"
 #include "pages/printing/fmuPrintLine.h"
+#include "pages/fiscal/fmuTolvar.h"
 #include "pages/printing/fmuPrintBarcode.h"
 #include "pages/printing/fmuPrintBarcodePrinter.h"
 #include "pages/printing/fmu2DBarcode.h"
@@ -108,5 +109,5 @@ void TfmMain::CreatePages()
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmConnection>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
-    (void)Group;
+    AddTabItem<TfmTolvar>(Group);
 }
