@@ -98,17 +98,16 @@ Tfm2DBarcode::Tfm2DBarcode(QWidget *AOwner) : TPage(AOwner)
     edtStatus->setReadOnly(true);
     edtStatus->setAccessibleName(GetRes("Файл не открыт"));
     file->addWidget(edtStatus, 0, 0, 1, 2);
-    seBarcodeDataLength = spin("seBarcodeDataLength", 65535, 0);
-    AddLabelled(this, file, 1, 0, N_NOOP("Длина данных:"), seBarcodeDataLength);
-    seStartBlockNumber = spin("seStartBlockNumber", 255, 0);
-    AddLabelled(this, file, 2, 0, N_NOOP("Начальный блок:"), seStartBlockNumber);
     button(btnOpenFile, "btnOpenFile", N_("Открыть файл"), "");
     button(btnLoadData, "btnLoadData", N_("Загрузить данные"), "LoadBlockData");
     button(btnPrintFile, "btnPrintFile", N_("Распечатать ШК"), "Print2DBarcode");
-    file->addWidget(btnOpenFile, 0, 2);
-    file->addWidget(btnLoadData, 1, 2);
-    file->addWidget(btnPrintFile, 2, 2);
-    file->setColumnStretch(1, 1);
+    file->addWidget(btnOpenFile, 1, 0);
+    file->addWidget(btnLoadData, 1, 1);
+    seBarcodeDataLength = spin("seBarcodeDataLength", 65535, 0);
+    AddLabelled(this, file, 2, 0, N_NOOP("Длина данных:"), seBarcodeDataLength);
+    seStartBlockNumber = spin("seStartBlockNumber", 255, 0);
+    AddLabelled(this, file, 3, 0, N_NOOP("Начальный блок:"), seStartBlockNumber);
+    file->addWidget(btnPrintFile, 4, 1);
 
     auto *textBox = new QGroupBox(N_("Данные из строки"), this);
     auto *text = new QGridLayout(textBox);
@@ -116,7 +115,7 @@ Tfm2DBarcode::Tfm2DBarcode(QWidget *AOwner) : TPage(AOwner)
     edtBarcode->setObjectName(QStringLiteral("edtBarcode"));
     AddLabelled(this, text, 0, 0, N_NOOP("Штрихкод:"), edtBarcode);
     button(btnPrintString, "btnPrintString", N_("Распечатать ШК"), "LoadAndPrint2DBarcode");
-    text->addWidget(btnPrintString, 0, 2);
+    text->addWidget(btnPrintString, 1, 1);
     text->setColumnStretch(1, 1);
 
     connectHandler(btnOpenFile, &QPushButton::clicked, this, &Tfm2DBarcode::btnOpenFileClick);
@@ -125,11 +124,17 @@ Tfm2DBarcode::Tfm2DBarcode(QWidget *AOwner) : TPage(AOwner)
     connectRequest(btnPrintString, this, &Tfm2DBarcode::btnPrintStringClick);
     connect(cbBarcodeType, &QComboBox::currentIndexChanged, this, &Tfm2DBarcode::SetParams);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addWidget(fileBox);
-    layout->addWidget(textBox);
-    layout->addStretch(1);
+    // Parameters on the left, the two data sources on the right.
+    auto *left = new QVBoxLayout;
+    left->addLayout(grid);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(fileBox);
+    right->addWidget(textBox);
+    right->addStretch(1);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
 }
 
 void Tfm2DBarcode::showEvent(QShowEvent *Event)

@@ -117,17 +117,16 @@ TfmPrintBarcodePrinter::TfmPrintBarcodePrinter(QWidget *AOwner) : TPage(AOwner)
     btnPrintAll->setObjectName(QStringLiteral("btnPrintAll"));
     btnPrintAll->setToolTip(QStringLiteral("PrintBarcodeUsingPrinter"));
     connectRequest(btnPrintAll, this, &TfmPrintBarcodePrinter::btnPrintAllClick);
-    auto *buttons = new QVBoxLayout;
+    // The captions are long: the buttons go in a row below the fields.
+    auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnPrintBarcode);
     buttons->addWidget(btnPrintAll);
     buttons->addStretch(1);
 
-    auto *layout = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    left->addLayout(grid);
-    left->addStretch(1);
-    layout->addLayout(left, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
     layout->addLayout(buttons);
+    layout->addStretch(1);
 }
 
 void TfmPrintBarcodePrinter::Initialize()
