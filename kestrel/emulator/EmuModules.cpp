@@ -27,6 +27,9 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFnNotifyOps(Engine &e);
+void registerFnArchiveOps(Engine &e);
+void registerFnDocReadOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -50,6 +53,9 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerFnNotifyOps(e);
+    registerFnArchiveOps(e);
+    registerFnDocReadOps(e); // wraps the FN's document text: after registerFnDocumentOps
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }

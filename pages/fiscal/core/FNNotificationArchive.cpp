@@ -1,12 +1,12 @@
 #include "pages/fiscal/core/FNNotificationArchive.h"
 
+#include "shell/common/Checksums.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
 #include <QSaveFile>
 #include <QStringEncoder>
 
-#include <array>
 
 namespace {
 
@@ -25,24 +25,6 @@ QByteArray PlainField(const QString &Text, int Width)
 }
 
 } // namespace
-
-quint32 Crc32(const QByteArray &Data)
-{
-    static const auto table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : Data)
-        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 TFNNotificationArchive::TFNNotificationArchive(const QString &AProgName, const QString &ARNM,
                                                const QString &AFNSerial, quint32 AFFDVersion)

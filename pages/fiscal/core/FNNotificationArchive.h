@@ -38,6 +38,3 @@ private:
     quint32 FFFDVersion;
     TNotifications FNotifications;
 };
-
-// CRC-32 of zlib and ZIP (reflected 0xEDB88320, initial and final complement).
-quint32 Crc32(const QByteArray &Data);

@@ -1,18 +1,11 @@
 #include "pages/fiscal/core/Notifications.h"
 
+#include "shell/common/Checksums.h"
+
 #include <algorithm>
 #include <stdexcept>
 
-quint16 CRCCITT16(const QByteArray &Data, quint16 Poly, quint16 Init)
-{
-    quint16 crc = Init;
-    for (const char byte : Data) {
-        crc ^= quint16(quint8(byte) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ Poly) : quint16(crc << 1);
-    }
-    return crc;
-}
+quint16 CRCCITT16(const QByteArray &Data, quint16 Poly, quint16 Init) { return Crc16Msb(Data, Poly, Init); }
 
 QByteArray Int2ValueTLV(int Len, qint64 Value)
 {

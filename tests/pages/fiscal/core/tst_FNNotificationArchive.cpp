@@ -5,6 +5,7 @@
 
 #include "pages/fiscal/core/FNArchiveUtils.h"
 #include "pages/fiscal/core/FNNotificationArchive.h"
+#include "shell/common/Checksums.h"
 #include "shell/core/UserError.h"
 
 #include <QFile>
