@@ -3,6 +3,7 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNAgent.h"
+#include "pages/fiscal/fmuFNArchive.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
@@ -37,6 +38,7 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
+    AddTabItem<TfmFNArchive>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
     AddTabItem<TfmFNTag>(Group);

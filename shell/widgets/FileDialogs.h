@@ -11,5 +11,9 @@ class QWidget;
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName = QString());
 
+// The save dialog without a default suffix that also tells which filter was chosen (0-based
+// index in Filters, -1 when cancelled).
+QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const QString &DefaultName,
+                              int &FilterIndex);
 // The open dialog for an existing file: the chosen file name, empty when cancelled.
 QString AskOpenFileName(QWidget *Parent, const QStringList &Filters);
