@@ -2,25 +2,40 @@
 
 #include "shell/core/untDriver.h"
 
-TNotificationRead ReadNotification(TDriver &Drv, qint32 &Number, QByteArray &Data)
+TNotificationRead ReadNotificationBlocks(const std::function<TNotificationBlock()> &NextBlock, qint32 &Number,
+                                         QByteArray &Data)
 {
     Data.clear();
-    qint64 size = 0;
     for (;;) {
-        const int code = Drv.FNReadNotificationBlock();
-        if (code == 8)
+        const TNotificationBlock block = NextBlock();
+        if (block.Code != 0)
             return TNotificationRead::Incomplete;
-        Drv.Check(code);
-        if (Data.isEmpty() && Drv.DataOffset != 0)
+        if (Data.isEmpty() && block.Offset != 0)
             return TNotificationRead::NotAtStart;
-        size = Drv.NotificationSize;
-        Number = Drv.NotificationNumber;
-        const QByteArray block = Drv.DataBlock;
+        Number = block.Number;
         // A register that keeps answering empty blocks would hold the reader for ever.
-        if (block.isEmpty())
+        if (block.Data.isEmpty())
             return TNotificationRead::Incomplete;
-        Data += block;
-        if (Data.size() >= size)
+        Data += block.Data;
+        if (Data.size() >= block.Size)
             return TNotificationRead::Complete;
     }
+}
+
+TNotificationRead ReadNotification(TDriver &Drv, qint32 &Number, QByteArray &Data)
+{
+    return ReadNotificationBlocks(
+        [&Drv] {
+            TNotificationBlock b;
+            b.Code = Drv.FNReadNotificationBlock();
+            if (b.Code == 8)
+                return b;
+            Drv.Check(b.Code);
+            b.Offset = Drv.DataOffset;
+            b.Size = Drv.NotificationSize;
+            b.Number = Drv.NotificationNumber;
+            b.Data = Drv.DataBlock;
+            return b;
+        },
+        Number, Data);
 }
