@@ -200,6 +200,15 @@ private Q_SLOTS:
         QCOMPARE(PercentText(position, maximum), text);
     }
 
+    // An archive job of documents 1..8: the label after each document.
+    void percentSequence()
+    {
+        QStringList texts;
+        for (int n = 1; n <= 8; ++n)
+            texts << PercentText(n, 8);
+        QCOMPARE(texts, (QStringList{"12%", "25%", "38%", "50%", "62%", "75%", "88%", "100%"}));
+    }
+
     void fileNames()
     {
         QCOMPARE(GetDefaultFileName(QStringLiteral(" 123 "), 1, 10), QStringLiteral("Arc_0000000000000123_01_10"));
