@@ -101,17 +101,19 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     chbShowTag->setObjectName(QStringLiteral("chbShowTag"));
     chbShowTag->setChecked(true);
 
+    auto *number = new QHBoxLayout;
+    number->addWidget(numberLabel);
+    number->addWidget(edtDocumentNumber);
+    number->addWidget(chbShowTag);
+    number->addStretch(1);
     auto *buttons = new QGridLayout;
-    buttons->addWidget(numberLabel, 0, 0);
-    buttons->addWidget(edtDocumentNumber, 1, 0);
-    buttons->addWidget(chbShowTag, 2, 0);
     int at = 0;
     auto add = [&](const char *Name, const char *Caption, const char *Hint, void (TfmFNData::*Handler)()) {
         auto *b = new QPushButton(QString::fromUtf8(Caption), this);
         b->setObjectName(QString::fromLatin1(Name));
         b->setToolTip(QString::fromLatin1(Hint));
         connectRequest(b, this, Handler);
-        buttons->addWidget(b, at % 3, 1 + at / 3);
+        buttons->addWidget(b, at / 2, at % 2);
         ++at;
     };
     add("btnFNSendTLV", "Передать данные TLV", "FNSendTLV", &TfmFNData::btnFNSendTLVClick);
@@ -127,12 +129,13 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
         &TfmFNData::btnReadLastDocumentClick);
     add("btnReadAndPrintLastDocument", "Распечатать последний документ", "FNGetStatus, FNPrintDocument",
         &TfmFNData::btnReadAndPrintLastDocumentClick);
-    for (int c = 1; c <= 3; ++c)
-        buttons->setColumnStretch(c, 1);
+    buttons->setColumnStretch(0, 1);
+    buttons->setColumnStretch(1, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter, 1);
+    layout->addLayout(number);
     layout->addLayout(buttons);
 
     SelectRange = &QuerySelectFNDocumentRange;
