@@ -24,14 +24,6 @@ const char *const SchemaSteps[] = {
     "CREATE TABLE IF NOT EXISTS fn_archive_read (number INTEGER PRIMARY KEY);",
 };
 
-QByteArray le(quint64 v, int bytes)
-{
-    QByteArray b;
-    for (int i = 0; i < bytes; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-    return b;
-}
-
 // A receipt with a marking code: tag 1162 on the receipt or inside one of its items.
 bool hasMarkingCode(const QByteArray &documentTlv)
 {
@@ -117,10 +109,10 @@ int saveArchive(Call &c)
 
     QByteArray bytes;
     if (type == 0) {
-        bytes = QByteArrayLiteral("KFNARC") + le(1, 2)
-                + store.state().serial.toLatin1().left(16).leftJustified(16, ' ') + le(quint64(docs.size()), 4);
+        bytes = QByteArrayLiteral("KFNARC") + littleEndian(1, 2)
+                + store.state().serial.toLatin1().left(16).leftJustified(16, ' ') + littleEndian(quint64(docs.size()), 4);
         for (const Document &d : docs)
-            bytes += le(d.number, 4) + le(quint64(d.tlv.size()), 4) + d.tlv;
+            bytes += littleEndian(d.number, 4) + littleEndian(quint64(d.tlv.size()), 4) + d.tlv;
     } else {
         QStringList lines;
         lines << QStringLiteral("ФН %1, документов: %2").arg(store.state().serial).arg(docs.size());

@@ -8,6 +8,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuTlv.h"
 #include "shell/common/Checksums.h"
 
 #include <QDateTime>
@@ -77,22 +78,6 @@ int fillPercent(Device &dev)
 }
 
 int storageCategory(int percent) { return percent < 50 ? 0 : percent < 80 ? 1 : percent < 90 ? 2 : 3; }
-
-QByteArray u32(quint32 v)
-{
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-    return b;
-}
-
-QByteArray u16(quint16 v)
-{
-    QByteArray b;
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-    return b;
-}
 
 int beginRead(Call &c)
 {
@@ -225,16 +210,17 @@ void withMain(const QString &id, const std::function<void(Device &)> &fn)
 QByteArray notificationData(const QByteArray &body)
 {
     const quint16 crc = Crc16Msb(kFormat + body);
-    return kFormat + u16(crc) + body;
+    return kFormat + littleEndian(crc, 2) + body;
 }
 
 quint32 addFromClosedReceipt(Device &dev, const QList<QByteArray> &codes, quint32 documentNumber)
 {
     if (codes.isEmpty())
         return 0;
-    QByteArray body = u32(documentNumber) + u32(quint32(dev.now().toSecsSinceEpoch())) + u16(quint16(codes.size()));
+    QByteArray body = littleEndian(documentNumber, 4) + littleEndian(quint64(dev.now().toSecsSinceEpoch()), 4)
+                     + littleEndian(quint64(codes.size()), 2);
     for (const QByteArray &code : codes)
-        body += u16(quint16(code.size())) + code;
+        body += littleEndian(quint64(code.size()), 2) + code;
     return append(dev, notificationData(body));
 }
 
