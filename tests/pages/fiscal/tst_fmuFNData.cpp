@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -150,6 +151,33 @@ private Q_SLOTS:
         QCOMPARE(progress, (QStringList{"Прервать Чтение 1/20", "Прервать Чтение 2/20", "Прервать Чтение 3/20"}));
         QCOMPARE(page.btnUpdateDocuments->text(), QStringLiteral("Обновить список"));
         QVERIFY(buttonsEnabled(page));
+    }
+
+    // Another page's calls during the run never put their values into a row: each document is
+    // read under the driver's lock.
+    void otherCallsDuringRun()
+    {
+        for (int i = 0; i < 120; ++i)
+            seed(2, i + 1);
+        seed(3, 1, 1, 100); // 121: the other page's receipt
+        TfmFNData page;
+        QTimer other;
+        int calls = 0;
+        connect(&other, &QTimer::timeout, &page, [&] {
+            TDriver &drv = Driver();
+            const auto lock = drv.Lock();
+            drv.DocumentNumber = 121;
+            QCOMPARE(drv.FNFindDocument(), 0);
+            ++calls;
+        });
+        other.start(0);
+        readList(page, 1, 120);
+        other.stop();
+        QCOMPARE(page.lvDocuments->topLevelItemCount(), 120);
+        const QStringList types = column(page.lvDocuments, 2);
+        for (int i = 0; i < 120; ++i)
+            QCOMPARE(types[i], QStringLiteral("откр. смены №%1").arg(i + 1));
+        QVERIFY(calls > 0);
     }
 
     // A failed text request shows nothing, never the text another call left behind.
