@@ -47,6 +47,7 @@ private:
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
+    bool m_mirroring = false; // writing the other view of the barcode bytes
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

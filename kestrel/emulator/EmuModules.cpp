@@ -27,6 +27,8 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerMarkingCodeOps(Engine &e);
+void registerMarkingOps(Engine &e);
 void registerFnNotifyOps(Engine &e);
 void registerFnArchiveOps(Engine &e);
 void registerFnDocReadOps(Engine &e);
@@ -53,6 +55,8 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerMarkingCodeOps(e);
+    registerMarkingOps(e); // wraps the receipt's opening, items and closing
     registerFnNotifyOps(e);
     registerFnArchiveOps(e);
     registerFnDocReadOps(e); // wraps the FN's document text: after registerFnDocumentOps

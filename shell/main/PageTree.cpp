@@ -6,6 +6,8 @@
 #include "pages/fiscal/fmuFNArchive.h"
 #include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/fiscal/fmuFNKTN.h"
+#include "pages/fiscal/fmuFNKTN2.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
@@ -44,6 +46,8 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
     AddTabItem<TfmFNTag>(Group);
+    AddTabItem<TfmFNKTN>(Group);
+    AddTabItem<TfmFNKTN2>(Group);
     AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
