@@ -8,6 +8,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuMarking.h"
 #include "kestrel/emulator/EmuTlv.h"
 #include "shell/common/Checksums.h"
 
@@ -180,17 +181,20 @@ int markingWorkStatus(Call &c)
     Device &dev = c.dev;
     const bool fiscal = fiscal::fiscalModeOpen(fiscal::FiscalStore(dev).state());
     const int percent = fillPercent(dev);
-    // Without a code under check the FN reports 1; no notification is being formed outside a
-    // receipt with accepted codes.
-    c.set<int>(Prop::MCCheckStatus, fiscal ? 1 : 0);
-    c.set<int>(Prop::MCNotificationStatus, 0);
+    const int check = fiscal ? marking::checkState(dev) : 0;
+    // The codes of the open receipt's items go into the notification its closing adds.
+    int forming = 0;
+    for (const marking::AcceptedCode &code : marking::receiptCodes(dev))
+        forming += code.item > 0 ? 1 : 0;
+    c.set<int>(Prop::MCCheckStatus, check);
+    c.set<int>(Prop::MCNotificationStatus, forming > 0 ? 1 : 0);
     // Bits: check a code, accept a result, form a notification, read notifications.
     c.set<int>(Prop::MCCommandFlags, fiscal ? 0x0F : 0);
-    c.set<int>(Prop::MCCheckResultSavedCount, 0);
-    c.set<int>(Prop::MCRealizationCount, 0);
+    c.set<int>(Prop::MCCheckResultSavedCount, marking::savedResultCount(dev));
+    c.set<int>(Prop::MCRealizationCount, forming);
     c.set<int>(Prop::MCStorageSize, storageCategory(percent));
     c.set<int>(Prop::MessageCount, kv(dev, kCount));
-    c.reply8(quint8(fiscal ? 1 : 0));
+    c.reply8(quint8(check));
     c.reply8(quint8(storageCategory(percent)));
     c.reply16(quint16(kv(dev, kCount)));
     return rc::Ok;
@@ -282,6 +286,13 @@ void registerFnNotifyOps(Engine &e)
     e.add(Op::FNConfirmNotificationRead, confirmRead);
     e.add(Op::FNGetKMServerExchangeStatus, exchangeStatus, query);
     e.add(Op::FNGetMarkingCodeWorkStatus, markingWorkStatus, query);
+    // A closed receipt with accepted codes adds its notification, in the closing's transaction.
+    marking::onReceiptClosed([](Device &dev, const QList<marking::AcceptedCode> &codes, quint32 documentNumber) {
+        QList<QByteArray> sold;
+        for (const marking::AcceptedCode &code : codes)
+            sold.append(code.code);
+        addFromClosedReceipt(dev, sold, documentNumber);
+    });
 }
 
 } // namespace kestrel::emu

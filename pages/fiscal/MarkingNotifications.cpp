@@ -30,6 +30,8 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
         if (Hint)
             b->setToolTip(QString::fromLatin1(Hint));
         connect(b, &QPushButton::clicked, this, [this, Handler] {
+            if (BeforeRequest)
+                BeforeRequest();
             RunRequest(FPage, [this, Handler] {
                 FMemo->clear();
                 (this->*Handler)();

@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnNotify.h"
+#include "kestrel/emulator/EmuMarking.h"
 #include "shell/common/Checksums.h"
 
 #include <QFile>
@@ -183,6 +184,48 @@ private Q_SLOTS:
         QCOMPARE(quint16(quint8(data[2]) | quint8(data[3]) << 8), checksumOf(data));
         QCOMPARE(data.mid(4, 4), QByteArray::fromHex("05000000"));
         QVERIFY(data.endsWith(code));
+    }
+
+    // Check, accept, sell, close: the closing queues one notification carrying the code; while
+    // the receipt is open the FN reports the notification being formed.
+    void markedSaleAddsNotification()
+    {
+        TKestrel &drv = *m_drv;
+        Control::setTableValue(17, 1, 17, 4);
+        registerAndOpenShift(drv);
+        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+            emu::marking::setOnlineAnswer(dev, {0, 0x0F, {}});
+        });
+        const QString code = QStringLiteral("010460123456789321ABCDEFGHIJKLMN") + QChar(0x1D) + QStringLiteral("93XyZ1");
+        drv.BarCode = code;
+        drv.ItemStatus = 1;
+        drv.TLVDataHex = QString();
+        QCOMPARE(drv.FNCheckItemBarcode(), 0);
+        QCOMPARE(drv.FNAcceptMakringCode(), 0);
+        QCOMPARE(openSaleWithItem(drv, 100), 0);
+        QCOMPARE(drv.FNGetMarkingCodeWorkStatus(), 0);
+        QCOMPARE(drv.MCNotificationStatus.value(), 1);
+        QCOMPARE(drv.MCRealizationCount.value(), 1);
+        QCOMPARE(drv.MCCheckStatus.value(), 1);
+        QCOMPARE(drv.MessageCount.value(), 0);
+
+        drv.Summ1 = Currency::fromDouble(1000);
+        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        const quint32 document = quint32(drv.DocumentNumber.value());
+        QCOMPARE(notify::queued(), QList<quint32>{1});
+        const QByteArray data = notify::data(1);
+        QCOMPARE(quint16(quint8(data[2]) | quint8(data[3]) << 8), checksumOf(data));
+        QCOMPARE(data.mid(4, 4), QByteArray::fromRawData(reinterpret_cast<const char *>(&document), 4));
+        QVERIFY(data.endsWith(code.toLatin1()));
+        QCOMPARE(drv.FNGetMarkingCodeWorkStatus(), 0);
+        QCOMPARE(drv.MCNotificationStatus.value(), 0);
+        QCOMPARE(drv.MessageCount.value(), 1);
+
+        // A receipt without codes adds none.
+        QCOMPARE(openSaleWithItem(drv, 50), 0);
+        drv.Summ1 = Currency::fromDouble(1000);
+        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QCOMPARE(notify::queued().size(), 1);
     }
 
     void archiveItemsAndFile_data()

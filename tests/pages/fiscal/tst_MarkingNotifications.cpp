@@ -7,6 +7,8 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFnNotify.h"
 #include "pages/fiscal/MarkingNotifications.h"
+#include "pages/fiscal/fmuFNKTN2.h"
+#include "shell/forms/PageControl.h"
 #include "pages/fiscal/core/MarkingStatusTexts.h"
 #include "shell/core/untDriver.h"
 #include "shell/common/BinUtils.h"
@@ -166,6 +168,18 @@ private Q_SLOTS:
         clickButton(h.page, "btnFNConfirmNotificationRead");
         QCOMPARE(m_env->boxes->shown.size(), 1);
         QVERIFY(Control::calls(Op::FNConfirmNotificationRead).isEmpty());
+    }
+
+    // On "КТ 2" the buttons sit on their own tab and bring the result tab forward.
+    void onTheMarkingPage()
+    {
+        notify::seedNotification(QByteArray::fromHex("0102"));
+        TfmFNKTN2 page;
+        QVERIFY(page.gbNotifications->isAncestorOf(page.Notifications->Panel()));
+        page.Groups->SetActivePageIndex(0);
+        clickButton(page, "btnFNBeginReadNotifications");
+        QCOMPARE(page.Groups->ActivePageIndex(), page.Groups->PageCount() - 1);
+        QCOMPARE(memoLines(page.memResult).first(), QStringLiteral("Количество уведомлений    : 1"));
     }
 
     void texts()
