@@ -23,8 +23,7 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
     auto *grid = new QGridLayout(FPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     int row = 0;
-    auto add = [&](const char *Name, const char *Caption, const char *Hint, void (TMarkingNotifications::*Handler)(),
-                   int Column) {
+    auto add = [&](const char *Name, const char *Caption, const char *Hint, void (TMarkingNotifications::*Handler)()) {
         auto *b = new QPushButton(QString::fromUtf8(Caption), FPanel);
         b->setObjectName(QString::fromLatin1(Name));
         if (Hint)
@@ -37,9 +36,7 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
                 (this->*Handler)();
             });
         });
-        grid->addWidget(b, row, Column);
-        if (Column == 1)
-            ++row;
+        grid->addWidget(b, row++, 0, 1, 2);
     };
     auto edit = [&](const char *Name, const char *Hint, const char *Label) {
         auto *e = new QLineEdit(QStringLiteral("1"), FPanel);
@@ -51,16 +48,16 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
         return std::pair{l, e};
     };
     add("btnFNGetMarkingCodeWorkStatus", "Запрос статуса по работе с КМ", "FNGetMarkingCodeWorkStatus",
-        &TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick, 0);
+        &TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick);
     add("btnFNGetKMServerExchangeStatus", "Получить сост. передачи увед.", "FNGetKMServerExchangeStatus",
-        &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick, 1);
+        &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick);
     add("btnFNBeginReadNotifications", "Начать чтение уведомлений", "FNBeginReadNotifications",
-        &TMarkingNotifications::btnFNBeginReadNotificationsClick, 0);
+        &TMarkingNotifications::btnFNBeginReadNotificationsClick);
     add("btnFNReadNotificationBlock", "Прочитать блок уведомления", "FNReadNotificationBlock",
-        &TMarkingNotifications::btnFNReadNotificationBlockClick, 1);
-    add("btnReadNotification", "Прочитать уведомление", nullptr, &TMarkingNotifications::btnReadNotificationClick, 0);
+        &TMarkingNotifications::btnFNReadNotificationBlockClick);
+    add("btnReadNotification", "Прочитать уведомление", nullptr, &TMarkingNotifications::btnReadNotificationClick);
     add("btnFNConfirmNotificationRead", "Подтвердить выгрузку", "FNConfirmNotificationRead",
-        &TMarkingNotifications::btnFNConfirmNotificationReadClick, 1);
+        &TMarkingNotifications::btnFNConfirmNotificationReadClick);
 
     const auto [numberLabel, number] = edit("edtNotificationNumber", "NotificationNumber", "№");
     const auto [crcLabel, crc] = edit("edtCheckSum", "CheckSum", "CRC");
