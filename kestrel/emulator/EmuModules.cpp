@@ -36,6 +36,9 @@ void registerMarkingOps(Engine &e);
 void registerRegisterOps(Engine &e);
 void registerWareOps(Engine &e);
 void registerTableIOOps(Engine &e);
+void registerFnNotifyOps(Engine &e);
+void registerFnArchiveOps(Engine &e);
+void registerFnDocReadOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -67,6 +70,9 @@ void registerAllModules(Engine &e)
     registerRegisterOps(e); // wraps the FN's FNCountersSync
     registerWareOps(e);
     registerTableIOOps(e);
+    registerFnNotifyOps(e);
+    registerFnArchiveOps(e);
+    registerFnDocReadOps(e); // wraps the FN's document text: after registerFnDocumentOps
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);

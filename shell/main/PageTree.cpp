@@ -3,6 +3,8 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNAgent.h"
+#include "pages/fiscal/fmuFNArchive.h"
+#include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/printing/fmuFont.h"
 #include "pages/printing/fmuIBMPrinter.h"
@@ -54,6 +56,8 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
+    AddTabItem<TfmFNData>(Group);
+    AddTabItem<TfmFNArchive>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
     AddTabItem<TfmFNTag>(Group);

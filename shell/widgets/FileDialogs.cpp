@@ -15,6 +15,21 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
+QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const QString &DefaultName,
+                              int &FilterIndex)
+{
+    QFileDialog dlg(Parent);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters(Filters);
+    if (!DefaultName.isEmpty())
+        dlg.selectFile(DefaultName);
+    FilterIndex = -1;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    FilterIndex = int(Filters.indexOf(dlg.selectedNameFilter()));
+    return dlg.selectedFiles().first();
+}
+
 QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start)
 {
     QFileDialog dlg(Parent);
