@@ -27,6 +27,9 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFnCorrectionOps(Engine &e);
+void registerFnRequisiteOps(Engine &e);
+void registerOfdTicketOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -50,6 +53,9 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerFnCorrectionOps(e);
+    registerFnRequisiteOps(e);
+    registerOfdTicketOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }
