@@ -18,20 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 using namespace fnreport;
-
-namespace {
-
-QString AskMemoFileName(QWidget *Parent)
-{
-    return AskSaveFileName(Parent, {Translate("Текстовые файлы (*.txt)"), Translate("Все файлы (*.*)")},
-                           QStringLiteral("txt"));
-}
-
-} // namespace
 
 QByteArray OkpKeyUpdateArgs()
 {
@@ -330,15 +319,7 @@ void TfmFN::btnUpdateOkpKeysClick()
     ShowReport(Memo, r);
 }
 
-void TfmFN::SaveMemo(const QString &FileName)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw UserError(Translate("Не удалось открыть файл ") + FileName);
-    const QByteArray text = Memo->toPlainText().toUtf8() + '\n';
-    if (file.write(text) != text.size() || !file.commit())
-        throw UserError(Translate("Не удалось записать файл ") + FileName);
-}
+void TfmFN::SaveMemo(const QString &FileName) { SaveMemoFile(Memo, FileName); }
 
 void TfmFN::btnSaveClick()
 {

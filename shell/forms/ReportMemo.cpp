@@ -1,9 +1,12 @@
 #include "shell/forms/ReportMemo.h"
 
 #include "shell/core/LangUtils.h"
+#include "shell/core/UserError.h"
+#include "shell/widgets/FileDialogs.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 
 QPlainTextEdit *CreateReportMemo(QWidget *Parent)
 {
@@ -35,4 +38,20 @@ void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Ca
     }
     if (Caret == TReportCaret::Start)
         Memo->moveCursor(QTextCursor::Start);
+}
+
+QString AskMemoFileName(QWidget *Parent)
+{
+    return AskSaveFileName(Parent, {Translate("Текстовые файлы (*.txt)"), Translate("Все файлы (*.*)")},
+                           QStringLiteral("txt"));
+}
+
+void SaveMemoFile(const QPlainTextEdit *Memo, const QString &FileName)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw UserError(Translate("Не удалось открыть файл ") + FileName);
+    const QByteArray text = Memo->toPlainText().toUtf8() + '\n';
+    if (file.write(text) != text.size() || !file.commit())
+        throw UserError(Translate("Не удалось записать файл ") + FileName);
 }

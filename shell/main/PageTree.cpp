@@ -4,6 +4,10 @@
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/fiscal/fmuFNCheckAttributes.h"
+#include "pages/fiscal/fmuFNOFD.h"
+#include "pages/fiscal/fmuFNOperation2.h"
+#include "pages/fiscal/fmuMinimizeEF.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
@@ -37,9 +41,12 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
+    AddTabItem<TfmFNOFD>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
+    AddTabItem<TfmFNCheckAttributes>(Group);
     AddTabItem<TfmFNTag>(Group);
+    AddTabItem<TfmFNOperation2>(Group);
     AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
@@ -53,6 +60,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
+    AddTabItem<TfmMinimizeEF>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
