@@ -181,9 +181,13 @@ private Q_SLOTS:
         clickButton(page, "btnSendCustomerData");
         QCOMPARE(callList(), list({"FNBeginSTLVTag Tag=1256", "FNAddTag Tag=1227", "FNAddTag Tag=1228", "FNAddTag Tag=1243",
                                    "FNAddTag Tag=1244", "FNAddTag Tag=1245", "FNAddTag Tag=1246", "FNSendSTLVTag Tag=1256"}));
-        // The birthday as a date text; the document type as the code of item 6.
-        QCOMPARE(Control::calls().value(3).code, 0);
-        QCOMPARE(page.cbCustomerDocumentType->currentData().toInt(), 31);
+        // In the open receipt: the birthday as a date text, the document type as its code.
+        QByteArray docTlv;
+        Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) { docTlv = dev.openDocument()->tlv; });
+        const auto sub = tlvTags(tlvValues(tlvTags(docTlv), 1256).value(0));
+        QCOMPARE(tlvValues(sub, 1243).value(0), QByteArray("31.12.1990"));
+        QCOMPARE(tlvValues(sub, 1244).value(0), QByteArray("643"));
+        QCOMPARE(tlvValues(sub, 1245).value(0), QByteArray("31"));
     }
 
     void industryRequisiteOfTheItem_data()
