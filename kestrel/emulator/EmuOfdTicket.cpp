@@ -38,12 +38,19 @@ std::optional<Ticket> ticketOf(Device &dev, quint32 number)
     return Ticket{TDateTime(q.real(0)), q.blob(1)};
 }
 
-int getTicket(Call &c)
+// The ticket of the document DocumentNumber names.
+std::optional<Ticket> requestedTicket(Call &c, quint32 &number)
 {
-    const quint32 number = quint32(c.getInt(Prop::DocumentNumber));
+    number = quint32(c.getInt(Prop::DocumentNumber));
     c.put32(number);
     c.note("DocumentNumber", qint64(number));
-    const auto t = ticketOf(c.dev, number);
+    return ticketOf(c.dev, number);
+}
+
+int getTicket(Call &c)
+{
+    quint32 number = 0;
+    const auto t = requestedTicket(c, number);
     if (!t)
         return rc::FnNoData;
     fiscal::putDateTime(c, Prop::Date, Prop::Time, t->when);
@@ -57,10 +64,8 @@ int getTicket(Call &c)
 
 int printConfirm(Call &c)
 {
-    const quint32 number = quint32(c.getInt(Prop::DocumentNumber));
-    c.put32(number);
-    c.note("DocumentNumber", qint64(number));
-    const auto t = ticketOf(c.dev, number);
+    quint32 number = 0;
+    const auto t = requestedTicket(c, number);
     if (!t)
         return rc::FnNoData;
     fiscal::printLines(c.dev, {QStringLiteral("ПОДТВЕРЖДЕНИЕ ОПЕРАТОРА"), QStringLiteral("ФД: %1").arg(number),

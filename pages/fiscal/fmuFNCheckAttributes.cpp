@@ -253,17 +253,10 @@ void TfmFNCheckAttributes::btnSendCorrectionDataClick()
     drv.TagType = 0;
     drv.TagValueInt = type;
     Check(drv.FNSendTag());
-    if (type == 1) {
-        drv.TagNumber = 1179;
-        drv.TagType = 7;
-        drv.TagValueStr = edtDocNumber->text();
-        Check(drv.FNSendTag());
-    }
-    drv.TagNumber = 1178;
-    drv.TagType = 6;
+    if (type == 1)
+        drv.SendTagStr(1179, edtDocNumber->text());
     // The basis date alone: midnight.
-    drv.TagValueDateTime = TDateTime::fromDate(dtpDate->date());
-    Check(drv.FNSendTag());
+    drv.SendTagUnixTime(1178, TDateTime::fromDate(dtpDate->date()));
 }
 
 void TfmFNCheckAttributes::btnSendCustomerDataClick()

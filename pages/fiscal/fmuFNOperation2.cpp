@@ -151,15 +151,9 @@ void TfmFNOperation2::BeginCorrection() { Check(Driver().FNBeginCorrectionReceip
 void TfmFNOperation2::SendTags()
 {
     TDriver &drv = Driver();
-    drv.TagNumber = 1179;
-    drv.TagType = 7;
-    drv.TagValueStr = edtDocNumber->text();
-    Check(drv.FNSendTag());
-    drv.TagNumber = 1178;
-    drv.TagType = 6;
+    drv.SendTagStr(1179, edtDocNumber->text());
     // The basis date alone: midnight whatever the picker's time.
-    drv.TagValueDateTime = TDateTime::fromDate(dtpDate->date());
-    Check(drv.FNSendTag());
+    drv.SendTagUnixTime(1178, TDateTime::fromDate(dtpDate->date()));
 }
 
 void TfmFNOperation2::BuildCorrection2(const std::array<Currency, SummCount> &Summs)
