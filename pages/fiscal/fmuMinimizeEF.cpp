@@ -54,6 +54,8 @@ TfmMinimizeEF::TfmMinimizeEF(QWidget *AOwner) : TPage(AOwner)
     setWindowTitle(N_("Минимизация ЭФ"));
 
     auto *layout = new QVBoxLayout(this);
+    // The longest caption needs nearly the whole width of the page.
+    layout->setContentsMargins(2, 2, 2, 2);
     auto *top = new QHBoxLayout;
     edtValue = new QLineEdit(QStringLiteral("0"), this);
     edtValue->setObjectName(QStringLiteral("edtValue"));
