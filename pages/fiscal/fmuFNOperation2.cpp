@@ -66,39 +66,44 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
         auto *c = new QComboBox(this);
         c->addItems(Items);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(8);
+        c->setMinimumContentsLength(6);
         return c;
     };
 
-    // One column of fields a tab: the labels are long and the buttons take a column of their own.
+    // The buttons above the tabs (their captions are long), two pairs of fields a row below.
     QGridLayout *main = AddFormSheet(Groups, N_("Чек коррекции"), 2);
     main->setColumnStretch(1, 1);
+    main->setColumnStretch(3, 1);
+    main->setHorizontalSpacing(4);
     int cell = 0;
     // Device texts as they stand (the first begins with a Latin C and ends with a blank).
     cbCorrectionType = combo({QStringLiteral("0. Cамостоятельно "), QStringLiteral("1. По предписанию")});
-    place(main, cell, 1, cbCorrectionType, "cbCorrectionType", N_NOOP("Тип коррекции:"));
+    place(main, cell, 2, cbCorrectionType, "cbCorrectionType", N_NOOP("Тип коррекции:"));
     cbCalculationSign = combo({QStringLiteral("1. Коррекция прихода"), QStringLiteral("3. Коррекция расхода")});
-    place(main, cell, 1, cbCalculationSign, "cbCalculationSign", N_NOOP("Признак расчета:"));
+    place(main, cell, 2, cbCalculationSign, "cbCalculationSign", N_NOOP("Признак расчета:"));
     cbTaxSystem = combo({});
     for (const auto &[text, bit] : {std::pair{"Общая", 0}, {"УСН доход", 1}, {"УСН доход - расход", 2}, {"ЕСН", 4}, {"ПСН", 5}})
         cbTaxSystem->addItem(QString::fromUtf8(text), bit);
-    place(main, cell, 1, cbTaxSystem, "cbTaxSystem", N_NOOP("Сист. налогообл.:"));
+    place(main, cell, 2, cbTaxSystem, "cbTaxSystem", N_NOOP("Сист. налогообл.:"));
     QGridLayout *taxes = AddFormSheet(Groups, N_("Суммы налогов"), 2);
     taxes->setColumnStretch(1, 1);
+    taxes->setColumnStretch(3, 1);
+    taxes->setHorizontalSpacing(4);
     int taxCell = 0;
+    cell = 6; // below the combos (rows 0, 1) and the check box (row 2)
     for (int i = 0; i < SummCount; ++i) {
         auto *e = new QLineEdit(QStringLiteral("0"), this);
         e->setMaxLength(16);
-        e->setMinimumWidth(50);
+        e->setMinimumWidth(40);
         edtSumms[i] = e;
         // The payment sums with the receipt, the tax sums on their own tab.
         const bool tax = SummNumber(i) >= 7;
-        place(tax ? taxes : main, tax ? taxCell : cell, 1, e,
+        place(tax ? taxes : main, tax ? taxCell : cell, 2, e,
               QStringLiteral("edtSumm%1").arg(SummNumber(i)).toLatin1().constData(), SummLabels[i]);
     }
     chkAddTaxes = new QCheckBox(N_("Передавать суммы НДС: 5%, 7%, 5/105, 7/107  "), this);
     chkAddTaxes->setObjectName(QStringLiteral("chkAddTaxes"));
-    main->addWidget(chkAddTaxes, cell, 0, 1, 2);
+    main->addWidget(chkAddTaxes, 2, 0, 1, 4);
 
     QGridLayout *basis = AddFormSheet(Groups, N_("Основание коррекции"), 2);
     basis->setColumnStretch(1, 1);
@@ -126,11 +131,12 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
               &TfmFNOperation2::btnCorrectionReceiptWithTagsClick);
     addButton("btnFNBuildCorrectionReceipt", N_("Сформировать чек коррекции v1 (устаревш.)"), "FNBuildCorrectionReceipt",
               &TfmFNOperation2::btnFNBuildCorrectionReceiptClick);
-    for (int i = 0; i < buttons->count(); ++i)
-        if (auto *w = buttons->itemAt(i)->widget())
-            w->setMaximumWidth(230);
-    buttons->addStretch();
-    LayOutGroupsAndButtons(this, Groups, buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    buttons->setSpacing(1);
+    layout->addLayout(buttons);
+    layout->addWidget(Groups, 1);
 }
 
 QLineEdit *TfmFNOperation2::SummEdit(int Number) const
