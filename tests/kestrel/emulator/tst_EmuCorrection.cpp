@@ -244,17 +244,7 @@ private Q_SLOTS:
     void structuresInTheStoredReceipt()
     {
         TKestrel &drv = *m_drv;
-        registerAndOpenShift(drv, 1);
-        drv.CheckType = 0;
-        QCOMPARE(drv.OpenCheck(), 0);
-        drv.CheckType = 1;
-        drv.Price = rub(10);
-        drv.Quantity = 1;
-        drv.Tax1 = 1;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        QCOMPARE(drv.FNOperation(), 0);
+        openReceiptWithItem(drv);
         drv.TagNumber = 1260;
         QCOMPARE(drv.FNBeginSTLVTag(), 0);
         drv.TagNumber = 1262;

@@ -37,23 +37,6 @@ QStringList list(std::initializer_list<const char *> items)
     return r;
 }
 
-// A sale receipt with one item, open on the register.
-void openReceiptWithItem()
-{
-    TDriver &drv = Driver();
-    registerAndOpenShift(drv, 1);
-    drv.CheckType = 0;
-    QCOMPARE(drv.OpenCheck(), 0);
-    drv.CheckType = 1;
-    drv.Price = Currency::fromDouble(10);
-    drv.Quantity = 1;
-    drv.Tax1 = 1;
-    drv.PaymentTypeSign = 4;
-    drv.PaymentItemSign = 1;
-    drv.StringForPrinting = QStringLiteral("Товар");
-    QCOMPARE(drv.FNOperation(), 0);
-}
-
 } // namespace
 
 class tst_fmuFNCheckAttributes : public PageTest
@@ -62,7 +45,7 @@ class tst_fmuFNCheckAttributes : public PageTest
 
     void started() override
     {
-        openReceiptWithItem();
+        openReceiptWithItem(Driver());
         Control::clearCalls();
     }
 
