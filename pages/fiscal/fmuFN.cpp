@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFN.h"
 
+#include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
@@ -41,14 +42,7 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
     constexpr int Rows = 8;
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
-    struct ButtonDef
-    {
-        const char *name;
-        const char *caption;
-        const char *hint;
-        void (TfmFN::*handler)();
-    };
-    const ButtonDef buttons[] = {
+    const TButtonDef<TfmFN> buttons[] = {
         {"btnFNGetStatus", N_NOOP("Запрос статуса ФН"), "FNGetStatus", &TfmFN::btnFNGetStatusClick},
         {"btnFNGetSerial", N_NOOP("Запрос номера ФН"), "FNGetSerial", &TfmFN::btnFNGetSerialClick},
         {"btnFNGetExpirationTime", N_NOOP("Запрос срока действ. ФН"), "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
@@ -73,18 +67,12 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
         {"btnFNReadFiscalBarcode", N_NOOP("Прочитать QR чека"), "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
         {"btnUpdateOkpKeys", N_NOOP("Обновление ключей ОКП"), N_NOOP("Требуется прошивка 13.02.23 и новее"), &TfmFN::btnUpdateOkpKeysClick},
     };
-    int i = 0;
-    for (const ButtonDef &b : buttons) {
-        auto *btn = new QPushButton(QString::fromUtf8(b.caption), this);
-        btn->setObjectName(QString::fromLatin1(b.name));
-        btn->setToolTip(QString::fromUtf8(b.hint));
-        if (b.handler == &TfmFN::btnFNCloseFiscalModeClick) // asks before the request starts
+    for (QPushButton *btn : AddButtonGrid(this, grid, Rows, buttons))
+        if (btn->objectName() == QLatin1String("btnFNCloseFiscalMode")) {
+            // Asks before the request starts.
+            disconnect(btn, &QPushButton::clicked, this, nullptr);
             connect(btn, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnFNCloseFiscalModeClick(); }); });
-        else
-            connectRequest(btn, this, b.handler);
-        grid->addWidget(btn, i % Rows, i / Rows);
-        ++i;
-    }
+        }
 
     auto *inputs = new QHBoxLayout;
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);

@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNOFD.h"
 
+#include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNOFDReports.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
@@ -80,14 +81,7 @@ TfmFNOFD::TfmFNOFD(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
     constexpr int Rows = 3;
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
-    struct ButtonDef
-    {
-        const char *name;
-        const char *caption;
-        const char *hint;
-        void (TfmFNOFD::*handler)();
-    };
-    const ButtonDef buttons[] = {
+    const TButtonDef<TfmFNOFD> buttons[] = {
         {"btnFNGetInfoExchangeStatus", N_NOOP("Получить статус инф. обмена"), "FNGetInfoExchangeStatus",
          &TfmFNOFD::btnFNGetInfoExchangeStatusClick},
         {"btnGetInfoExchangeStatusEx", N_NOOP("Получить статус инф. обмена (расш.)"), "FNGetInfoExchangeStatus",
@@ -101,15 +95,7 @@ TfmFNOFD::TfmFNOFD(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
         {"btnFNPrintOperatorConfirm", N_NOOP("Распечатать подтв. оператора по номеру ФД"), "FNPrintOperatorConfirm",
          &TfmFNOFD::btnFNPrintOperatorConfirmClick},
     };
-    int i = 0;
-    for (const ButtonDef &b : buttons) {
-        auto *btn = new QPushButton(Translate(b.caption), this);
-        btn->setObjectName(QString::fromLatin1(b.name));
-        btn->setToolTip(QString::fromLatin1(b.hint));
-        connectRequest(btn, this, b.handler);
-        grid->addWidget(btn, i % Rows, i / Rows);
-        ++i;
-    }
+    AddButtonGrid(this, grid, Rows, buttons);
 
     auto *inputs = new QHBoxLayout;
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);
