@@ -188,7 +188,8 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QFETCH(QStringList, calls);
         if (!profile.isEmpty()) {
-            Control::setModelParam(28, true);
+            // The model changes; the FN and its open receipt stay.
+            Control::setProfile(profile);
             FreeDriver();
         }
         TfmFNCheckAttributes page;
