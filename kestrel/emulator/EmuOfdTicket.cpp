@@ -17,6 +17,7 @@ namespace {
 const QString KeyLinkBits = QStringLiteral("ofd.linkBits");
 constexpr int LinkBitsMask = 0x3C;
 constexpr int ExchangeTable = 20;
+constexpr int FieldLastDocument = 4;
 constexpr int FieldErrorFlag = 6;
 constexpr int FieldErrorCode = 7;
 constexpr int FieldFirstLog = 8;
@@ -74,6 +75,24 @@ int printConfirm(Call &c)
     return rc::Ok;
 }
 
+// The exchange notes each ticket in table 20: the last document and a log line, the oldest
+// line dropped when the log is full.
+void logTicket(Device &dev, quint32 number, TDateTime when)
+{
+    dev.setTableValue(ExchangeTable, 1, FieldLastDocument, qint64(number));
+    QStringList lines;
+    for (int i = 0; i < LogLines; ++i) {
+        const QString line = dev.tableValue(ExchangeTable, 1, FieldFirstLog + i).toString();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    lines << QStringLiteral("%1 ФД %2: квитанция получена").arg(when.toQDateTime().toString(QStringLiteral("dd.MM.yy HH:mm:ss"))).arg(number);
+    while (lines.size() > LogLines)
+        lines.removeFirst();
+    for (int i = 0; i < LogLines; ++i)
+        dev.setTableValue(ExchangeTable, 1, FieldFirstLog + i, lines.value(i));
+}
+
 int unconfirmedCount(Call &c)
 {
     const int count = fiscal::FiscalStore(c.dev).state().unconfirmedCount;
@@ -99,6 +118,7 @@ void recordTicket(Device &dev, quint32 number, bool received)
     Stmt q = dev.sql("INSERT OR REPLACE INTO ofd_tickets (number, at, sign) VALUES (?1, ?2, ?3)");
     q.bind(1, qint64(number)).bind(2, when.value()).bind(3, sign);
     q.exec();
+    logTicket(dev, number, when);
 }
 
 int linkBits(Device &dev) { return dev.value(KeyLinkBits, 0).toInt() & LinkBitsMask; }

@@ -55,6 +55,9 @@ private Q_SLOTS:
         const QDateTime when = (drv.Date.value() + drv.Time.value()).toQDateTime();
         QVERIFY2(when >= before && when <= QDateTime::currentDateTime().addSecs(1), qPrintable(when.toString()));
         QCOMPARE(quint32(drv.DocumentNumber), first);
+        // The exchange notes it in table 20.
+        QCOMPARE(Control::tableValue(20, 1, 4).toUInt(), first);
+        QVERIFY(Control::tableValue(20, 1, 9).toString().endsWith(QStringLiteral("ФД %1: квитанция получена").arg(first))); // after the shift opening
         // The next one has none yet.
         drv.DocumentNumber = int(first + 1);
         QCOMPARE(drv.FNGetOFDTicketByDocNumber(), int(rc::FnNoData));
@@ -91,6 +94,18 @@ private Q_SLOTS:
         ofd::drain();
         QCOMPARE(drv.FNGetInfoExchangeStatus(), 0);
         QCOMPARE(drv.InfoExchangeStatus, 0);
+    }
+
+    // The log keeps the ten newest lines.
+    void logKeepsTheNewestLines()
+    {
+        openFnShift();
+        seedUnsentReceipts(12);
+        ofd::setLogLines({});
+        ofd::drain();
+        const quint32 last = fiscal::state().lastDocNumber;
+        QVERIFY(Control::tableValue(20, 1, 17).toString().contains(QStringLiteral("ФД %1:").arg(last)));
+        QVERIFY(Control::tableValue(20, 1, 8).toString().contains(QStringLiteral("ФД %1:").arg(last - 9)));
     }
 
     void answerCodeAndLogInTable20()
