@@ -39,6 +39,9 @@ void registerTableIOOps(Engine &e);
 void registerFnNotifyOps(Engine &e);
 void registerFnArchiveOps(Engine &e);
 void registerFnDocReadOps(Engine &e);
+void registerFnCorrectionOps(Engine &e);
+void registerFnRequisiteOps(Engine &e);
+void registerOfdTicketOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -73,6 +76,9 @@ void registerAllModules(Engine &e)
     registerFnNotifyOps(e);
     registerFnArchiveOps(e);
     registerFnDocReadOps(e); // wraps the FN's document text: after registerFnDocumentOps
+    registerFnCorrectionOps(e);
+    registerFnRequisiteOps(e);
+    registerOfdTicketOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);

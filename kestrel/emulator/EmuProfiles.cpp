@@ -202,7 +202,7 @@ QMap<int, TableDef> standardTables()
         f[11] = numberField(QStringLiteral("Печать реквизитов чека"), 4, 0, U32, 0x7FFFF);
         f[16] = numberField(QStringLiteral("Версия ФФД"), 1, 0, 4, 2);
         f[17] = flag(QStringLiteral("Печать QR-кода"), 1);
-        f[27] = numberField(QStringLiteral("Минимизация ЭФ"), 2, 0, U16, 0);
+        f[27] = numberField(QStringLiteral("Минимизация ЭФ"), 2, 0, 0x1FFF, 0); // tag bits 0..12
         f[55] = flag(QStringLiteral("Компактная печать"));
         f[65] = numberField(QStringLiteral("Часовая зона"), 1, 0, 11, 2);
         add(makeTable(17, QStringLiteral("Региональные настройки"), 1, f));

@@ -11,6 +11,10 @@
 #include "pages/printing/fmuPresenter.h"
 #include "pages/fiscal/fmuFNKTN.h"
 #include "pages/fiscal/fmuFNKTN2.h"
+#include "pages/fiscal/fmuFNCheckAttributes.h"
+#include "pages/fiscal/fmuFNOFD.h"
+#include "pages/fiscal/fmuFNOperation2.h"
+#include "pages/fiscal/fmuMinimizeEF.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
@@ -57,10 +61,13 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
     AddTabItem<TfmFNData>(Group);
+    AddTabItem<TfmFNOFD>(Group);
     AddTabItem<TfmFNArchive>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
+    AddTabItem<TfmFNCheckAttributes>(Group);
     AddTabItem<TfmFNTag>(Group);
+    AddTabItem<TfmFNOperation2>(Group);
     AddTabItem<TfmFNKTN>(Group);
     AddTabItem<TfmFNKTN2>(Group);
     AddTabItem<TfmFNAgent>(Group);
@@ -87,6 +94,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFont>(Group);
     AddTabItem<TfmWares>(Group);
     AddTabItem<TfmNonClearableSumm>(Group);
+    AddTabItem<TfmMinimizeEF>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmDateTime>(Group);
     AddTabItem<TfmWriteSerial>(Group);
