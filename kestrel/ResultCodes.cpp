@@ -16,7 +16,11 @@ const QHash<int, QString> &texts()
         {BadData, QStringLiteral("Неверный формат данных")},
         {NotAvailable, QStringLiteral("Функция недоступна")},
         {StorageFailure, QStringLiteral("Ошибка хранилища данных устройства")},
+        {DbNotFound, QStringLiteral("Документ не найден в базе документов")},
         {DbNoMoreRecords, QStringLiteral("Больше нет записей в базе документов")},
+        {DbBadSerial, QStringLiteral("Заводской номер ФН должен состоять из 16 цифр")},
+        {DbNoFolder, QStringLiteral("Папка базы документов не найдена")},
+        {DbNoQuery, QStringLiteral("Не выполнен запрос документов смены")},
         // The FN's own error numbers keep the FN's texts.
         {1, QStringLiteral("Неизвестная команда, неверный формат посылки или неизвестные параметры")},
         {2, QStringLiteral("Другое состояние ФН")},

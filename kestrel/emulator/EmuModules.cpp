@@ -27,6 +27,7 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerClosedDocOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -50,6 +51,7 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerClosedDocOps(e); // the driver's receipt database prints through the register
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
 }

@@ -17,6 +17,8 @@
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuConnection.h"
+#include "pages/service/fmuDB.h"
+#include "pages/service/fmuDBSession.h"
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "pages/service/fmuFindDevice.h"
@@ -61,6 +63,8 @@ void TfmMain::CreatePages()
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
+    AddTabItem<TfmDB>(Group);
+    AddTabItem<TfmDBSession>(Group);
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmCashControl>(Group);
