@@ -15,12 +15,12 @@ TfmDB::TfmDB(QWidget *AOwner) : TfmDBPage(AOwner)
     setObjectName(QStringLiteral("fmDB"));
     setWindowTitle(N_("БД чеков"));
 
-    edtDocumentNumber = AddEdit("edtDocumentNumber", "Номер ФД:", QStringLiteral("0"), "DocumentNumber");
-    edtFiscalSign = AddEdit("edtFiscalSign", "ФП документа:", QString(), "FiscalSignAsString", true);
-    edtDateTime = AddEdit("edtDateTime", "Дата и время ФД:", QString(), "Date, Time", true);
-    edtSessionNumber = AddEdit("edtSessionNumber", "Номер смены:", QString(), "SessionNumber", true);
-    edtSumm = AddEdit("edtSumm", "Сумма чека:", QString(), "Summ1", true);
-    AddMemo("Текст документа:", "Текст документа");
+    edtDocumentNumber = AddEdit("edtDocumentNumber", N_NOOP("Номер ФД:"), QStringLiteral("0"), "DocumentNumber");
+    edtFiscalSign = AddEdit("edtFiscalSign", N_NOOP("ФП документа:"), QString(), "FiscalSignAsString", true);
+    edtDateTime = AddEdit("edtDateTime", N_NOOP("Дата и время ФД:"), QString(), "Date, Time", true);
+    edtSessionNumber = AddEdit("edtSessionNumber", N_NOOP("Номер смены:"), QString(), "SessionNumber", true);
+    edtSumm = AddEdit("edtSumm", N_NOOP("Сумма чека:"), QString(), "Summ1", true);
+    AddMemo(N_NOOP("Текст документа:"), N_NOOP("Текст документа"));
 
     btnDBFindDocument = AddButton(NewRequestButton(this, "btnDBFindDocument", "Найти документ", "DBFindDocument",
                                                    &TfmDB::btnDBFindDocumentClick));

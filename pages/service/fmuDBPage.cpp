@@ -23,9 +23,9 @@ TfmDBPage::TfmDBPage(QWidget *AOwner) : TPage(AOwner)
     layout->addLayout(FLeft, 1);
     layout->addLayout(FButtons);
 
-    edtSerialNumber = AddEdit("edtSerialNumber", "ЗН ФН*:", QString(), "SerialNumber");
+    edtSerialNumber = AddEdit("edtSerialNumber", N_NOOP("ЗН ФН*:"), QString(), "SerialNumber");
     edtSerialNumber->setMaxLength(16);
-    edtDBFilePath = AddEdit("edtDBFilePath", "Путь к файлам БД*:", QString(), "DBFilePath");
+    edtDBFilePath = AddEdit("edtDBFilePath", N_NOOP("Путь к файлам БД*:"), QString(), "DBFilePath");
     auto *note = new QLabel(N_("* Можно не заполнять: номер ФН тогда берется из подключенной ККТ, "
                                "а путь - из настройки драйвера \"Доп. параметры - БД чеков\"."), this);
     note->setObjectName(QStringLiteral("lblNote"));

@@ -19,8 +19,8 @@ TfmDBSession::TfmDBSession(QWidget *AOwner) : TfmDBPage(AOwner)
     setObjectName(QStringLiteral("fmDBSession"));
     setWindowTitle(N_("Контрольная лента"));
 
-    edtSessionNumber = AddEdit("edtSessionNumber", "Номер смены:", QStringLiteral("1"), "SessionNumber");
-    AddMemo(nullptr, "Суммы чеков за смену");
+    edtSessionNumber = AddEdit("edtSessionNumber", N_NOOP("Номер смены:"), QStringLiteral("1"), "SessionNumber");
+    AddMemo(nullptr, N_NOOP("Суммы чеков за смену"));
 
     btnDBPrintKL = AddButton(NewRequestButton(this, "btnDBPrintKL", "Распечатать контрольную ленту",
                                               "DBPrintNextDocument", &TfmDBSession::btnDBPrintKLClick));
