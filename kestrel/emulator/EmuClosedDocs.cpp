@@ -41,16 +41,21 @@ ClosedMark closedMark(Device &dev)
 QList<ClosedDocument> closedSince(Device &dev, const ClosedMark &mark)
 {
     QList<ClosedDocument> r;
-    const quint32 last = quint32(maxOf(dev, "SELECT COALESCE(MAX(number), 0) FROM fn_documents"));
-    if (last <= mark.lastDocument)
+    // Only the new ones, through the key: numbers need not follow each other.
+    QList<quint32> numbers;
+    Stmt q = dev.sql("SELECT number FROM fn_documents WHERE number > ?1 ORDER BY number");
+    q.bind(1, qint64(mark.lastDocument));
+    while (q.next())
+        numbers << quint32(q.integer(0));
+    if (numbers.isEmpty())
         return r;
     QStringList printed;
-    Stmt q = dev.sql("SELECT text FROM paper WHERE id > ?1 AND kind = ?2 ORDER BY id");
-    q.bind(1, mark.lastPaperLine).bind(2, int(PaperLine::Text));
-    while (q.next())
-        printed << q.text(0);
+    Stmt p = dev.sql("SELECT text FROM paper WHERE id > ?1 AND kind = ?2 ORDER BY id");
+    p.bind(1, mark.lastPaperLine).bind(2, int(PaperLine::Text));
+    while (p.next())
+        printed << p.text(0);
     const fiscal::FiscalStore store(dev);
-    for (quint32 n = mark.lastDocument + 1; n <= last; ++n)
+    for (const quint32 n : numbers)
         if (const auto d = store.document(n))
             r.append({*d, printed});
     return r;

@@ -33,69 +33,55 @@ TfmDBSession::TfmDBSession(QWidget *AOwner) : TfmDBPage(AOwner)
 
 void TfmDBSession::btnStopPrintKLClick() { FStopFlag = true; }
 
-bool TfmDBSession::StartWalk()
+int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver &)> &OnDocument)
 {
+    TLongLoop loop(&FStopFlag);
     btnStopPrintKL->setEnabled(true);
     FStopFlag = false;
     const int session = StrToInt(edtSessionNumber->text());
     TDriver &drv = Driver();
     drv.SessionNumber = session;
     SetFileInputs(drv);
-    return drv.DBQueryDocumentsInSession() == 0;
-}
-
-void TfmDBSession::EndWalk(int Result, int Count)
-{
-    if (Result == kestrel::rc::DbNoMoreRecords)
-        Driver().ClearResult();
+    if (drv.DBQueryDocumentsInSession() != 0)
+        return 0;
+    int count = 0;
+    int result = 0;
+    do {
+        result = (drv.*Next)();
+        if (result == 0) {
+            OnDocument(drv);
+            Q_EMIT documentDone(++count);
+        }
+        QCoreApplication::processEvents();
+    } while (result == 0 && !FStopFlag);
+    if (result == kestrel::rc::DbNoMoreRecords)
+        drv.ClearResult();
     // A shift that could not be read is never reported as empty: the status panel speaks.
-    if (Count == 0 && Result == kestrel::rc::DbNoMoreRecords)
+    if (count == 0 && result == kestrel::rc::DbNoMoreRecords)
         ShowMessage(this, ApplicationTitle(), GetRes("Нет найденных документов"));
+    return count;
 }
 
 void TfmDBSession::btnDBPrintKLClick()
 {
-    TLongLoop loop(&FStopFlag);
-    if (!StartWalk())
-        return;
-    TDriver &drv = Driver();
-    int count = 0;
-    int result = 0;
-    do {
-        result = drv.DBPrintNextDocument();
-        if (result == 0) {
-            drv.StringQuantity = 2;
-            drv.FeedDocument();
-            Q_EMIT documentDone(++count);
-        }
-        QCoreApplication::processEvents();
-    } while (result == 0 && !FStopFlag);
-    EndWalk(result, count);
+    const int count = Walk(&TKestrel::DBPrintNextDocument, [](TDriver &drv) {
+        drv.StringQuantity = 2;
+        drv.FeedDocument();
+    });
     // A stopped tape is finished too, once anything was printed.
     if (count > 0)
-        drv.FinishDocument();
+        Driver().FinishDocument();
 }
 
 void TfmDBSession::btn1Click()
 {
-    TLongLoop loop(&FStopFlag);
     Memo->clear();
-    if (!StartWalk())
-        return;
-    TDriver &drv = Driver();
-    int count = 0;
-    int result = 0;
-    do {
-        result = drv.DBGetNextDocument();
-        if (result == 0) {
-            const int type = drv.DBDocType;
-            if (type >= 1 && type <= 4)
-                for (const QString &line : ShiftTotalLines(drv.SessionNumber, drv.DocumentNumber,
-                                                           DocDateTime(drv.Date, drv.Time), type, drv.Summ1))
-                    Memo->appendPlainText(line);
-            Q_EMIT documentDone(++count);
-        }
-        QCoreApplication::processEvents();
-    } while (result == 0 && !FStopFlag);
-    EndWalk(result, count);
+    Walk(&TKestrel::DBGetNextDocument, [this](TDriver &drv) {
+        const int type = drv.DBDocType;
+        if (type < 1 || type > 4)
+            return; // counted, but no lines
+        for (const QString &line :
+             ShiftTotalLines(drv.SessionNumber, drv.DocumentNumber, DocDateTime(drv.Date, drv.Time), type, drv.Summ1))
+            Memo->appendPlainText(line);
+    });
 }

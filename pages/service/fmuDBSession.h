@@ -6,6 +6,10 @@
 
 #include "pages/service/fmuDBPage.h"
 
+#include <functional>
+
+class TKestrel;
+
 class TfmDBSession : public TfmDBPage
 {
     Q_OBJECT
@@ -26,11 +30,10 @@ Q_SIGNALS:
     void documentDone(int Count);
 
 private:
-    // The walks' common start: stop button on, flag and inputs set, the shift queried.
-    // False when the query failed (the status panel shows why).
-    bool StartWalk();
-    // The walk's end: -41 is cleared to success; the message only for a shift found empty.
-    void EndWalk(int Result, int Count);
+    // One walk: stop button on, flag and inputs set, the shift queried; then Next for each
+    // document while it succeeds and no stop was asked, OnDocument after each one found. At
+    // the end -41 is cleared to success, and a shift found empty is told. Returns the count.
+    int Walk(int (TKestrel::*Next)(), const std::function<void(TDriver &)> &OnDocument);
 
     bool FStopFlag = false;
 };

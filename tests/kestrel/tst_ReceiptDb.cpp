@@ -296,6 +296,45 @@ private Q_SLOTS:
         QCOMPARE(emu::fiscal::state().lastDocNumber, 3u);
     }
 
+    // Only the documents an operation added are read, however far their numbers lie from
+    // the last one before (a jump of fifty million costs nothing).
+    void numbersFarApart()
+    {
+        openShift();
+        emu::fiscal::updateState([](emu::fiscal::FnState &s) { s.lastDocNumber = 50000000; });
+        TKestrel &drv = *m_drv;
+        QCOMPARE(closeReceipt(drv, 0, rub(2)), 0);
+        QCOMPARE(int(drv.DocumentNumber), 50000001);
+        drv.SerialNumber = QString();
+        QCOMPARE(drv.DBFindDocument(), 0);
+        QCOMPARE(drv.Summ1.value(), rub(2));
+    }
+
+    // A file that is no database is reported, never read as empty, and left as it was.
+    void damagedFile()
+    {
+        openShift();
+        const QString name = QDir(folder()).filePath(fnSerial() + QStringLiteral(".db"));
+        const QByteArray garbage(4096, 'x');
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        TKestrel &drv = *m_drv;
+        QCOMPARE(closeReceipt(drv, 0, rub(3)), 0);
+        QVERIFY(QString(drv.ResultCodeDescription).contains(name));
+        drv.SerialNumber = QString();
+        drv.DocumentNumber = 3;
+        QCOMPARE(drv.DBFindDocument(), rc::StorageFailure);
+        drv.SessionNumber = 1;
+        QCOMPARE(drv.DBQueryDocumentsInSession(), 0);
+        QCOMPARE(drv.DBGetNextDocument(), rc::StorageFailure);
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), garbage);
+    }
+
     void secondProcessReads()
     {
         openShift();
