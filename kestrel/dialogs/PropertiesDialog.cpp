@@ -143,6 +143,7 @@ QWidget *TKestrelPropertiesDialog::buildAdditional()
     edtDBPath->setPlaceholderText(receiptdb::defaultFolder());
     btnDBPath = new QPushButton(QStringLiteral("..."), page);
     btnDBPath->setObjectName(QStringLiteral("btnDBPath"));
+    btnDBPath->setMaximumWidth(btnDBPath->fontMetrics().horizontalAdvance(btnDBPath->text()) + 24);
     btnDBPath->setAccessibleName(QStringLiteral("Выбрать папку БД чеков"));
     connect(btnDBPath, &QPushButton::clicked, this, &TKestrelPropertiesDialog::chooseDBPath);
     auto *row = new QHBoxLayout;

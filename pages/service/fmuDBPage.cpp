@@ -13,24 +13,27 @@
 
 TfmDBPage::TfmDBPage(QWidget *AOwner) : TPage(AOwner)
 {
+    // Fields with the buttons beside them, then the note and the memo across the whole width.
     FFields = new QGridLayout;
     FFields->setColumnStretch(1, 1);
-    FLeft = new QVBoxLayout;
-    FLeft->addLayout(FFields);
+    FFields->setVerticalSpacing(3);
     FButtons = new QVBoxLayout;
     FButtons->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(FLeft, 1);
-    layout->addLayout(FButtons);
+    auto *top = new QHBoxLayout;
+    top->addLayout(FFields, 1);
+    top->addLayout(FButtons);
+    FLeft = new QVBoxLayout(this);
+    FLeft->addLayout(top);
 
     edtSerialNumber = AddEdit("edtSerialNumber", N_NOOP("ЗН ФН*:"), QString(), "SerialNumber");
     edtSerialNumber->setMaxLength(16);
     edtDBFilePath = AddEdit("edtDBFilePath", N_NOOP("Путь к файлам БД*:"), QString(), "DBFilePath");
-    auto *note = new QLabel(N_("* Можно не заполнять: номер ФН тогда берется из подключенной ККТ, "
+    // Broken by hand: a wrapped label would make the page's scroll area size it by its
+    // preferred height, memo included, and scroll at the window's start size.
+    auto *note = new QLabel(N_("* Можно не заполнять: номер ФН тогда берется из подключенной ККТ,\n"
                                "а путь - из настройки драйвера \"Доп. параметры - БД чеков\"."), this);
     note->setObjectName(QStringLiteral("lblNote"));
-    note->setWordWrap(true);
-    FFields->addWidget(note, FFields->rowCount(), 0, 1, 2);
+    FNote = note;
 }
 
 QLineEdit *TfmDBPage::AddEdit(const char *Name, const char *Caption, const QString &Text, const char *Hint, bool Output)
@@ -58,7 +61,9 @@ void TfmDBPage::AddMemo(const char *Caption, const char *AccessibleName)
     Memo->setReadOnly(true);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setUndoRedoEnabled(false);
+    Memo->setMinimumHeight(60);
     SetTag(Memo, TagNotStored);
+    FLeft->addWidget(FNote);
     if (Caption) {
         auto *label = new QLabel(N_(Caption), this);
         label->setBuddy(Memo);

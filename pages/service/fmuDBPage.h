@@ -6,6 +6,7 @@
 #include "shell/forms/untPages.h"
 
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -24,7 +25,7 @@ protected:
 
     // A labelled edit in the next row of the fields.
     QLineEdit *AddEdit(const char *Name, const char *Caption, const QString &Text, const char *Hint, bool Output = false);
-    // The memo, under its caption (none: no caption), below the fields.
+    // The note and the memo, under its caption (none: no caption), below the fields.
     void AddMemo(const char *Caption, const char *AccessibleName);
     QPushButton *AddButton(QPushButton *Button);
     // DBFilePath and SerialNumber, in this order, after the page's own number.
@@ -33,5 +34,6 @@ protected:
 private:
     QGridLayout *FFields;
     QVBoxLayout *FLeft;
+    QLabel *FNote;
     QVBoxLayout *FButtons;
 };
