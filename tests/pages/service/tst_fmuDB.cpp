@@ -16,6 +16,7 @@
 #include "pages/service/core/ReceiptDbText.h"
 #include "pages/service/fmuDB.h"
 #include "pages/service/fmuDBSession.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/fmuTabbedPage.h"
@@ -287,24 +288,37 @@ private Q_SLOTS:
     void stopMidWalk_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("control tape") << "btnDBPrintKL";
-        QTest::newRow("totals") << "btn1";
+        QTest::addColumn<bool>("fromMainWindow");
+        QTest::newRow("control tape") << "btnDBPrintKL" << false;
+        QTest::newRow("totals") << "btn1" << false;
+        // What the main window does when it is closed during a walk.
+        QTest::newRow("control tape, window closing") << "btnDBPrintKL" << true;
+        QTest::newRow("totals, window closing") << "btn1" << true;
     }
     void stopMidWalk()
     {
         QFETCH(QString, button);
+        QFETCH(bool, fromMainWindow);
         shiftOfReceipts({{0, 1}, {0, 2}, {0, 3}});
         Control::clearCalls();
         TfmDBSession page;
         QVERIFY(page.btnStopPrintKL->isEnabled());
         bool stopOn = false;
+        bool running = false;
         connect(&page, &TfmDBSession::documentDone, &page, [&](int count) {
             stopOn = page.btnStopPrintKL->isEnabled() && !page.btn1->isEnabled();
-            if (count == 1)
+            running = TLongLoop::Running();
+            if (count != 1)
+                return;
+            if (fromMainWindow)
+                TLongLoop::StopAll();
+            else
                 page.btnStopPrintKL->click();
         });
         clickButton(page, qPrintable(button));
         QVERIFY(stopOn);
+        QVERIFY(running);
+        QVERIFY(!TLongLoop::Running());
         QVERIFY(m_env->boxes->shown.isEmpty());
         if (button == QLatin1String("btn1")) {
             QCOMPARE(memoLines(page.Memo).size(), 4);
