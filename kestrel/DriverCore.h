@@ -55,6 +55,7 @@ private:
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
+    bool m_mirroring = false; // writing the other view of the barcode bytes
     // The shift a DBQueryDocumentsInSession chose: its file, and the last document handed out.
     struct DbCursor
     {

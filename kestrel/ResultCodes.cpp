@@ -16,6 +16,7 @@ const QHash<int, QString> &texts()
         {BadData, QStringLiteral("Неверный формат данных")},
         {NotAvailable, QStringLiteral("Функция недоступна")},
         {StorageFailure, QStringLiteral("Ошибка хранилища данных устройства")},
+        {FileError, QStringLiteral("Ошибка чтения или записи файла")},
         {DbNotFound, QStringLiteral("Документ не найден в базе документов")},
         {DbNoMoreRecords, QStringLiteral("Больше нет записей в базе документов")},
         {DbBadSerial, QStringLiteral("Заводской номер ФН должен состоять из 16 цифр")},

@@ -15,6 +15,7 @@ constexpr int Timeout = -3; // a wait ended before its condition held
 constexpr int BadData = -6;
 constexpr int NotAvailable = -12;
 constexpr int StorageFailure = -20;
+constexpr int FileError = -30; // a file the operation reads or writes cannot be used
 constexpr int DbNotFound = -40;      // no document of that number in the receipt database
 constexpr int DbNoMoreRecords = -41;
 constexpr int DbBadSerial = -42;     // an FN serial number is 16 digits

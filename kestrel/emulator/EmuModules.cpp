@@ -18,6 +18,7 @@ void registerServiceOps(Engine &e);
 void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
 void registerNetSetupOps(Engine &e);
+void registerGraphicsOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -27,6 +28,14 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFontOps(Engine &e);
+void registerPresenterOps(Engine &e);
+void registerIbmOps(Engine &e);
+void registerMarkingCodeOps(Engine &e);
+void registerMarkingOps(Engine &e);
+void registerRegisterOps(Engine &e);
+void registerWareOps(Engine &e);
+void registerTableIOOps(Engine &e);
 void registerClosedDocOps(Engine &e);
 
 void registerAllModules(Engine &e)
@@ -51,9 +60,18 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerFontOps(e);
+    registerPresenterOps(e); // wraps the status queries
+    registerIbmOps(e);
+    registerMarkingCodeOps(e);
+    registerMarkingOps(e); // wraps the receipt's opening, items and closing
+    registerRegisterOps(e); // wraps the FN's FNCountersSync
+    registerWareOps(e);
+    registerTableIOOps(e);
     registerClosedDocOps(e); // the driver's receipt database prints through the register
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
+    registerGraphicsOps(e);
 }
 
 } // namespace kestrel::emu

@@ -54,6 +54,7 @@ struct ModelProfile
     QMap<int, TableDef> tables;
     QList<FontDef> fonts;
     int defaultFont = 1;
+    bool ibmPrinter = false;   // answers the IBM printer mode's status queries
 
     const TableDef *table(int n) const { const auto it = tables.constFind(n); return it == tables.cend() ? nullptr : &*it; }
     const FontDef *font(int n) const;

@@ -1,6 +1,7 @@
 #include "shell/widgets/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName)
@@ -14,11 +15,15 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters)
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start)
 {
     QFileDialog dlg(Parent);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilters(Filters);
+    if (QFileInfo(Start).isDir())
+        dlg.setDirectory(Start);
+    else if (!Start.isEmpty())
+        dlg.selectFile(Start);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }

@@ -11,5 +11,6 @@ class QWidget;
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName = QString());
 
-// The open dialog for an existing file: the chosen file name, empty when cancelled.
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters);
+// The open dialog for an existing file: the chosen file name, empty when cancelled. Start, when
+// given, is the folder the dialog shows first, or a file in it to select.
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start = QString());
