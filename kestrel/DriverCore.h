@@ -4,12 +4,14 @@
 
 #include "kestrel/TKestrel.h"
 
+#include <QList>
 #include <array>
 #include <memory>
 
 namespace kestrel {
 
-namespace emu { class Device; }
+namespace emu { class Device; struct ClosedDocument; }
+namespace receiptdb { struct Record; }
 
 // The driver's own version; Morwen refuses drivers older than 4.13.0.594.
 constexpr int DriverVersionMajor = 4;
@@ -30,6 +32,7 @@ public:
 
 private:
     int connect();
+    int ensureLink();
     int findDevice();
     void dropLink();
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
@@ -37,6 +40,11 @@ private:
     void finish(int code, const QByteArray &request, const QByteArray &answer);
     void init(Prop p, const QVariant &v);
     void noteMachinePort();
+    // The receipt database: its operations and the documents a register operation closed.
+    int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
+    int receiptDbPath(QString &path);
+    void putRecord(const receiptdb::Record &r);
+    void recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed);
 
     TKestrel &m_drv;
     std::shared_ptr<emu::Device> m_dev;
@@ -48,6 +56,14 @@ private:
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
     bool m_mirroring = false; // writing the other view of the barcode bytes
+    // The shift a DBQueryDocumentsInSession chose: its file, and the last document handed out.
+    struct DbCursor
+    {
+        bool active = false;
+        QString path;
+        int session = 0;
+        int lastNumber = 0;
+    } m_dbCursor;
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

@@ -1,6 +1,7 @@
 #pragma once
 // The driver's own settings dialog (ShowProperties): how the driver reaches the register and,
-// for the emulated register, what it is and where it answers. OK writes everything into the
+// for the emulated register, what it is and where it answers; on "Доп. параметры" the folder of
+// the receipt database. OK writes everything into the
 // driver object and its stored settings; Cancel leaves both untouched.
 
 #include "kestrel/emulator/EmuControl.h"
@@ -14,7 +15,9 @@ class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class TKestrel;
 
 namespace kestrel {
@@ -50,6 +53,8 @@ public:
 private:
     void buildConnection(QGroupBox *box);
     void buildEmulator(QGroupBox *box);
+    QWidget *buildAdditional();
+    void chooseDBPath();
     void loadFromDriver();
     void loadEmulator();
     void applyToDriver();
@@ -78,6 +83,12 @@ private:
     QCheckBox *chbEmuReset = nullptr;
     QLabel *lblEmuState = nullptr;
     bool m_emuUnreadable = false; // the state file could not be read: only a reset is offered
+
+    // "Доп. параметры": the folder of the driver's receipt database (empty: the default one).
+    QTabWidget *tabs = nullptr;
+    QLineEdit *edtDBPath = nullptr;
+    QPushButton *btnDBPath = nullptr;
+    QLabel *lblDBPathState = nullptr;
 
     QDialogButtonBox *buttons = nullptr;
 };

@@ -42,6 +42,7 @@ void registerFnDocReadOps(Engine &e);
 void registerFnCorrectionOps(Engine &e);
 void registerFnRequisiteOps(Engine &e);
 void registerOfdTicketOps(Engine &e);
+void registerClosedDocOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -79,6 +80,7 @@ void registerAllModules(Engine &e)
     registerFnCorrectionOps(e);
     registerFnRequisiteOps(e);
     registerOfdTicketOps(e);
+    registerClosedDocOps(e); // the driver's receipt database prints through the register
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);

@@ -32,6 +32,8 @@
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuConnection.h"
+#include "pages/service/fmuDB.h"
+#include "pages/service/fmuDBSession.h"
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "pages/service/fmuFindDevice.h"
@@ -103,6 +105,8 @@ void TfmMain::CreatePages()
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
+    AddTabItem<TfmDB>(Group);
+    AddTabItem<TfmDBSession>(Group);
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmLogicDevice>(Group);
     AddTabItem<TfmFindDevice>(Group);
