@@ -7,6 +7,7 @@
 #include "kestrel/SerialPortNames.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
 
 #include <QFileInfo>
@@ -154,7 +155,23 @@ int DriverCore::execute(Op op)
     QByteArray request, answer;
     int code = rc::Ok;
     m_rawAnswered = false;
+    // While the firmware goes to the register, the register takes nothing else.
+    if (m_update)
+        m_update->refresh();
+    if (m_update && m_update->running() && op != Op::CancelFirmwareUpdate) {
+        publishUpdate();
+        finish(rc::Busy, request, answer);
+        return rc::Busy;
+    }
     switch (op) {
+    case Op::UpdateFirmware:
+        code = startUpdate();
+        break;
+    case Op::CancelFirmwareUpdate:
+        if (m_update)
+            m_update->cancel();
+        publishUpdate();
+        break;
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
         code = runDialog(op);
@@ -203,6 +220,36 @@ int DriverCore::execute(Op op)
     return code;
 }
 
+int DriverCore::startUpdate()
+{
+    if (!m_update)
+        m_update = std::make_unique<emu::firmware::Update>();
+    int code = rc::Ok;
+    if (!m_dev || m_generation != emu::Control::generation())
+        code = connect();
+    if (code == rc::Ok)
+        code = m_update->start(m_drv, m_dev, m_detail);
+    else
+        m_update->fail(rc::text(code));
+    publishUpdate();
+    return code;
+}
+
+void DriverCore::publishUpdate()
+{
+    m_drv.m_values[int(Prop::UpdateFirmwareStatus)] = m_update ? m_update->state() : int(emu::firmware::Idle);
+    m_drv.m_values[int(Prop::UpdateFirmwareStatusMessage)] =
+        m_update ? m_update->message() : emu::firmware::Update().message();
+}
+
+void DriverCore::propertyRead(Prop p)
+{
+    if ((p != Prop::UpdateFirmwareStatus && p != Prop::UpdateFirmwareStatusMessage) || !m_update)
+        return;
+    m_update->refresh();
+    publishUpdate();
+}
+
 int DriverCore::runDialog(Op op)
 {
     const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
@@ -244,7 +291,11 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 m_drv.set<QString>(Prop::UDescription, dev->profile().name);
                 m_freshLink = false;
             }
-            if (const auto injected = emu::Control::takeInjected(op)) {
+            if (emu::inDfuMode(*dev)) {
+                // Only a power cycle brings the register back.
+                code = rc::NoLink;
+                call.log << QStringLiteral("dfu");
+            } else if (const auto injected = emu::Control::takeInjected(op)) {
                 code = *injected;
                 call.log << QStringLiteral("injected");
             } else if (op == Op::Connect) {
@@ -257,7 +308,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                     const auto oper = emu::operatorFor(*dev, m_drv.get<int>(Prop::Password));
                     if (oper)
                         m_drv.set<int>(Prop::OperatorNumber, *oper);
-                    else
+                    else if (!eng.options(op).servicePassword ||
+                             !emu::isServicePassword(*dev, m_drv.get<int>(Prop::Password)))
                         code = rc::WrongPassword;
                 }
                 if (code == rc::Ok)

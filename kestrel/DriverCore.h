@@ -10,6 +10,7 @@
 namespace kestrel {
 
 namespace emu { class Device; }
+namespace emu::firmware { class Update; }
 
 // The driver's own version; Morwen refuses drivers older than 4.13.0.594.
 constexpr int DriverVersionMajor = 4;
@@ -27,6 +28,8 @@ public:
     // ECRInput, ECROutput and OperatorNumber.
     int execute(Op op);
     void propertyWritten(Prop p);
+    // Before a property is read: the firmware update's state follows the register's clock.
+    void propertyRead(Prop p);
 
 private:
     int connect();
@@ -37,6 +40,8 @@ private:
     void finish(int code, const QByteArray &request, const QByteArray &answer);
     void init(Prop p, const QVariant &v);
     void noteMachinePort();
+    int startUpdate();
+    void publishUpdate();
 
     TKestrel &m_drv;
     std::shared_ptr<emu::Device> m_dev;
@@ -47,6 +52,7 @@ private:
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
+    std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

@@ -27,6 +27,8 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFirmwareOps(Engine &e);
+void registerDumpOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -52,6 +54,9 @@ void registerAllModules(Engine &e)
     registerFnCashOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
+    // Wraps the table writes: after registerTableOps.
+    registerFirmwareOps(e);
+    registerDumpOps(e);
 }
 
 } // namespace kestrel::emu
