@@ -19,8 +19,12 @@
 #include "pages/service/fmuConnection.h"
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuExtendedService.h"
 #include "pages/service/fmuFindDevice.h"
+#include "pages/service/fmuFirmwareUpdate.h"
+#include "pages/service/fmuLoader.h"
 #include "pages/service/fmuLogicDevice.h"
+#include "pages/service/fmuReadDump.h"
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
 #include "pages/service/fmuSDCard.h"
@@ -53,15 +57,19 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintTest>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
     Group = AddTabbedPage(GetRes("Параметры устройства"));
+    AddTabItem<TfmLoader>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
+    AddTabItem<TfmFirmwareUpdate>(Group);
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
     AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmReadDump>(Group);
     AddTabItem<TfmSDCard>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
+    AddTabItem<TfmExtendedService>(Group);
     AddTabItem<TfmCommand>(Group);
     AddTabItem<TfmCashControl>(Group);
     AddTabItem<TfmConnection>(Group);
