@@ -232,6 +232,9 @@ int DriverCore::startUpdate()
     else
         m_update->fail(rc::text(code));
     publishUpdate();
+    if (m_dev)
+        emu::Control::record({m_dev->id(), QString::fromLatin1(opInfo(Op::UpdateFirmware).name),
+                              QStringLiteral("Method=%1").arg(m_drv.get<int>(Prop::UpdateFirmwareMethod)), code});
     return code;
 }
 

@@ -228,6 +228,9 @@ void registerFirmwareOps(Engine &e)
         for (const int n : {18, 56})
             if (n <= it->fields.size())
                 it->fields[n - 1].max = 6;
+        // Older firmware has no compact print setting: table 17 ends before it.
+        if (p.id == QLatin1String("oldfirmware"))
+            it->fields = it->fields.mid(0, 55);
     });
 }
 

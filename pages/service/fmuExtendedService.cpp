@@ -75,24 +75,24 @@ TfmExtendedService::TfmExtendedService(QWidget *AOwner) : TPage(AOwner)
         grid->getItemPosition(grid->indexOf(btn), &r, &c, &rs, &cs);
         grid->addWidget(widget, r, c + 1);
     };
-    add("btnDFUMode", "Перейти в режим DFU", &TfmExtendedService::btnDFUModeClick);
-    add("btnFormatSD", "Отформатировать карту SD", &TfmExtendedService::btnFormatSDClick);
-    add("btnSetLastFDDate", "Установить дату последнего ФД", &TfmExtendedService::btnSetLastFDDateClick)
+    add("btnDFUMode", N_NOOP("Перейти в режим DFU"), &TfmExtendedService::btnDFUModeClick);
+    add("btnFormatSD", N_NOOP("Отформатировать карту SD"), &TfmExtendedService::btnFormatSDClick);
+    add("btnSetLastFDDate", N_NOOP("Установить дату последнего ФД"), &TfmExtendedService::btnSetLastFDDateClick)
         ->setToolTip(N_("Требуется прошивка 23.04.21 и новее"));
-    add("btnFNBugOn", "Включить обход бага ФН 996044050x", &TfmExtendedService::btnFNBugOnClick)
+    add("btnFNBugOn", N_NOOP("Включить обход бага ФН 996044050x"), &TfmExtendedService::btnFNBugOnClick)
         ->setToolTip(N_("При возникновении плавающей ошибки \n(48) \"ФН не отвечает\" на ФН с номерами 996044050x. \n"
                         "Для ФН 7х опция не нужна - достаточно обновить прошивку.\nТребуется прошивка 15.06.22 \n"
                         "или новее и подписка на 3 квартал 2022 года"));
-    add("btnFNBugOff", "Выключить обход бага ФН", &TfmExtendedService::btnFNBugOffClick);
-    add("btn100MbitOn", "Включить 100 Мбит", &TfmExtendedService::btn100MbitOnClick)
+    add("btnFNBugOff", N_NOOP("Выключить обход бага ФН"), &TfmExtendedService::btnFNBugOffClick);
+    add("btn100MbitOn", N_NOOP("Включить 100 Мбит"), &TfmExtendedService::btn100MbitOnClick)
         ->setToolTip(N_("Требуется прошивка 04.10.22 и новее"));
-    add("btn100MbitOff", "Выключить 100 Мбит", &TfmExtendedService::btn100MbitOffClick);
-    add("btnNarrowTape", "Включить узкую ленту", &TfmExtendedService::btnNarrowTapeClick);
-    add("btnWideTape", "Включить широкую ленту", &TfmExtendedService::btnWideTapeClick);
-    add("btnFNTimeout2", "Установить таймаут ФН 2 сек", &TfmExtendedService::btnFNTimeout2Click)
+    add("btn100MbitOff", N_NOOP("Выключить 100 Мбит"), &TfmExtendedService::btn100MbitOffClick);
+    add("btnNarrowTape", N_NOOP("Включить узкую ленту"), &TfmExtendedService::btnNarrowTapeClick);
+    add("btnWideTape", N_NOOP("Включить широкую ленту"), &TfmExtendedService::btnWideTapeClick);
+    add("btnFNTimeout2", N_NOOP("Установить таймаут ФН 2 сек"), &TfmExtendedService::btnFNTimeout2Click)
         ->setToolTip(N_("Для быстрой работы аппарата без ФН"));
-    add("btnFNTimeout30", "Установить таймаут ФН 30 сек", &TfmExtendedService::btnFNTimeout30Click);
-    QPushButton *btnLog = add("btnWriteLogSettings", "Записать настроойку логирования",
+    add("btnFNTimeout30", N_NOOP("Установить таймаут ФН 30 сек"), &TfmExtendedService::btnFNTimeout30Click);
+    QPushButton *btnLog = add("btnWriteLogSettings", N_NOOP("Записать настроойку логирования"),
                               &TfmExtendedService::btnWriteLogSettingsClick);
     cbLogSettings = new QComboBox(this);
     cbLogSettings->setObjectName(QStringLiteral("cbLogSettings"));
@@ -100,18 +100,18 @@ TfmExtendedService::TfmExtendedService(QWidget *AOwner) : TPage(AOwner)
     cbLogSettings->addItems({N_("0 - Выключено "), N_("1 - COM порт "), N_("2 - По сети "), N_("3 - На SD")});
     cbLogSettings->setCurrentIndex(0);
     beside(btnLog, cbLogSettings);
-    add("btnLowerSensor", "Понизить чувств. датчика чековой ленты", &TfmExtendedService::btnLowerSensorClick);
-    add("btnNormalSensor", "Вернуть значение чувств. датчика чеков. ленты", &TfmExtendedService::btnNormalSensorClick);
-    add("btnClassicPrint", "Включить классическую форму печати", &TfmExtendedService::btnClassicPrintClick);
-    add("btnCompactPrint", "Включить компактную форму печати", &TfmExtendedService::btnCompactPrintClick);
-    QPushButton *btnFw = add("btnFwVersion", "Запрос версии прошивки платы", &TfmExtendedService::btnFwVersionClick);
+    add("btnLowerSensor", N_NOOP("Понизить чувств. датчика чековой ленты"), &TfmExtendedService::btnLowerSensorClick);
+    add("btnNormalSensor", N_NOOP("Вернуть значение чувств. датчика чеков. ленты"), &TfmExtendedService::btnNormalSensorClick);
+    add("btnClassicPrint", N_NOOP("Включить классическую форму печати"), &TfmExtendedService::btnClassicPrintClick);
+    add("btnCompactPrint", N_NOOP("Включить компактную форму печати"), &TfmExtendedService::btnCompactPrintClick);
+    QPushButton *btnFw = add("btnFwVersion", N_NOOP("Запрос версии прошивки платы"), &TfmExtendedService::btnFwVersionClick);
     btnFw->setToolTip(N_("Команда только для ККТ с установленной платой модернизации"));
     edtFwVersion = new QLineEdit(this);
     edtFwVersion->setObjectName(QStringLiteral("edtFwVersion"));
     edtFwVersion->setAccessibleName(N_("Версия прошивки платы"));
     edtFwVersion->setReadOnly(true);
     beside(btnFw, edtFwVersion);
-    QPushButton *btnOsu = add("btnOSUSupport", "Поддержка ФН-ом ОСУ:", &TfmExtendedService::btnOSUSupportClick);
+    QPushButton *btnOsu = add("btnOSUSupport", N_NOOP("Поддержка ФН-ом ОСУ:"), &TfmExtendedService::btnOSUSupportClick);
     edtOSUSupport = new QLineEdit(this);
     edtOSUSupport->setObjectName(QStringLiteral("edtOSUSupport"));
     edtOSUSupport->setAccessibleName(N_("Поддержка ФН-ом ОСУ"));

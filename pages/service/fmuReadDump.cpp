@@ -73,7 +73,7 @@ TfmReadDump::TfmReadDump(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveDum
         label->setBuddy(buddy);
         grid->addWidget(label, row, 0);
     };
-    btnDampRequest = NewRequestButton(this, gbBlocks, "btnDampRequest", "Запрос дампа", QStringLiteral("DampRequest"),
+    btnDampRequest = NewRequestButton(this, gbBlocks, "btnDampRequest", N_NOOP("Запрос дампа"), QStringLiteral("DampRequest"),
                                       &TfmReadDump::btnDampRequestClick);
     grid->addWidget(btnDampRequest, 0, 0);
     edtBlockCount = NewReadOnlyEdit(gbBlocks, "edtBlockCount", QString());
@@ -89,10 +89,10 @@ TfmReadDump::TfmReadDump(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveDum
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     addLabel("Блок данных:", Memo, 3);
     grid->addWidget(Memo, 3, 1, 1, 2);
-    btnGetData = NewRequestButton(this, gbBlocks, "btnGetData", "Получить данные", QStringLiteral("GetData"),
+    btnGetData = NewRequestButton(this, gbBlocks, "btnGetData", N_NOOP("Получить данные"), QStringLiteral("GetData"),
                                   &TfmReadDump::btnGetDataClick);
     grid->addWidget(btnGetData, 4, 1, Qt::AlignLeft);
-    btnInterruptDataStream = NewRequestButton(this, gbBlocks, "btnInterruptDataStream", "Прервать выдачу данных",
+    btnInterruptDataStream = NewRequestButton(this, gbBlocks, "btnInterruptDataStream", N_NOOP("Прервать выдачу данных"),
                                               QStringLiteral("InterruptDataStream"), &TfmReadDump::btnInterruptDataStreamClick);
     grid->addWidget(btnInterruptDataStream, 4, 2, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
@@ -108,10 +108,10 @@ TfmReadDump::TfmReadDump(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveDum
         // These wait for a worker or start one: no request lock around them.
         connectHandler(btn, &QPushButton::clicked, this, handler);
     };
-    newButton(btnStart, "btnStart", "Закачать данные", &TfmReadDump::btnStartClick);
-    newButton(btnStop, "btnStop", "Прервать", &TfmReadDump::btnStopClick);
-    newButton(btnViewData, "btnViewData", "Посмотреть...", &TfmReadDump::btnViewDataClick);
-    newButton(btnSaveDump, "btnSaveDump", "Сохранить", &TfmReadDump::btnSaveDumpClick);
+    newButton(btnStart, "btnStart", N_NOOP("Закачать данные"), &TfmReadDump::btnStartClick);
+    newButton(btnStop, "btnStop", N_NOOP("Прервать"), &TfmReadDump::btnStopClick);
+    newButton(btnViewData, "btnViewData", N_NOOP("Посмотреть..."), &TfmReadDump::btnViewDataClick);
+    newButton(btnSaveDump, "btnSaveDump", N_NOOP("Сохранить"), &TfmReadDump::btnSaveDumpClick);
     btnStop->setEnabled(false);
     all->addWidget(btnStart, 0, 0);
     all->addWidget(btnStop, 0, 1);
