@@ -227,8 +227,10 @@ int DriverCore::startUpdate()
     int code = rc::Ok;
     if (!m_dev || m_generation != emu::Control::generation())
         code = connect();
+    // Why a start failed shows in the update's state message.
+    QString reason;
     if (code == rc::Ok)
-        code = m_update->start(m_drv, m_dev, m_detail);
+        code = m_update->start(m_drv, m_dev, reason);
     else
         m_update->fail(rc::text(code));
     publishUpdate();

@@ -59,21 +59,23 @@ TfmExtendedService::TfmExtendedService(QWidget *AOwner) : TPage(AOwner)
     auto *grid = new QGridLayout(this);
     int row = 0;
     int column = 0;
-    // Buttons fill the left column, then the right one.
+    // The plain buttons fill two columns top to bottom; the three with a result field or list
+    // come below them, the field to the right.
     auto add = [&](const char *name, const char *caption, void (TfmExtendedService::*handler)()) {
         QPushButton *btn = NewRequestButton(this, name, caption, "", handler);
         grid->addWidget(btn, row, column);
-        if (++row == 9) {
+        if (++row == 8 && column == 0) {
             row = 0;
-            column = 2;
+            column = 1;
         }
         return btn;
     };
-    // A result field or list to the right of its button.
-    auto beside = [grid](QPushButton *btn, QWidget *widget) {
-        int r = 0, c = 0, rs = 0, cs = 0;
-        grid->getItemPosition(grid->indexOf(btn), &r, &c, &rs, &cs);
-        grid->addWidget(widget, r, c + 1);
+    auto addWith = [&](const char *name, const char *caption, void (TfmExtendedService::*handler)(), QWidget *widget) {
+        QPushButton *btn = NewRequestButton(this, name, caption, "", handler);
+        const int at = grid->rowCount();
+        grid->addWidget(btn, at, 0);
+        grid->addWidget(widget, at, 1);
+        return btn;
     };
     add("btnDFUMode", N_NOOP("Перейти в режим DFU"), &TfmExtendedService::btnDFUModeClick);
     add("btnFormatSD", N_NOOP("Отформатировать карту SD"), &TfmExtendedService::btnFormatSDClick);
@@ -92,34 +94,31 @@ TfmExtendedService::TfmExtendedService(QWidget *AOwner) : TPage(AOwner)
     add("btnFNTimeout2", N_NOOP("Установить таймаут ФН 2 сек"), &TfmExtendedService::btnFNTimeout2Click)
         ->setToolTip(N_("Для быстрой работы аппарата без ФН"));
     add("btnFNTimeout30", N_NOOP("Установить таймаут ФН 30 сек"), &TfmExtendedService::btnFNTimeout30Click);
-    QPushButton *btnLog = add("btnWriteLogSettings", N_NOOP("Записать настроойку логирования"),
-                              &TfmExtendedService::btnWriteLogSettingsClick);
+    add("btnLowerSensor", N_NOOP("Понизить чувств. датчика чековой ленты"), &TfmExtendedService::btnLowerSensorClick);
+    add("btnNormalSensor", N_NOOP("Вернуть значение чувств. датчика чеков. ленты"), &TfmExtendedService::btnNormalSensorClick);
+    add("btnClassicPrint", N_NOOP("Включить классическую форму печати"), &TfmExtendedService::btnClassicPrintClick);
+    add("btnCompactPrint", N_NOOP("Включить компактную форму печати"), &TfmExtendedService::btnCompactPrintClick);
+
     cbLogSettings = new QComboBox(this);
     cbLogSettings->setObjectName(QStringLiteral("cbLogSettings"));
     cbLogSettings->setAccessibleName(N_("Настройка логирования"));
     cbLogSettings->addItems({N_("0 - Выключено "), N_("1 - COM порт "), N_("2 - По сети "), N_("3 - На SD")});
     cbLogSettings->setCurrentIndex(0);
-    beside(btnLog, cbLogSettings);
-    add("btnLowerSensor", N_NOOP("Понизить чувств. датчика чековой ленты"), &TfmExtendedService::btnLowerSensorClick);
-    add("btnNormalSensor", N_NOOP("Вернуть значение чувств. датчика чеков. ленты"), &TfmExtendedService::btnNormalSensorClick);
-    add("btnClassicPrint", N_NOOP("Включить классическую форму печати"), &TfmExtendedService::btnClassicPrintClick);
-    add("btnCompactPrint", N_NOOP("Включить компактную форму печати"), &TfmExtendedService::btnCompactPrintClick);
-    QPushButton *btnFw = add("btnFwVersion", N_NOOP("Запрос версии прошивки платы"), &TfmExtendedService::btnFwVersionClick);
-    btnFw->setToolTip(N_("Команда только для ККТ с установленной платой модернизации"));
+    addWith("btnWriteLogSettings", N_NOOP("Записать настроойку логирования"), &TfmExtendedService::btnWriteLogSettingsClick,
+            cbLogSettings);
     edtFwVersion = new QLineEdit(this);
     edtFwVersion->setObjectName(QStringLiteral("edtFwVersion"));
     edtFwVersion->setAccessibleName(N_("Версия прошивки платы"));
     edtFwVersion->setReadOnly(true);
-    beside(btnFw, edtFwVersion);
-    QPushButton *btnOsu = add("btnOSUSupport", N_NOOP("Поддержка ФН-ом ОСУ:"), &TfmExtendedService::btnOSUSupportClick);
+    addWith("btnFwVersion", N_NOOP("Запрос версии прошивки платы"), &TfmExtendedService::btnFwVersionClick, edtFwVersion)
+        ->setToolTip(N_("Команда только для ККТ с установленной платой модернизации"));
     edtOSUSupport = new QLineEdit(this);
     edtOSUSupport->setObjectName(QStringLiteral("edtOSUSupport"));
     edtOSUSupport->setAccessibleName(N_("Поддержка ФН-ом ОСУ"));
     edtOSUSupport->setReadOnly(true);
-    beside(btnOsu, edtOSUSupport);
+    addWith("btnOSUSupport", N_NOOP("Поддержка ФН-ом ОСУ:"), &TfmExtendedService::btnOSUSupportClick, edtOSUSupport);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(9, 1);
+    grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void TfmExtendedService::SetTableValue(int Table, int Field, int Value)

@@ -205,7 +205,7 @@ private Q_SLOTS:
     {
         TfmExtendedService page;
         clickButton(page, "btnOSUSupport");
-        QCOMPARE(page.edtOSUSupport->text(), QStringLiteral("0xFF, ФН не поддерживает ОСУ"));
+        QCOMPARE(page.edtOSUSupport->text(), QStringLiteral("0x00, ФН поддерживает ОСУ, режим ОСУ не активен"));
         Control::injectResult(Op::FNGetOSUSupportStatus, 51);
         clickButton(page, "btnOSUSupport");
         QCOMPARE(page.edtOSUSupport->text(), QString());
