@@ -20,7 +20,10 @@ QStringList AllFiles() { return {Translate("Все файлы(*.*)")}; }
 
 QString AskSaveDump(QWidget *Parent) { return AskSaveFileName(Parent, AllFiles(), QString()); }
 
-QString AskReferenceFile(QWidget *Parent) { return AskOpenFileName(Parent, AllFiles()); }
+QString AskReferenceFile(QWidget *Parent)
+{
+    return AskOpenFileName(Parent, AllFiles(), GetRes("Выбрать эталонный файл"));
+}
 
 } // namespace
 

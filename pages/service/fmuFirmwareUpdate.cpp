@@ -20,9 +20,9 @@ constexpr int PortMainBoard = 3;
 constexpr int ModeShiftClosed = 4;
 constexpr int StatusRunning = 1;
 
-QString AskFirmwareFile(QWidget *Parent, const QString &)
+QString AskFirmwareFile(QWidget *Parent, const QString &Current)
 {
-    return AskOpenFileName(Parent, {QStringLiteral("*.bin"), QStringLiteral("*.*")});
+    return AskOpenFileName(Parent, {QStringLiteral("*.bin"), QStringLiteral("*.*")}, QString(), Current);
 }
 
 } // namespace

@@ -14,11 +14,15 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters)
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Title, const QString &FileName)
 {
     QFileDialog dlg(Parent);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilters(Filters);
+    if (!Title.isEmpty())
+        dlg.setWindowTitle(Title);
+    if (!FileName.isEmpty())
+        dlg.selectFile(FileName);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }

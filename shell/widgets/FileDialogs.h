@@ -11,5 +11,7 @@ class QWidget;
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName = QString());
 
-// The open dialog for an existing file: the chosen file name, empty when cancelled.
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters);
+// The open dialog for an existing file: the chosen file name, empty when cancelled. Title and
+// the file offered first are optional.
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Title = QString(),
+                        const QString &FileName = QString());
