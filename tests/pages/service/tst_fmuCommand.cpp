@@ -65,8 +65,9 @@ private Q_SLOTS:
         TfmMain fm;
         auto *group = qobject_cast<TfmTabbedPage *>(fm.GroupPage(10));
         QVERIFY(group);
-        QCOMPARE(group->PageControl->TabText(0), caption);
-        QCOMPARE(group->PageControl->TabText(1), QStringLiteral("CashControl"));
+        // After "Расширенное", the first page of the group.
+        QCOMPARE(group->PageControl->TabText(1), caption);
+        QCOMPARE(group->PageControl->TabText(2), QStringLiteral("CashControl"));
         auto *page = fm.Pages()->PageByClass<TfmCommand>();
         QVERIFY(page);
         QVERIFY(group->isAncestorOf(page));
