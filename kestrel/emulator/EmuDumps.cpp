@@ -175,6 +175,16 @@ bool image(Device &dev, int code, QByteArray &out)
     return false;
 }
 
+QByteArray image(int code, const QString &deviceId)
+{
+    QByteArray out;
+    Control::withDevice(deviceId, [&](Device &dev) {
+        if (!image(dev, code, out))
+            out.clear();
+    });
+    return out;
+}
+
 void setFailure(int block, int code, const QString &deviceId)
 {
     Control::withDevice(deviceId, [&](Device &dev) {

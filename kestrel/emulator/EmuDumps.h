@@ -15,6 +15,9 @@ constexpr int BlockSize = 64;
 // (fiscal-memory codes on a register with an FN, an unknown code).
 bool image(Device &dev, int code, QByteArray &out);
 
+// Test control: the image a dump request would take now (empty when there is none).
+QByteArray image(int code, const QString &deviceId);
+
 // Test control: GetData of block k answers code until cleared (code 0).
 void setFailure(int block, int code, const QString &deviceId);
 

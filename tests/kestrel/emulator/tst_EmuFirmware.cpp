@@ -39,12 +39,7 @@ int writeField(TKestrel &drv, int table, int field, int value, int password)
     return code;
 }
 
-QByteArray imageOf(int code)
-{
-    QByteArray image;
-    Control::withDevice(emu::MainDevice, [&](emu::Device &d) { dumps::image(d, code, image); });
-    return image;
-}
+QByteArray imageOf(int code) { return dumps::image(code, kestrel::emu::MainDevice); }
 
 // Every block of the dump through the driver, numbered from 0.
 QByteArray download(TKestrel &drv, int code, int *blocks = nullptr)

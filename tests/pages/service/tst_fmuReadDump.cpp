@@ -31,12 +31,7 @@ namespace dumps = kestrel::emu::dumps;
 
 namespace {
 
-QByteArray imageOf(int code)
-{
-    QByteArray image;
-    Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { dumps::image(d, code, image); });
-    return image;
-}
+QByteArray imageOf(int code) { return dumps::image(code, kestrel::emu::MainDevice); }
 
 void selectDevice(TfmReadDump &page, int code) { page.cbDeviceCode->setCurrentIndex(page.cbDeviceCode->findData(code)); }
 
@@ -191,8 +186,8 @@ private Q_SLOTS:
         // Only the second run completes; the first one's end is ignored.
         QTRY_COMPARE_WITH_TIMEOUT(page.Dump().size(), imageOf(8).size(), 20000);
         QVERIFY(page.Dump() == imageOf(8));
-        QCOMPARE(done.size(), 1);
-        QTest::qWait(50);
+        // The first run's end was queued before the second one's: nothing more is pending.
+        QCoreApplication::processEvents();
         QCOMPARE(done.size(), 1);
         QVERIFY(page.btnStart->isEnabled());
         QVERIFY(m_env->boxes->shown.isEmpty());
