@@ -96,9 +96,11 @@ int dumpRequest(Call &c)
         return rc::BadParams;
     if (!image(c.dev, code, data))
         return rc::Unsupported;
-    c.dev.sql("INSERT OR REPLACE INTO dump_stream (id, code, image, next) VALUES (1, ?1, ?2, 0)")
+    c.dev.sql("INSERT OR REPLACE INTO dump_stream (id, image) VALUES (1, ?1)").bind(1, data).exec();
+    // The position lives apart from the image: moving it never rewrites the image.
+    c.dev.sql("INSERT OR REPLACE INTO dump_position (id, code, size, next) VALUES (1, ?1, ?2, 0)")
         .bind(1, code)
-        .bind(2, data)
+        .bind(2, qint64(data.size()))
         .exec();
     const int blocks = int((data.size() + BlockSize - 1) / BlockSize);
     c.set<int>(Prop::DataBlockNumber, blocks);
@@ -126,7 +128,7 @@ QByteArray readBlock(Device &dev, qint64 size, int block)
 
 int getData(Call &c)
 {
-    auto st = c.dev.sql("SELECT length(image), next FROM dump_stream WHERE id = 1");
+    auto st = c.dev.sql("SELECT size, next FROM dump_position WHERE id = 1");
     if (!st.next())
         return rc::Unsupported; // no dump requested
     const qint64 size = st.integer(0);
@@ -137,7 +139,7 @@ int getData(Call &c)
     if (c.dev.value(kFailBlock, -1).toInt() == next)
         return c.dev.value(kFailCode, rc::BadParams).toInt();
     const QByteArray block = readBlock(c.dev, size, next);
-    c.dev.sql("UPDATE dump_stream SET next = next + 1 WHERE id = 1").exec();
+    c.dev.sql("UPDATE dump_position SET next = next + 1 WHERE id = 1").exec();
     c.set<int>(Prop::DataBlockNumber, next);
     c.set<QByteArray>(Prop::DataBlock, block);
     c.reply16(quint16(next));
@@ -147,6 +149,7 @@ int getData(Call &c)
 
 int interruptDataStream(Call &c)
 {
+    c.dev.sql("DELETE FROM dump_position").exec();
     c.dev.sql("DELETE FROM dump_stream").exec();
     return rc::Ok;
 }
@@ -204,11 +207,12 @@ void registerDumpOps(Engine &e)
 {
     e.schema(QStringLiteral("dumps"), {
         [](Device &d) {
-            execSql(d.db(), "CREATE TABLE IF NOT EXISTS dump_stream (id INTEGER PRIMARY KEY, code INTEGER NOT NULL, "
-                            "image BLOB NOT NULL, next INTEGER NOT NULL)");
+            execSql(d.db(), "CREATE TABLE IF NOT EXISTS dump_stream (id INTEGER PRIMARY KEY, image BLOB NOT NULL)");
+            execSql(d.db(), "CREATE TABLE IF NOT EXISTS dump_position (id INTEGER PRIMARY KEY, code INTEGER NOT NULL, "
+                            "size INTEGER NOT NULL, next INTEGER NOT NULL)");
         },
     });
-    e.onReset([](Device &d) { execSql(d.db(), "DELETE FROM dump_stream"); });
+    e.onReset([](Device &d) { execSql(d.db(), "DELETE FROM dump_stream; DELETE FROM dump_position"); });
     e.add(Op::DampRequest, dumps::dumpRequest);
     e.add(Op::GetData, dumps::getData);
     e.add(Op::InterruptDataStream, dumps::interruptDataStream);
