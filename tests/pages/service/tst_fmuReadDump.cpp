@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using kestrel::Op;
@@ -133,6 +134,26 @@ private Q_SLOTS:
         page.SaveDialog = [path](QWidget *) { return path; };
         clickButton(page, "btnSaveDump");
         QCOMPARE(readFile(path), image);
+    }
+
+    void viewShowsTheDumpModally()
+    {
+        TfmReadDump page;
+        selectDevice(page, 134);
+        QVERIFY(download(page));
+        int rows = -1;
+        QString lastOffset;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<TfmDump *>(QApplication::activeModalWidget());
+            if (dlg) {
+                rows = dlg->Grid->model()->rowCount();
+                lastOffset = dlg->Grid->model()->index(rows - 1, 0).data().toString();
+                dlg->reject();
+            }
+        });
+        clickButton(page, "btnViewData");
+        QCOMPARE(rows, 66); // 1044 bytes
+        QCOMPARE(lastOffset, QStringLiteral("000410"));
     }
 
     void failedBlockKeepsThePartialDump()
