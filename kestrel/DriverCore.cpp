@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
+#include "shell/common/BinUtils.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -77,6 +78,15 @@ void DriverCore::init(Prop p, const QVariant &v) { m_drv.m_values[int(p)] = v; }
 void DriverCore::propertyWritten(Prop p)
 {
     m_stamps[int(p)] = ++m_writeCounter;
+    // BarCode and BarcodeHex are two views of one byte buffer (one character a byte).
+    if ((p == Prop::BarCode || p == Prop::BarcodeHex) && !m_mirroring) {
+        m_mirroring = true;
+        if (p == Prop::BarCode)
+            m_drv.set<QString>(Prop::BarcodeHex, StrToHex(m_drv.get<QString>(Prop::BarCode).toLatin1()));
+        else
+            m_drv.set<QString>(Prop::BarCode, QString::fromLatin1(HexToStr(m_drv.get<QString>(Prop::BarcodeHex))));
+        m_mirroring = false;
+    }
     // The register's outputs (the exchange parameters) leave the link alone.
     if (m_running > 0)
         return;

@@ -53,6 +53,7 @@ private:
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
     std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs
+    bool m_mirroring = false; // writing the other view of the barcode bytes
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

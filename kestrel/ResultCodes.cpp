@@ -16,6 +16,7 @@ const QHash<int, QString> &texts()
         {BadData, QStringLiteral("Неверный формат данных")},
         {NotAvailable, QStringLiteral("Функция недоступна")},
         {StorageFailure, QStringLiteral("Ошибка хранилища данных устройства")},
+        {FileError, QStringLiteral("Ошибка чтения или записи файла")},
         {DbNoMoreRecords, QStringLiteral("Больше нет записей в базе документов")},
         // The FN's own error numbers keep the FN's texts.
         {1, QStringLiteral("Неизвестная команда, неверный формат посылки или неизвестные параметры")},

@@ -15,6 +15,7 @@ constexpr int Timeout = -3; // a wait ended before its condition held
 constexpr int BadData = -6;
 constexpr int NotAvailable = -12;
 constexpr int StorageFailure = -20;
+constexpr int FileError = -30; // a file the operation reads or writes cannot be used
 constexpr int DbNoMoreRecords = -41;
 // FN answers.
 constexpr int FnUnknownCommand = 1;

@@ -68,7 +68,10 @@ void TfmWiFiParams::Next()
         WriteTableInt(21, 1, 3, 1);
         WriteTableInt(21, 1, 6, 1);
         WriteTableStr(21, 1, 7, edtWiFiSSID->text());
-        WriteTableStr(21, 1, 8, edtWiFiPass->text());
+        // The register never answers its network key, so the field starts empty: an empty
+        // field keeps the key the register has.
+        if (!edtWiFiPass->text().isEmpty())
+            WriteTableStr(21, 1, 8, edtWiFiPass->text());
         if (dhcp) {
             WriteTableInt(kWiFiTable, 1, 1, 0);
         } else {

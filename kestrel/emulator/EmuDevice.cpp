@@ -292,6 +292,13 @@ void Device::print(const QString &line, int font)
     st.exec();
 }
 
+void Device::printRaster(const QString &dots)
+{
+    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");
+    st.bind(1, int(PaperLine::Raster)).bind(2, dots);
+    st.exec();
+}
+
 void Device::feed(int lines)
 {
     Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");

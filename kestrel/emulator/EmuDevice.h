@@ -18,10 +18,10 @@ namespace kestrel::emu {
 
 struct PaperLine
 {
-    enum Kind { Text, Cut, Feed };
+    enum Kind { Text, Cut, Feed, Raster };
     Kind kind = Text;
     int font = 0;
-    QString text;
+    QString text; // a raster row: one character a dot (graphics::DotChar printed, a space not)
 };
 
 // The document a register command sequence is building (receipt, report, registration).
@@ -78,6 +78,7 @@ public:
 
     // Printer.
     void print(const QString &line, int font);
+    void printRaster(const QString &dots);
     void feed(int lines);
     void cut();
     QList<PaperLine> paper();

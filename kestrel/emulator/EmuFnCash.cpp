@@ -4,6 +4,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
+#include "kestrel/emulator/EmuRegisters.h"
 
 namespace kestrel::emu::receipt {
 
@@ -73,6 +74,7 @@ int cashMove(Call &c, bool income)
     if (left < 0)
         return rc::NoCash;
     setDrawer(c.dev, left);
+    registers::addCashMove(c.dev, income, sum, left);
     printDocument(c.dev, {income ? QStringLiteral("ВНЕСЕНИЕ") : QStringLiteral("ВЫПЛАТА"),
                           QStringLiteral("СУММА = %1").arg(money(sum).toString(2)),
                           QStringLiteral("НАЛИЧНЫХ В КАССЕ = %1").arg(money(left).toString(2))});

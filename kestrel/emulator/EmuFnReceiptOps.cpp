@@ -8,6 +8,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
+#include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuReports.h"
 #include "kestrel/emulator/EmuTlv.h"
 
@@ -126,8 +127,30 @@ void clearReceipt(Device &dev)
         dev.removeValue(keyTax(r));
         dev.removeValue(keyBase(r));
     }
-    for (int d = 0; d <= kDepartments; ++d)
+    for (int d = 0; d <= kDepartments; ++d) {
         dev.removeValue(keyDepartment(d));
+        dev.removeValue(keyDepartment(d) + QStringLiteral(".items"));
+    }
+}
+
+// The receipt as the register's accumulating registers take it (department 0 counts as 1).
+registers::ReceiptFacts registerFacts(Device &dev, int operation, bool correction, qint64 total,
+                                      const std::array<qint64, 16> &pay, qint64 change)
+{
+    registers::ReceiptFacts r;
+    r.operation = operation;
+    r.correction = correction;
+    r.total = total;
+    r.payments = pay;
+    r.payments[0] -= change;
+    for (int t = 1; t <= 6; ++t)
+        r.taxes[t - 1] = kv(dev, keyTax(t));
+    for (int d = 0; d <= kDepartments; ++d) {
+        const int slot = qMax(0, d - 1);
+        r.departments[slot] += kv(dev, keyDepartment(d));
+        r.departmentItems[slot] += int(kv(dev, keyDepartment(d) + QStringLiteral(".items")));
+    }
+    return r;
 }
 
 // A closed receipt joins the shift's accumulators that the X and Z reports print.
@@ -265,6 +288,7 @@ int addItem(Call &c)
     addKv(dev, keyTax(rate), tax);
     addKv(dev, keyBase(rate), sum);
     addKv(dev, keyDepartment(c.getInt(Prop::Department)), sum);
+    addKv(dev, keyDepartment(c.getInt(Prop::Department)) + QStringLiteral(".items"), 1);
     addLines(dev, {name, QStringLiteral("%1 x %2 = %3").arg(quantity).arg(money(price).toString(2), money(sum).toString(2)),
                    rateName(rate, nds20) + QStringLiteral(" = ") + money(tax).toString(2)});
     return rc::Ok;
@@ -378,9 +402,11 @@ int closeReceipt(Call &c)
     d = finish(fn, d, reg);
     fn.save();
     addToShiftTotals(c, operation, total, d);
+    const registers::ReceiptFacts facts = registerFacts(dev, operation, correction, total, pay, change);
     clearReceipt(dev);
     receipt::setDrawer(dev, drawer);
     receipt::addNonClearable(dev, operation, total);
+    registers::addReceipt(dev, facts);
     lines << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber)
           << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
     receipt::printDocument(dev, lines);
@@ -416,6 +442,8 @@ namespace kestrel::emu::receipt {
 void cancelOpen(Device &dev)
 {
     fiscal::Fn fn(dev);
+    if (fiscal::receiptOpen(dev))
+        registers::addCancelled(dev, fiscal::kv(dev, fiscal::KeyTotal));
     dev.cancelDocument();
     fiscal::clearReceipt(dev);
     fiscal::clearPending(fn.s);

@@ -18,6 +18,7 @@ void registerServiceOps(Engine &e);
 void registerSetupOps(Engine &e);
 void registerOfdExchangeOps(Engine &e);
 void registerNetSetupOps(Engine &e);
+void registerGraphicsOps(Engine &e);
 
 void registerFiscalOps(Engine &e);
 void registerFnQueryOps(Engine &e);
@@ -29,6 +30,14 @@ void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
 void registerFirmwareOps(Engine &e);
 void registerDumpOps(Engine &e);
+void registerFontOps(Engine &e);
+void registerPresenterOps(Engine &e);
+void registerIbmOps(Engine &e);
+void registerMarkingCodeOps(Engine &e);
+void registerMarkingOps(Engine &e);
+void registerRegisterOps(Engine &e);
+void registerWareOps(Engine &e);
+void registerTableIOOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -52,8 +61,17 @@ void registerAllModules(Engine &e)
     registerReportOps(e); // wraps the FN's closing of the shift
     registerFnReceiptOps(e);
     registerFnCashOps(e);
+    registerFontOps(e);
+    registerPresenterOps(e); // wraps the status queries
+    registerIbmOps(e);
+    registerMarkingCodeOps(e);
+    registerMarkingOps(e); // wraps the receipt's opening, items and closing
+    registerRegisterOps(e); // wraps the FN's FNCountersSync
+    registerWareOps(e);
+    registerTableIOOps(e);
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
+    registerGraphicsOps(e);
     // Wraps the table writes: after registerTableOps.
     registerFirmwareOps(e);
     registerDumpOps(e);

@@ -2,9 +2,9 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFonts.h"
 #include "kestrel/emulator/EmuTextPrint.h"
 
-#include <QRegularExpression>
 
 namespace kestrel::emu {
 
@@ -12,12 +12,20 @@ namespace {
 
 int charsPerLine(const FontDef &f) { return f.charWidth > 0 ? qMax(1, f.printWidth / f.charWidth) : 40; }
 
-QStringList splitLines(const QString &text)
+QList<QByteArray> splitLines(const QByteArray &text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(breaks);
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast(); // a break at the very end makes no extra line
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '\r' && text.at(i) != '\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size() || lines.isEmpty())
+        lines.append(text.mid(start)); // a break at the very end makes no extra line
     return lines;
 }
 
@@ -27,7 +35,7 @@ int getFontMetrics(Call &c)
     c.note("Font", n);
     c.put8(quint8(n));
     const ModelProfile &p = c.dev.profile();
-    const FontDef *f = p.font(n);
+    const std::optional<FontDef> f = fonts::fontFor(c.dev, n);
     if (!f)
         return rc::BadParams;
     c.set<int>(Prop::PrintWidth, f->printWidth);
@@ -41,23 +49,33 @@ int getFontMetrics(Call &c)
     return rc::Ok;
 }
 
-// One line in a font on the chosen stations: longer text is cut at the paper's edge, or
-// carried onto further lines with CarryStrings (wrap).
+// One line of device bytes; the receipt paper keeps the bytes beside the text.
+int printBytes(Call &c, int stations, const QByteArray &bytes, int fontNo)
+{
+    const int r = textprint::printOnStations(c, stations, fonts::fromDeviceBytes(bytes), fontNo);
+    if (r == rc::Ok && (stations & textprint::Receipt))
+        fonts::setLastPaperBytes(c.dev, bytes);
+    return r;
+}
+
+// One line in a font on the chosen stations, in the register's code page: longer text is cut
+// at the paper's edge, or carried onto further lines with CarryStrings (wrap).
 int printInFont(Call &c, int fontNo, const QString &text, bool wrap)
 {
-    const FontDef *f = c.dev.profile().font(fontNo);
+    const std::optional<FontDef> f = fonts::fontFor(c.dev, fontNo);
     if (!f)
         return rc::BadParams;
     c.note("Font", fontNo);
     c.put8(quint8(fontNo));
-    c.putBytes(text.toUtf8());
+    const QByteArray bytes = fonts::toDeviceBytes(text);
+    c.putBytes(bytes);
     const int stations = textprint::stationsOf(c);
     const int width = charsPerLine(*f);
     if (!wrap)
-        return textprint::printOnStations(c, stations, text.left(width), fontNo);
-    for (const QString &line : splitLines(text)) {
+        return printBytes(c, stations, bytes.left(width), fontNo);
+    for (const QByteArray &line : splitLines(bytes)) {
         for (int pos = 0; pos == 0 || pos < line.size(); pos += width)
-            if (const int r = textprint::printOnStations(c, stations, line.mid(pos, width), fontNo); r != rc::Ok)
+            if (const int r = printBytes(c, stations, line.mid(pos, width), fontNo); r != rc::Ok)
                 return r;
     }
     return rc::Ok;

@@ -287,7 +287,7 @@ QMap<int, QVariant> standardParams(int modelId)
     p.insert(24, 48);     // font 1 width
     p.insert(25, 24);     // font 2 width
     p.insert(26, false);
-    p.insert(27, 0);      // first graphics line
+    p.insert(27, 1);      // first graphics line
     p.insert(28, false);  // Kelvory
     p.insert(29, 12);     // INN digits
     p.insert(30, 16);     // RNM digits
@@ -311,7 +311,7 @@ QMap<int, QVariant> standardParams(int modelId)
     p.insert(50, true);
     p.insert(51, true);
     p.insert(52, true);
-    p.insert(53, 256);    // longest command
+    p.insert(53, 250);    // longest command
     p.insert(54, true);
     p.insert(55, 72);     // longest printed line in bytes
     p.insert(57, false);
@@ -429,6 +429,14 @@ Profiles buildProfiles()
     m152.params.insert(32, 152);
     r.list << m152;
 
+    // Graphics loaded line by line only, and no stated width of a printed raster line.
+    ModelProfile gb = std;
+    gb.id = QStringLiteral("graphics-basic");
+    gb.name = QStringLiteral("ОРВЕЛЛА-Ф Г");
+    gb.params.insert(51, false);
+    gb.params.insert(55, 0);
+    r.list << gb;
+
     // Firmware generations of the standard model ("fw-C.3" ...): FFD 1.2 came with some.
     for (const char *version : {"C.3", "C.4", "C.5", "D.2", "D.3", "E.3"}) {
         ModelProfile fw = std;
@@ -464,6 +472,26 @@ Profiles buildProfiles()
     board.mainBoard = true;
     board.tables[14].fields[0].value = 1;
     r.list << board;
+    // A kiosk model: a receipt presenter with its paper sensors and commands.
+    ModelProfile kiosk = std;
+    kiosk.id = QStringLiteral("presenter");
+    kiosk.name = QStringLiteral("ОРВЕЛЛА-Ф КИОСК");
+    for (int n : {15, 16, 17, 18})
+        kiosk.params.insert(n, true);
+    r.list << kiosk;
+
+    // A model that also works as a printer in IBM printer mode.
+    ModelProfile ibm = std;
+    ibm.id = QStringLiteral("ibm");
+    ibm.name = QStringLiteral("ОРВЕЛЛА-Ф IBM");
+    ibm.ibmPrinter = true;
+    r.list << ibm;
+    // A register whose tables end at 20: table 21 answers "no such table".
+    ModelProfile t20 = std;
+    t20.id = QStringLiteral("tables20");
+    for (auto it = t20.tables.begin(); it != t20.tables.end();)
+        it = it.key() > 20 ? t20.tables.erase(it) : std::next(it);
+    r.list << t20;
 
     for (ModelProfile &p : r.list)
         for (const auto &fn : engine().profileAdjusters())

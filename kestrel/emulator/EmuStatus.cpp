@@ -42,6 +42,9 @@ const Key kKeys[] = {
     {"status.powerMillivolts", &DeviceStatus::powerMillivolts},
     {"status.headTemperature", &DeviceStatus::headTemperature},
     {"status.lastPrintResult", &DeviceStatus::lastPrintResult},
+    {"status.fmFlagsEx", &DeviceStatus::fmFlagsEx},
+    {"status.fmResultCode", &DeviceStatus::fmResultCode},
+    {"status.eklzResultCode", &DeviceStatus::eklzResultCode},
 };
 
 bool hasFN(Device &dev)
@@ -133,6 +136,8 @@ int getECRStatus(Call &c)
     c.set<bool>(Prop::IsFMSessionOpen, fm & FmFlagSessionOpen);
     c.set<bool>(Prop::IsFM24HoursOver, fm & FmFlag24HoursOver);
     c.set<int>(Prop::LastFMRecordType, s.lastFMRecordType);
+    if (!hasFN(dev))
+        c.set<int>(Prop::FMFlagsEx, s.fmFlagsEx);
 
     c.set<bool>(Prop::IsASPDMode, s.platformFlags & PlatformAspd);
     c.set<bool>(Prop::IsBlockedByWrongTaxPassword, s.platformFlags & PlatformTaxPasswordLock);
@@ -161,6 +166,10 @@ int getShortECRStatus(Call &c)
     c.set<int>(Prop::UpdateKeysResultCode, fn.updateKeysResultCode);
     c.set<int>(Prop::UpdateKeysStatus, fn.updateKeysStatus);
     c.set<int>(Prop::LastPrintResult, s.lastPrintResult);
+    if (!hasFN(dev)) {
+        c.set<int>(Prop::FMResultCode, s.fmResultCode);
+        c.set<int>(Prop::EKLZResultCode, s.eklzResultCode);
+    }
     c.reply8(quint8(open ? open->items : 0));
     c.reply8(quint8(s.batteryMillivolts / 100));
     c.reply8(quint8(s.powerMillivolts / 100));

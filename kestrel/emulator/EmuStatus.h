@@ -71,6 +71,11 @@ struct DeviceStatus
     int powerMillivolts = 24300;
     int headTemperature = 27;
     int lastPrintResult = 0;
+    // Devices with a fiscal memory and an EKLZ only: extra FM flags and the last error codes
+    // of the two units.
+    int fmFlagsEx = 0;
+    int fmResultCode = 0;
+    int eklzResultCode = 0;
 };
 
 DeviceStatus load(Device &dev);
@@ -80,6 +85,8 @@ void save(Device &dev, const DeviceStatus &s);
 int ecrFlags(Device &dev, const DeviceStatus &s);
 int fmFlags(Device &dev, const DeviceStatus &s);
 int ecrMode(Device &dev, const DeviceStatus &s);
+// The open shift began more than 24 hours ago on the register clock.
+bool shiftExpired(Device &dev);
 
 QString modeDescription(int mode);
 QString advancedModeDescription(int mode);

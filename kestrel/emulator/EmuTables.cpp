@@ -52,7 +52,8 @@ void putStruct(Call &c, const FieldDef &f)
 
 void putValue(Call &c, const Where &w)
 {
-    const QVariant v = c.dev.tableValue(w.table->number, w.row, w.fieldNo);
+    // Passwords and keys are write-only: the register never answers them.
+    const QVariant v = w.field->secret ? QVariant() : c.dev.tableValue(w.table->number, w.row, w.fieldNo);
     QByteArray bytes;
     if (w.field->text) {
         const QString s = v.toString();
@@ -66,8 +67,6 @@ void putValue(Call &c, const Where &w)
         for (int i = 0; i < w.field->size; ++i)
             bytes.append(char((n >> (8 * i)) & 0xFF));
     }
-    if (w.field->secret)
-        bytes.fill('\0');
     c.replyBytes(bytes);
 }
 
@@ -126,9 +125,13 @@ int writeTable(Call &c)
         // pages write number fields as text too.
         qint64 n = 0;
         if (c.writtenAfter(Prop::ValueOfFieldString, Prop::ValueOfFieldInteger)) {
-            bool ok = false;
-            n = c.getText(Prop::ValueOfFieldString).trimmed().toLongLong(&ok);
-            if (!ok || n < std::numeric_limits<qint32>::min() || n > qint64(std::numeric_limits<quint32>::max()))
+            // An unsigned decimal; anything longer than 32 bits is refused, never wrapped.
+            const QString text = c.getText(Prop::ValueOfFieldString).trimmed();
+            bool ok = !text.isEmpty() && text.size() <= 10;
+            for (const QChar ch : text)
+                ok = ok && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            n = ok ? text.toLongLong(&ok) : 0;
+            if (!ok || n > qint64(std::numeric_limits<quint32>::max()))
                 return rc::BadParams;
         } else {
             n = c.getInt(Prop::ValueOfFieldInteger);

@@ -279,12 +279,16 @@ bool testRunning(Device &dev)
     return until.isValid() && dev.now().toSecsSinceEpoch() < until.toLongLong();
 }
 
-int printOnStations(Call &c, int stations, const QString &line, int font)
+int printOnStations(Call &c, int stations, const QString &line, int font, PaperLine::Kind kind)
 {
     if (testRunning(c.dev))
         return rc::Busy;
-    if (stations & Receipt)
-        c.dev.print(line, font);
+    if (stations & Receipt) {
+        if (kind == PaperLine::Raster)
+            c.dev.printRaster(line);
+        else
+            c.dev.print(line, font);
+    }
     for (Station s : {Journal, Slip}) {
         if (!(stations & s))
             continue;

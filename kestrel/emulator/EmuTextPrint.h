@@ -16,8 +16,9 @@ constexpr int PrintBufferCapacity = 1000;
 
 // Station set of the call: the Use* flags; none ticked means the receipt station.
 int stationsOf(const Call &c);
-// Prints one line on the stations; Busy while a test run goes on.
-int printOnStations(Call &c, int stations, const QString &line, int font);
+// Prints one line (a text line, or a raster row) on the stations; Busy while a test run goes on.
+int printOnStations(Call &c, int stations, const QString &line, int font,
+                    PaperLine::Kind kind = PaperLine::Text);
 // Busy while a test run goes on (the register's clock decides when it ends).
 bool testRunning(Device &dev);
 

@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNOperation.h"
 
+#include "pages/fiscal/CodedItems.h"
 #include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/ResultTabButton.h"
 #include "pages/fiscal/core/FNUtils.h"
@@ -26,17 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Items whose number in front of the text is their code.
-void AddCodedItems(QComboBox *Box, std::initializer_list<const char *> Items)
-{
-    for (const char *item : Items) {
-        const QString text = QString::fromUtf8(item);
-        Box->addItem(text, text.section(QLatin1Char('.'), 0, 0).toInt());
-    }
-}
-
-int CodeOf(const QComboBox *Box) { return Box->currentData().toInt(); }
 
 // The sum as plain decimal text: the locale's separator, no trailing zeros.
 QString PlainSumm(Currency Value)
@@ -126,12 +116,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
     edtDenominator = makeEdit("edtDenominator", QStringLiteral("1"), 25);
     edtDenominator->setValidator(digits);
     cbMeasureUnit = makeCombo("cbMeasureUnit");
-    AddCodedItems(cbMeasureUnit,
-                  {"0. шт. или ед.", "10. Грамм", "11. Килограмм", "12. Тонна", "20. Сантиметр", "21. Дециметр",
-                   "22. Метр", "30. Квадратный сантиметр", "31. Квадратный дециметр", "32. Квадратный метр",
-                   "40. Миллилитр", "41. Литр", "42. Кубический метр", "50. Киловатт час", "51. Гигакалория",
-                   "70. Сутки", "71. Час", "72. Минута", "73. Секунда", "80. Килобайт", "81. Мегабайт",
-                   "82. Гигабайт", "83. Терабайт", "255. Иное"});
+    AddMeasureUnits(cbMeasureUnit);
     cbTax1 = makeCombo("cbTax1");
     cbTax1->addItems({QStringLiteral("1. НДС 22%"), QStringLiteral("2. НДС 10%"), QStringLiteral("3. НДС 0%"),
                       QStringLiteral("4. БЕЗ НДС"), QStringLiteral("5. НДС 22/122"), QStringLiteral("6. НДС 10/110"),

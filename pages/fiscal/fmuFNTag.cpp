@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuFNTag.h"
 
+#include "pages/fiscal/CodedItems.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/common/BinUtils.h"
 #include "shell/core/untDriver.h"
@@ -15,19 +16,6 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-// Enabled edits are painted in the window colour, disabled ones in the button face colour.
-void EnableEdtControl(QWidget *Edit, bool Enabled)
-{
-    Edit->setEnabled(Enabled);
-    QPalette pal = Edit->palette();
-    pal.setColor(QPalette::Base, Edit->parentWidget()->palette().color(Enabled ? QPalette::Base : QPalette::Button));
-    Edit->setPalette(pal);
-}
-
-} // namespace
 
 TfmFNTag::TfmFNTag(QWidget *AOwner) : TPage(AOwner)
 {

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 void LimitMemoLength(QPlainTextEdit *Memo, int MaxLength, std::function<void()> OnChange)
 {
@@ -15,4 +16,11 @@ void LimitMemoLength(QPlainTextEdit *Memo, int MaxLength, std::function<void()> 
         if (OnChange)
             OnChange();
     });
+}
+
+QString MemoText(const QPlainTextEdit *Memo)
+{
+    QString text = Memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
 }

@@ -1,16 +1,15 @@
 #include "pages/printing/fmuPrintText.h"
 
 #include "pages/printing/MemoLimit.h"
+#include "pages/printing/PrintLoop.h"
 #include "pages/printing/core/MemoLines.h"
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -227,22 +226,7 @@ void TfmPrintText::btnPrintClick()
         SetFlags(false);
         drv.FontType = seFontType->value();
     }
-    FStop = false;
-    btnStop->setEnabled(true);
-    const TLongLoop loop(&FStop);
-    const QStringList lines = MemoTextLines(Memo->toPlainText());
-    for (const QString &line : lines) {
-        if (FStop)
-            break;
-        {
-            // The driver is looked up again each line: the messages below may replace it.
-            TDriver &drv = Driver();
-            const auto lock = drv.Lock();
-            drv.StringForPrinting = line;
-            Check(drv.PrintStringWithFont());
-        }
-        QCoreApplication::processEvents();
-    }
+    PrintLinesWithFont(MemoTextLines(Memo->toPlainText()), FStop, btnStop);
 }
 
 void TfmPrintText::btnOpenNonfiscalDocumentClick() { Driver().OpenNonfiscalDocument(); }

@@ -6,6 +6,8 @@
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 
 // A button named Name whose click runs Handler through the request helper; the hint names the
@@ -26,6 +28,20 @@ QPushButton *NewRequestButton(Form *Owner, const char *Name, const char *Caption
                               void (Form::*Handler)())
 {
     return NewRequestButton(Owner, Owner, Name, Caption, QString::fromLatin1(Hint), Handler);
+}
+
+// A labelled input on the next row of the grid (the label is the input's buddy); Extra, when
+// given, in the third column, otherwise the input spans it.
+inline void AddGridRow(QWidget *Owner, QGridLayout *Grid, int &Row, const char *Caption, QWidget *Input,
+                       QWidget *Extra = nullptr)
+{
+    auto *label = new QLabel(N_(Caption), Owner);
+    label->setBuddy(Input);
+    Grid->addWidget(label, Row, 0);
+    Grid->addWidget(Input, Row, 1, 1, Extra ? 1 : 2);
+    if (Extra)
+        Grid->addWidget(Extra, Row, 2);
+    ++Row;
 }
 
 // "COM1" to "COM256", each item carrying its number.

@@ -22,7 +22,7 @@ QString AskSaveDump(QWidget *Parent) { return AskSaveFileName(Parent, AllFiles()
 
 QString AskReferenceFile(QWidget *Parent)
 {
-    return AskOpenFileName(Parent, AllFiles(), GetRes("Выбрать эталонный файл"));
+    return AskOpenFileName(Parent, AllFiles(), QString(), GetRes("Выбрать эталонный файл"));
 }
 
 } // namespace

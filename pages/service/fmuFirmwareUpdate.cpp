@@ -22,7 +22,7 @@ constexpr int StatusRunning = 1;
 
 QString AskFirmwareFile(QWidget *Parent, const QString &Current)
 {
-    return AskOpenFileName(Parent, {QStringLiteral("*.bin"), QStringLiteral("*.*")}, QString(), Current);
+    return AskOpenFileName(Parent, {QStringLiteral("*.bin"), QStringLiteral("*.*")}, Current);
 }
 
 } // namespace

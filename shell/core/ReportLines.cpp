@@ -18,7 +18,7 @@ void TReportLines::AddField(const char *Label, const QString &Value) { AddLine(T
 
 void TReportLines::AddFlag(const char *Label, bool Value) { AddBool(Translate(Label), Value); }
 
-void TReportLines::AddSeparator() { AddMemoLine(QString(40, QLatin1Char('-'))); }
+void TReportLines::AddSeparator() { AddMemoLine(QString(FSeparatorWidth, QLatin1Char('-'))); }
 
 void TReportLines::AddHeading(const QString &Title)
 {

@@ -20,9 +20,12 @@ public:
     static constexpr int DefaultValueWidth = 24;
     static constexpr int DefaultBoolWidth = 40;
 
-    // Label widths of AddLine / AddField and of AddBool / AddFlag.
-    explicit TReportLines(int ValueWidth = DefaultValueWidth, int BoolWidth = DefaultBoolWidth)
-        : FValueWidth(ValueWidth), FBoolWidth(BoolWidth)
+    static constexpr int DefaultSeparatorWidth = 40;
+
+    // Label widths of AddLine / AddField and of AddBool / AddFlag; dashes of AddSeparator.
+    explicit TReportLines(int ValueWidth = DefaultValueWidth, int BoolWidth = DefaultBoolWidth,
+                          int SeparatorWidth = DefaultSeparatorWidth)
+        : FValueWidth(ValueWidth), FBoolWidth(BoolWidth), FSeparatorWidth(SeparatorWidth)
     {
     }
 
@@ -39,7 +42,7 @@ public:
     // As AddLine / AddBool with the label's translation.
     void AddField(const char *Label, const QString &Value);
     void AddFlag(const char *Label, bool Value);
-    // " " + 40 "-".
+    // " " + the separator width of "-" (40 unless given).
     void AddSeparator();
     // An empty line, then " " + title between two separators.
     void AddHeading(const QString &Title);
@@ -51,6 +54,7 @@ public:
 private:
     int FValueWidth;
     int FBoolWidth;
+    int FSeparatorWidth;
     QStringList FLines;
 };
 

@@ -22,17 +22,40 @@ QPlainTextEdit *CreateReportMemo(QWidget *Parent)
     return memo;
 }
 
+void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines)
+{
+    if (Lines.isEmpty())
+        return;
+    const QString text = Lines.join(QLatin1Char('\n'));
+    // Appending to an empty memo would swallow a leading empty line.
+    if (Memo->document()->isEmpty()) {
+        Memo->setPlainText(text);
+        Memo->moveCursor(QTextCursor::End);
+    } else {
+        Memo->appendPlainText(text);
+    }
+}
+
 void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret)
 {
     if (Lines.IsEmpty())
         return;
-    // Appending to an empty memo would swallow a leading empty line.
-    if (Memo->document()->isEmpty()) {
-        Memo->setPlainText(Lines.Text());
-        Memo->moveCursor(QTextCursor::End);
-    } else {
-        Memo->appendPlainText(Lines.Text());
-    }
+    AppendMemoLines(Memo, Lines.Lines());
     if (Caret == TReportCaret::Start)
         Memo->moveCursor(QTextCursor::Start);
 }
+
+void ShowReport(QPlainTextEdit *Memo, const QStringList &Lines, TReportCaret Caret)
+{
+    TReportLines Report;
+    for (const QString &line : Lines)
+        Report.AddRaw(line);
+    ShowReport(Memo, Report, Caret);
+}
+
+TMemoUpdateLock::TMemoUpdateLock(QPlainTextEdit *Memo) : FMemo(Memo), FWasEnabled(Memo->updatesEnabled())
+{
+    FMemo->setUpdatesEnabled(false);
+}
+
+TMemoUpdateLock::~TMemoUpdateLock() { FMemo->setUpdatesEnabled(FWasEnabled); }

@@ -13,5 +13,25 @@ QPlainTextEdit *CreateReportMemo(QWidget *Parent);
 
 enum class TReportCaret { End, Start };
 
+// Appends the lines below what the memo holds (a leading empty line kept).
+void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines);
+
 // Appends the lines to the memo; with TReportCaret::Start the view goes back to the first line.
 void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret = TReportCaret::End);
+// The same for lines a core report function returned.
+void ShowReport(QPlainTextEdit *Memo, const QStringList &Lines, TReportCaret Caret = TReportCaret::End);
+
+// Holds back the memo's repainting while a long report is written into it, up to the end of
+// the scope, however the writing ends.
+class TMemoUpdateLock
+{
+public:
+    explicit TMemoUpdateLock(QPlainTextEdit *Memo);
+    ~TMemoUpdateLock();
+    TMemoUpdateLock(const TMemoUpdateLock &) = delete;
+    TMemoUpdateLock &operator=(const TMemoUpdateLock &) = delete;
+
+private:
+    QPlainTextEdit *FMemo;
+    bool FWasEnabled;
+};

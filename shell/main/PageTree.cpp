@@ -4,13 +4,22 @@
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/printing/fmuFont.h"
+#include "pages/printing/fmuIBMPrinter.h"
+#include "pages/printing/fmuPresenter.h"
+#include "pages/fiscal/fmuFNKTN.h"
+#include "pages/fiscal/fmuFNKTN2.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
+#include "pages/printing/fmuPrintImage.h"
+#include "pages/printing/fmuPrintImage2.h"
+#include "pages/printing/fmuPrintLine.h"
 #include "pages/printing/fmuPrintOperations.h"
 #include "pages/printing/fmuPrintTest.h"
 #include "pages/printing/fmuPrintText.h"
 #include "pages/printing/fmuReports.h"
+#include "pages/printing/fmuTestEncoding.h"
 #include "pages/fiscal/fmuFNOperation.h"
 #include "pages/fiscal/fmuFNTag.h"
 #include "pages/service/fmuAuthKey.h"
@@ -22,7 +31,14 @@
 #include "pages/service/fmuExtendedService.h"
 #include "pages/service/fmuFindDevice.h"
 #include "pages/service/fmuFirmwareUpdate.h"
+#include "pages/service/fmuFullStatus.h"
+#include "pages/service/fmuCashTotalizer.h"
 #include "pages/service/fmuLoader.h"
+#include "pages/service/fmuNonClearableSumm.h"
+#include "pages/service/fmuTable.h"
+#include "pages/service/fmuTotalizers.h"
+#include "pages/service/fmuWares.h"
+#include "pages/service/fmuWorkTotalizer.h"
 #include "pages/service/fmuLogicDevice.h"
 #include "pages/service/fmuReadDump.h"
 #include "pages/service/fmuReboot.h"
@@ -38,12 +54,15 @@ void TfmMain::CreatePages()
 
     Group = AddTabbedPage(GetRes("Состояние"));
     AddTabItem<TfmDeviceStatus>(Group);
+    AddTabItem<TfmFullStatus>(Group);
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
     AddTabItem<TfmFNTag>(Group);
+    AddTabItem<TfmFNKTN>(Group);
+    AddTabItem<TfmFNKTN2>(Group);
     AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     Group = AddTabbedPage(GetRes("Отчеты"));
@@ -55,13 +74,24 @@ void TfmMain::CreatePages()
     AddTabItem<TfmPrintBuffer>(Group);
     AddTabItem<TfmPrintOperations>(Group);
     AddTabItem<TfmPrintTest>(Group);
+    AddTabItem<TfmTestEncoding>(Group);
     Group = AddTabbedPage(GetRes("Печать графики"));
+    AddTabItem<TfmPrintImage>(Group);
+    AddTabItem<TfmPrintImage2>(Group);
+    AddTabItem<TfmPrintLine>(Group);
     Group = AddTabbedPage(GetRes("Параметры устройства"));
+    AddTabItem<TfmTable>(Group);
+    AddTabItem<TfmTotalizers>(Group);
+    AddTabItem<TfmCashTotalizer>(Group);
+    AddTabItem<TfmWorkTotalizer>(Group);
+    AddTabItem<TfmFont>(Group);
+    AddTabItem<TfmWares>(Group);
     AddTabItem<TfmLoader>(Group);
+    AddTabItem<TfmNonClearableSumm>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmFirmwareUpdate>(Group);
-    AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmDateTime>(Group);
+    AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
     AddTabItem<TfmReadDump>(Group);
     AddTabItem<TfmSDCard>(Group);
@@ -70,11 +100,13 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmExtendedService>(Group);
-    AddTabItem<TfmCommand>(Group);
-    AddTabItem<TfmCashControl>(Group);
-    AddTabItem<TfmConnection>(Group);
-    AddTabItem<TfmFindDevice>(Group);
     AddTabItem<TfmLogicDevice>(Group);
+    AddTabItem<TfmFindDevice>(Group);
+    AddTabItem<TfmCashControl>(Group);
+    AddTabItem<TfmPresenter>(Group);
+    AddTabItem<TfmIBMPrinter>(Group);
+    AddTabItem<TfmCommand>(Group);
+    AddTabItem<TfmConnection>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
 }

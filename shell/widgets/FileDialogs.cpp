@@ -1,6 +1,7 @@
 #include "shell/widgets/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName)
@@ -14,15 +15,17 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Title, const QString &FileName)
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start, const QString &Title)
 {
     QFileDialog dlg(Parent);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilters(Filters);
+    if (QFileInfo(Start).isDir())
+        dlg.setDirectory(Start);
+    else if (!Start.isEmpty())
+        dlg.selectFile(Start);
     if (!Title.isEmpty())
         dlg.setWindowTitle(Title);
-    if (!FileName.isEmpty())
-        dlg.selectFile(FileName);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }

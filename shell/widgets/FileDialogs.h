@@ -11,7 +11,8 @@ class QWidget;
 QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QString &DefaultSuffix,
                         const QString &DefaultName = QString());
 
-// The open dialog for an existing file: the chosen file name, empty when cancelled. Title and
-// the file offered first are optional.
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Title = QString(),
-                        const QString &FileName = QString());
+// The open dialog for an existing file: the chosen file name, empty when cancelled. Start, when
+// given, is the folder the dialog shows first, or a file in it to select; Title, when given,
+// replaces the dialog's own.
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start = QString(),
+                        const QString &Title = QString());

@@ -3,6 +3,7 @@
 
 #include "kestrel/TKestrel.h"
 #include "support/EmulatorFixture.h"
+#include "kestrel/emulator/EmuFiscal.h"
 
 #include <QList>
 #include <QPair>
@@ -41,4 +42,32 @@ inline QList<QByteArray> tlvValues(const QList<QPair<int, QByteArray>> &tags, in
         if (t.first == tag)
             r.append(t.second);
     return r;
+}
+
+// Opens a sale receipt and sells one item at the price (quantity 1, VAT rate 1, full payment,
+// goods); the result of the item.
+inline int openSaleWithItem(TKestrel &drv, double price)
+{
+    drv.CheckType = 0;
+    if (const int code = drv.OpenCheck())
+        return code;
+    drv.CheckType = 1;
+    drv.Price = Currency::fromDouble(price);
+    drv.Quantity = 1;
+    drv.Tax1 = 1;
+    drv.PaymentTypeSign = 4;
+    drv.PaymentItemSign = 1;
+    drv.DivisionalQuantity = false;
+    drv.StringForPrinting = QStringLiteral("Товар");
+    return drv.FNOperation();
+}
+
+// The body of a document the main register's FN stored (empty when there is none).
+inline QByteArray storedDocumentTlv(quint32 number)
+{
+    QByteArray body;
+    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) {
+        body = kestrel::emu::fiscal::FiscalStore(dev).document(number).value_or(kestrel::emu::fiscal::Document()).tlv;
+    });
+    return body;
 }

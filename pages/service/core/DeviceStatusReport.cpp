@@ -59,11 +59,11 @@ QString UpdateKeysStatusToStr(int Status)
     return QString();
 }
 
-void AddDeviceFlags(TReportLines &Lines, TDriver &Drv)
+void AddDeviceFlags(TReportLines &Lines, TDriver &Drv, bool WithKind)
 {
     const int flags = Drv.ECRFlags;
     Lines.AddSeparator();
-    Lines.AddLine(GetRes("Флаги") + QStringLiteral(" кассовой техники"),
+    Lines.AddLine(GetRes("Флаги") + (WithKind ? QStringLiteral(" кассовой техники") : QString()),
                   QStringLiteral("%1h, %2").arg(HexText(flags, 4)).arg(flags));
     Lines.AddSeparator();
     Lines.AddBool(GetRes("Увеличенная точность количества"), Drv.QuantityPointPosition);
@@ -84,6 +84,17 @@ void AddDeviceFlags(TReportLines &Lines, TDriver &Drv)
     Lines.AddBool(GetRes("Верхний датчик ПД"), Drv.SlipDocumentIsMoving);
     Lines.AddBool(GetRes("Рулон чековой ленты"), Drv.ReceiptRibbonIsPresent);
     Lines.AddBool(GetRes("Рулон контрольной ленты"), Drv.JournalRibbonIsPresent);
+}
+
+void AddFMFlagLines(TReportLines &Lines, TDriver &Drv)
+{
+    Lines.AddBool(GetRes("24 часа в ФП кончились"), Drv.IsFM24HoursOver);
+    Lines.AddBool(GetRes("Смена в ФП открыта"), Drv.IsFMSessionOpen);
+    Lines.AddBool(GetRes("Последняя запись в ФП повреждена"), Drv.IsLastFMRecordCorrupted);
+    Lines.AddBool(GetRes("Батарея ФП заряжена более 80 %"), !Drv.IsBatteryLow);
+    Lines.AddBool(GetRes("Переполнение ФП"), Drv.FMOverflow);
+    Lines.AddBool(GetRes("ФП2 есть"), Drv.FM2IsPresent);
+    Lines.AddBool(GetRes("ФП1 есть"), Drv.FM1IsPresent);
 }
 
 void AddSKNOStatus(TReportLines &Lines, int Status)
@@ -149,13 +160,7 @@ void AddLongStatus(TReportLines &Lines, TDriver &Drv)
     }
     if (!Drv.CapFN()) {
         Lines.AddSeparator();
-        Lines.AddBool(GetRes("24 часа в ФП кончились"), Drv.IsFM24HoursOver);
-        Lines.AddBool(GetRes("Смена в ФП открыта"), Drv.IsFMSessionOpen);
-        Lines.AddBool(GetRes("Последняя запись в ФП повреждена"), Drv.IsLastFMRecordCorrupted);
-        Lines.AddBool(GetRes("Батарея ФП заряжена более 80 %"), !Drv.IsBatteryLow);
-        Lines.AddBool(GetRes("Переполнение ФП"), Drv.FMOverflow);
-        Lines.AddBool(GetRes("ФП2 есть"), Drv.FM2IsPresent);
-        Lines.AddBool(GetRes("ФП1 есть"), Drv.FM1IsPresent);
+        AddFMFlagLines(Lines, Drv);
     }
     if (Drv.CapKelvory()) {
         Lines.AddSeparator();
@@ -201,11 +206,11 @@ void AddShortStatus(TReportLines &Lines, TDriver &Drv)
     Lines.AddSeparator();
 }
 
-void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv)
+void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv, bool WithCodePageText)
 {
     Lines.AddHeading(GetRes("Параметры принтера:"));
-    const QString codePageText = Drv.UCodePageText;
-    Lines.AddRaw(GetRes(" Кодовая страница    : ") + QString::number(Drv.UCodePage) + QStringLiteral(", ") + codePageText);
+    const QString codePageText = WithCodePageText ? QStringLiteral(", ") + Drv.UCodePageText.value() : QString();
+    Lines.AddRaw(GetRes(" Кодовая страница    : ") + QString::number(Drv.UCodePage) + codePageText);
     Lines.AddRaw(GetRes(" Описание устройства : ") + Drv.UDescription.value());
     Lines.AddRaw(GetRes(" Версия протокола    : ") + QString::number(Drv.UMajorProtocolVersion));
     Lines.AddRaw(GetRes(" Подверсия протокола : ") + QString::number(Drv.UMinorProtocolVersion));

@@ -26,9 +26,13 @@ QString UpdateKeysStatusToStr(int Status);
 // After GetECRStatus / GetShortECRStatus / GetDeviceMetrics returned 0.
 void AddLongStatus(TReportLines &Lines, TDriver &Drv);
 void AddShortStatus(TReportLines &Lines, TDriver &Drv);
-void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv);
-void AddDeviceFlags(TReportLines &Lines, TDriver &Drv);
+// WithCodePageText: the code page's name after its number.
+void AddDeviceMetrics(TReportLines &Lines, TKestrel &Drv, bool WithCodePageText = true);
+// WithKind: the flags' label names the kind of device ("Флаги кассовой техники").
+void AddDeviceFlags(TReportLines &Lines, TDriver &Drv, bool WithKind = true);
 void AddSKNOStatus(TReportLines &Lines, int Status);
+// The yes/no lines of the fiscal memory's flags (devices without an FN).
+void AddFMFlagLines(TReportLines &Lines, TDriver &Drv);
 // After GetDeviceMetrics returned 0: reads every parameter (error texts of codes 0..255);
 // a failing read ends the list, the lines so far stay.
 void AddModelParams(TReportLines &Lines, TKestrel &Drv);

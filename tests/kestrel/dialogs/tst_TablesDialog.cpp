@@ -52,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(cell(pass, TKestrelTablesDialog::colType), QStringLiteral("число"));
         QCOMPARE(cell(pass, TKestrelTablesDialog::colSize), QStringLiteral("4"));
         QCOMPARE(cell(pass, TKestrelTablesDialog::colMax), QStringLiteral("99999999"));
-        QCOMPARE(cell(pass, TKestrelTablesDialog::colValue), QStringLiteral("30"));
+        // The register never answers a password: the editor shows none.
+        QCOMPARE(cell(pass, TKestrelTablesDialog::colValue), QStringLiteral("0"));
         QCOMPARE(cell(name, TKestrelTablesDialog::colType), QStringLiteral("строка"));
         QCOMPARE(cell(name, TKestrelTablesDialog::colMin), QString());
         QCOMPARE(cell(name, TKestrelTablesDialog::colValue), QStringLiteral("СИС.АДМИНИСТРАТОР"));

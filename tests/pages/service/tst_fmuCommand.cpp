@@ -65,9 +65,13 @@ private Q_SLOTS:
         TfmMain fm;
         auto *group = qobject_cast<TfmTabbedPage *>(fm.GroupPage(10));
         QVERIFY(group);
-        // After "Расширенное", the first page of the group.
-        QCOMPARE(group->PageControl->TabText(1), caption);
-        QCOMPARE(group->PageControl->TabText(2), QStringLiteral("CashControl"));
+        // The page's tab, translated, in the group's order: CashControl comes before it.
+        QStringList tabs;
+        for (int i = 0; i < group->PageControl->PageCount(); ++i)
+            tabs << group->PageControl->TabText(i);
+        QVERIFY2(tabs.contains(caption), qPrintable(tabs.join(QLatin1Char(','))));
+        QVERIFY(tabs.contains(QStringLiteral("CashControl")));
+        QVERIFY(tabs.indexOf(QStringLiteral("CashControl")) < tabs.indexOf(caption));
         auto *page = fm.Pages()->PageByClass<TfmCommand>();
         QVERIFY(page);
         QVERIFY(group->isAncestorOf(page));

@@ -1,0 +1,19 @@
+#pragma once
+// The register's ware base: wares by code (department, price, four tax groups, name) and the
+// money registers kept per ware, for the current receipt and the current shift. Receipts that
+// sell by ware code add to them here.
+
+#include "kestrel/emulator/EmuDevice.h"
+
+namespace kestrel::emu::wares {
+
+constexpr int MaxNameLength = 64;
+constexpr int Departments = 16;
+
+// A new receipt: the per-receipt registers of every ware start from zero.
+void beginReceipt(Device &dev);
+// Operation 1 sale, 2 sale return, 3 purchase, 4 purchase return; sum in kopecks. False for a
+// code the base does not have.
+bool addToWare(Device &dev, int code, int operation, qint64 sum);
+
+} // namespace kestrel::emu::wares

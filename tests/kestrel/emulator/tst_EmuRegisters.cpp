@@ -1,0 +1,319 @@
+// The register's accumulating registers, fed by FN receipts and cash operations, rebuilt from
+// the FN's counters and restarted with the shift; the extended non-clearable sums; the ware
+// base; the legacy FM flags.
+
+#include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuRegisters.h"
+#include "kestrel/emulator/EmuStatus.h"
+#include "kestrel/emulator/EmuWares.h"
+
+#include <QTest>
+
+using namespace kestrel;
+using emu::Control;
+namespace registers = kestrel::emu::registers;
+
+namespace {
+
+Currency rub(double v) { return Currency::fromDouble(v); }
+
+} // namespace
+
+class TestEmuRegisters : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+    // One receipt of the operation: a 100.00 item (tax 1) in department 2, a second one of
+    // 50.00 in department 2; paid 120.00 in cash and 30.00 by card.
+    void receipt(int checkType, bool cancel = false)
+    {
+        TKestrel &drv = *m_drv;
+        drv.CheckType = checkType - 1;
+        QCOMPARE(drv.OpenCheck(), 0);
+        for (double price : {100.0, 50.0}) {
+            drv.CheckType = checkType;
+            drv.Price = rub(price);
+            drv.Quantity = 1;
+            drv.Tax1 = 1;
+            drv.PaymentTypeSign = 4;
+            drv.PaymentItemSign = 1;
+            drv.Department = 2;
+            drv.Summ1Enabled = false;
+            drv.TaxValueEnabled = false;
+            drv.StringForPrinting = QStringLiteral("Товар");
+            QCOMPARE(drv.FNOperation(), 0);
+        }
+        if (cancel) {
+            QCOMPARE(drv.SysAdminCancelCheck(), 0);
+            return;
+        }
+        drv.Summ1 = rub(200); // 80.00 change
+        drv.Summ2 = rub(30);
+        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
+            drv.*p = Currency();
+        drv.RoundingSumm = 0;
+        drv.TaxType = 1;
+        drv.StringForPrinting = QString();
+        QCOMPARE(drv.FNCloseCheckEx(), 0);
+    }
+
+    Currency cash(int n, Op op = Op::GetCashReg)
+    {
+        m_drv->RegisterNumber = n;
+        const int code = op == Op::GetCashReg ? m_drv->GetCashReg() : m_drv->GetCashRegEx();
+        if (code != 0)
+            qWarning("register %d: %d", n, code);
+        return m_drv->ContentsOfCashRegister;
+    }
+    int operation(int n)
+    {
+        m_drv->RegisterNumber = n;
+        return m_drv->GetOperationReg() == 0 ? m_drv->ContentsOfOperationRegister.value() : -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        m_drv = std::make_unique<TKestrel>();
+    }
+    void cleanup() { m_drv.reset(); }
+
+    // The documented numbers: a sale and a purchase return land on their own registers, the
+    // cash kept (not the cash given) on the payment register, change leaves the drawer.
+    void receiptsAndCashOperationsFeedTheMapping()
+    {
+        registerAndOpenShift(*m_drv);
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = rub(500);
+        QCOMPARE(drv.CashIncome(), 0);
+        receipt(1);
+        receipt(1);
+        receipt(4);
+        receipt(1, true);
+
+        QCOMPARE(cash(64), rub(300));            // sales total
+        QCOMPARE(cash(67), rub(150));            // purchase returns total
+        QCOMPARE(cash(4 * 1 + 0), rub(300));     // department 2, sale
+        QCOMPARE(cash(68 + 0), rub(240));        // cash kept from sales
+        QCOMPARE(cash(68 + 4 + 0), rub(60));     // card payments of sales
+        QCOMPARE(cash(160), rub(500));           // cash in
+        QCOMPARE(cash(162), rub(500 + 240 + 120)); // the drawer
+        QCOMPARE(cash(163), rub(300));           // non-clearable sales
+        QCOMPARE(operation(4 * 1 + 0), 4);       // items of department 2, sale
+        QCOMPARE(operation(64), 2);
+        QCOMPARE(operation(67), 1);
+        QCOMPARE(operation(72), 1);
+        QCOMPARE(operation(74), 1);              // the cancelled receipt
+        QCOMPARE(cash(4231, Op::GetCashRegEx), rub(300));
+        QCOMPARE(cash(4243, Op::GetCashRegEx), Currency::fromUnits(2 * 10000)); // a count
+        QCOMPARE(cash(4228, Op::GetCashRegEx), Currency::fromUnits(3 * 10000));
+        QCOMPARE(cash(4287, Op::GetCashRegEx), Currency::fromUnits(1 * 10000));
+
+        // Per payment type, for the extended non-clearable sums.
+        drv.CheckType = 1;
+        QCOMPARE(drv.FNGetNonClearableSummEx(), 0);
+        QCOMPARE(drv.Summ1.value(), rub(240));
+        QCOMPARE(drv.Summ2.value(), rub(60));
+        QCOMPARE(drv.Summ3.value(), Currency());
+        drv.CheckType = 4;
+        QCOMPARE(drv.FNGetNonClearableSummEx(), 0);
+        QCOMPARE(drv.Summ1.value(), rub(120));
+    }
+
+    // A new shift starts the shift registers from zero; the life ones go on.
+    void shiftRegistersRestartWithTheShift()
+    {
+        registerAndOpenShift(*m_drv);
+        receipt(1);
+        QCOMPARE(operation(64), 1);
+        QCOMPARE(m_drv->PrintReportWithCleaning(), 0);
+        QCOMPARE(operation(64), 0);
+        QCOMPARE(cash(64), Currency());
+        QCOMPARE(cash(163), rub(150));
+        QCOMPARE(operation(198), 1); // closed shifts, low half
+        QCOMPARE(m_drv->OpenSession(), 0);
+        receipt(1);
+        QCOMPARE(operation(64), 1);
+        QCOMPARE(operation(196), 2); // receipts of the register's life
+    }
+
+    // The sync rebuilds what the FN counts from its counters, whatever the registers held.
+    void countersSyncRebuildsFromTheFn()
+    {
+        registerAndOpenShift(*m_drv);
+        receipt(1);
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
+            registers::setValue(d, registers::Cash, 64, 1);
+            registers::setValue(d, registers::Operation, 64, 9);
+            registers::setValue(d, registers::Cash, 163, 5);
+        });
+        QCOMPARE(m_drv->FNCountersSync(), 0);
+        QCOMPARE(cash(64), rub(150));
+        QCOMPARE(operation(64), 1);
+        QCOMPARE(cash(163), rub(150));
+    }
+
+    // 32-bit counters split into 16-bit registers; which pairs depends on the FN.
+    void pairsWrapAsHalves()
+    {
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
+            registers::setValue(d, registers::Operation, 185, 0x0010);
+            registers::setValue(d, registers::Operation, 186, 0x0002);
+            registers::setValue(d, registers::Operation, 196, 0x1FFFF); // only the low half is taken
+        });
+        QCOMPARE(operation(185), 0x10);
+        QCOMPARE(operation(186), 2);
+        QCOMPARE(operation(196), 0xFFFF);
+        QCOMPARE(operation(197), 0);
+        Control::setProfile(QStringLiteral("fm"));
+        // Without an FN the receipts counter sits one register lower.
+        QCOMPARE(operation(195), 0xFFFF);
+        QCOMPARE(operation(196), 0);
+    }
+
+    void listsEndPastTheLastRegister()
+    {
+        QVERIFY(operation(255) >= 0);
+        m_drv->RegisterNumber = 256;
+        QCOMPARE(m_drv->GetOperationReg(), rc::BadParams);
+        m_drv->RegisterNumber = 4522;
+        QCOMPARE(m_drv->GetCashRegEx(), 0);
+        m_drv->RegisterNumber = 4523;
+        QVERIFY(m_drv->GetCashRegEx() != 0);
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) { registers::setCounts(d, 100, 201); });
+        m_drv->RegisterNumber = 99;
+        QCOMPARE(m_drv->GetCashReg(), 0);
+        m_drv->RegisterNumber = 100;
+        QVERIFY(m_drv->GetCashReg() != 0);
+        QCOMPARE(operation(200), 0);
+        m_drv->RegisterNumber = 201;
+        QCOMPARE(m_drv->GetOperationReg(), 51);
+    }
+
+    void nonClearableExTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("code");
+        QTest::newRow("0") << 0 << rc::BadParams;
+        QTest::newRow("1") << 1 << 0;
+        QTest::newRow("5") << 5 << 0;
+        QTest::newRow("6") << 6 << rc::BadParams;
+    }
+    void nonClearableExTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(int, code);
+        m_drv->CheckType = type;
+        QCOMPARE(m_drv->FNGetNonClearableSummEx(), code);
+    }
+
+    void wareBase()
+    {
+        TKestrel &drv = *m_drv;
+        drv.WareCode = 77;
+        QCOMPARE(drv.ReadWare(), rc::BadParams);
+        drv.Department = 3;
+        drv.Price = rub(12.5);
+        drv.Tax1 = 1;
+        drv.Tax2 = 0;
+        drv.Tax3 = 4;
+        drv.Tax4 = 0;
+        drv.StringForPrinting = QStringLiteral("Хлеб");
+        QCOMPARE(drv.UpdateWare(), 0);
+        drv.StringForPrinting = QStringLiteral("Хлеб ржаной"); // replaces
+        QCOMPARE(drv.UpdateWare(), 0);
+        drv.Department = 0;
+        drv.StringForPrinting = QString();
+        QCOMPARE(drv.ReadWare(), 0);
+        QCOMPARE(drv.Department.value(), 3);
+        QCOMPARE(drv.Price.value(), rub(12.5));
+        QCOMPARE(drv.Tax3.value(), 4);
+        QCOMPARE(drv.StringForPrinting.value(), QStringLiteral("Хлеб ржаной"));
+
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
+            QVERIFY(emu::wares::addToWare(d, 77, 1, 1250));
+            QVERIFY(emu::wares::addToWare(d, 77, 3, 100));
+            emu::wares::beginReceipt(d);
+            QVERIFY(emu::wares::addToWare(d, 77, 1, 250));
+            QVERIFY(!emu::wares::addToWare(d, 78, 1, 250));
+        });
+        QCOMPARE(drv.GetWareBaseCashRegs(), 0);
+        QCOMPARE(drv.RegSaleRec.value(), rub(2.5));
+        QCOMPARE(drv.RegBuyRec.value(), Currency());
+        QCOMPARE(drv.RegSaleSession.value(), rub(15));
+        QCOMPARE(drv.RegBuySession.value(), rub(1));
+
+        QCOMPARE(drv.RemoveWare(), 0);
+        QCOMPARE(drv.RemoveWare(), rc::BadParams);
+        QCOMPARE(drv.ReadWare(), rc::BadParams);
+        QCOMPARE(drv.GetWareBaseCashRegs(), rc::BadParams);
+    }
+
+    void wareChecks_data()
+    {
+        QTest::addColumn<int>("department");
+        QTest::addColumn<int>("tax");
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<int>("code");
+        QTest::newRow("fits") << 16 << 4 << 64 << 0;
+        QTest::newRow("department 17") << 17 << 0 << 1 << rc::BadParams;
+        QTest::newRow("tax 5") << 1 << 5 << 1 << rc::BadParams;
+        QTest::newRow("tax -1") << 1 << -1 << 1 << rc::BadParams;
+        QTest::newRow("name 65") << 1 << 0 << 65 << rc::BadParams;
+    }
+    void wareChecks()
+    {
+        QFETCH(int, department);
+        QFETCH(int, tax);
+        QFETCH(int, nameLength);
+        QFETCH(int, code);
+        TKestrel &drv = *m_drv;
+        drv.WareCode = 5;
+        drv.Department = department;
+        drv.Price = rub(1);
+        drv.Tax1 = 0;
+        drv.Tax2 = 0;
+        drv.Tax3 = 0;
+        drv.Tax4 = tax;
+        drv.StringForPrinting = QString(nameLength, QLatin1Char('x'));
+        QCOMPARE(drv.UpdateWare(), code);
+        QCOMPARE(drv.ReadWare(), code == 0 ? 0 : rc::BadParams);
+    }
+
+    // Only a register with a fiscal memory answers the FM and EKLZ values.
+    void legacyFmValues()
+    {
+        namespace status = kestrel::emu::status;
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
+            status::DeviceStatus s = status::load(d);
+            s.fmFlagsEx = 0x21;
+            s.fmResultCode = 3;
+            s.eklzResultCode = 7;
+            status::save(d, s);
+        });
+        TKestrel &drv = *m_drv;
+        drv.FMFlagsEx = -1;
+        drv.FMResultCode = -1;
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+        QCOMPARE(drv.FMFlagsEx.value(), -1);
+        QCOMPARE(drv.FMResultCode.value(), -1);
+        Control::setProfile(QStringLiteral("fm"));
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+        QCOMPARE(drv.FMFlagsEx.value(), 0x21);
+        QCOMPARE(drv.FMResultCode.value(), 3);
+        QCOMPARE(drv.EKLZResultCode.value(), 7);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuRegisters)
+#include "tst_EmuRegisters.moc"

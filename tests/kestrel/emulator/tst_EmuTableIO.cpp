@@ -1,0 +1,193 @@
+// The register's tables through the driver: the write rules for number fields, passwords that
+// never come back, the profile whose tables end at 20, and ExportTables / ImportTables (all or
+// nothing, every line checked first, file errors negative).
+
+#include "support/EmulatorFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuTableIO.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace kestrel;
+using emu::Control;
+namespace tableio = kestrel::emu::tableio;
+
+class TestEmuTableIO : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+    int writeText(int table, int row, int field, const QString &value)
+    {
+        m_drv->TableNumber = table;
+        m_drv->RowNumber = row;
+        m_drv->FieldNumber = field;
+        m_drv->ValueOfFieldString = value;
+        return m_drv->WriteTable();
+    }
+    QString file(const QString &name) const { return m_fx->path() + QLatin1Char('/') + name; }
+    void writeFile(const QString &name, const QByteArray &data)
+    {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        m_drv = std::make_unique<TKestrel>();
+    }
+    void cleanup() { m_drv.reset(); }
+
+    // Table 1 field 11 is a number 0..10; table 4 field 1 a text of 48 characters.
+    void writeRules_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("number as text") << 1 << 11 << QStringLiteral(" 7 ") << 0 << QStringLiteral("7");
+        QTest::newRow("forty digits") << 1 << 11 << QStringLiteral("0123456789012345678901234567890123456789") << 51 << QStringLiteral("3");
+        QTest::newRow("above max") << 1 << 11 << QStringLiteral("11") << 51 << QStringLiteral("3");
+        QTest::newRow("negative") << 1 << 11 << QStringLiteral("-1") << 51 << QStringLiteral("3");
+        QTest::newRow("not a number") << 1 << 11 << QStringLiteral("7a") << 51 << QStringLiteral("3");
+        QTest::newRow("2^32 wraps never") << 1 << 11 << QStringLiteral("4294967296") << 51 << QStringLiteral("3");
+        QTest::newRow("text fits") << 4 << 1 << QString(48, QLatin1Char('x')) << 0 << QString(48, QLatin1Char('x'));
+        QTest::newRow("text too long") << 4 << 1 << QString(49, QLatin1Char('x')) << 51 << QStringLiteral("ООО \"ОРВЕЛЛА\"");
+    }
+    void writeRules()
+    {
+        QFETCH(int, table);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(int, code);
+        QFETCH(QString, stored);
+        QCOMPARE(writeText(table, 1, field, value), code);
+        QCOMPARE(Control::tableValue(table, 1, field).toString(), stored);
+    }
+
+    // A number field answers its value as text too; GetFieldStruct leaves RowNumber alone.
+    void readAnswersNumbersAsText()
+    {
+        Control::setTableValue(1, 1, 11, 9);
+        m_drv->TableNumber = 1;
+        m_drv->RowNumber = 1;
+        m_drv->FieldNumber = 11;
+        QCOMPARE(m_drv->ReadTable(), 0);
+        QCOMPARE(m_drv->ValueOfFieldString.value(), QStringLiteral("9"));
+        m_drv->RowNumber = 7;
+        QCOMPARE(m_drv->GetFieldStruct(), 0);
+        QCOMPARE(m_drv->RowNumber.value(), 7);
+    }
+
+    // Passwords can be written but never come back through the tables.
+    void passwordsAreWriteOnly()
+    {
+        QCOMPARE(writeText(2, 5, 1, QStringLiteral("4321")), 0);
+        QCOMPARE(Control::tableValue(2, 5, 1).toInt(), 4321);
+        m_drv->TableNumber = 2;
+        m_drv->RowNumber = 5;
+        m_drv->FieldNumber = 1;
+        QCOMPARE(m_drv->ReadTable(), 0);
+        QCOMPARE(m_drv->ValueOfFieldString.value(), QStringLiteral("0"));
+        QCOMPARE(m_drv->ValueOfFieldInteger.value(), 0);
+        QVERIFY(!m_drv->ECROutput.value().contains(QByteArray::fromHex("E1100000")));
+        m_drv->FileName = file(QStringLiteral("export.csv"));
+        QCOMPARE(m_drv->ExportTables(), 0);
+        QFile f(m_drv->FileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        QVERIFY(data.startsWith("table;row;field;value\r\n"));
+        QVERIFY(!data.contains("\r\n2;5;1;"));
+        QVERIFY(data.contains("\r\n2;5;2;КАССИР 5\r\n"));
+    }
+
+    void tablesEndAt20()
+    {
+        Control::setProfile(QStringLiteral("tables20"));
+        m_drv->TableNumber = 20;
+        QCOMPARE(m_drv->GetTableStruct(), 0);
+        m_drv->TableNumber = 21;
+        QCOMPARE(m_drv->GetTableStruct(), rc::NoTable);
+    }
+
+    void exportChangeImportRestores()
+    {
+        Control::setTableValue(4, 2, 1, QStringLiteral("a;b \"c\"\nd "));
+        m_drv->FileName = file(QStringLiteral("tables.csv"));
+        QCOMPARE(m_drv->ExportTables(), 0);
+        Control::setTableValue(4, 2, 1, QStringLiteral("changed"));
+        Control::setTableValue(1, 1, 11, 10);
+        QCOMPARE(m_drv->ImportTables(), 0);
+        QCOMPARE(Control::tableValue(4, 2, 1).toString(), QStringLiteral("a;b \"c\"\nd "));
+        QCOMPARE(Control::tableValue(1, 1, 11).toInt(), 3);
+    }
+
+    // One bad line anywhere: nothing changes.
+    void badImportChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("badLine");
+        QTest::newRow("no table") << QByteArray("99;1;1;1");
+        QTest::newRow("no row") << QByteArray("4;15;1;x");
+        QTest::newRow("no field") << QByteArray("1;1;31;1");
+        QTest::newRow("text in a number") << QByteArray("1;1;11;x");
+        QTest::newRow("out of range") << QByteArray("1;1;11;11");
+        QTest::newRow("too long") << (QByteArray("4;1;1;") + QByteArray(49, 'x'));
+        QTest::newRow("a password") << QByteArray("2;1;1;1");
+        QTest::newRow("three fields") << QByteArray("4;1;1");
+        QTest::newRow("open quote") << QByteArray("4;1;1;\"x");
+        QTest::newRow("stray quote") << QByteArray("4;1;1;x\"y");
+    }
+    void badImportChangesNothing()
+    {
+        QFETCH(QByteArray, badLine);
+        writeFile(QStringLiteral("bad.csv"), "table;row;field;value\r\n4;1;1;first\r\n" + badLine + "\r\n4;3;1;last\r\n");
+        m_drv->FileName = file(QStringLiteral("bad.csv"));
+        QVERIFY(m_drv->ImportTables() < 0);
+        QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
+        QCOMPARE(Control::tableValue(4, 3, 1).toString(), QString());
+    }
+
+    void fileErrorsAreNegative()
+    {
+        m_drv->FileName = file(QStringLiteral("missing/none.csv"));
+        QCOMPARE(m_drv->ImportTables(), rc::FileError);
+        QCOMPARE(m_drv->ExportTables(), rc::FileError);
+        writeFile(QStringLiteral("noheader.csv"), "4;1;1;x\r\n");
+        m_drv->FileName = file(QStringLiteral("noheader.csv"));
+        QCOMPARE(m_drv->ImportTables(), rc::BadData);
+    }
+
+    void quoting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("abc") << QStringLiteral("abc");
+        QTest::newRow("separator") << QStringLiteral("a;b") << QStringLiteral("\"a;b\"");
+        QTest::newRow("quote") << QStringLiteral("a\"b") << QStringLiteral("\"a\"\"b\"");
+        QTest::newRow("blank at end") << QStringLiteral("a ") << QStringLiteral("\"a \"");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void quoting()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QCOMPARE(tableio::quoted(value), text);
+        const auto lines = tableio::parse(("table;row;field;value\n1;2;3;" + text).toUtf8());
+        QVERIFY(lines);
+        QCOMPARE(lines->size(), 1);
+        QCOMPARE(lines->front().value, value);
+        QCOMPARE(lines->front().field, 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuTableIO)
+#include "tst_EmuTableIO.moc"

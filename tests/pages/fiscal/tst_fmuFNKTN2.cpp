@@ -1,0 +1,323 @@
+// The FFD 1.2 marking-code page on the emulated register: the "<0x1D>" notation, the inputs
+// each item status allows, the tags the check sends, the result lines of each answer, the
+// goods code taken out of a marking code, and a marked sale.
+
+#include "support/FnFixture.h"
+#include "support/PageFixture.h"
+
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuMarking.h"
+#include "pages/fiscal/MarkingCodeEdit.h"
+#include "pages/fiscal/core/MarkingTexts.h"
+#include "pages/fiscal/fmuFNKTN2.h"
+#include "shell/core/untDriver.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using kestrel::emu::Control;
+namespace marking = kestrel::emu::marking;
+
+namespace {
+
+const QString G = QString(QChar(0x1D));
+const QString Gtin = QStringLiteral("04601234567893");
+const QString Tail88 = QString(88, QLatin1Char('Q'));
+// The code as typed and as the FN gets it.
+const QString Typed = QStringLiteral("01") + Gtin + QStringLiteral("21ABCDEFGHIJKLMN<0x1D>910058<0x1D>92") + Tail88;
+const QString Sent = QStringLiteral("01") + Gtin + QStringLiteral("21ABCDEFGHIJKLMN") + G + QStringLiteral("910058") + G
+                     + QStringLiteral("92") + Tail88;
+
+// A register registered for FFD 1.2 with an open shift.
+void openShift12()
+{
+    Control::setTableValue(17, 1, 17, 4);
+    registerAndOpenShift(Driver());
+}
+
+void setOnline(int code, int status, const QByteArray &tlv = {})
+{
+    Control::withDevice(kestrel::emu::MainDevice,
+                        [&](kestrel::emu::Device &dev) { marking::setOnlineAnswer(dev, {code, status, tlv}); });
+}
+
+// What the last check sent as TLVDataHex.
+QString sentTags()
+{
+    const auto calls = Control::calls(kestrel::Op::FNCheckItemBarcode);
+    if (calls.isEmpty())
+        return QStringLiteral("(no call)");
+    return QRegularExpression(QStringLiteral("TLVDataHex=(\\S*)")).match(calls.last().detail).captured(1);
+}
+
+void typeGs(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier, G);
+    QApplication::sendEvent(w, &press);
+}
+
+} // namespace
+
+class tst_fmuFNKTN2 : public PageTest
+{
+    Q_OBJECT
+
+    void started() override { Control::clearCalls(); }
+
+private Q_SLOTS:
+    void typedGs()
+    {
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(QStringLiteral("0121AB"));
+        QTextCursor cursor = page.memBarcode->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(6, QTextCursor::KeepAnchor); // "AB" selected: replaced
+        page.memBarcode->setTextCursor(cursor);
+        typeGs(page.memBarcode);
+        QCOMPARE(page.memBarcode->toPlainText(), QStringLiteral("0121<0x1D>"));
+        QCOMPARE(page.memBarcode->textCursor().position(), 10);
+    }
+
+    void pastedGs()
+    {
+        TfmFNKTN2 page;
+        page.memBarcode->clear();
+        QGuiApplication::clipboard()->setText(Sent);
+        page.memBarcode->paste();
+        QCOMPARE(page.memBarcode->toPlainText(), Typed);
+        QCOMPARE(QGuiApplication::clipboard()->text(), Typed);
+    }
+
+    void notationInAnyCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("upper") << "01<0x1D>91" << "01" + G + "91";
+        QTest::newRow("lower") << "01<0x1d>91" << "01" + G + "91";
+        QTest::newRow("upper X") << "<0X1D>a<0x1D>" << G + "a" + G;
+        QTest::newRow("not the notation") << "<0x1E><1D>" << "<0x1E><1D>";
+    }
+    void notationInAnyCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        QCOMPARE(NotationToGs(text), code);
+        // The page sends it so, line breaks removed.
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(text.left(3) + QStringLiteral("\n") + text.mid(3));
+        clickButton(page, "btnFNSendItemBarcode");
+        QCOMPARE(QString(Driver().BarCode), code);
+    }
+
+    void updateForm_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("fractionBefore");
+        QTest::addColumn<QString>("enabled"); // u unit, q quantity, f fraction box, n numerator and denominator
+        QTest::addColumn<bool>("fractionAfter");
+        QTest::newRow("1") << 0 << false << "f" << false;
+        QTest::newRow("2") << 1 << false << "uqf" << false;
+        QTest::newRow("2, fraction") << 1 << true << "ufn" << true;
+        QTest::newRow("3, fraction") << 2 << true << "f" << true;
+        QTest::newRow("4") << 3 << false << "uqf" << false;
+        QTest::newRow("5 ticks the fraction") << 4 << false << "n" << true;
+        QTest::newRow("6") << 5 << false << "f" << false;
+        QTest::newRow("6, fraction") << 5 << true << "fn" << true;
+    }
+    void updateForm()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, fractionBefore);
+        QFETCH(QString, enabled);
+        QFETCH(bool, fractionAfter);
+        TfmFNKTN2 page;
+        page.chkDivisionalQuantity->setChecked(fractionBefore);
+        page.cbItemStatus->setCurrentIndex(status);
+        QCOMPARE(page.cbMeasureUnit->isEnabled(), enabled.contains(u'u'));
+        QCOMPARE(page.edtQuantity->isEnabled(), enabled.contains(u'q'));
+        QCOMPARE(page.chkDivisionalQuantity->isEnabled(), enabled.contains(u'f'));
+        QCOMPARE(page.edtNumerator->isEnabled(), enabled.contains(u'n'));
+        QCOMPARE(page.edtDenominator->isEnabled(), enabled.contains(u'n'));
+        QCOMPARE(page.chkDivisionalQuantity->isChecked(), fractionAfter);
+        // Another status afterwards leaves the box as it is.
+        page.cbItemStatus->setCurrentIndex(status == 0 ? 1 : 0);
+        QCOMPARE(page.chkDivisionalQuantity->isChecked(), fractionAfter);
+    }
+
+    void osuBoxes()
+    {
+        TfmFNKTN2 page;
+        QVERIFY(!page.chkSeparateKT->isEnabled());
+        page.chkOSUSign->click();
+        QVERIFY(page.chkSeparateKT->isEnabled());
+        page.chkSeparateKT->click();
+        QVERIFY(page.chkSeparateKT->isChecked());
+        page.chkOSUSign->click();
+        QVERIFY(!page.chkSeparateKT->isEnabled());
+        QVERIFY(!page.chkSeparateKT->isChecked());
+        // The notifications have their place on the page.
+        QVERIFY(page.findChild<QGroupBox *>(QStringLiteral("gbNotifications")));
+    }
+
+    void checkTags_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("fraction");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("tags");
+        QTest::newRow("2") << 1 << false << "11" << "3C0801000BFF0302000007";
+        QTest::newRow("2, fraction") << 1 << true << "0"
+                                     << "3C08010000FF0302000001" "0B050A000D050100010E050100" "03";
+        QTest::newRow("4, quantity 2,5") << 3 << false << "0" << "3C08010000FF0302000119";
+        for (const int s : {0, 2, 4, 5})
+            QTest::addRow("%d sends none", s + 1) << s << true << "0" << "";
+    }
+    void checkTags()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, fraction);
+        QFETCH(QString, unit);
+        QFETCH(QString, tags);
+        openShift12();
+        TfmFNKTN2 page;
+        page.cbItemStatus->setCurrentIndex(status);
+        page.cbMeasureUnit->setCurrentIndex(page.cbMeasureUnit->findData(unit.toInt()));
+        page.chkDivisionalQuantity->setChecked(fraction);
+        page.UpdateForm();
+        page.edtQuantity->setText(QLocale().toString(status == 3 ? 2.5 : 7.0));
+        page.edtDenominator->setText(QStringLiteral("3"));
+        clickButton(page, "btnFNCheckItemBarcode");
+        QCOMPARE(int(Driver().ResultCode), 0);
+        QCOMPARE(sentTags(), tags);
+    }
+
+    void resultLines_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("tail"); // the lines after the local check's lines
+        const QStringList answer = {
+            "Код ответа ФН на команду онлайн-проверки: 0, Ошибок нет", "Результат проверки КМ        : 15",
+            "  \"код маркировки проверен\"", "  \"результат проверки КП КМ положительный\"",
+            "  \"проверка статуса ОИСМ выполнена\"",
+            "  \"от ОИСМ получены сведения, что планируемый статус товара корректен\"",
+            "  \"результат проверки КП КМ и статуса товара сформирован ККТ, работающей в режиме передачи данных\"",
+            "Реквизиты ответа сервера     : 2F08010001"};
+        QTest::newRow("not done") << -1 << 0 << QStringList();
+        QTest::newRow("answer") << 0 << 15 << answer;
+        QTest::newRow("error 32") << 32 << 4
+                                  << QStringList{"Код ответа ФН на команду онлайн-проверки: 32, ",
+                                                 "Причина ошибки             : 4, Неверный номер ФН"};
+        QTest::newRow("no answer") << 255 << 0
+                                   << QStringList{"Код ответа ФН на команду онлайн-проверки: 255, Сервер не ответил в "
+                                                  "течение таймаута или онлайн-проверка не выполнялась"};
+        QTest::newRow("another") << 7 << 0 << QStringList{"Код ответа ФН на команду онлайн-проверки: 7, "};
+    }
+    void resultLines()
+    {
+        QFETCH(int, server);
+        QFETCH(int, status);
+        QFETCH(QStringList, tail);
+        openShift12();
+        setOnline(server, status, QByteArray::fromHex("2F08010001"));
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(Typed);
+        clickButton(page, "btnFNCheckItemBarcode");
+        const QStringList expected =
+            QStringList{"Статус локальной проверки    : 3",
+                        "  \"код маркировки проверен фискальным накопителем с использованием ключа проверки КП\"",
+                        "  \"результат проверки КП КМ фискальным накопителем с использованием ключа проверки КП "
+                        "положительный\"",
+                        "Результат локальной проверки : 0, КМ проверен в ФН",
+                        "Распознанный тип КМ          : 2, КМ со значением кода проверки длиной 88 символов, "
+                        "подлежащим проверке в ФН"}
+            + tail;
+        QCOMPARE(memoLines(page.memResult), expected);
+    }
+
+    // The transfer: the recognised kind first; no local check (-1) writes nothing more.
+    void transferLines()
+    {
+        openShift12();
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(Typed);
+        clickButton(page, "btnFNSendItemBarcode");
+        QCOMPARE(memoLines(page.memResult), QStringList{"Распознанный тип КТ: Код GS1 Data Matrix: КМ-88"});
+        Control::injectResult(kestrel::Op::FNSendItemBarcode, 160);
+        clickButton(page, "btnFNSendItemBarcode");
+        QCOMPARE(memoLines(page.memResult), QStringList());
+    }
+
+    void transferGoodsCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("GTIN found") << Typed << Gtin << "ОСУ GTIN ITF14";
+        QTest::newRow("EAN-13") << "4601234567893" << "4601234567893" << "ОСУ EAN-13";
+        QTest::newRow("AI 31") << "01" + Gtin + "3103000123" << "01" + Gtin + "3103000123" << "Код GS1 Data Matrix: GS-1 без маркировки";
+    }
+    void transferGoodsCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, sent);
+        QFETCH(QString, kind);
+        openShift12();
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(code);
+        page.chkOSUSign->click();
+        page.chkSeparateKT->click();
+        clickButton(page, "btnFNSendItemBarcode");
+        QCOMPARE(QString(Driver().BarCode), sent);
+        QCOMPARE(memoLines(page.memResult).value(0), QStringLiteral("Распознанный тип КТ: ") + kind);
+    }
+
+    // HEX mode: the text, without its line breaks, goes to the driver as it stands.
+    void hexMode()
+    {
+        openShift12();
+        TfmFNKTN2 page;
+        page.rbHEX->setChecked(true);
+        page.memBarcode->setPlainText(QStringLiteral("34 36 30 31\n32333435"));
+        clickButton(page, "btnFNSendItemBarcode");
+        QCOMPARE(QString(Driver().BarcodeHex), QStringLiteral("34 36 30 3132333435"));
+        QCOMPARE(QString(Driver().BarCode), QStringLiteral("46012345"));
+        QCOMPARE(memoLines(page.memResult).value(0), QStringLiteral("Распознанный тип КТ: Код EAN-8, UPC-E"));
+    }
+
+    // Check, accept, item, close: the stored receipt holds the code; declining keeps nothing.
+    void markedSale()
+    {
+        openShift12();
+        setOnline(0, 15);
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(Typed);
+        clickButton(page, "btnFNCheckItemBarcode");
+        clickButton(page, "btnFNAcceptMakringCode");
+        QCOMPARE(int(Driver().ResultCode), 0);
+        QCOMPARE(memoLines(page.memResult).value(0), QStringLiteral("Сохраненный результат проверки КМ: 15"));
+        QCOMPARE(memoLines(page.memResult).size(), 6);
+        clickButton(page, "btnFNDeclineMarkingCode");
+        QCOMPARE(int(Driver().ResultCode), 161);
+
+        TDriver &drv = Driver();
+        QCOMPARE(openSaleWithItem(drv, 10), 0);
+        drv.Summ1 = Currency::fromDouble(10);
+        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QVERIFY(storedDocumentTlv(quint32(int(drv.DocumentNumber))).contains(Sent.toLatin1()));
+
+        clickButton(page, "btnFNMarkingClearBuffer");
+        QCOMPARE(int(Driver().ResultCode), 0);
+    }
+};
+
+QTEST_MAIN(tst_fmuFNKTN2)
+#include "tst_fmuFNKTN2.moc"
