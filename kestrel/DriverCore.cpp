@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuClosedDocs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "shell/common/BinUtils.h"
 
@@ -177,7 +178,23 @@ int DriverCore::execute(Op op)
     QByteArray request, answer;
     int code = rc::Ok;
     m_rawAnswered = false;
+    // While the firmware goes to the register, the register takes nothing else.
+    if (m_update)
+        m_update->refresh();
+    if (m_update && m_update->running() && op != Op::CancelFirmwareUpdate) {
+        publishUpdate();
+        finish(rc::Busy, request, answer);
+        return rc::Busy;
+    }
     switch (op) {
+    case Op::UpdateFirmware:
+        code = startUpdate();
+        break;
+    case Op::CancelFirmwareUpdate:
+        if (m_update)
+            m_update->cancel();
+        publishUpdate();
+        break;
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
         code = runDialog(op);
@@ -231,6 +248,41 @@ int DriverCore::execute(Op op)
     return code;
 }
 
+int DriverCore::startUpdate()
+{
+    if (!m_update)
+        m_update = std::make_unique<emu::firmware::Update>();
+    int code = rc::Ok;
+    if (!m_dev || m_generation != emu::Control::generation())
+        code = connect();
+    // Why a start failed shows in the update's state message.
+    QString reason;
+    if (code == rc::Ok)
+        code = m_update->start(m_drv, m_dev, reason);
+    else
+        m_update->fail(rc::text(code));
+    publishUpdate();
+    if (m_dev)
+        emu::Control::record({m_dev->id(), QString::fromLatin1(opInfo(Op::UpdateFirmware).name),
+                              QStringLiteral("Method=%1").arg(m_drv.get<int>(Prop::UpdateFirmwareMethod)), code});
+    return code;
+}
+
+void DriverCore::publishUpdate()
+{
+    m_drv.m_values[int(Prop::UpdateFirmwareStatus)] = m_update ? m_update->state() : int(emu::firmware::Idle);
+    m_drv.m_values[int(Prop::UpdateFirmwareStatusMessage)] =
+        m_update ? m_update->message() : emu::firmware::Update().message();
+}
+
+void DriverCore::propertyRead(Prop p)
+{
+    if ((p != Prop::UpdateFirmwareStatus && p != Prop::UpdateFirmwareStatusMessage) || !m_update)
+        return;
+    m_update->refresh();
+    publishUpdate();
+}
+
 int DriverCore::runDialog(Op op)
 {
     const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
@@ -278,7 +330,11 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 m_drv.set<QString>(Prop::UDescription, dev->profile().name);
                 m_freshLink = false;
             }
-            if (const auto injected = emu::Control::takeInjected(op)) {
+            if (emu::inDfuMode(*dev)) {
+                // Only a power cycle brings the register back.
+                code = rc::NoLink;
+                call.log << QStringLiteral("dfu");
+            } else if (const auto injected = emu::Control::takeInjected(op)) {
                 code = *injected;
                 call.log << QStringLiteral("injected");
             } else if (op == Op::Connect) {
@@ -292,7 +348,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                     const auto oper = emu::operatorFor(*dev, m_drv.get<int>(Prop::Password));
                     if (oper)
                         m_drv.set<int>(Prop::OperatorNumber, *oper);
-                    else
+                    else if (!eng.options(op).servicePassword ||
+                             !emu::isServicePassword(*dev, m_drv.get<int>(Prop::Password)))
                         code = rc::WrongPassword;
                 }
                 if (code == rc::Ok)

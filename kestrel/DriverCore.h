@@ -11,6 +11,7 @@
 namespace kestrel {
 
 namespace emu { class Device; struct ClosedDocument; }
+namespace emu::firmware { class Update; }
 namespace receiptdb { struct Record; }
 
 // The driver's own version; Morwen refuses drivers older than 4.13.0.594.
@@ -29,6 +30,8 @@ public:
     // ECRInput, ECROutput and OperatorNumber.
     int execute(Op op);
     void propertyWritten(Prop p);
+    // Before a property is read: the firmware update's state follows the register's clock.
+    void propertyRead(Prop p);
 
 private:
     int connect();
@@ -45,6 +48,8 @@ private:
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
     void recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed);
+    int startUpdate();
+    void publishUpdate();
 
     TKestrel &m_drv;
     std::shared_ptr<emu::Device> m_dev;
@@ -55,6 +60,7 @@ private:
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
+    std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs
     bool m_mirroring = false; // writing the other view of the barcode bytes
     // The shift a DBQueryDocumentsInSession chose: its file, and the last document handed out.
     struct DbCursor

@@ -228,6 +228,16 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
     chbEmuReset = new QCheckBox(QStringLiteral("Сбросить к заводскому состоянию"), box);
     chbEmuReset->setObjectName(QStringLiteral("chbEmuReset"));
     form->addRow(chbEmuReset);
+    btnEmuPowerCycle = new QPushButton(QStringLiteral("Выключить и включить ККТ"), box);
+    btnEmuPowerCycle->setObjectName(QStringLiteral("btnEmuPowerCycle"));
+    connect(btnEmuPowerCycle, &QPushButton::clicked, this, [this] {
+        try {
+            emu::Control::powerCycle(emu::MainDevice);
+        } catch (const emu::StoreError &e) {
+            showEmulatorError(QString::fromUtf8(e.what()));
+        }
+    });
+    form->addRow(btnEmuPowerCycle);
     // Why the register's state cannot be used, when it cannot; the reset recreates the file.
     lblEmuState = new QLabel(box);
     lblEmuState->setObjectName(QStringLiteral("lblEmuState"));

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QCheckBox;
+class QPushButton;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
@@ -81,6 +82,7 @@ private:
     QLineEdit *edtEmuHost = nullptr;
     QSpinBox *seEmuTCPPort = nullptr;
     QCheckBox *chbEmuReset = nullptr;
+    QPushButton *btnEmuPowerCycle = nullptr; // switches the register off and on (leaves DFU mode)
     QLabel *lblEmuState = nullptr;
     bool m_emuUnreadable = false; // the state file could not be read: only a reset is offered
 

@@ -28,6 +28,8 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFirmwareOps(Engine &e);
+void registerDumpOps(Engine &e);
 void registerFontOps(Engine &e);
 void registerPresenterOps(Engine &e);
 void registerIbmOps(Engine &e);
@@ -84,6 +86,9 @@ void registerAllModules(Engine &e)
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);
+    // Wraps the table writes: after registerTableOps.
+    registerFirmwareOps(e);
+    registerDumpOps(e);
 }
 
 } // namespace kestrel::emu

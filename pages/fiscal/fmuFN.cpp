@@ -3,8 +3,8 @@
 #include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
+#include "pages/fiscal/core/ServiceSettings.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/ParamsStore.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
@@ -22,15 +22,6 @@
 #include <QVBoxLayout>
 
 using namespace fnreport;
-
-QByteArray OkpKeyUpdateArgs()
-{
-    const QByteArray def = QByteArrayLiteral("4B455354");
-    const auto key = OpenParamsKey(false);
-    const QByteArray hex = key ? key->value(QStringLiteral("FN/OkpKeyUpdateArgs"), def).toByteArray() : def;
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    return bytes.size() == 4 ? bytes : QByteArray::fromHex(def);
-}
 
 TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
 {

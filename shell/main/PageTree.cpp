@@ -36,15 +36,19 @@
 #include "pages/service/fmuDBSession.h"
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuExtendedService.h"
 #include "pages/service/fmuFindDevice.h"
+#include "pages/service/fmuFirmwareUpdate.h"
 #include "pages/service/fmuFullStatus.h"
 #include "pages/service/fmuCashTotalizer.h"
+#include "pages/service/fmuLoader.h"
 #include "pages/service/fmuNonClearableSumm.h"
 #include "pages/service/fmuTable.h"
 #include "pages/service/fmuTotalizers.h"
 #include "pages/service/fmuWares.h"
 #include "pages/service/fmuWorkTotalizer.h"
 #include "pages/service/fmuLogicDevice.h"
+#include "pages/service/fmuReadDump.h"
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
 #include "pages/service/fmuSDCard.h"
@@ -95,12 +99,15 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWorkTotalizer>(Group);
     AddTabItem<TfmFont>(Group);
     AddTabItem<TfmWares>(Group);
+    AddTabItem<TfmLoader>(Group);
     AddTabItem<TfmNonClearableSumm>(Group);
     AddTabItem<TfmMinimizeEF>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
+    AddTabItem<TfmFirmwareUpdate>(Group);
     AddTabItem<TfmDateTime>(Group);
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmReadDump>(Group);
     AddTabItem<TfmSDCard>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
@@ -108,6 +115,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmDB>(Group);
     AddTabItem<TfmDBSession>(Group);
     Group = AddTabbedPage(GetRes("Прочее"));
+    AddTabItem<TfmExtendedService>(Group);
     AddTabItem<TfmLogicDevice>(Group);
     AddTabItem<TfmFindDevice>(Group);
     AddTabItem<TfmCashControl>(Group);

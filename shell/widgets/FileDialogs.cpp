@@ -30,7 +30,7 @@ QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const
     return dlg.selectedFiles().first();
 }
 
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start)
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start, const QString &Title)
 {
     QFileDialog dlg(Parent);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -40,5 +40,7 @@ QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QStri
         dlg.setDirectory(Start);
     else if (!Start.isEmpty())
         dlg.selectFile(Start);
+    if (!Title.isEmpty())
+        dlg.setWindowTitle(Title);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }

@@ -16,5 +16,7 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
 QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const QString &DefaultName,
                               int &FilterIndex);
 // The open dialog for an existing file: the chosen file name, empty when cancelled. Start, when
-// given, is the folder the dialog shows first, or a file in it to select.
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start = QString());
+// given, is the folder the dialog shows first, or a file in it to select; Title, when given,
+// replaces the dialog's own.
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start = QString(),
+                        const QString &Title = QString());

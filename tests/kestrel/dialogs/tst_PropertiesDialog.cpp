@@ -90,6 +90,22 @@ private Q_SLOTS:
         QCOMPARE(kestrel::receiptdb::folderSetting(), kestrel::receiptdb::defaultFolder());
     }
 
+    // A register in DFU mode answers nothing until it is switched off and on from here.
+    void powerCycleEndsDfuMode()
+    {
+        kestrel::emu::Control::resetAll();
+        TKestrel drv;
+        drv.BinaryConversion = 1;
+        drv.TransferBytes = QStringLiteral("FE ED 00 00 00 00");
+        QCOMPARE(drv.ExchangeBytes(), 0);
+        QVERIFY(drv.GetECRStatus() < 0);
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QPushButton>(dlg, "btnEmuPowerCycle")->click();
+        }
+        QCOMPARE(drv.GetECRStatus(), 0);
+    }
+
     void okWritesPropertiesAndStore()
     {
         TKestrel drv;
