@@ -1,5 +1,6 @@
 #include "pages/printing/fmu2DBarcode.h"
 
+#include "pages/printing/BarcodeFields.h"
 #include "pages/printing/BarcodeFinish.h"
 #include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/BarcodeData.h"
@@ -46,13 +47,7 @@ Tfm2DBarcode::Tfm2DBarcode(QWidget *AOwner) : TPage(AOwner)
             FParameters[t] << GetRes(caption);
     FParameters[4] = FParameters[3]; // the alcohol-accounting code is labelled as QR Code
 
-    auto spin = [this](const char *name, int max, int value) {
-        auto *box = new QSpinBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setRange(0, max);
-        box->setValue(value);
-        return box;
-    };
+    auto spin = [this](const char *name, int max, int value) { return NewSpinBox(this, name, 0, max, value); };
     auto *grid = new QGridLayout;
     cbBarcodeType = new QComboBox(this);
     cbBarcodeType->setObjectName(QStringLiteral("cbBarcodeType"));

@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPrintBarcode.h"
 
+#include "pages/printing/BarcodeFields.h"
 #include "pages/printing/BarcodeFinish.h"
 #include "pages/printing/LabelledInput.h"
 #include "shell/core/LangUtils.h"
@@ -37,26 +38,14 @@ TfmPrintBarcode::TfmPrintBarcode(QWidget *AOwner) : TPage(AOwner)
     setWindowTitle(N_("Штрихкод"));
 
     auto *grid = new QGridLayout;
-    auto spin = [this](QSpinBox *&box, const char *name, int min, int max, int value) {
-        box = new QSpinBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setRange(min, max);
-        box->setValue(value);
-    };
-    edtBarcode = new QLineEdit(QStringLiteral("12345678901234567890"), this);
-    edtBarcode->setObjectName(QStringLiteral("edtBarcode"));
-    edtBarcode->setMaxLength(4096);
-    AddLabelled(this, grid, 0, 0, N_NOOP("Данные штрихкода:"), edtBarcode);
-    cbBarcodeType = new QComboBox(this);
-    cbBarcodeType->setObjectName(QStringLiteral("cbBarcodeType"));
+    const TBarcodeFields fields = AddBarcodeFields(this, grid);
+    edtBarcode = fields.edtBarcode;
+    cbBarcodeType = fields.cbBarcodeType;
+    seBarWidth = fields.seBarWidth;
+    seLineNumber = fields.seLineNumber;
     for (const char *item : BarcodeTypes)
         cbBarcodeType->addItem(GetRes(item));
-    AddLabelled(this, grid, 1, 0, N_NOOP("Тип штрихкода:"), cbBarcodeType);
-    spin(seBarWidth, "seBarWidth", 0, 1000000, 2);
-    AddLabelled(this, grid, 2, 0, N_NOOP("Ширина штриха, точек:"), seBarWidth);
-    spin(seLineNumber, "seLineNumber", 0, 1199, 100);
-    AddLabelled(this, grid, 3, 0, N_NOOP("Высота штрихкода, точек:"), seLineNumber);
-    spin(seFirstLineNumber, "seFirstLineNumber", 0, 1199, 1);
+    seFirstLineNumber = NewSpinBox(this, "seFirstLineNumber", 0, 1199, 1);
     AddLabelled(this, grid, 4, 0, N_NOOP("Номер первой линии:"), seFirstLineNumber);
     cbBarcodeAlignment = new QComboBox(this);
     cbBarcodeAlignment->setObjectName(QStringLiteral("cbBarcodeAlignment"));

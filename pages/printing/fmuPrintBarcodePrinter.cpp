@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPrintBarcodePrinter.h"
 
+#include "pages/printing/BarcodeFields.h"
 #include "pages/printing/BarcodeFinish.h"
 #include "pages/printing/LabelledInput.h"
 #include "shell/core/LangUtils.h"
@@ -78,26 +79,14 @@ TfmPrintBarcodePrinter::TfmPrintBarcodePrinter(QWidget *AOwner) : TPage(AOwner)
     setWindowTitle(N_("Штрихкод 2"));
 
     auto *grid = new QGridLayout;
-    auto spin = [this](QSpinBox *&box, const char *name, int min, int max, int value) {
-        box = new QSpinBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setRange(min, max);
-        box->setValue(value);
-    };
-    edtBarcode = new QLineEdit(QStringLiteral("12345678901234567890"), this);
-    edtBarcode->setObjectName(QStringLiteral("edtBarcode"));
-    edtBarcode->setMaxLength(4096);
-    AddLabelled(this, grid, 0, 0, N_NOOP("Данные штрихкода:"), edtBarcode);
-    cbBarcodeType = new QComboBox(this);
-    cbBarcodeType->setObjectName(QStringLiteral("cbBarcodeType"));
-    AddLabelled(this, grid, 1, 0, N_NOOP("Тип штрихкода:"), cbBarcodeType);
-    spin(seBarWidth, "seBarWidth", 0, 1000000, 2);
-    AddLabelled(this, grid, 2, 0, N_NOOP("Ширина штриха, точек:"), seBarWidth);
-    spin(seLineNumber, "seLineNumber", 0, 1199, 100);
-    AddLabelled(this, grid, 3, 0, N_NOOP("Высота штрихкода, точек:"), seLineNumber);
-    spin(seFontType, "seFontType", 0, 1000000, 0);
+    const TBarcodeFields fields = AddBarcodeFields(this, grid);
+    edtBarcode = fields.edtBarcode;
+    cbBarcodeType = fields.cbBarcodeType;
+    seBarWidth = fields.seBarWidth;
+    seLineNumber = fields.seLineNumber;
+    seFontType = NewSpinBox(this, "seFontType", 0, 1000000, 0);
     AddLabelled(this, grid, 4, 0, N_NOOP("Шрифт HRI"), seFontType);
-    spin(seHRIPosition, "seHRIPosition", 0, 1000000, 0);
+    seHRIPosition = NewSpinBox(this, "seHRIPosition", 0, 1000000, 0);
     AddLabelled(this, grid, 5, 0, N_NOOP("Позиция HRI:"), seHRIPosition);
     chbCutPaper = new QCheckBox(N_("Выполнять отрезку"), this);
     chbCutPaper->setObjectName(QStringLiteral("chbCutPaper"));

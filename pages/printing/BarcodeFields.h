@@ -1,0 +1,21 @@
+#pragma once
+// The fields both linear barcode pages start with: data, type, bar width and height, on rows
+// 0..3 of the page's grid; and the named spin box the barcode pages use.
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+
+struct TBarcodeFields
+{
+    QLineEdit *edtBarcode;
+    QComboBox *cbBarcodeType;
+    QSpinBox *seBarWidth;
+    QSpinBox *seLineNumber;
+};
+
+TBarcodeFields AddBarcodeFields(QWidget *Page, QGridLayout *Grid);
+
+QSpinBox *NewSpinBox(QWidget *Page, const char *Name, int Min, int Max, int Value);
