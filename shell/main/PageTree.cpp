@@ -40,6 +40,7 @@
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
 #include "pages/service/fmuSDCard.h"
+#include "pages/fiscal/fmuRNM.h"
 #include "pages/service/fmuWriteSerial.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
@@ -54,6 +55,7 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
+    AddTabItem<TfmRNM>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
     AddTabItem<TfmFNTag>(Group);
