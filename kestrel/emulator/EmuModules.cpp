@@ -36,6 +36,9 @@ void registerMarkingOps(Engine &e);
 void registerRegisterOps(Engine &e);
 void registerWareOps(Engine &e);
 void registerTableIOOps(Engine &e);
+void registerFiscalMemoryOps(Engine &e);
+void registerEklzOps(Engine &e);
+void registerTaxLockOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -54,6 +57,9 @@ void registerAllModules(Engine &e)
     registerFiscalOps(e);
     registerFnQueryOps(e);
     registerFnShiftOps(e);
+    // Registers with a fiscal memory: their shift, between the FN's and the Z report's wrap.
+    registerFiscalMemoryOps(e);
+    registerEklzOps(e);
     registerFnRegistrationOps(e);
     registerFnDocumentOps(e);
     registerReportOps(e); // wraps the FN's closing of the shift
@@ -70,6 +76,8 @@ void registerAllModules(Engine &e)
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);
+    // Wraps the printing operations and the status queries: last.
+    registerTaxLockOps(e);
 }
 
 } // namespace kestrel::emu
