@@ -40,6 +40,8 @@
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
 #include "pages/service/fmuSDCard.h"
+#include "pages/service/fmuTaxOfficer.h"
+#include "pages/service/fmuTaxOfficer2.h"
 #include "pages/fiscal/fmuRNM.h"
 #include "pages/service/fmuWriteSerial.h"
 #include "shell/core/LangUtils.h"
@@ -90,6 +92,8 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
     AddTabItem<TfmSDCard>(Group);
+    AddTabItem<TfmTaxOfficer>(Group);
+    AddTabItem<TfmTaxOfficer2>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
