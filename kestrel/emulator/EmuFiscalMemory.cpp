@@ -108,19 +108,10 @@ void printLines(Device &dev, const QStringList &lines)
 
 int openShift(Call &c)
 {
-    fiscal::FiscalStore store(c.dev);
-    fiscal::FnState s = store.state();
-    if (s.sessionState)
-        return rc::ShiftIsOpen;
-    if (shiftRecordCount(c.dev) >= ShiftRecords)
-        return rc::FmFull;
-    s.sessionState = 1;
-    s.sessionNumber += 1;
-    s.receiptNumber = 0;
-    store.saveState(s);
-    printLines(c.dev, {QStringLiteral("ОТКРЫТИЕ СМЕНЫ"), QStringLiteral("СМЕНА: %1").arg(s.sessionNumber)});
-    c.reply16(quint16(s.sessionNumber));
-    return rc::Ok;
+    const int r = openLegacyShift(c.dev);
+    if (r == rc::Ok)
+        c.reply16(quint16(fiscal::FiscalStore(c.dev).state().sessionNumber));
+    return r;
 }
 
 // Closes the shift into a fiscal-memory record; a Z report in a closed shift records an
@@ -283,6 +274,22 @@ bool isLegacy(Device &dev)
 {
     const auto v = dev.modelParam(71);
     return !(v && v->toBool());
+}
+
+int openLegacyShift(Device &dev)
+{
+    fiscal::FiscalStore store(dev);
+    fiscal::FnState s = store.state();
+    if (s.sessionState)
+        return rc::ShiftIsOpen;
+    if (shiftRecordCount(dev) >= ShiftRecords)
+        return rc::FmFull;
+    s.sessionState = 1;
+    s.sessionNumber += 1;
+    s.receiptNumber = 0;
+    store.saveState(s);
+    printLines(dev, {QStringLiteral("ОТКРЫТИЕ СМЕНЫ"), QStringLiteral("СМЕНА: %1").arg(s.sessionNumber)});
+    return rc::Ok;
 }
 
 bool lockedByTaxPassword(Device &dev) { return lockModel(dev) && dev.value(KeyLocked, false).toBool(); }

@@ -29,6 +29,10 @@ struct ShiftRecord
 // True on models without an FN (model parameter 71 false): this module answers for them.
 bool isLegacy(Device &dev);
 
+// Opens the register's shift (the one shift state the FN's shift uses too), as OpenSession
+// does on a register without an FN; a receipt engine opens a closed shift this way.
+int openLegacyShift(Device &dev);
+
 // Checks Password against the tax inspector's password. On success EnteredTaxPassword holds it
 // and Ok is returned; a wrong password is refused and, on a model with the lock (parameter 40),
 // locks the register until the right one comes (the lock survives the failed command).

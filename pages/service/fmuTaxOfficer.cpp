@@ -97,11 +97,11 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     button(btnFiscalReportForDatesRange, "btnFiscalReportForDatesRange", N_NOOP("Отчёт по диапазону дат"),
            "FiscalReportforDatesRange", &TfmTaxOfficer::btnFiscalReportForDatesRangeClick, 0, 1);
     button(btnFiscalReportForSessionRange, "btnFiscalReportForSessionRange", N_NOOP("Отчёт по диапазону смен"),
-           "FiscalReportforSessionRange", &TfmTaxOfficer::btnFiscalReportForSessionRangeClick, 1, 1);
+           "FiscalReportforSessionRange", &TfmTaxOfficer::btnFiscalReportForSessionRangeClick, 0, 2);
     button(btnInterruptFullReport, "btnInterruptFullReport", N_NOOP("Прервать полный отчёт"), "InterruptFullReport",
            &TfmTaxOfficer::btnInterruptFullReportClick, 1, 0);
     button(btnPrintOperationalTaxReport, "btnPrintOperationalTaxReport", N_NOOP("Оперативный отчет НИ"),
-           "PrintOperationalTaxReport", &TfmTaxOfficer::btnPrintOperationalTaxReportClick, 2, 0);
+           "PrintOperationalTaxReport", &TfmTaxOfficer::btnPrintOperationalTaxReportClick, 1, 1);
     reportGrid->addLayout(buttons, 3, 0, 1, 4);
 
     auto *layout = new QVBoxLayout(this);
