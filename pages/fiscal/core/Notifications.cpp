@@ -1,7 +1,5 @@
 #include "pages/fiscal/core/Notifications.h"
 
-#include "shell/common/Checksums.h"
-
 #include <algorithm>
 #include <stdexcept>
 
