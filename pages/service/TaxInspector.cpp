@@ -5,6 +5,8 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <limits>
@@ -60,4 +62,12 @@ void ShowSessionRange(QSpinBox *First, QSpinBox *Last, QDateEdit *FirstDate, QDa
     Last->setValue(drv.LastSessionNumber);
     FirstDate->setDate(drv.FirstSessionDate.value().date());
     LastDate->setDate(drv.LastSessionDate.value().date());
+}
+
+void AddGridPair(QGridLayout *Grid, int Row, int Column, const char *Caption, QWidget *Input)
+{
+    auto *label = new QLabel(Translate(Caption), Input->parentWidget());
+    label->setBuddy(Input);
+    Grid->addWidget(label, Row, Column);
+    Grid->addWidget(Input, Row, Column + 1);
 }

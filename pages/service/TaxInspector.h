@@ -4,6 +4,7 @@
 // accepted that password; their inputs and the range of shifts and dates they show.
 
 class QDateEdit;
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 class QWidget;
@@ -16,6 +17,9 @@ bool ConfirmNI(QWidget *Page, bool WithoutLockNoQuestion);
 QSpinBox *NewSpin(QWidget *Parent, const char *Name, const char *Hint, int Value);
 QDateEdit *NewDatePicker(QWidget *Parent, const char *Name, const char *Hint);
 QLineEdit *NewOutput(QWidget *Parent, const char *Name, const char *Hint);
+
+// A label (translated Caption, the input's buddy) and its input at Row, columns Column and Column + 1.
+void AddGridPair(QGridLayout *Grid, int Row, int Column, const char *Caption, QWidget *Input);
 
 // The driver's FirstSessionNumber, LastSessionNumber, FirstSessionDate and LastSessionDate.
 void ShowSessionRange(QSpinBox *First, QSpinBox *Last, QDateEdit *FirstDate, QDateEdit *LastDate);

@@ -74,17 +74,11 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     cbReportType->addItem(GetRes("длинный"));
     cbReportType->setCurrentIndex(0);
     cbReportType->setToolTip(QStringLiteral("ReportType"));
-    auto pair = [&](int r, int column, const char *caption, QWidget *input) {
-        auto *label = new QLabel(Translate(caption), gbReports);
-        label->setBuddy(input);
-        reportGrid->addWidget(label, r, column);
-        reportGrid->addWidget(input, r, column + 1);
-    };
-    pair(0, 0, N_NOOP("Начальная смена:"), seFirstSessionNumber);
-    pair(0, 2, N_NOOP("Начальная дата:"), dtpFirstSessionDate);
-    pair(1, 0, N_NOOP("Конечная смена:"), seLastSessionNumber);
-    pair(1, 2, N_NOOP("Конечная дата:"), dtpLastSessionDate);
-    pair(2, 0, N_NOOP("Тип отчета:"), cbReportType);
+    AddGridPair(reportGrid, 0, 0, N_NOOP("Начальная смена:"), seFirstSessionNumber);
+    AddGridPair(reportGrid, 0, 2, N_NOOP("Начальная дата:"), dtpFirstSessionDate);
+    AddGridPair(reportGrid, 1, 0, N_NOOP("Конечная смена:"), seLastSessionNumber);
+    AddGridPair(reportGrid, 1, 2, N_NOOP("Конечная дата:"), dtpLastSessionDate);
+    AddGridPair(reportGrid, 2, 0, N_NOOP("Тип отчета:"), cbReportType);
 
     auto *buttons = new QGridLayout;
     auto button = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,

@@ -61,19 +61,13 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     edtSumm4 = NewOutput(gbResult, "edtSumm4", "Summ4");
     edtECRDate = NewOutput(gbResult, "edtECRDate", "Date");
     edtEKLZNumber = NewOutput(gbResult, "edtEKLZNumber", "EKLZNumber");
-    auto pair = [&](int r, int column, const char *caption, QWidget *output) {
-        auto *label = new QLabel(Translate(caption), gbResult);
-        label->setBuddy(output);
-        resultGrid->addWidget(label, r, column);
-        resultGrid->addWidget(output, r, column + 1);
-    };
-    pair(0, 0, N_NOOP("Продажа:"), edtSumm1);
-    pair(1, 0, N_NOOP("Покупка:"), edtSumm2);
-    pair(2, 0, N_NOOP("Возврат продаж:"), edtSumm3);
-    pair(3, 0, N_NOOP("Возврат покупок:"), edtSumm4);
-    pair(0, 2, N_NOOP("Номер смены:"), edtSessionNumber);
-    pair(1, 2, N_NOOP("Дата:"), edtECRDate);
-    pair(2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
+    AddGridPair(resultGrid, 0, 0, N_NOOP("Продажа:"), edtSumm1);
+    AddGridPair(resultGrid, 1, 0, N_NOOP("Покупка:"), edtSumm2);
+    AddGridPair(resultGrid, 2, 0, N_NOOP("Возврат продаж:"), edtSumm3);
+    AddGridPair(resultGrid, 3, 0, N_NOOP("Возврат покупок:"), edtSumm4);
+    AddGridPair(resultGrid, 0, 2, N_NOOP("Номер смены:"), edtSessionNumber);
+    AddGridPair(resultGrid, 1, 2, N_NOOP("Дата:"), edtECRDate);
+    AddGridPair(resultGrid, 2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbReports);
