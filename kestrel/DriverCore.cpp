@@ -74,6 +74,8 @@ DriverCore::DriverCore(TKestrel &owner) : m_drv(owner)
     init(Prop::SysAdminPassword, s.sysAdminPassword);
     init(Prop::TolvarCashRegisterCode, s.tolvarCashRegisterCode);
     init(Prop::PointPosition, true);
+    // No tax-inspector password accepted yet (no password is negative).
+    init(Prop::EnteredTaxPassword, -1);
     init(Prop::UseIPAddress, true);
     init(Prop::DriverMajorVersion, DriverVersionMajor);
     init(Prop::DriverMinorVersion, DriverVersionMinor);
@@ -359,8 +361,9 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 }
                 if (code == rc::Ok)
                     code = eng.handler(op)(call);
-                // A failed command leaves the register as it was.
-                if (code == rc::Ok) {
+                // A failed command leaves the register as it was, unless its failure is itself a
+                // change of state.
+                if (code == rc::Ok || call.keepState) {
                     tr.commit();
                     closed = emu::closedSince(*dev, mark);
                     if (!closed.isEmpty())

@@ -38,6 +38,15 @@ constexpr int PrintBufferFull = 75;
 constexpr int WrongPassword = 79;
 constexpr int Busy = 80;
 constexpr int NoTable = 93;
+// Registers with a fiscal memory and an EKLZ.
+constexpr int FmNoRecord = 101;
+constexpr int FmFiscalizationsExhausted = 102;
+constexpr int ShiftIsOpen = 103;
+constexpr int WrongTaxPassword = 104;
+constexpr int TaxPasswordLock = 105;
+constexpr int BadRange = 106;
+constexpr int EklzNotActivated = 107;
+constexpr int FmFull = 108;
 constexpr int HostUnreachable = 200; // the register's network cannot reach the host
 
 QString text(int code);

@@ -33,6 +33,9 @@ struct Call
     // Byte ranges of request (offset, length) shown as zero bytes in ECRInput: passwords and keys
     // a command must carry still never reach the status panel.
     QList<QPair<int, int>> redacted;
+    // The state the handler changed stands even when it fails (a wrong tax-inspector password
+    // that locks the register); otherwise a failed command leaves the register as it was.
+    bool keepState = false;
     const std::array<quint64, kestrel::PropCount> *stamps = nullptr;
 
     template <class T> T get(Prop p) const { return drv.get<T>(p); }

@@ -47,6 +47,9 @@ void registerFnCorrectionOps(Engine &e);
 void registerFnRequisiteOps(Engine &e);
 void registerOfdTicketOps(Engine &e);
 void registerClosedDocOps(Engine &e);
+void registerFiscalMemoryOps(Engine &e);
+void registerEklzOps(Engine &e);
+void registerTaxLockOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -65,6 +68,9 @@ void registerAllModules(Engine &e)
     registerFiscalOps(e);
     registerFnQueryOps(e);
     registerFnShiftOps(e);
+    // Registers with a fiscal memory: their shift, between the FN's and the Z report's wrap.
+    registerFiscalMemoryOps(e);
+    registerEklzOps(e);
     registerFnRegistrationOps(e);
     registerFnDocumentOps(e);
     registerReportOps(e); // wraps the FN's closing of the shift
@@ -93,6 +99,8 @@ void registerAllModules(Engine &e)
     // Wraps the table writes: after registerTableOps.
     registerFirmwareOps(e);
     registerDumpOps(e);
+    // Wraps the printing operations and the status queries: last.
+    registerTaxLockOps(e);
 }
 
 } // namespace kestrel::emu

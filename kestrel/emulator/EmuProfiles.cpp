@@ -399,6 +399,12 @@ Profiles buildProfiles()
     fm.params.insert(22, true);  // journal
     r.list << fm;
 
+    // The same register locked by a wrong tax-inspector password until the right one comes.
+    ModelProfile fmLock = fm;
+    fmLock.id = QStringLiteral("fm-taxlock");
+    fmLock.params.insert(40, true);
+    r.list << fmLock;
+
     // A register with an SKNO (tax control unit) instead of an FN.
     ModelProfile skno = std;
     skno.id = QStringLiteral("skno");

@@ -19,13 +19,6 @@ const char *const SchemaSteps[] = {
 };
 
 
-QString money(qint64 kopecks)
-{
-    const QString sign = kopecks < 0 ? QStringLiteral("-") : QString();
-    const qint64 v = qAbs(kopecks);
-    return sign + QStringLiteral("%1.%2").arg(v / 100).arg(v % 100, 2, 10, QLatin1Char('0'));
-}
-
 QString keyCaption(TotalKind kind, int key)
 {
     switch (kind) {
@@ -161,6 +154,13 @@ int zReportFromBuffer(Call &c)
 }
 
 } // namespace
+
+QString money(qint64 kopecks)
+{
+    const QString sign = kopecks < 0 ? QStringLiteral("-") : QString();
+    const qint64 v = qAbs(kopecks);
+    return sign + QStringLiteral("%1.%2").arg(v / 100).arg(v % 100, 2, 10, QLatin1Char('0'));
+}
 
 void addToShiftTotals(Device &dev, TotalKind kind, int key, qint64 sum)
 {

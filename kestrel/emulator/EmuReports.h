@@ -22,6 +22,9 @@ struct Total
     qint64 sum = 0; // kopecks
 };
 
+// Money as the reports print it ("1234.50").
+QString money(qint64 kopecks);
+
 // Adds one operation of sum kopecks to the shift's accumulator of that kind and key.
 void addToShiftTotals(Device &dev, TotalKind kind, int key, qint64 sum);
 QList<Total> shiftTotals(Device &dev, TotalKind kind);

@@ -57,6 +57,9 @@
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
 #include "pages/service/fmuSDCard.h"
+#include "pages/service/fmuTaxOfficer.h"
+#include "pages/service/fmuTaxOfficer2.h"
+#include "pages/fiscal/fmuRNM.h"
 #include "pages/service/fmuWriteSerial.h"
 #include "shell/core/LangUtils.h"
 #include "shell/main/fmuMain.h"
@@ -74,6 +77,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFNData>(Group);
     AddTabItem<TfmFNOFD>(Group);
     AddTabItem<TfmFNArchive>(Group);
+    AddTabItem<TfmRNM>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
     AddTabItem<TfmFNCheckAttributes>(Group);
@@ -118,6 +122,8 @@ void TfmMain::CreatePages()
     AddTabItem<TfmResetSettings>(Group);
     AddTabItem<TfmReadDump>(Group);
     AddTabItem<TfmSDCard>(Group);
+    AddTabItem<TfmTaxOfficer>(Group);
+    AddTabItem<TfmTaxOfficer2>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));

@@ -1,11 +1,7 @@
 #include "pages/fiscal/core/Notifications.h"
 
-#include "shell/common/Checksums.h"
-
 #include <algorithm>
 #include <stdexcept>
-
-quint16 CRCCITT16(const QByteArray &Data, quint16 Poly, quint16 Init) { return Crc16Msb(Data, Poly, Init); }
 
 QByteArray Int2ValueTLV(int Len, qint64 Value)
 {

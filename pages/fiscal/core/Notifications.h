@@ -2,14 +2,12 @@
 // The FN's notifications about sold marked goods as the FN gives them out: the record and its
 // list, their CRC-16 and the little-endian conversion of the archive file's records.
 
+#include "pages/fiscal/core/CRCCITT16.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <memory>
 #include <vector>
-
-// CRC-16, most significant bit first, no reflection, no final xor; with 0x1021 and 0xFFFF the
-// CCITT-FALSE checksum ("123456789" gives 0x29B1).
-quint16 CRCCITT16(const QByteArray &Data, quint16 Poly = 0x1021, quint16 Init = 0xFFFF);
 
 // The Len (1..8) low bytes of Value, least significant first; any other Len raises
 // std::runtime_error "to large data".

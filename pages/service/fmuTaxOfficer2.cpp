@@ -1,0 +1,132 @@
+#include "pages/service/fmuTaxOfficer2.h"
+
+#include "pages/fiscal/core/FNReports.h"
+#include "pages/service/ServicePageParts.h"
+#include "pages/service/TaxInspector.h"
+#include "shell/core/untDriver.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
+{
+    setObjectName(QStringLiteral("fmTaxOfficer2"));
+    setWindowTitle(N_("НИ 2"));
+
+    auto *gbReports = new QGroupBox(N_("Короткие отчеты ЭКЛЗ"), this);
+    gbReports->setObjectName(QStringLiteral("gbShortReports"));
+    auto *grid = new QGridLayout(gbReports);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    seFirstSessionNumber = NewSpin(gbReports, "seFirstSessionNumber", "FirstSessionNumber", 1);
+    seLastSessionNumber = NewSpin(gbReports, "seLastSessionNumber", "LastSessionNumber", 1);
+    dtpFirstSessionDate = NewDatePicker(gbReports, "dtpFirstSessionDate", "FirstSessionDate");
+    dtpLastSessionDate = NewDatePicker(gbReports, "dtpLastSessionDate", "LastSessionDate");
+    btnGetShortReportInSessionRange = NewRequestButton(
+        this, gbReports, "btnGetShortReportInSessionRange", N_NOOP("Запрос короткого отчета по диапазону смен"),
+        QStringLiteral("GetShortReportInSessionRange"), &TfmTaxOfficer2::btnGetShortReportInSessionRangeClick);
+    btnGetShortReportInDatesRange = NewRequestButton(
+        this, gbReports, "btnGetShortReportInDatesRange", N_NOOP("Запрос короткого отчета по диапазону дат"),
+        QStringLiteral("GetShortReportInDatesRange"), &TfmTaxOfficer2::btnGetShortReportInDatesRangeClick);
+    AddGridRow(gbReports, grid, row, N_NOOP("Начальная смена:"), seFirstSessionNumber, btnGetShortReportInSessionRange);
+    AddGridRow(gbReports, grid, row, N_NOOP("Конечная смена:"), seLastSessionNumber);
+    AddGridRow(gbReports, grid, row, N_NOOP("Начальная дата:"), dtpFirstSessionDate, btnGetShortReportInDatesRange);
+    AddGridRow(gbReports, grid, row, N_NOOP("Конечная дата:"), dtpLastSessionDate);
+
+    auto *gbActivation = new QGroupBox(N_("Активизация ЭКЛЗ"), this);
+    gbActivation->setObjectName(QStringLiteral("gbActivation"));
+    auto *activationGrid = new QGridLayout(gbActivation);
+    activationGrid->setColumnStretch(1, 1);
+    int activationRow = 0;
+    seRegistrationNumber = NewSpin(gbActivation, "seRegistrationNumber", "RegistrationNumber", 1);
+    btnReadEKLZActivizationParams = NewRequestButton(
+        this, gbActivation, "btnReadEKLZActivizationParams", N_NOOP("Чтение параметров активизации ЭКЛЗ"),
+        QStringLiteral("ReadEKLZActivizationParams"), &TfmTaxOfficer2::btnReadEKLZActivizationParamsClick);
+    AddGridRow(gbActivation, activationGrid, activationRow, N_NOOP("№ активизации:"), seRegistrationNumber,
+               btnReadEKLZActivizationParams);
+
+    auto *gbResult = new QGroupBox(N_("Результат"), this);
+    gbResult->setObjectName(QStringLiteral("gbResult"));
+    auto *resultGrid = new QGridLayout(gbResult);
+    resultGrid->setColumnStretch(1, 1);
+    resultGrid->setColumnStretch(3, 1);
+    edtSessionNumber = NewOutput(gbResult, "edtSessionNumber", "SessionNumber");
+    edtSumm1 = NewOutput(gbResult, "edtSumm1", "Summ1");
+    edtSumm2 = NewOutput(gbResult, "edtSumm2", "Summ2");
+    edtSumm3 = NewOutput(gbResult, "edtSumm3", "Summ3");
+    edtSumm4 = NewOutput(gbResult, "edtSumm4", "Summ4");
+    edtECRDate = NewOutput(gbResult, "edtECRDate", "Date");
+    edtEKLZNumber = NewOutput(gbResult, "edtEKLZNumber", "EKLZNumber");
+    AddGridPair(resultGrid, 0, 0, N_NOOP("Продажа:"), edtSumm1);
+    AddGridPair(resultGrid, 1, 0, N_NOOP("Покупка:"), edtSumm2);
+    AddGridPair(resultGrid, 2, 0, N_NOOP("Возврат продаж:"), edtSumm3);
+    AddGridPair(resultGrid, 3, 0, N_NOOP("Возврат покупок:"), edtSumm4);
+    AddGridPair(resultGrid, 0, 2, N_NOOP("Номер смены:"), edtSessionNumber);
+    AddGridPair(resultGrid, 1, 2, N_NOOP("Дата:"), edtECRDate);
+    AddGridPair(resultGrid, 2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gbReports);
+    layout->addWidget(gbActivation);
+    layout->addWidget(gbResult);
+    layout->addStretch(1);
+}
+
+void TfmTaxOfficer2::ClearPage()
+{
+    for (QLineEdit *edit : {edtECRDate, edtSessionNumber, edtSumm1, edtSumm2, edtSumm3, edtSumm4, edtEKLZNumber})
+        edit->clear();
+}
+
+void TfmTaxOfficer2::ShowShortReport(int ResultCode)
+{
+    if (ResultCode != 0) {
+        ClearPage();
+        return;
+    }
+    TDriver &drv = Driver();
+    ShowSessionRange(seFirstSessionNumber, seLastSessionNumber, dtpFirstSessionDate, dtpLastSessionDate);
+    edtSumm1->setText(drv.AmountToStr(drv.Summ1));
+    edtSumm2->setText(drv.AmountToStr(drv.Summ2));
+    edtSumm3->setText(drv.AmountToStr(drv.Summ3));
+    edtSumm4->setText(drv.AmountToStr(drv.Summ4));
+}
+
+void TfmTaxOfficer2::btnGetShortReportInSessionRangeClick()
+{
+    if (!ConfirmNI(this, false))
+        return;
+    TDriver &drv = Driver();
+    drv.FirstSessionNumber = seFirstSessionNumber->value();
+    drv.LastSessionNumber = seLastSessionNumber->value();
+    ShowShortReport(drv.GetShortReportInSessionRange());
+}
+
+void TfmTaxOfficer2::btnGetShortReportInDatesRangeClick()
+{
+    if (!ConfirmNI(this, false))
+        return;
+    TDriver &drv = Driver();
+    drv.FirstSessionDate = TDateTime::fromDate(dtpFirstSessionDate->date());
+    drv.LastSessionDate = TDateTime::fromDate(dtpLastSessionDate->date());
+    ShowShortReport(drv.GetShortReportInDatesRange());
+}
+
+void TfmTaxOfficer2::btnReadEKLZActivizationParamsClick()
+{
+    if (!ConfirmNI(this, false))
+        return;
+    TDriver &drv = Driver();
+    drv.RegistrationNumber = seRegistrationNumber->value();
+    if (drv.ReadEKLZActivizationParams() != 0) {
+        ClearPage();
+        return;
+    }
+    edtECRDate->setText(fnreport::DateText(drv.Date));
+    edtSessionNumber->setText(QString::number(drv.SessionNumber.value()));
+    edtEKLZNumber->setText(drv.EKLZNumber);
+}

@@ -1,0 +1,366 @@
+// Registers with a fiscal memory and an EKLZ: the tax inspector's password and its lock, the
+// fiscalizations, one memory record per Z report, the fiscal reports by dates and shifts with
+// the full report's printing, and the EKLZ's activations and short reports.
+
+#include "support/EmulatorFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuRegisters.h"
+
+#include <QTest>
+
+using namespace kestrel;
+using emu::Control;
+namespace registers = kestrel::emu::registers;
+
+namespace {
+
+constexpr int TaxPassword = 0; // the register's factory tax-inspector password
+
+// A closed receipt of the operation (1 sale, 2 sale return, 3 purchase, 4 purchase return),
+// as every receipt engine reports it to the registers.
+void receipt(int operation, qint64 kopecks)
+{
+    Control::withDevice(emu::MainDevice, [&](emu::Device &d) {
+        registers::ReceiptFacts r;
+        r.operation = operation;
+        r.total = kopecks;
+        r.payments[0] = kopecks;
+        registers::addReceipt(d, r);
+    });
+}
+
+QStringList paperSince(int first)
+{
+    return Control::printedLines().mid(first);
+}
+
+TDateTime day(QDate d) { return TDateTime::fromDate(d); }
+
+} // namespace
+
+class TestEmuFiscalMemory : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+    int fiscalize(const QString &rnm = QStringLiteral("1234567890"), const QString &inn = QStringLiteral("771234567890"),
+                  int newPassword = TaxPassword)
+    {
+        TKestrel &drv = *m_drv;
+        drv.NewPasswordTI = newPassword;
+        drv.RNM = rnm;
+        drv.INN = inn;
+        return drv.Fiscalization();
+    }
+
+    // A Z report of a shift opened here (receipts added by the callback).
+    void shift(const std::function<void()> &receipts = {})
+    {
+        TKestrel &drv = *m_drv;
+        const int password = drv.Password;
+        drv.Password = 30;
+        QCOMPARE(drv.OpenSession(), 0);
+        if (receipts)
+            receipts();
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        drv.Password = password;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        Control::setProfile(QStringLiteral("fm"));
+        m_drv = std::make_unique<TKestrel>();
+        m_drv->Password = TaxPassword;
+    }
+    void cleanup() { m_drv.reset(); }
+
+    void fiscalizationIsReadBackByItsNumber()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(drv.EnteredTaxPassword.value(), -1);
+        shift();
+        QCOMPARE(fiscalize(QStringLiteral("1234567890"), QStringLiteral("771234567890"), 1234), 0);
+        QCOMPARE(drv.RegistrationNumber.value(), 1);
+        QCOMPARE(drv.FreeRegistration.value(), 15);
+        QCOMPARE(drv.SessionNumber.value(), 1);
+        QCOMPARE(drv.EnteredTaxPassword.value(), TaxPassword);
+        // Neither password reaches the status panel or the call log.
+        QVERIFY2(!drv.ECRInput.value().contains(QStringLiteral("D2 04")), qPrintable(drv.ECRInput.value()));
+        QVERIFY(!Control::calls(Op::Fiscalization).at(0).detail.contains(QStringLiteral("1234 ")));
+
+        // The new password is the tax inspector's from now on.
+        drv.RegistrationNumber = 1;
+        QCOMPARE(drv.GetFiscalizationParameters(), rc::WrongTaxPassword);
+        drv.Password = 1234;
+        QCOMPARE(drv.GetFiscalizationParameters(), 0);
+        QCOMPARE(drv.NewPasswordTI.value(), 1234);
+        QCOMPARE(drv.RNM.value(), QStringLiteral("1234567890"));
+        QCOMPARE(drv.INN.value(), QStringLiteral("771234567890"));
+        QCOMPARE(drv.SessionNumber.value(), 1);
+        QCOMPARE(drv.Date.value().date(), Control::device()->now().date());
+        QVERIFY(!drv.ECROutput.value().contains(QStringLiteral("D2 04")));
+        drv.RegistrationNumber = 2;
+        QCOMPARE(drv.GetFiscalizationParameters(), rc::FmNoRecord);
+        drv.RegistrationNumber = 0;
+        QCOMPARE(drv.GetFiscalizationParameters(), rc::FmNoRecord);
+
+        drv.Password = 30;
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QCOMPARE(drv.RegistrationNumber.value(), 1);
+        QCOMPARE(drv.FreeRegistration.value(), 15);
+        QCOMPARE(drv.INN.value(), QStringLiteral("771234567890"));
+        // A new driver (a restart) knows no accepted password.
+        QCOMPARE(TKestrel().EnteredTaxPassword.value(), -1);
+    }
+
+    void fiscalizationRefusals_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("openShift");
+        QTest::addColumn<QString>("rnm");
+        QTest::addColumn<QString>("inn");
+        QTest::addColumn<int>("code");
+        QTest::newRow("open shift") << "fm" << true << "1234567890" << "7712345678" << rc::ShiftIsOpen;
+        QTest::newRow("RNM zero") << "fm" << false << "0" << "7712345678" << rc::BadParams;
+        QTest::newRow("RNM letters") << "fm" << false << "12AB" << "7712345678" << rc::BadParams;
+        QTest::newRow("RNM 17 digits") << "fm" << false << "12345678901234567" << "7712345678" << rc::BadParams;
+        QTest::newRow("INN 11 digits") << "fm" << false << "1234567890" << "77123456789" << rc::BadParams;
+        QTest::newRow("INN empty") << "fm" << false << "1234567890" << "" << rc::BadParams;
+        QTest::newRow("register with an FN") << "standard" << false << "1234567890" << "7712345678" << rc::Unsupported;
+    }
+    void fiscalizationRefusals()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, openShift);
+        QFETCH(QString, rnm);
+        QFETCH(QString, inn);
+        QFETCH(int, code);
+        Control::setProfile(profile);
+        if (openShift) {
+            m_drv->Password = 30;
+            QCOMPARE(m_drv->OpenSession(), 0);
+            m_drv->Password = TaxPassword;
+        }
+        QCOMPARE(fiscalize(rnm, inn), code);
+        m_drv->RegistrationNumber = 1;
+        QVERIFY(m_drv->GetFiscalizationParameters() != 0);
+    }
+
+    void fiscalizationsRunOut()
+    {
+        for (int n = 1; n <= 16; ++n) {
+            QCOMPARE(fiscalize(), 0);
+            QCOMPARE(m_drv->FreeRegistration.value(), 16 - n);
+        }
+        QCOMPARE(fiscalize(), rc::FmFiscalizationsExhausted);
+    }
+
+    void zReportExtendsTheRange()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(drv.GetRangeDatesAndSessions(), rc::FmNoRecord);
+        shift();
+        QCOMPARE(drv.GetRangeDatesAndSessions(), 0);
+        QCOMPARE(drv.FirstSessionNumber.value(), 1);
+        QCOMPARE(drv.LastSessionNumber.value(), 1);
+        // A Z report in a closed shift records an empty shift of its own.
+        Control::setClockOffset(86400);
+        drv.Password = 30;
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        drv.Password = TaxPassword;
+        QCOMPARE(drv.GetRangeDatesAndSessions(), 0);
+        QCOMPARE(drv.FirstSessionNumber.value(), 1);
+        QCOMPARE(drv.LastSessionNumber.value(), 2);
+        QCOMPARE(drv.FirstSessionDate.value().date(), Control::device()->now().date().addDays(-1));
+        QCOMPARE(drv.LastSessionDate.value().date(), Control::device()->now().date());
+        QVERIFY(Control::printedLines().contains(QStringLiteral("ОТЧЕТ С ГАШЕНИЕМ")));
+    }
+
+    void rangeReportRefusals_data()
+    {
+        QTest::addColumn<bool>("byDates");
+        QTest::addColumn<int>("first"); // shift number, or days from today
+        QTest::addColumn<int>("last");
+        QTest::newRow("shifts reversed") << false << 2 << 1;
+        QTest::newRow("shift before the memory") << false << 0 << 2;
+        QTest::newRow("shift after the memory") << false << 1 << 3;
+        QTest::newRow("dates reversed") << true << 0 << -1;
+        QTest::newRow("dates with no shift") << true << -10 << -3;
+    }
+    void rangeReportRefusals()
+    {
+        QFETCH(bool, byDates);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        shift();
+        shift();
+        TKestrel &drv = *m_drv;
+        const int lines = Control::printedLines().size();
+        drv.ReportType = false;
+        int code = 0;
+        if (byDates) {
+            const QDate today = Control::device()->now().date();
+            drv.FirstSessionDate = day(today.addDays(first));
+            drv.LastSessionDate = day(today.addDays(last));
+            code = drv.FiscalReportForDatesRange();
+        } else {
+            drv.FirstSessionNumber = first;
+            drv.LastSessionNumber = last;
+            code = drv.FiscalReportForSessionRange();
+        }
+        QCOMPARE(code, rc::BadRange);
+        QCOMPARE(Control::printedLines().size(), lines);
+    }
+
+    void shortReportPrintsTheSums()
+    {
+        shift([] { receipt(1, 12000); });
+        shift([] { receipt(3, 4000); });
+        TKestrel &drv = *m_drv;
+        const int lines = Control::printedLines().size();
+        drv.ReportType = false;
+        const QDate today = Control::device()->now().date();
+        drv.FirstSessionDate = day(today.addDays(-5));
+        drv.LastSessionDate = day(today);
+        QCOMPARE(drv.FiscalReportForDatesRange(), 0);
+        QCOMPARE(drv.FirstSessionNumber.value(), 1);
+        QCOMPARE(drv.LastSessionNumber.value(), 2);
+        const QStringList printed = paperSince(lines);
+        QCOMPARE(printed.first(), QStringLiteral("СОКРАЩЕННЫЙ ФИСКАЛЬНЫЙ ОТЧЕТ"));
+        QVERIFY(printed.contains(QStringLiteral("ПРОДАЖА: 120.00")));
+        QVERIFY(printed.contains(QStringLiteral("ПОКУПКА: 40.00")));
+        QCOMPARE(Control::paper().last().kind, emu::PaperLine::Cut);
+    }
+
+    // A full report keeps the register printing, one line a second, until its end or its
+    // interruption.
+    void fullReportPrintsUntilItEndsOrIsInterrupted()
+    {
+        shift([] { receipt(1, 10000); });
+        shift();
+        TKestrel &drv = *m_drv;
+        drv.ReportType = true;
+        drv.FirstSessionNumber = 1;
+        drv.LastSessionNumber = 2;
+        QCOMPARE(drv.FiscalReportForSessionRange(), 0);
+        drv.Password = 30;
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+        QCOMPARE(drv.ECRMode.value(), 11);
+        drv.StringForPrinting = QStringLiteral("строка");
+        QCOMPARE(drv.PrintString(), rc::Busy);
+        Control::setClockOffset(3);
+        QCOMPARE(drv.PrintString(), rc::Busy);
+        drv.Password = TaxPassword;
+        QCOMPARE(drv.PrintOperationalTaxReport(), rc::Busy);
+        QVERIFY(Control::printedLines().contains(QStringLiteral("СМЕНА 1 %1").arg(Control::device()->now().toString(QStringLiteral("dd.MM.yyyy")))));
+        QCOMPARE(drv.InterruptFullReport(), 0);
+        QCOMPARE(Control::printedLines().last(), QStringLiteral("ОТЧЕТ ПРЕРВАН"));
+        QVERIFY(!Control::printedLines().contains(QStringLiteral("ИТОГО")));
+        QCOMPARE(drv.InterruptFullReport(), rc::Unsupported);
+        drv.Password = 30;
+        QCOMPARE(drv.PrintString(), 0);
+
+        drv.Password = TaxPassword;
+        QCOMPARE(drv.FiscalReportForSessionRange(), 0);
+        Control::setClockOffset(3 + 60);
+        drv.Password = 30;
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+        QVERIFY(drv.ECRMode.value() != 11);
+        const QStringList printed = Control::printedLines();
+        QCOMPARE(printed.at(printed.size() - 5), QStringLiteral("ИТОГО"));
+        QCOMPARE(printed.at(printed.size() - 4), QStringLiteral("ПРОДАЖА: 100.00"));
+        drv.Password = TaxPassword;
+        QCOMPARE(drv.PrintOperationalTaxReport(), 0);
+        QVERIFY(Control::printedLines().contains(QStringLiteral("ОПЕРАТИВНЫЙ ОТЧЕТ НИ")));
+    }
+
+    void eklzShortReportSumsTheShifts()
+    {
+        TKestrel &drv = *m_drv;
+        drv.FirstSessionNumber = 1;
+        drv.LastSessionNumber = 1;
+        QCOMPARE(drv.GetShortReportInSessionRange(), rc::EklzNotActivated);
+        shift([] { receipt(1, 99900); }); // before the EKLZ: not in its reports
+        QCOMPARE(fiscalize(), 0);
+        shift([] {
+            receipt(1, 15000);
+            receipt(2, 5000);
+            receipt(1, 2550);
+        });
+        shift([] { receipt(4, 700); });
+
+        drv.RegistrationNumber = 1;
+        QCOMPARE(drv.ReadEKLZActivizationParams(), 0);
+        QCOMPARE(drv.SessionNumber.value(), 1);
+        QCOMPARE(drv.EKLZNumber.value(), QStringLiteral("0006060601"));
+        drv.RegistrationNumber = 2;
+        QCOMPARE(drv.ReadEKLZActivizationParams(), rc::FmNoRecord);
+
+        drv.FirstSessionNumber = 2;
+        drv.LastSessionNumber = 3;
+        QCOMPARE(drv.GetShortReportInSessionRange(), 0);
+        QCOMPARE(drv.Summ1.value(), Currency::fromDouble(175.50));
+        QCOMPARE(drv.Summ2.value(), Currency());
+        QCOMPARE(drv.Summ3.value(), Currency::fromDouble(50));
+        QCOMPARE(drv.Summ4.value(), Currency::fromDouble(7));
+        QCOMPARE(Control::printedLines().last(), QStringLiteral("ВОЗВРАТ ПОКУПОК: 7.00"));
+
+        // The dates take in the shift before the activation too; the report leaves it out.
+        const QDate today = Control::device()->now().date();
+        drv.FirstSessionDate = day(today);
+        drv.LastSessionDate = day(today);
+        QCOMPARE(drv.GetShortReportInDatesRange(), 0);
+        QCOMPARE(drv.FirstSessionNumber.value(), 2);
+        QCOMPARE(drv.LastSessionNumber.value(), 3);
+        QCOMPARE(drv.Summ1.value(), Currency::fromDouble(175.50));
+
+        drv.FirstSessionNumber = 1;
+        drv.LastSessionNumber = 3;
+        QCOMPARE(drv.GetShortReportInSessionRange(), rc::BadRange);
+        drv.FirstSessionNumber = 3;
+        drv.LastSessionNumber = 2;
+        QCOMPARE(drv.GetShortReportInSessionRange(), rc::BadRange);
+    }
+
+    void wrongPassword_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("without the lock") << "fm" << false;
+        QTest::newRow("with the lock") << "fm-taxlock" << true;
+    }
+    void wrongPassword()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, locks);
+        Control::setProfile(profile);
+        TKestrel &drv = *m_drv;
+        drv.Password = 30;
+        QCOMPARE(drv.GetRangeDatesAndSessions(), rc::WrongTaxPassword);
+        drv.StringForPrinting = QStringLiteral("строка");
+        QCOMPARE(drv.PrintString(), locks ? rc::TaxPasswordLock : 0);
+        QCOMPARE(drv.OpenSession(), locks ? rc::TaxPasswordLock : 0);
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QCOMPARE(drv.IsBlockedByWrongTaxPassword.value(), locks);
+        QCOMPARE(drv.GetRangeDatesAndSessions(), locks ? rc::TaxPasswordLock : rc::WrongTaxPassword);
+        QCOMPARE(drv.EnteredTaxPassword.value(), -1);
+
+        // The right password lifts the lock, even on an operation that then fails.
+        drv.Password = TaxPassword;
+        QCOMPARE(drv.GetRangeDatesAndSessions(), rc::FmNoRecord);
+        QCOMPARE(drv.EnteredTaxPassword.value(), TaxPassword);
+        drv.Password = 30;
+        QCOMPARE(drv.PrintString(), 0);
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QVERIFY(!drv.IsBlockedByWrongTaxPassword.value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuFiscalMemory)
+#include "tst_EmuFiscalMemory.moc"
