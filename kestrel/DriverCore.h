@@ -30,6 +30,7 @@ public:
 
 private:
     int connect();
+    int probeLink();
     int findDevice();
     void dropLink();
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -75,6 +76,8 @@ QString portLockFileName(int comNumber)
 int portOperation(TKestrel &drv, kestrel::Op op)
 {
     const int com = drv.get<int>(Prop::ComNumber);
+    if (!validComNumber(com))
+        return rc::BadParams;
     if (drv.get<int>(Prop::ConnectionType) != 0)
         return rc::Ok; // nothing to lock on a network link
     if (op == kestrel::Op::UnlockPort) {
@@ -124,6 +127,17 @@ void releaseAllPorts()
     QMutexLocker lock(&l.mutex);
     l.owners.clear();
     l.files.clear();
+}
+
+void breakPortLock(int comNumber)
+{
+    PortLocks &l = locks();
+    QMutexLocker lock(&l.mutex);
+    l.owners.remove(comNumber);
+    l.files.remove(comNumber); // our own lock file goes with its QLockFile
+    const QString name = portLockFileName(comNumber);
+    if (!name.isEmpty())
+        QFile::remove(name); // another process's
 }
 
 bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort)

@@ -31,6 +31,12 @@
 #include "pages/service/fmuFindDevice.h"
 #include "pages/service/fmuFullStatus.h"
 #include "pages/service/fmuCashTotalizer.h"
+#include "pages/service/fmuCashDrawer.h"
+#include "pages/service/fmuConnectionTest.h"
+#include "pages/service/fmuKelvory.h"
+#include "pages/service/fmuPrintCheckAttributeParams.h"
+#include "pages/service/fmuPrintServer.h"
+#include "pages/service/fmuTest.h"
 #include "pages/service/fmuNonClearableSumm.h"
 #include "pages/service/fmuTable.h"
 #include "pages/service/fmuTotalizers.h"
@@ -83,21 +89,27 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFont>(Group);
     AddTabItem<TfmWares>(Group);
     AddTabItem<TfmNonClearableSumm>(Group);
+    AddTabItem<TfmPrintCheckAttributeParams>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmDateTime>(Group);
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmCashDrawer>(Group);
     AddTabItem<TfmSDCard>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
     Group = AddTabbedPage(GetRes("Прочее"));
+    AddTabItem<TfmConnectionTest>(Group);
     AddTabItem<TfmLogicDevice>(Group);
     AddTabItem<TfmFindDevice>(Group);
+    AddTabItem<TfmPrintServer>(Group);
     AddTabItem<TfmCashControl>(Group);
     AddTabItem<TfmPresenter>(Group);
     AddTabItem<TfmIBMPrinter>(Group);
     AddTabItem<TfmCommand>(Group);
+    AddTabItem<TfmKelvory>(Group);
+    AddTabItem<TfmTest>(Group);
     AddTabItem<TfmConnection>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     (void)Group;
