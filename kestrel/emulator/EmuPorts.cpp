@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -138,6 +139,22 @@ void breakPortLock(int comNumber)
     const QString name = portLockFileName(comNumber);
     if (!name.isEmpty())
         QFile::remove(name); // another process's
+}
+
+void breakAllPortLocks()
+{
+    PortLocks &l = locks();
+    QMutexLocker lock(&l.mutex);
+    l.owners.clear();
+    l.files.clear();
+    // The other processes' lock files of these registers (only this user's folder is seen).
+    const QFileInfo any(portLockFileName(1));
+    if (any.fileName().isEmpty())
+        return;
+    const QString prefix = any.fileName().section(QLatin1Char('-'), 0, 0) + QStringLiteral("-COM");
+    QDir folder(any.path());
+    for (const QString &name : folder.entryList({prefix + QStringLiteral("*.lock")}, QDir::Files))
+        folder.remove(name);
 }
 
 bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort)

@@ -61,8 +61,7 @@ int printServerOperation(TKestrel &drv, kestrel::Op op)
         break;
     }
     case Op::AdminUnlockPorts:
-        for (int com = 1; com <= 256; ++com)
-            breakPortLock(com);
+        breakAllPortLocks();
         break;
     default:
         code = rc::Unsupported;

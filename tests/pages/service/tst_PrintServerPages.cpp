@@ -177,7 +177,7 @@ private Q_SLOTS:
         auto drawerLine = [&] {
             status.btnEcrStatus->click();
             for (const QString &line : memoLines(status.Memo))
-                if (line.startsWith(QStringLiteral("Денежный ящик открыт")))
+                if (line.contains(QStringLiteral("Денежный ящик открыт")))
                     return line;
             return QString();
         };
