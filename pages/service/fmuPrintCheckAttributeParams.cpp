@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <iterator>
 
 namespace {
@@ -54,8 +56,6 @@ const AttributeBit AttributeBits[] = {
 };
 
 constexpr int AttributeBitCount = int(std::size(AttributeBits));
-// Two columns of boxes; the long captions wrap into their tool tips' width otherwise.
-constexpr int BoxesPerColumn = (AttributeBitCount + 1) / 2;
 
 } // namespace
 
@@ -64,16 +64,27 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
     setObjectName(QStringLiteral("fmPrintCheckAttributeParams"));
     setWindowTitle(N_("Печать реквизитов"));
 
-    auto *grid = new QGridLayout(this);
+    // The boxes scroll: nineteen long captions do not fit the window's start size.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sbBits"));
+    scroll->setWidgetResizable(true);
+    FBits = new QWidget(scroll);
+    FBits->setObjectName(QStringLiteral("pnlBits"));
+    auto *bits = new QVBoxLayout(FBits);
     for (int bit = 0; bit < AttributeBitCount; ++bit) {
-        auto *box = new QCheckBox(GetRes(AttributeBits[bit].caption), this);
+        auto *box = new QCheckBox(GetRes(AttributeBits[bit].caption), FBits);
         box->setObjectName(QStringLiteral("chkBit%1").arg(bit));
         box->setToolTip(GetRes(AttributeBits[bit].hint));
         box->setProperty(TagProperty, bit);
         ConnectBox(box);
-        grid->addWidget(box, bit % BoxesPerColumn, bit / BoxesPerColumn * 2, 1, 2);
+        bits->addWidget(box);
     }
-    int row = BoxesPerColumn;
+    bits->addStretch(1);
+    scroll->setWidget(FBits);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(scroll, 0, 0, 1, 4);
+    int row = 1;
     edtValue = new QLineEdit(QStringLiteral("0"), this);
     edtValue->setObjectName(QStringLiteral("edtValue"));
     edtValue->setReadOnly(true);
@@ -87,7 +98,7 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
     grid->addWidget(btnRead, row, 0);
     grid->addWidget(btnWrite, row++, 1, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(0, 1);
 }
 
 void TfmPrintCheckAttributeParams::ConnectBox(QCheckBox *Box)
@@ -97,7 +108,7 @@ void TfmPrintCheckAttributeParams::ConnectBox(QCheckBox *Box)
 
 QList<QCheckBox *> TfmPrintCheckAttributeParams::Boxes() const
 {
-    return findChildren<QCheckBox *>(QString(), Qt::FindDirectChildrenOnly);
+    return FBits->findChildren<QCheckBox *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QCheckBox *TfmPrintCheckAttributeParams::BoxOfBit(int Bit) const

@@ -29,6 +29,9 @@ public:
     QCheckBox *BoxOfBit(int Bit) const;
 
 private:
+    // The boxes of the bits, placed directly on their panel.
     QList<QCheckBox *> Boxes() const;
     void ConnectBox(QCheckBox *Box);
+
+    QWidget *FBits;
 };
