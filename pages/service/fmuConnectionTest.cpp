@@ -22,15 +22,15 @@ namespace {
 
 constexpr int PrintTestLines = 100;
 
-QLabel *NewValueLabel(QWidget *Owner, QGridLayout *Grid, int &Row, const char *Caption, const char *Name)
+// A counter in two columns of caption and value pairs: Index 0, 1, 2 ... fill row by row.
+QLabel *NewValueLabel(QWidget *Owner, QGridLayout *Grid, int Index, const char *Caption, const char *Name)
 {
     auto *value = new QLabel(QStringLiteral("0"), Owner);
     value->setObjectName(QString::fromLatin1(Name));
     auto *label = new QLabel(N_(Caption), Owner);
     label->setBuddy(value);
-    Grid->addWidget(label, Row, 0);
-    Grid->addWidget(value, Row, 1);
-    ++Row;
+    Grid->addWidget(label, Index / 2, Index % 2 * 2);
+    Grid->addWidget(value, Index / 2, Index % 2 * 2 + 1);
     return value;
 }
 
@@ -51,13 +51,13 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     auto *gbLink = new QGroupBox(N_("Проверка связи"), this);
     gbLink->setObjectName(QStringLiteral("gbLink"));
     auto *grid = new QGridLayout(gbLink);
-    int row = 0;
-    lblRepCount = NewValueLabel(gbLink, grid, row, "Количество повторов:", "lblRepCount");
-    lblErrCount = NewValueLabel(gbLink, grid, row, "Количество ошибок:", "lblErrCount");
-    lblSpeed = NewValueLabel(gbLink, grid, row, "Скорость, команд/c:", "lblSpeed");
-    lblErrRate = NewValueLabel(gbLink, grid, row, "Процент ошибок:", "lblErrRate");
-    lblTestTime = NewValueLabel(gbLink, grid, row, "Время теста, секунд:", "lblTestTime");
-    lblCommandTime = NewValueLabel(gbLink, grid, row, "Время команды, мс.:", "lblCommandTime");
+    lblRepCount = NewValueLabel(gbLink, grid, 0, "Количество повторов:", "lblRepCount");
+    lblErrCount = NewValueLabel(gbLink, grid, 1, "Количество ошибок:", "lblErrCount");
+    lblSpeed = NewValueLabel(gbLink, grid, 2, "Скорость, команд/c:", "lblSpeed");
+    lblErrRate = NewValueLabel(gbLink, grid, 3, "Процент ошибок:", "lblErrRate");
+    lblTestTime = NewValueLabel(gbLink, grid, 4, "Время теста, секунд:", "lblTestTime");
+    lblCommandTime = NewValueLabel(gbLink, grid, 5, "Время команды, мс.:", "lblCommandTime");
+    int row = 3;
 
     chkCheckFM = NewCheckBox(gbLink, "chkCheckFM", "Связь с ФН");
     chkUseShortStatus = NewCheckBox(gbLink, "chkUseShortStatus", "Использовать короткий запрос");
@@ -65,9 +65,9 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     auto *lblCheck = new QLabel(N_("Проверять:"), gbLink);
     lblCheck->setBuddy(chkCheckFM);
     grid->addWidget(lblCheck, row, 0);
-    grid->addWidget(chkCheckFM, row++, 1);
-    grid->addWidget(chkUseShortStatus, row++, 1);
-    grid->addWidget(chbStopOnError, row++, 0, 1, 2);
+    grid->addWidget(chkCheckFM, row, 1);
+    grid->addWidget(chkUseShortStatus, row++, 2, 1, 2);
+    grid->addWidget(chbStopOnError, row++, 0, 1, 4);
     // The worker reads the boxes at every cycle through these mirrors.
     connect(chkCheckFM, &QCheckBox::toggled, this, [this](bool On) { FCheckFM.store(On); });
     connect(chkUseShortStatus, &QCheckBox::toggled, this, [this](bool On) { FUseShortStatus.store(On); });
@@ -83,8 +83,9 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     buttons->addWidget(btnStart);
     buttons->addWidget(btnStop);
     buttons->addStretch(1);
-    grid->addLayout(buttons, row++, 0, 1, 2);
+    grid->addLayout(buttons, row++, 0, 1, 4);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 
     auto *gbPrint = new QGroupBox(N_("Тест соединения"), this);
     gbPrint->setObjectName(QStringLiteral("gbPrint"));
