@@ -1,6 +1,12 @@
 #include "pages/service/StressRun.h"
 
+#include "shell/core/LangUtils.h"
+#include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
 
 TStressRun::~TStressRun()
 {
@@ -29,4 +35,32 @@ void TStressRun::Start(std::function<void()> Body, std::function<void()> OnEnd)
         }, Qt::QueuedConnection);
     }));
     FThread->start();
+}
+
+QHBoxLayout *NewStartStopButtons(QWidget *Parent, QPushButton *&Start, QPushButton *&Stop)
+{
+    Start = new QPushButton(N_("Начать"), Parent);
+    Start->setObjectName(QStringLiteral("btnStart"));
+    Stop = new QPushButton(N_("Прервать"), Parent);
+    Stop->setObjectName(QStringLiteral("btnStop"));
+    Stop->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Start);
+    buttons->addWidget(Stop);
+    buttons->addStretch(1);
+    return buttons;
+}
+
+QTimer *NewDisplayTimer(QObject *Owner)
+{
+    auto *timer = new QTimer(Owner);
+    timer->setInterval(300);
+    return timer;
+}
+
+void DisconnectAfterRun()
+{
+    TDriver &drv = Driver();
+    auto lock = drv.Lock();
+    drv.Disconnect();
 }

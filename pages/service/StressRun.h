@@ -5,6 +5,10 @@
 #include "shell/common/NotifyThread.h"
 
 #include <QWidget>
+
+class QHBoxLayout;
+class QPushButton;
+class QTimer;
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -31,3 +35,10 @@ private:
     std::atomic<bool> FStopFlag{false};
     std::unique_ptr<TDriverThread> FThread;
 };
+
+// The row of "Начать" and "Прервать" ("Прервать" off until a run starts).
+QHBoxLayout *NewStartStopButtons(QWidget *Parent, QPushButton *&Start, QPushButton *&Stop);
+// The display timer of a run: 300 ms, off.
+QTimer *NewDisplayTimer(QObject *Owner);
+// The end of a run: the driver lets the link go.
+void DisconnectAfterRun();

@@ -72,17 +72,9 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     connect(chkCheckFM, &QCheckBox::toggled, this, [this](bool On) { FCheckFM.store(On); });
     connect(chkUseShortStatus, &QCheckBox::toggled, this, [this](bool On) { FUseShortStatus.store(On); });
 
-    btnStart = new QPushButton(N_("Начать"), gbLink);
-    btnStart->setObjectName(QStringLiteral("btnStart"));
-    btnStop = new QPushButton(N_("Прервать"), gbLink);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setEnabled(false);
+    QHBoxLayout *buttons = NewStartStopButtons(gbLink, btnStart, btnStop);
     connectHandler(btnStart, &QPushButton::clicked, this, &TfmConnectionTest::btnStartClick);
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmConnectionTest::btnStopClick);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnStart);
-    buttons->addWidget(btnStop);
-    buttons->addStretch(1);
     grid->addLayout(buttons, row++, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -110,8 +102,7 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     layout->addWidget(gbPrint);
     layout->addStretch(1);
 
-    Timer = new QTimer(this);
-    Timer->setInterval(300);
+    Timer = NewDisplayTimer(this);
     connect(Timer, &QTimer::timeout, this, &TfmConnectionTest::TimerTimer);
 }
 
@@ -195,11 +186,7 @@ void TfmConnectionTest::TimerTimer()
 void TfmConnectionTest::ThreadTerminated()
 {
     Timer->stop();
-    {
-        TDriver &drv = Driver();
-        auto lock = drv.Lock();
-        drv.Disconnect();
-    }
+    DisconnectAfterRun();
     btnStop->setEnabled(false);
     btnStart->setEnabled(true);
     chkCheckFM->setEnabled(true);

@@ -61,17 +61,9 @@ TfmTest::TfmTest(QWidget *AOwner) : TPage(AOwner)
     chbStopOnError->setObjectName(QStringLiteral("chbStopOnError"));
     grid->addWidget(chbStopOnError, 4, 0, 1, 2);
 
-    btnStart = new QPushButton(N_("Начать"), gbReceipt);
-    btnStart->setObjectName(QStringLiteral("btnStart"));
-    btnStop = new QPushButton(N_("Прервать"), gbReceipt);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setEnabled(false);
+    QHBoxLayout *buttons = NewStartStopButtons(gbReceipt, btnStart, btnStop);
     connectHandler(btnStart, &QPushButton::clicked, this, &TfmTest::btnStartClick);
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmTest::btnStopClick);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnStart);
-    buttons->addWidget(btnStop);
-    buttons->addStretch(1);
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
@@ -79,8 +71,7 @@ TfmTest::TfmTest(QWidget *AOwner) : TPage(AOwner)
     layout->addWidget(gbReceipt);
     layout->addStretch(1);
 
-    Timer = new QTimer(this);
-    Timer->setInterval(300);
+    Timer = NewDisplayTimer(this);
     connect(Timer, &QTimer::timeout, this, &TfmTest::TimerTimer);
 }
 
@@ -195,11 +186,7 @@ void TfmTest::TimerTimer()
 void TfmTest::ThreadTerminated()
 {
     Timer->stop();
-    {
-        TDriver &drv = Driver();
-        auto lock = drv.Lock();
-        drv.Disconnect();
-    }
+    DisconnectAfterRun();
     btnStop->setEnabled(false);
     btnStart->setEnabled(true);
     TimerTimer();
