@@ -120,6 +120,8 @@ TKestrel::~TKestrel() = default;
 QVariant TKestrel::property(Prop p) const
 {
     QMutexLocker lock(&m_mutex);
+    if (m_core)
+        m_core->propertyRead(p);
     return m_values[int(p)];
 }
 
