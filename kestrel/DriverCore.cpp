@@ -11,6 +11,7 @@
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
+#include "kestrel/emulator/EmuPrintServer.h"
 #include "shell/common/BinUtils.h"
 
 #include <QFileInfo>
@@ -217,6 +218,17 @@ int DriverCore::execute(Op op)
         code = connect();
         if (code == rc::Ok)
             code = runDeviceOp(op, request, answer);
+        if (code == rc::Ok)
+            code = probeLink();
+        break;
+    // The interface was bound on the way here (TKestrel::execute); nothing reaches the register.
+    case Op::GetControlInterface:
+        break;
+    case Op::ServerConnect:
+    case Op::ServerDisconnect:
+    case Op::AdminUnlockPort:
+    case Op::AdminUnlockPorts:
+        code = emu::printServerOperation(m_drv, op);
         break;
     case Op::FindDevice:
         code = findDevice();
@@ -252,6 +264,21 @@ int DriverCore::execute(Op op)
     if (op == Op::ReadSerialNumber && code != rc::Ok)
         m_drv.set<QString>(Prop::SerialNumber, QString());
     finish(code, request, answer);
+    return code;
+}
+
+// A link just opened is checked as the settings ask: the short or the full status query
+// (StatusCommand 1 or otherwise) and, with CheckFMConnection, the FN's status as well. A link
+// that fails the check is dropped.
+int DriverCore::probeLink()
+{
+    QByteArray request, answer;
+    const Op status = m_drv.get<int>(Prop::StatusCommand) == 1 ? Op::GetShortECRStatus : Op::GetECRStatus;
+    int code = runDeviceOp(status, request, answer);
+    if (code == rc::Ok && m_drv.get<bool>(Prop::CheckFMConnection))
+        code = runDeviceOp(Op::FNGetStatus, request, answer);
+    if (code != rc::Ok)
+        dropLink();
     return code;
 }
 

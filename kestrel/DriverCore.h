@@ -35,6 +35,7 @@ public:
 
 private:
     int connect();
+    int probeLink();
     int ensureLink();
     int findDevice();
     void dropLink();

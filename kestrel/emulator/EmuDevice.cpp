@@ -285,11 +285,22 @@ void Device::setTableValue(int tableNo, int row, int fieldNo, const QVariant &v)
 
 void Device::resetTables() { sql("DELETE FROM table_values").exec(); }
 
+// The roll keeps its last lines only, so an endless print run stays flat. Each new line
+// drops at most the one that fell out of the tail.
+void Device::trimPaper()
+{
+    constexpr qint64 PaperTail = 20000;
+    const qint64 last = sqlite3_last_insert_rowid(db());
+    if (last > PaperTail)
+        sql("DELETE FROM paper WHERE id <= ?1").bind(1, last - PaperTail).exec();
+}
+
 void Device::print(const QString &line, int font)
 {
     Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, ?2, ?3)");
     st.bind(1, int(PaperLine::Text)).bind(2, font).bind(3, line);
     st.exec();
+    trimPaper();
 }
 
 void Device::printRaster(const QString &dots)
@@ -297,6 +308,7 @@ void Device::printRaster(const QString &dots)
     Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");
     st.bind(1, int(PaperLine::Raster)).bind(2, dots);
     st.exec();
+    trimPaper();
 }
 
 void Device::feed(int lines)
@@ -304,6 +316,7 @@ void Device::feed(int lines)
     Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");
     st.bind(1, int(PaperLine::Feed)).bind(2, QString::number(lines));
     st.exec();
+    trimPaper();
 }
 
 void Device::cut()
@@ -311,6 +324,7 @@ void Device::cut()
     Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, '')");
     st.bind(1, int(PaperLine::Cut));
     st.exec();
+    trimPaper();
 }
 
 QList<PaperLine> Device::paper()

@@ -109,6 +109,7 @@ public:
     QString takeNotice();
 
 private:
+    void trimPaper();
     // Opens the file; a damaged one is moved aside and the register starts from factory state.
     void open();
     void openFile();

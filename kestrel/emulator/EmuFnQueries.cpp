@@ -10,6 +10,9 @@ namespace {
 
 int getStatus(Call &c)
 {
+    // A register with a fiscal memory instead of an FN has nothing to answer.
+    if (const auto fnPresent = c.dev.modelParam(71); !fnPresent || !fnPresent->toBool())
+        return rc::Unsupported;
     Fn fn(c.dev);
     c.set<int>(Prop::FNLifeState, fn.s.life);
     c.set<int>(Prop::FNCurrentDocument, fn.s.currentDoc);

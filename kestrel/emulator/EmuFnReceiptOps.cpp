@@ -407,8 +407,14 @@ int closeReceipt(Call &c)
     receipt::setDrawer(dev, drawer);
     receipt::addNonClearable(dev, operation, total);
     registers::addReceipt(dev, facts);
-    lines << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber)
-          << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
+    // Table 17, row 1, field 12 chooses the requisites printed: bit 6 leaves out the FNS
+    // site, bit 14 prints the receipt and shift numbers.
+    const quint32 mask = quint32(dev.tableValue(17, 1, 12).toLongLong());
+    if (mask & (1u << 14))
+        lines << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber);
+    if (!(mask & (1u << 6)))
+        lines << QStringLiteral("САЙТ ФНС: %1").arg(dev.tableValue(18, 1, 13).toString());
+    lines << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
     receipt::printDocument(dev, lines);
     c.set<Currency>(Prop::Change, money(change));
     outputDocument(c, d);
@@ -428,6 +434,15 @@ int adminCancel(Call &c)
     if (c.dev.tableValue(2, kSysAdminRow, 1).toLongLong() != password)
         return rc::WrongPassword;
     if (!c.dev.openDocument())
+        return rc::Unsupported;
+    receipt::cancelOpen(c.dev);
+    return rc::Ok;
+}
+
+// The operator's cancel: refused when no receipt is open.
+int cancelCheck(Call &c)
+{
+    if (!receiptOpen(c.dev))
         return rc::Unsupported;
     receipt::cancelOpen(c.dev);
     return rc::Ok;
@@ -466,6 +481,7 @@ void registerFnReceiptOps(Engine &e)
     e.add(Op::CheckSubTotal, subtotal);
     e.add(Op::FNCloseCheckEx, closeReceipt);
     e.add(Op::SysAdminCancelCheck, adminCancel, {.needsPassword = false});
+    e.add(Op::CancelCheck, cancelCheck);
 }
 
 } // namespace kestrel::emu

@@ -40,6 +40,7 @@ void registerMarkingOps(Engine &e);
 void registerRegisterOps(Engine &e);
 void registerWareOps(Engine &e);
 void registerTableIOOps(Engine &e);
+void registerDrawerOps(Engine &e);
 void registerFnNotifyOps(Engine &e);
 void registerFnArchiveOps(Engine &e);
 void registerFnDocReadOps(Engine &e);
@@ -84,6 +85,7 @@ void registerAllModules(Engine &e)
     registerRegisterOps(e); // wraps the FN's FNCountersSync
     registerWareOps(e);
     registerTableIOOps(e);
+    registerDrawerOps(e);
     registerFnNotifyOps(e);
     registerFnArchiveOps(e);
     registerFnDocReadOps(e); // wraps the FN's document text: after registerFnDocumentOps

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -75,6 +77,8 @@ QString portLockFileName(int comNumber)
 int portOperation(TKestrel &drv, kestrel::Op op)
 {
     const int com = drv.get<int>(Prop::ComNumber);
+    if (!validComNumber(com))
+        return rc::BadParams;
     if (drv.get<int>(Prop::ConnectionType) != 0)
         return rc::Ok; // nothing to lock on a network link
     if (op == kestrel::Op::UnlockPort) {
@@ -124,6 +128,33 @@ void releaseAllPorts()
     QMutexLocker lock(&l.mutex);
     l.owners.clear();
     l.files.clear();
+}
+
+void breakPortLock(int comNumber)
+{
+    PortLocks &l = locks();
+    QMutexLocker lock(&l.mutex);
+    l.owners.remove(comNumber);
+    l.files.remove(comNumber); // our own lock file goes with its QLockFile
+    const QString name = portLockFileName(comNumber);
+    if (!name.isEmpty())
+        QFile::remove(name); // another process's
+}
+
+void breakAllPortLocks()
+{
+    PortLocks &l = locks();
+    QMutexLocker lock(&l.mutex);
+    l.owners.clear();
+    l.files.clear();
+    // The other processes' lock files of these registers (only this user's folder is seen).
+    const QFileInfo any(portLockFileName(1));
+    if (any.fileName().isEmpty())
+        return;
+    const QString prefix = any.fileName().section(QLatin1Char('-'), 0, 0) + QStringLiteral("-COM");
+    QDir folder(any.path());
+    for (const QString &name : folder.entryList({prefix + QStringLiteral("*.lock")}, QDir::Files))
+        folder.remove(name);
 }
 
 bool announce(const QString &serial, const QString &ip, int tcpPort, quint16 udpPort)

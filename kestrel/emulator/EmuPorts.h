@@ -24,6 +24,13 @@ int portOperation(TKestrel &drv, kestrel::Op op);
 void releasePorts(const TKestrel *drv);
 // Releases every port (a test's fresh start).
 void releaseAllPorts();
+// The administrator's unlock: the port's lock goes whoever holds it, an object of this
+// process or another process of this user (its lock file is removed).
+void breakPortLock(int comNumber);
+// The same for every port of these registers.
+void breakAllPortLocks();
+// COM numbers the driver knows: 1 to 256.
+inline bool validComNumber(int comNumber) { return comNumber >= 1 && comNumber <= 256; }
 // The lock file that shares a port of these registers between processes (QLockFile), in the
 // user's private runtime folder; empty when there is no such folder.
 QString portLockFileName(int comNumber);

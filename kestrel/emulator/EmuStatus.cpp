@@ -181,7 +181,10 @@ int readErrorDescription(Call &c)
 {
     const int code = c.getInt(Prop::ErrorCode);
     c.note("Code", code);
-    c.put8(quint8(code & 0xFF));
+    // The command carries the code in one byte.
+    if (code < 0 || code > 255)
+        return rc::BadParams;
+    c.put8(quint8(code));
     c.set<QString>(Prop::ErrorDescription, errorDescription(code));
     return rc::Ok;
 }

@@ -21,15 +21,6 @@ namespace {
 
 constexpr int TcpSocketInterface = 128;
 
-QSpinBox *NewSpin(QWidget *Parent, const char *Name, int Value)
-{
-    auto *spin = new QSpinBox(Parent);
-    spin->setObjectName(QString::fromLatin1(Name));
-    spin->setRange(INT_MIN, INT_MAX);
-    spin->setValue(Value);
-    return spin;
-}
-
 } // namespace
 
 TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)

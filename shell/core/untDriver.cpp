@@ -2,6 +2,7 @@
 
 #include "shell/common/BinUtils.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/UserError.h"
 
 #include <QLocale>
@@ -323,6 +324,9 @@ void FreeDriver()
         QMutexLocker lock(&g_driverMutex);
         if (DriverWorkerCount() > 0)
             throw UserError(GetRes("Драйвер используется фоновой операцией. Остановите её и повторите."));
+        // A page loop holds on to the object between its calls while it processes messages.
+        if (TLongLoop::Running())
+            throw UserError(GetRes("Драйвер используется длительной операцией страницы. Остановите её и повторите."));
         // The lock would be released on a freed object.
         if (TDriverLockMark::Held())
             throw UserError(GetRes("Драйвер занят текущей операцией и не может быть освобождён"));

@@ -142,6 +142,6 @@ private:
 TDriver &Driver();
 bool DriverExists();
 // Frees the object; the next Driver() creates a new one. Refused with UserError while a
-// TDriverThread exists that has not ended (DriverWorkerCount), or while the calling thread
-// holds the driver's lock (inside a page request, for one).
+// TDriverThread exists that has not ended (DriverWorkerCount), while a page's TLongLoop
+// runs, or while the calling thread holds the driver's lock (inside a page request, for one).
 void FreeDriver();

@@ -46,6 +46,12 @@
 #include "pages/service/fmuFirmwareUpdate.h"
 #include "pages/service/fmuFullStatus.h"
 #include "pages/service/fmuCashTotalizer.h"
+#include "pages/service/fmuCashDrawer.h"
+#include "pages/service/fmuConnectionTest.h"
+#include "pages/service/fmuKelvory.h"
+#include "pages/service/fmuPrintCheckAttributeParams.h"
+#include "pages/service/fmuPrintServer.h"
+#include "pages/service/fmuTest.h"
 #include "pages/service/fmuLoader.h"
 #include "pages/service/fmuNonClearableSumm.h"
 #include "pages/service/fmuTable.h"
@@ -114,6 +120,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWares>(Group);
     AddTabItem<TfmLoader>(Group);
     AddTabItem<TfmNonClearableSumm>(Group);
+    AddTabItem<TfmPrintCheckAttributeParams>(Group);
     AddTabItem<TfmMinimizeEF>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
     AddTabItem<TfmFirmwareUpdate>(Group);
@@ -121,6 +128,7 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
     AddTabItem<TfmReadDump>(Group);
+    AddTabItem<TfmCashDrawer>(Group);
     AddTabItem<TfmSDCard>(Group);
     AddTabItem<TfmTaxOfficer>(Group);
     AddTabItem<TfmTaxOfficer2>(Group);
@@ -131,12 +139,16 @@ void TfmMain::CreatePages()
     AddTabItem<TfmDBSession>(Group);
     Group = AddTabbedPage(GetRes("Прочее"));
     AddTabItem<TfmExtendedService>(Group);
+    AddTabItem<TfmConnectionTest>(Group);
     AddTabItem<TfmLogicDevice>(Group);
     AddTabItem<TfmFindDevice>(Group);
+    AddTabItem<TfmPrintServer>(Group);
     AddTabItem<TfmCashControl>(Group);
     AddTabItem<TfmPresenter>(Group);
     AddTabItem<TfmIBMPrinter>(Group);
     AddTabItem<TfmCommand>(Group);
+    AddTabItem<TfmKelvory>(Group);
+    AddTabItem<TfmTest>(Group);
     AddTabItem<TfmConnection>(Group);
     Group = AddTabbedPage(QStringLiteral("Tolvar"));
     AddTabItem<TfmTolvar>(Group);

@@ -173,7 +173,8 @@ private Q_SLOTS:
         // LockPort opens an emulated port at any rate.
         const bool machine = description != rc::text(rc::NoLink);
         for (const Op op : {Op::Connect, Op::GetShortECRStatus, Op::LockPort}) {
-            if (op == Op::LockPort && !machine)
+            // COM numbers above 256 are no port at all: LockPort refuses them as bad parameters.
+            if (op == Op::LockPort && (!machine || com > 256))
                 continue;
             QVERIFY2(drv.execute(op) == rc::NoLink, opInfo(op).name);
             const QString text = drv.ResultCodeDescription;

@@ -1,0 +1,66 @@
+#include "pages/service/StressRun.h"
+
+#include "shell/core/LangUtils.h"
+#include "shell/core/untDriver.h"
+#include "shell/forms/untRequest.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+
+TStressRun::~TStressRun()
+{
+    Stop();
+    FThread.reset();
+}
+
+void TStressRun::Start(std::function<void()> Body, std::function<void()> OnEnd)
+{
+    FThread.reset(); // the end call ran already, so the worker has ended or is about to
+    FStopFlag.store(false);
+    // The page outlives the worker: destroying the page waits for it (the destructor above),
+    // and Qt drops calls queued to an object that is gone.
+    QWidget *page = FPage;
+    FThread.reset(TDriverThread::CreateThread([Body = std::move(Body), OnEnd = std::move(OnEnd), page](TNotifyThread *) {
+        std::exception_ptr error;
+        try {
+            Body();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(page, [page, error, OnEnd] {
+            if (error)
+                HandleException(page, error);
+            RunHandler(page, OnEnd);
+        }, Qt::QueuedConnection);
+    }));
+    FThread->start();
+}
+
+QHBoxLayout *NewStartStopButtons(QWidget *Parent, QPushButton *&Start, QPushButton *&Stop)
+{
+    Start = new QPushButton(N_("Начать"), Parent);
+    Start->setObjectName(QStringLiteral("btnStart"));
+    Stop = new QPushButton(N_("Прервать"), Parent);
+    Stop->setObjectName(QStringLiteral("btnStop"));
+    Stop->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Start);
+    buttons->addWidget(Stop);
+    buttons->addStretch(1);
+    return buttons;
+}
+
+QTimer *NewDisplayTimer(QObject *Owner)
+{
+    auto *timer = new QTimer(Owner);
+    timer->setInterval(300);
+    return timer;
+}
+
+void DisconnectAfterRun()
+{
+    TDriver &drv = Driver();
+    auto lock = drv.Lock();
+    drv.Disconnect();
+}
