@@ -36,6 +36,7 @@ void registerMarkingOps(Engine &e);
 void registerRegisterOps(Engine &e);
 void registerWareOps(Engine &e);
 void registerTableIOOps(Engine &e);
+void registerLegacyReceiptOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -67,6 +68,7 @@ void registerAllModules(Engine &e)
     registerRegisterOps(e); // wraps the FN's FNCountersSync
     registerWareOps(e);
     registerTableIOOps(e);
+    registerLegacyReceiptOps(e); // wraps the FN's OpenCheck
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);
