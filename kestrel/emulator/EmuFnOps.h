@@ -44,6 +44,8 @@ Document openShift(Fn &fn);
 // The archive holds a limited number of documents (a device setting, "fn.capacity"; 0 no
 // limit), as a real FN does: once full it refuses new shifts and receipts.
 constexpr qint64 DefaultCapacity = 250000;
+// Documents the FN has stored (kept by finish, so no count over the archive).
+inline const QString KeyArchivedCount = QStringLiteral("fn.archived");
 bool archiveFull(const Fn &fn);
 void setArchiveCapacity(Device &dev, qint64 documents);
 

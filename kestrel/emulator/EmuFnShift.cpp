@@ -28,7 +28,7 @@ const QString KeyCapacity = QStringLiteral("fn.capacity");
 bool archiveFull(const Fn &fn)
 {
     const qint64 capacity = fn.dev.value(KeyCapacity, DefaultCapacity).toLongLong();
-    return capacity > 0 && qint64(fn.s.lastDocNumber) >= capacity;
+    return capacity > 0 && fn.dev.value(KeyArchivedCount, 0).toLongLong() >= capacity;
 }
 
 void setArchiveCapacity(Device &dev, qint64 documents) { dev.setValue(KeyCapacity, documents); }

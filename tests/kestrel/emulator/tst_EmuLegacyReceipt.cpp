@@ -261,8 +261,10 @@ private Q_SLOTS:
     // keeps only its newest lines.
     void boundedArchiveAndPaper()
     {
-        const quint32 last = fiscal::state().lastDocNumber;
-        Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { fiscal::setArchiveCapacity(dev, last + 1); });
+        // Room for one more document: the closing receipt.
+        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 1);
+        });
         QCOMPARE(sell(&TKestrel::Sale, 1, 1), 0);
         QCOMPARE(close(&TKestrel::CloseCheck, 1), 0);
         QCOMPARE(sell(&TKestrel::Sale, 1, 1), int(fiscal::FnResourceExhausted));

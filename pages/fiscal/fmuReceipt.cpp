@@ -1,0 +1,457 @@
+#include "pages/fiscal/fmuReceipt.h"
+
+#include "pages/fiscal/CodedItems.h"
+#include "pages/fiscal/FormSheet.h"
+#include "pages/fiscal/core/FNUtils.h"
+#include "pages/fiscal/fmuExPayments.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
+#include "shell/forms/PageControl.h"
+#include "shell/forms/untRequest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// A list whose items carry their code; the code, not the position, is what is sent.
+void AddCodes(QComboBox *Box, std::initializer_list<std::pair<const char *, int>> Items)
+{
+    for (const auto &[text, code] : Items)
+        Box->addItem(GetRes(text), code);
+}
+
+// The drop-down list is as wide as its widest item.
+class TWideComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        int width = 0;
+        for (int i = 0; i < count(); ++i)
+            width = qMax(width, view()->fontMetrics().horizontalAdvance(itemText(i)));
+        view()->setMinimumWidth(width + 10);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
+{
+    setObjectName(QStringLiteral("fmReceipt"));
+    setWindowTitle(QStringLiteral("Регистрация (устаревш.)"));
+    setMinimumWidth(551);
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto makeEdit = [this](const char *name, const QString &text, int maxLength) {
+        auto *e = new QLineEdit(text, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(maxLength);
+        e->setMinimumWidth(50);
+        return e;
+    };
+    auto makeOutput = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+        e->setMinimumWidth(50);
+        return e;
+    };
+    auto makeSpin = [this](const char *name, int value) {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        s->setValue(value);
+        return s;
+    };
+    auto makeCombo = [this](const char *name) {
+        auto *c = new TWideComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(4);
+        return c;
+    };
+    // "label: control" pairs, Columns pairs a row.
+    auto place = [this](QGridLayout *Grid, int &Cell, int Columns, QWidget *Control, const char *Label) {
+        const int row = Cell / Columns;
+        const int col = (Cell % Columns) * 2;
+        if (Label) {
+            auto *label = new QLabel(GetRes(Label), this);
+            label->setBuddy(Control);
+            Grid->addWidget(label, row, col);
+        }
+        Grid->addWidget(Control, row, col + 1);
+        ++Cell;
+    };
+
+    // Item.
+    edtPrice = makeEdit("edtPrice", QStringLiteral("100"), 16);
+    seDepartment = makeSpin("seDepartment", 1);
+    cbCheckType = makeCombo("cbCheckType");
+    AddCodes(cbCheckType, {{"Продажа", 0}, {"Покупка", 1}, {"Возврат продажи", 2}, {"Возврат покупки", 3}});
+    for (int i = 0; i < 4; ++i) {
+        cbTaxes[i] = makeCombo(QStringLiteral("cbTax%1").arg(i + 1).toLatin1().constData());
+        cbTaxes[i]->addItem(GetRes("нет"));
+        for (int g = 1; g <= 6; ++g)
+            cbTaxes[i]->addItem(Translate("%1 группа").arg(g));
+    }
+    edtQuantity = makeEdit("edtQuantity", QStringLiteral("1"), 25);
+    edtName = makeEdit("edtName", QStringLiteral("Булка"), 4096);
+    edtName->setFont(fixed);
+    edtWareCode = makeSpin("edtWareCode", 1);
+    cbUseWareCode = new QCheckBox(GetRes("Исп. код товара"), this);
+    cbUseWareCode->setObjectName(QStringLiteral("cbUseWareCode"));
+
+    // Closing.
+    for (int i = 0; i < 4; ++i)
+        edtSumms[i] = makeEdit(QStringLiteral("edtSumm%1").arg(i + 1).toLatin1().constData(), QStringLiteral("0"), 16);
+    edtDiscountOnCheck = makeEdit("edtDiscountOnCheck", QStringLiteral("0"), 100);
+    edtStringForPrint = makeEdit("edtStringForPrint", QStringLiteral("Строка для печати"), 4096);
+    edtStringForPrint->setFont(fixed);
+    edtDiscountValue = makeEdit("edtDiscountValue", QStringLiteral("0"), 25);
+    edtChargeValue = makeEdit("edtChargeValue", QStringLiteral("0"), 25);
+
+    // Other.
+    cbNumber = makeCombo("cbNumber");
+    cbNumber->addItems({GetRes("без номера"), GetRes("№ ТРК"), GetRes("№ счета")});
+    seNumber = makeSpin("seNumber", 1);
+    edtBarcode = makeEdit("edtBarcode", QStringLiteral("0"), 32767);
+    cbOperationType = makeCombo("cbOperationType");
+    AddCodes(cbOperationType, {{"Продажа", 0},
+                               {"Покупка", 1},
+                               {"Возврат продажи", 2},
+                               {"Возврат покупки", 3},
+                               {"Сторно продажи", 16},
+                               {"Сторно покупки", 17},
+                               {"Сторно возврата продажи", 18},
+                               {"Сторно возврата покупки", 19}});
+    seExciseCode = makeSpin("seExciseCode", 1);
+
+    // Outputs, below the tabs.
+    edtCheckSubTotal = makeOutput("edtCheckSubTotal");
+    edtChange = makeOutput("edtChange");
+    edtKPKStr = makeOutput("edtKPKStr");
+
+    Groups = new TPageControl(this);
+    Groups->setObjectName(QStringLiteral("pgcGroups"));
+    QGridLayout *itemGrid = AddFormSheet(Groups, N_("Позиция"), 2);
+    itemGrid->setColumnStretch(1, 1);
+    itemGrid->setColumnStretch(3, 1);
+    int cell = 0;
+    place(itemGrid, cell, 2, edtPrice, "Цена:");
+    place(itemGrid, cell, 2, edtQuantity, "Кол-во:");
+    place(itemGrid, cell, 2, seDepartment, "Отдел:");
+    place(itemGrid, cell, 2, cbCheckType, "Тип:");
+    static const char *const taxLabels[4] = {"Налог1:", "Налог2:", "Налог3:", "Налог4:"};
+    for (int i = 0; i < 4; ++i)
+        place(itemGrid, cell, 2, cbTaxes[i], taxLabels[i]);
+    place(itemGrid, cell, 2, edtWareCode, "Код товара:");
+    itemGrid->addWidget(cbUseWareCode, cell / 2, 2, 1, 2);
+    cell += 2 - cell % 2;
+    auto *nameLabel = new QLabel(GetRes("Название:"), this);
+    nameLabel->setBuddy(edtName);
+    itemGrid->addWidget(nameLabel, cell / 2, 0);
+    itemGrid->addWidget(edtName, cell / 2, 1, 1, 3);
+
+    QGridLayout *closeGrid = AddFormSheet(Groups, N_("Закрытие чека"), 2);
+    closeGrid->setColumnStretch(1, 1);
+    closeGrid->setColumnStretch(3, 1);
+    cell = 0;
+    static const char *const summLabels[4] = {"Сумма1:", "Сумма2:", "Сумма3:", "Сумма4:"};
+    for (int i = 0; i < 4; ++i)
+        place(closeGrid, cell, 2, edtSumms[i], summLabels[i]);
+    place(closeGrid, cell, 2, edtDiscountOnCheck, "Скидка на чек,%");
+    cell += 1;
+    place(closeGrid, cell, 2, edtDiscountValue, "Абс. скидка (Бел.):");
+    place(closeGrid, cell, 2, edtChargeValue, "Абс. надбавка (Бел.):");
+    auto *textLabel = new QLabel(GetRes("Строка:"), this);
+    textLabel->setBuddy(edtStringForPrint);
+    closeGrid->addWidget(textLabel, cell / 2, 0);
+    closeGrid->addWidget(edtStringForPrint, cell / 2, 1, 1, 3);
+
+    QGridLayout *otherGrid = AddFormSheet(Groups, N_("Акциз и номер"), 2);
+    otherGrid->setColumnStretch(1, 1);
+    otherGrid->setColumnStretch(3, 1);
+    cell = 0;
+    place(otherGrid, cell, 2, cbOperationType, "Операция:");
+    place(otherGrid, cell, 2, seExciseCode, "Акциз:");
+    place(otherGrid, cell, 2, edtBarcode, "Штрихкод:");
+    cell += 1;
+    place(otherGrid, cell, 2, cbNumber, "Исп. номер:");
+    place(otherGrid, cell, 2, seNumber, "Номер:");
+
+    auto *outputs = new QGridLayout;
+    cell = 0;
+    place(outputs, cell, 3, edtCheckSubTotal, "Подытог:");
+    place(outputs, cell, 3, edtChange, "Сдача");
+    place(outputs, cell, 3, edtKPKStr, "КПК:");
+    for (int c : {1, 3, 5})
+        outputs->setColumnStretch(c, 1);
+
+    // The buttons in two close columns keep within the window's height.
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(1);
+    int count = 0;
+    auto addButton = [&](const char *name, const char *caption, void (TfmReceipt::*handler)(), bool request = true) {
+        auto *btn = new QPushButton(GetRes(caption), this);
+        btn->setObjectName(QString::fromLatin1(name));
+        if (request)
+            connectRequest(btn, this, handler);
+        else
+            connectHandler(btn, &QPushButton::clicked, this, handler);
+        buttons->addWidget(btn, count % 14, count / 14);
+        ++count;
+        return btn;
+    };
+    addButton("btnSale", "Продажа", &TfmReceipt::btnSaleClick);
+    addButton("btnBuy", "Покупка", &TfmReceipt::btnBuyClick);
+    addButton("btnReturnSale", "Возврат продажи", &TfmReceipt::btnReturnSaleClick);
+    addButton("btnReturnBuy", "Возврат покупки", &TfmReceipt::btnReturnBuyClick);
+    btnStorno = addButton("btnStorno", "Сторно", &TfmReceipt::btnStornoClick);
+    addButton("btnSaleEx", "Продажа (Точно)", &TfmReceipt::btnSaleExClick);
+    addButton("btnCharge", "Надбавка", &TfmReceipt::btnChargeClick);
+    btnStornoCharge = addButton("btnStornoCharge", "Сторно надбавки", &TfmReceipt::btnStornoChargeClick);
+    addButton("btnDiscount", "Скидка", &TfmReceipt::btnDiscountClick);
+    btnStornoDiscount = addButton("btnStornoDiscount", "Сторно скидки", &TfmReceipt::btnStornoDiscountClick);
+    addButton("btnCheckSubTotal", "Подытог чека", &TfmReceipt::btnCheckSubTotalClick);
+    addButton("btnCashIncome", "Внесение", &TfmReceipt::btnCashIncomeClick);
+    addButton("btnCashOutcome", "Выплата", &TfmReceipt::btnCashOutcomeClick);
+    addButton("btnOpenCheck", "Открыть чек", &TfmReceipt::btnOpenCheckClick);
+    addButton("btnCloseCheck", "Закрыть чек", &TfmReceipt::btnCloseCheckClick);
+    addButton("btnCloseCheckWithKPK", "Закр. чека c КПК", &TfmReceipt::btnCloseCheckWithKPKClick);
+    addButton("btnCloseCheckEx", "Закрыть чек расш.", &TfmReceipt::btnCloseCheckExClick);
+    addButton("btnSumm", "Сумма5 – Сумма16...", &TfmReceipt::btnSummExClick, false);
+    addButton("btnCloseCheckBel", "Закрыть чек Бел.", &TfmReceipt::btnCloseCheckBelClick);
+    addButton("btnRepeatDocument", "Печать копии чека", &TfmReceipt::btnRepeatDocumentClick);
+    btnCancelCheck = addButton("btnCancelCheck", "Аннулировать", &TfmReceipt::btnCancelCheckClick);
+    addButton("btnSysAdminCancelCheck", "Адм. отмена чека", &TfmReceipt::btnSysAdminCancelCheckClick);
+    addButton("btnBeep", "Гудок", &TfmReceipt::btnBeepClick);
+    addButton("btnExcisableOperation", "Подакцизн. операция", &TfmReceipt::btnExcisableOperationClick);
+    addButton("btnContinuePrint", "Продолжить печать", &TfmReceipt::btnContinuePrintClick);
+    buttons->setRowStretch(14, 1);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(Groups, 1);
+    left->addLayout(outputs);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+
+    connect(cbNumber, &QComboBox::currentIndexChanged, this, &TfmReceipt::UpdateNumber);
+    UpdateNumber();
+}
+
+void TfmReceipt::UpdateNumber() { EnableEdtControl(seNumber, cbNumber->currentIndex() > 0); }
+
+void TfmReceipt::UpdatePage()
+{
+    if (!DriverExists())
+        return;
+    TDriver &drv = Driver();
+    if (drv.ModelIndex == 0)
+        return;
+    drv.ModelParamNumber = 31;
+    if (drv.ReadModelParamValue() != 0)
+        return;
+    // The device's own numbering: with 3 the storno operations are corrections.
+    const bool correction = StrToInt(drv.ModelParamValue.value().toString()) == 3;
+    btnStorno->setText(GetRes(correction ? "Коррекция" : "Сторно"));
+    btnStornoCharge->setText(GetRes(correction ? "Коррекция надбавки" : "Сторно надбавки"));
+    btnStornoDiscount->setText(GetRes(correction ? "Коррекция скидки" : "Сторно скидки"));
+    btnCancelCheck->setText(GetRes(correction ? "Отменить чек" : "Аннулировать"));
+}
+
+void TfmReceipt::SetParams()
+{
+    TDriver &drv = Driver();
+    CheckIntStr(edtQuantity->text(), Translate("Количество"));
+    drv.Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
+    drv.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
+    drv.Quantity = StrToFloat(edtQuantity->text());
+    drv.Department = seDepartment->value();
+    SetTaxes();
+    drv.UseWareCode = cbUseWareCode->isChecked();
+    drv.WareCode = edtWareCode->value();
+    drv.Connect();
+    drv.StringForPrinting = edtName->text();
+}
+
+void TfmReceipt::SetTaxes()
+{
+    TDriver &drv = Driver();
+    KestrelProperty<int> *taxes[4] = {&drv.Tax1, &drv.Tax2, &drv.Tax3, &drv.Tax4};
+    for (int i = 0; i < 4; ++i)
+        *taxes[i] = cbTaxes[i]->currentIndex();
+}
+
+void TfmReceipt::SetPaymentSumms()
+{
+    TDriver &drv = Driver();
+    for (int i = 1; i <= 4; ++i)
+        drv.Summ(i) = GetSumm(edtSumms[i - 1]->text(), QStringLiteral("Summ%1").arg(i));
+}
+
+void TfmReceipt::ItemOperation(int (TKestrel::*Operation)())
+{
+    SetParams();
+    (Driver().*Operation)();
+}
+
+void TfmReceipt::btnSaleClick() { ItemOperation(&TKestrel::Sale); }
+void TfmReceipt::btnBuyClick() { ItemOperation(&TKestrel::Buy); }
+void TfmReceipt::btnReturnSaleClick() { ItemOperation(&TKestrel::ReturnSale); }
+void TfmReceipt::btnReturnBuyClick() { ItemOperation(&TKestrel::ReturnBuy); }
+void TfmReceipt::btnStornoClick() { ItemOperation(&TKestrel::Storno); }
+void TfmReceipt::btnSaleExClick() { ItemOperation(&TKestrel::SaleEx); }
+void TfmReceipt::btnChargeClick() { ItemOperation(&TKestrel::Charge); }
+void TfmReceipt::btnStornoChargeClick() { ItemOperation(&TKestrel::StornoCharge); }
+void TfmReceipt::btnDiscountClick() { ItemOperation(&TKestrel::Discount); }
+void TfmReceipt::btnStornoDiscountClick() { ItemOperation(&TKestrel::StornoDiscount); }
+
+void TfmReceipt::btnCheckSubTotalClick()
+{
+    TDriver &drv = Driver();
+    if (drv.CheckSubTotal() == 0)
+        edtCheckSubTotal->setText(drv.AmountToStr(drv.Summ1));
+    else
+        edtCheckSubTotal->clear();
+}
+
+void TfmReceipt::btnCashIncomeClick()
+{
+    CheckIntStr(edtSumms[0]->text(), Translate("Сумма 1"));
+    Driver().Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
+    Driver().CashIncome();
+}
+
+void TfmReceipt::btnCashOutcomeClick()
+{
+    CheckIntStr(edtSumms[0]->text(), Translate("Сумма 1"));
+    Driver().Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
+    Driver().CashOutcome();
+}
+
+void TfmReceipt::btnOpenCheckClick()
+{
+    Driver().CheckType = CodeOf(cbCheckType);
+    Driver().OpenCheck();
+}
+
+void TfmReceipt::ShowChange(int ResultCode)
+{
+    if (ResultCode == 0)
+        edtChange->setText(Driver().AmountToStr(Driver().Change));
+    else
+        edtChange->clear();
+}
+
+void TfmReceipt::btnCloseCheckClick()
+{
+    TDriver &drv = Driver();
+    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
+    SetPaymentSumms();
+    SetTaxes();
+    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.StringForPrinting = edtStringForPrint->text();
+    ShowChange(drv.CloseCheck());
+}
+
+void TfmReceipt::btnCloseCheckWithKPKClick()
+{
+    TDriver &drv = Driver();
+    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
+    SetPaymentSumms();
+    SetTaxes();
+    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.StringForPrinting = edtStringForPrint->text();
+    const int code = drv.CloseCheckWithKPK();
+    ShowChange(code);
+    if (code == 0)
+        edtKPKStr->setText(drv.KPKStr);
+    else
+        edtKPKStr->clear();
+}
+
+void TfmReceipt::UpdateExPayments()
+{
+    TfmExPayments2 *dialog = fmExPayments2();
+    for (int i = TfmExPayments2::First; i <= TfmExPayments2::Last; ++i)
+        FSumm[size_t(i - TfmExPayments2::First)] = dialog->Summ(i);
+}
+
+void TfmReceipt::btnCloseCheckExClick()
+{
+    TDriver &drv = Driver();
+    UpdateExPayments();
+    for (int i = 1; i <= 4; ++i)
+        CheckIntStr(edtSumms[i - 1]->text(), Translate("Сумма %1").arg(i));
+    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
+    SetPaymentSumms();
+    for (int i = TfmExPayments2::First; i <= TfmExPayments2::Last; ++i)
+        drv.Summ(i) = FSumm[size_t(i - TfmExPayments2::First)];
+    SetTaxes();
+    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.StringForPrinting = edtStringForPrint->text();
+    ShowChange(drv.CloseCheckEx());
+}
+
+void TfmReceipt::btnCloseCheckBelClick()
+{
+    TDriver &drv = Driver();
+    for (int i = 1; i <= 4; ++i)
+        CheckIntStr(edtSumms[i - 1]->text(), Translate("Сумма %1").arg(i));
+    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
+    SetPaymentSumms();
+    drv.DiscountValue = GetSumm(edtDiscountValue->text(), QStringLiteral("DiscountValue"));
+    drv.ChargeValue = GetSumm(edtChargeValue->text(), QStringLiteral("ChargeValue"));
+    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    ShowChange(drv.CloseCheckBel());
+}
+
+void TfmReceipt::btnRepeatDocumentClick() { Driver().RepeatDocument(); }
+
+void TfmReceipt::btnCancelCheckClick()
+{
+    Driver().CancelCheck();
+    Driver().OperationBlockFirstString = 0;
+}
+
+void TfmReceipt::btnSysAdminCancelCheckClick()
+{
+    Driver().SysAdminCancelCheck();
+    Driver().OperationBlockFirstString = 0;
+}
+
+void TfmReceipt::btnBeepClick() { Driver().Beep(); }
+
+void TfmReceipt::btnExcisableOperationClick()
+{
+    TDriver &drv = Driver();
+    CheckIntStr(edtPrice->text(), Translate("Цена"));
+    drv.OperationType = CodeOf(cbOperationType);
+    drv.ExciseCode = seExciseCode->value();
+    drv.Department = seDepartment->value();
+    drv.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
+    SetTaxes();
+    drv.StringForPrinting = edtStringForPrint->text();
+    drv.BarCode = edtBarcode->text();
+    drv.ExcisableOperation();
+}
+
+void TfmReceipt::btnContinuePrintClick() { Driver().ContinuePrint(); }
+
+void TfmReceipt::btnSummExClick() { fmExPayments2()->exec(); }
