@@ -58,7 +58,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         auto *e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(maxLength);
-        e->setMinimumWidth(50);
+        e->setMinimumWidth(40);
         return e;
     };
     auto makeOutput = [this](const char *name) {
@@ -74,6 +74,8 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         s->setValue(value);
+        // The range's widest number must not set the page's width.
+        s->setMinimumWidth(50);
         return s;
     };
     auto makeCombo = [this](const char *name) {
@@ -146,9 +148,11 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
 
     Groups = new TPageControl(this);
     Groups->setObjectName(QStringLiteral("pgcGroups"));
+    // Two fields a row, the texts a row of their own.
     QGridLayout *itemGrid = AddFormSheet(Groups, N_("Позиция"), 2);
     itemGrid->setColumnStretch(1, 1);
     itemGrid->setColumnStretch(3, 1);
+    itemGrid->setHorizontalSpacing(4);
     int cell = 0;
     place(itemGrid, cell, 2, edtPrice, "Цена:");
     place(itemGrid, cell, 2, edtQuantity, "Кол-во:");
@@ -159,7 +163,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         place(itemGrid, cell, 2, cbTaxes[i], taxLabels[i]);
     place(itemGrid, cell, 2, edtWareCode, "Код товара:");
     itemGrid->addWidget(cbUseWareCode, cell / 2, 2, 1, 2);
-    cell += 2 - cell % 2;
+    cell += 1;
     auto *nameLabel = new QLabel(GetRes("Название:"), this);
     nameLabel->setBuddy(edtName);
     itemGrid->addWidget(nameLabel, cell / 2, 0);
@@ -168,6 +172,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     QGridLayout *closeGrid = AddFormSheet(Groups, N_("Закрытие чека"), 2);
     closeGrid->setColumnStretch(1, 1);
     closeGrid->setColumnStretch(3, 1);
+    closeGrid->setHorizontalSpacing(4);
     cell = 0;
     static const char *const summLabels[4] = {"Сумма1:", "Сумма2:", "Сумма3:", "Сумма4:"};
     for (int i = 0; i < 4; ++i)
@@ -175,7 +180,9 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     place(closeGrid, cell, 2, edtDiscountOnCheck, "Скидка на чек,%");
     cell += 1;
     place(closeGrid, cell, 2, edtDiscountValue, "Абс. скидка (Бел.):");
+    cell += 1;
     place(closeGrid, cell, 2, edtChargeValue, "Абс. надбавка (Бел.):");
+    cell += 1;
     auto *textLabel = new QLabel(GetRes("Строка:"), this);
     textLabel->setBuddy(edtStringForPrint);
     closeGrid->addWidget(textLabel, cell / 2, 0);
@@ -183,22 +190,19 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
 
     QGridLayout *otherGrid = AddFormSheet(Groups, N_("Акциз и номер"), 2);
     otherGrid->setColumnStretch(1, 1);
-    otherGrid->setColumnStretch(3, 1);
     cell = 0;
-    place(otherGrid, cell, 2, cbOperationType, "Операция:");
-    place(otherGrid, cell, 2, seExciseCode, "Акциз:");
-    place(otherGrid, cell, 2, edtBarcode, "Штрихкод:");
-    cell += 1;
-    place(otherGrid, cell, 2, cbNumber, "Исп. номер:");
-    place(otherGrid, cell, 2, seNumber, "Номер:");
+    place(otherGrid, cell, 1, cbOperationType, "Операция:");
+    place(otherGrid, cell, 1, seExciseCode, "Акциз:");
+    place(otherGrid, cell, 1, edtBarcode, "Штрихкод:");
+    place(otherGrid, cell, 1, cbNumber, "Исп. номер:");
+    place(otherGrid, cell, 1, seNumber, "Номер:");
 
     auto *outputs = new QGridLayout;
     cell = 0;
-    place(outputs, cell, 3, edtCheckSubTotal, "Подытог:");
-    place(outputs, cell, 3, edtChange, "Сдача");
-    place(outputs, cell, 3, edtKPKStr, "КПК:");
-    for (int c : {1, 3, 5})
-        outputs->setColumnStretch(c, 1);
+    place(outputs, cell, 1, edtCheckSubTotal, "Подытог:");
+    place(outputs, cell, 1, edtChange, "Сдача");
+    place(outputs, cell, 1, edtKPKStr, "КПК:");
+    outputs->setColumnStretch(1, 1);
 
     // The buttons in two close columns keep within the window's height.
     auto *buttons = new QGridLayout;
