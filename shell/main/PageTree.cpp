@@ -23,6 +23,8 @@
 #include "pages/fiscal/fmuFNOperation.h"
 #include "pages/fiscal/fmuFNTag.h"
 #include "pages/fiscal/fmuReceipt.h"
+#include "pages/fiscal/fmuTestMultiReceipt.h"
+#include "pages/fiscal/fmuTestReceipt.h"
 #include "pages/service/fmuAuthKey.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
@@ -63,6 +65,8 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
     AddTabItem<TfmReceipt>(Group);
+    AddTabItem<TfmTestReceipt>(Group);
+    AddTabItem<TfmTestMultiReceipt>(Group);
     Group = AddTabbedPage(GetRes("Отчеты"));
     AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));

@@ -2,6 +2,8 @@
 
 #include "kestrel/TKestrel.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 
 int GetCycleValue(int Counter, int Limit)
@@ -59,4 +61,22 @@ int CallRetried(const std::function<int()> &Operation, std::initializer_list<int
         code = Operation();
     }
     return code;
+}
+
+TRetryClock GuiRetryClock()
+{
+    TRetryClock clock;
+    clock.Ticks = [] {
+        static QElapsedTimer timer;
+        if (!timer.isValid())
+            timer.start();
+        return timer.elapsed();
+    };
+    clock.Wait = [](int Ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() <= Ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, qMax(1, Ms - int(timer.elapsed())));
+    };
+    return clock;
 }

@@ -80,5 +80,7 @@ struct TRetryClock
     int PauseMs = 5;
     qint64 LimitMs = 10000;
 };
+// The clock of the GUI: monotonic milliseconds and a pause that processes window messages.
+TRetryClock GuiRetryClock();
 int CallRetried(const std::function<int()> &Operation, std::initializer_list<int> Codes, const TRetryClock &Clock,
                 const bool &Stop);
