@@ -102,7 +102,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"), 16);
     seDepartment = makeSpin("seDepartment", 1);
     cbCheckType = makeCombo("cbCheckType");
-    AddCodes(cbCheckType, {{"Продажа", 0}, {"Покупка", 1}, {"Возврат продажи", 2}, {"Возврат покупки", 3}});
+    AddCodes(cbCheckType, {{N_NOOP("Продажа"), 0}, {N_NOOP("Покупка"), 1}, {N_NOOP("Возврат продажи"), 2}, {N_NOOP("Возврат покупки"), 3}});
     for (int i = 0; i < 4; ++i) {
         cbTaxes[i] = makeCombo(QStringLiteral("cbTax%1").arg(i + 1).toLatin1().constData());
         cbTaxes[i]->addItem(GetRes("нет"));
@@ -131,14 +131,14 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     seNumber = makeSpin("seNumber", 1);
     edtBarcode = makeEdit("edtBarcode", QStringLiteral("0"), 32767);
     cbOperationType = makeCombo("cbOperationType");
-    AddCodes(cbOperationType, {{"Продажа", 0},
-                               {"Покупка", 1},
-                               {"Возврат продажи", 2},
-                               {"Возврат покупки", 3},
-                               {"Сторно продажи", 16},
-                               {"Сторно покупки", 17},
-                               {"Сторно возврата продажи", 18},
-                               {"Сторно возврата покупки", 19}});
+    AddCodes(cbOperationType, {{N_NOOP("Продажа"), 0},
+                               {N_NOOP("Покупка"), 1},
+                               {N_NOOP("Возврат продажи"), 2},
+                               {N_NOOP("Возврат покупки"), 3},
+                               {N_NOOP("Сторно продажи"), 16},
+                               {N_NOOP("Сторно покупки"), 17},
+                               {N_NOOP("Сторно возврата продажи"), 18},
+                               {N_NOOP("Сторно возврата покупки"), 19}});
     seExciseCode = makeSpin("seExciseCode", 1);
 
     // Outputs, below the tabs.
@@ -154,14 +154,14 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     itemGrid->setColumnStretch(3, 1);
     itemGrid->setHorizontalSpacing(4);
     int cell = 0;
-    place(itemGrid, cell, 2, edtPrice, "Цена:");
-    place(itemGrid, cell, 2, edtQuantity, "Кол-во:");
-    place(itemGrid, cell, 2, seDepartment, "Отдел:");
-    place(itemGrid, cell, 2, cbCheckType, "Тип:");
-    static const char *const taxLabels[4] = {"Налог1:", "Налог2:", "Налог3:", "Налог4:"};
+    place(itemGrid, cell, 2, edtPrice, N_NOOP("Цена:"));
+    place(itemGrid, cell, 2, edtQuantity, N_NOOP("Кол-во:"));
+    place(itemGrid, cell, 2, seDepartment, N_NOOP("Отдел:"));
+    place(itemGrid, cell, 2, cbCheckType, N_NOOP("Тип:"));
+    static const char *const taxLabels[4] = {N_NOOP("Налог1:"), N_NOOP("Налог2:"), N_NOOP("Налог3:"), N_NOOP("Налог4:")};
     for (int i = 0; i < 4; ++i)
         place(itemGrid, cell, 2, cbTaxes[i], taxLabels[i]);
-    place(itemGrid, cell, 2, edtWareCode, "Код товара:");
+    place(itemGrid, cell, 2, edtWareCode, N_NOOP("Код товара:"));
     itemGrid->addWidget(cbUseWareCode, cell / 2, 2, 1, 2);
     cell += 1;
     auto *nameLabel = new QLabel(GetRes("Название:"), this);
@@ -174,14 +174,14 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     closeGrid->setColumnStretch(3, 1);
     closeGrid->setHorizontalSpacing(4);
     cell = 0;
-    static const char *const summLabels[4] = {"Сумма1:", "Сумма2:", "Сумма3:", "Сумма4:"};
+    static const char *const summLabels[4] = {N_NOOP("Сумма1:"), N_NOOP("Сумма2:"), N_NOOP("Сумма3:"), N_NOOP("Сумма4:")};
     for (int i = 0; i < 4; ++i)
         place(closeGrid, cell, 2, edtSumms[i], summLabels[i]);
-    place(closeGrid, cell, 2, edtDiscountOnCheck, "Скидка на чек,%");
+    place(closeGrid, cell, 2, edtDiscountOnCheck, N_NOOP("Скидка на чек,%"));
     cell += 1;
-    place(closeGrid, cell, 2, edtDiscountValue, "Абс. скидка (Бел.):");
+    place(closeGrid, cell, 2, edtDiscountValue, N_NOOP("Абс. скидка (Бел.):"));
     cell += 1;
-    place(closeGrid, cell, 2, edtChargeValue, "Абс. надбавка (Бел.):");
+    place(closeGrid, cell, 2, edtChargeValue, N_NOOP("Абс. надбавка (Бел.):"));
     cell += 1;
     auto *textLabel = new QLabel(GetRes("Строка:"), this);
     textLabel->setBuddy(edtStringForPrint);
@@ -191,17 +191,17 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     QGridLayout *otherGrid = AddFormSheet(Groups, N_("Акциз и номер"), 2);
     otherGrid->setColumnStretch(1, 1);
     cell = 0;
-    place(otherGrid, cell, 1, cbOperationType, "Операция:");
-    place(otherGrid, cell, 1, seExciseCode, "Акциз:");
-    place(otherGrid, cell, 1, edtBarcode, "Штрихкод:");
-    place(otherGrid, cell, 1, cbNumber, "Исп. номер:");
-    place(otherGrid, cell, 1, seNumber, "Номер:");
+    place(otherGrid, cell, 1, cbOperationType, N_NOOP("Операция:"));
+    place(otherGrid, cell, 1, seExciseCode, N_NOOP("Акциз:"));
+    place(otherGrid, cell, 1, edtBarcode, N_NOOP("Штрихкод:"));
+    place(otherGrid, cell, 1, cbNumber, N_NOOP("Исп. номер:"));
+    place(otherGrid, cell, 1, seNumber, N_NOOP("Номер:"));
 
     auto *outputs = new QGridLayout;
     cell = 0;
-    place(outputs, cell, 1, edtCheckSubTotal, "Подытог:");
-    place(outputs, cell, 1, edtChange, "Сдача");
-    place(outputs, cell, 1, edtKPKStr, "КПК:");
+    place(outputs, cell, 1, edtCheckSubTotal, N_NOOP("Подытог:"));
+    place(outputs, cell, 1, edtChange, N_NOOP("Сдача"));
+    place(outputs, cell, 1, edtKPKStr, N_NOOP("КПК:"));
     outputs->setColumnStretch(1, 1);
 
     // The buttons in two close columns keep within the window's height.
@@ -219,31 +219,31 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         ++count;
         return btn;
     };
-    addButton("btnSale", "Продажа", &TfmReceipt::btnSaleClick);
-    addButton("btnBuy", "Покупка", &TfmReceipt::btnBuyClick);
-    addButton("btnReturnSale", "Возврат продажи", &TfmReceipt::btnReturnSaleClick);
-    addButton("btnReturnBuy", "Возврат покупки", &TfmReceipt::btnReturnBuyClick);
-    btnStorno = addButton("btnStorno", "Сторно", &TfmReceipt::btnStornoClick);
-    addButton("btnSaleEx", "Продажа (Точно)", &TfmReceipt::btnSaleExClick);
-    addButton("btnCharge", "Надбавка", &TfmReceipt::btnChargeClick);
-    btnStornoCharge = addButton("btnStornoCharge", "Сторно надбавки", &TfmReceipt::btnStornoChargeClick);
-    addButton("btnDiscount", "Скидка", &TfmReceipt::btnDiscountClick);
-    btnStornoDiscount = addButton("btnStornoDiscount", "Сторно скидки", &TfmReceipt::btnStornoDiscountClick);
-    addButton("btnCheckSubTotal", "Подытог чека", &TfmReceipt::btnCheckSubTotalClick);
-    addButton("btnCashIncome", "Внесение", &TfmReceipt::btnCashIncomeClick);
-    addButton("btnCashOutcome", "Выплата", &TfmReceipt::btnCashOutcomeClick);
-    addButton("btnOpenCheck", "Открыть чек", &TfmReceipt::btnOpenCheckClick);
-    addButton("btnCloseCheck", "Закрыть чек", &TfmReceipt::btnCloseCheckClick);
-    addButton("btnCloseCheckWithKPK", "Закр. чека c КПК", &TfmReceipt::btnCloseCheckWithKPKClick);
-    addButton("btnCloseCheckEx", "Закрыть чек расш.", &TfmReceipt::btnCloseCheckExClick);
-    addButton("btnSumm", "Сумма5 – Сумма16...", &TfmReceipt::btnSummExClick, false);
-    addButton("btnCloseCheckBel", "Закрыть чек Бел.", &TfmReceipt::btnCloseCheckBelClick);
-    addButton("btnRepeatDocument", "Печать копии чека", &TfmReceipt::btnRepeatDocumentClick);
-    btnCancelCheck = addButton("btnCancelCheck", "Аннулировать", &TfmReceipt::btnCancelCheckClick);
-    addButton("btnSysAdminCancelCheck", "Адм. отмена чека", &TfmReceipt::btnSysAdminCancelCheckClick);
-    addButton("btnBeep", "Гудок", &TfmReceipt::btnBeepClick);
-    addButton("btnExcisableOperation", "Подакцизн. операция", &TfmReceipt::btnExcisableOperationClick);
-    addButton("btnContinuePrint", "Продолжить печать", &TfmReceipt::btnContinuePrintClick);
+    addButton("btnSale", N_NOOP("Продажа"), &TfmReceipt::btnSaleClick);
+    addButton("btnBuy", N_NOOP("Покупка"), &TfmReceipt::btnBuyClick);
+    addButton("btnReturnSale", N_NOOP("Возврат продажи"), &TfmReceipt::btnReturnSaleClick);
+    addButton("btnReturnBuy", N_NOOP("Возврат покупки"), &TfmReceipt::btnReturnBuyClick);
+    btnStorno = addButton("btnStorno", N_NOOP("Сторно"), &TfmReceipt::btnStornoClick);
+    addButton("btnSaleEx", N_NOOP("Продажа (Точно)"), &TfmReceipt::btnSaleExClick);
+    addButton("btnCharge", N_NOOP("Надбавка"), &TfmReceipt::btnChargeClick);
+    btnStornoCharge = addButton("btnStornoCharge", N_NOOP("Сторно надбавки"), &TfmReceipt::btnStornoChargeClick);
+    addButton("btnDiscount", N_NOOP("Скидка"), &TfmReceipt::btnDiscountClick);
+    btnStornoDiscount = addButton("btnStornoDiscount", N_NOOP("Сторно скидки"), &TfmReceipt::btnStornoDiscountClick);
+    addButton("btnCheckSubTotal", N_NOOP("Подытог чека"), &TfmReceipt::btnCheckSubTotalClick);
+    addButton("btnCashIncome", N_NOOP("Внесение"), &TfmReceipt::btnCashIncomeClick);
+    addButton("btnCashOutcome", N_NOOP("Выплата"), &TfmReceipt::btnCashOutcomeClick);
+    addButton("btnOpenCheck", N_NOOP("Открыть чек"), &TfmReceipt::btnOpenCheckClick);
+    addButton("btnCloseCheck", N_NOOP("Закрыть чек"), &TfmReceipt::btnCloseCheckClick);
+    addButton("btnCloseCheckWithKPK", N_NOOP("Закр. чека c КПК"), &TfmReceipt::btnCloseCheckWithKPKClick);
+    addButton("btnCloseCheckEx", N_NOOP("Закрыть чек расш."), &TfmReceipt::btnCloseCheckExClick);
+    addButton("btnSumm", N_NOOP("Сумма5 – Сумма16..."), &TfmReceipt::btnSummExClick, false);
+    addButton("btnCloseCheckBel", N_NOOP("Закрыть чек Бел."), &TfmReceipt::btnCloseCheckBelClick);
+    addButton("btnRepeatDocument", N_NOOP("Печать копии чека"), &TfmReceipt::btnRepeatDocumentClick);
+    btnCancelCheck = addButton("btnCancelCheck", N_NOOP("Аннулировать"), &TfmReceipt::btnCancelCheckClick);
+    addButton("btnSysAdminCancelCheck", N_NOOP("Адм. отмена чека"), &TfmReceipt::btnSysAdminCancelCheckClick);
+    addButton("btnBeep", N_NOOP("Гудок"), &TfmReceipt::btnBeepClick);
+    addButton("btnExcisableOperation", N_NOOP("Подакцизн. операция"), &TfmReceipt::btnExcisableOperationClick);
+    addButton("btnContinuePrint", N_NOOP("Продолжить печать"), &TfmReceipt::btnContinuePrintClick);
     buttons->setRowStretch(14, 1);
 
     auto *left = new QVBoxLayout;
@@ -273,10 +273,10 @@ void TfmReceipt::UpdatePage()
         return;
     // The device's own numbering: with 3 the storno operations are corrections.
     const bool correction = StrToInt(drv.ModelParamValue.value().toString()) == 3;
-    btnStorno->setText(GetRes(correction ? "Коррекция" : "Сторно"));
-    btnStornoCharge->setText(GetRes(correction ? "Коррекция надбавки" : "Сторно надбавки"));
-    btnStornoDiscount->setText(GetRes(correction ? "Коррекция скидки" : "Сторно скидки"));
-    btnCancelCheck->setText(GetRes(correction ? "Отменить чек" : "Аннулировать"));
+    btnStorno->setText(GetRes(correction ? N_NOOP("Коррекция") : N_NOOP("Сторно")));
+    btnStornoCharge->setText(GetRes(correction ? N_NOOP("Коррекция надбавки") : N_NOOP("Сторно надбавки")));
+    btnStornoDiscount->setText(GetRes(correction ? N_NOOP("Коррекция скидки") : N_NOOP("Сторно скидки")));
+    btnCancelCheck->setText(GetRes(correction ? N_NOOP("Отменить чек") : N_NOOP("Аннулировать")));
 }
 
 void TfmReceipt::SetParams()

@@ -40,7 +40,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         return c;
     };
     auto makeApply = [&](const char *name) {
-        return makeCombo(name, {"Точное значение", "Случайное значение", "Перебирать до"});
+        return makeCombo(name, {N_NOOP("Точное значение"), N_NOOP("Случайное значение"), N_NOOP("Перебирать до")});
     };
     auto makeCheck = [this](const char *name, const char *caption) {
         auto *c = new QCheckBox(GetRes(caption), this);
@@ -69,51 +69,51 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         return e;
     };
 
-    cbReceiptType = makeCombo("cbReceiptType", {"приход", "возврат прихода", "расход", "возврат расхода"});
+    cbReceiptType = makeCombo("cbReceiptType", {N_NOOP("приход"), N_NOOP("возврат прихода"), N_NOOP("расход"), N_NOOP("возврат расхода")});
     cbReceipTypeApplyType = makeApply("cbReceipTypeApplyType");
     cbDepartment = makeCombo("cbDepartment", {});
     for (int i = 0; i <= 15; ++i)
         cbDepartment->addItem(QString::number(i));
     cbDepartmentApplyType = makeApply("cbDepartmentApplyType");
-    cbTax = makeCombo("cbTax", {"НДС 20%", "НДС 10%", "НДС 0%", "БЕЗ НДС", "НДС 20/120", "НДС 10/110"});
+    cbTax = makeCombo("cbTax", {N_NOOP("НДС 20%"), N_NOOP("НДС 10%"), N_NOOP("НДС 0%"), N_NOOP("БЕЗ НДС"), N_NOOP("НДС 20/120"), N_NOOP("НДС 10/110")});
     cbTaxApplyType = makeApply("cbTaxApplyType");
-    cbItemType = makeCombo("cbItemType", {"1. Предоплата 100%", "2. Частичная предоплата", "3. Аванс", "4. Полный расчет",
-                                          "5. Частичный расчет и кредит", "6. Передача в кредит", "7. Оплата кредита"});
+    cbItemType = makeCombo("cbItemType", {N_NOOP("1. Предоплата 100%"), N_NOOP("2. Частичная предоплата"), N_NOOP("3. Аванс"), N_NOOP("4. Полный расчет"),
+                                          N_NOOP("5. Частичный расчет и кредит"), N_NOOP("6. Передача в кредит"), N_NOOP("7. Оплата кредита")});
     cbItemTypeApplyType = makeApply("cbItemTypeApplyType");
     cbItemSign = makeCombo("cbItemSign", {});
     AddCodedItems(cbItemSign,
-                  {"1. Товар", "2. Подакцизный товар", "3. Работа", "4. Услуга", "5. Ставка азартной игры",
-                   "6. Выигрыш азартной игры", "7. Лотерейный билет", "8. Выигрыш лотереи", "9. Предоставление РИД",
-                   "10. Платеж", "11. Агентское вознаграждение", "12. Выплата", "13. Иной предмет расчета",
-                   "14. Имущественное право", "15. Внереализационный доход", "16. Страховые взносы",
-                   "17. Торговый сбор", "18. Курортный сбор", "19. Залог", "20. Расход", "21. Взносы на ОПС ИП",
-                   "22. Взносы на ОПС", "23. Взносы на ОМС ИП", "24. Взносы на ОМС", "25. Взносы на ОСС",
-                   "26. Платеж казино", "27. Выдача ДС", "30. АТНМ", "31. АТМ", "32. ТНМ", "33. ТМ"});
+                  {N_NOOP("1. Товар"), N_NOOP("2. Подакцизный товар"), N_NOOP("3. Работа"), N_NOOP("4. Услуга"), N_NOOP("5. Ставка азартной игры"),
+                   N_NOOP("6. Выигрыш азартной игры"), N_NOOP("7. Лотерейный билет"), N_NOOP("8. Выигрыш лотереи"), N_NOOP("9. Предоставление РИД"),
+                   N_NOOP("10. Платеж"), N_NOOP("11. Агентское вознаграждение"), N_NOOP("12. Выплата"), N_NOOP("13. Иной предмет расчета"),
+                   N_NOOP("14. Имущественное право"), N_NOOP("15. Внереализационный доход"), N_NOOP("16. Страховые взносы"),
+                   N_NOOP("17. Торговый сбор"), N_NOOP("18. Курортный сбор"), N_NOOP("19. Залог"), N_NOOP("20. Расход"), N_NOOP("21. Взносы на ОПС ИП"),
+                   N_NOOP("22. Взносы на ОПС"), N_NOOP("23. Взносы на ОМС ИП"), N_NOOP("24. Взносы на ОМС"), N_NOOP("25. Взносы на ОСС"),
+                   N_NOOP("26. Платеж казино"), N_NOOP("27. Выдача ДС"), N_NOOP("30. АТНМ"), N_NOOP("31. АТМ"), N_NOOP("32. ТНМ"), N_NOOP("33. ТМ")});
     cbItemSignApplyType = makeApply("cbItemSignApplyType");
-    cbPaymentType = makeCombo("cbPaymentType", {"1 - наличные", "2 - безналичные"});
+    cbPaymentType = makeCombo("cbPaymentType", {N_NOOP("1 - наличные"), N_NOOP("2 - безналичные")});
     for (int i = 3; i <= 13; ++i)
         cbPaymentType->addItem(Translate("%1 - иной тип оплаты").arg(i));
     cbPaymentType->addItems({GetRes("14 - аванс"), GetRes("15 - кредит"), GetRes("16 - встречн. предост.")});
     cbPaymentApplyType = makeApply("cbPaymentApplyType");
-    cbSNO = makeCombo("cbSNO", {"ОСН", "УСН доход", "УСН доход - расход", "ЕНВД", "ЕСХН", "Патент"});
+    cbSNO = makeCombo("cbSNO", {N_NOOP("ОСН"), N_NOOP("УСН доход"), N_NOOP("УСН доход - расход"), N_NOOP("ЕНВД"), N_NOOP("ЕСХН"), N_NOOP("Патент")});
     cbSNOApplyType = makeApply("cbSNOApplyType");
 
     edtQuantity = makeEdit("edtQuantity", QStringLiteral("1"));
-    chbRandomQuantity = makeCheck("chbRandomQuantity", "Случайное количество");
+    chbRandomQuantity = makeCheck("chbRandomQuantity", N_NOOP("Случайное количество"));
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"));
-    chbRandomPrice = makeCheck("chbRandomPrice", "Случайная цена");
+    chbRandomPrice = makeCheck("chbRandomPrice", N_NOOP("Случайная цена"));
     seOperationCount = makeSpin("seOperationCount");
-    chbRandomOperationCount = makeCheck("chbRandomOperationCount", "Случайное количество операций");
+    chbRandomOperationCount = makeCheck("chbRandomOperationCount", N_NOOP("Случайное количество операций"));
     seReceiptCount = makeSpin("seReceiptCount");
-    chbRandomReceiptCount = makeCheck("chbRandomReceiptCount", "Случайное количество чеков");
-    chbCloseDay = makeCheck("chbCloseDay", "Закрывать смену");
+    chbRandomReceiptCount = makeCheck("chbRandomReceiptCount", N_NOOP("Случайное количество чеков"));
+    chbCloseDay = makeCheck("chbCloseDay", N_NOOP("Закрывать смену"));
     seDayCount = makeSpin("seDayCount");
-    chbUnlimitedDayCount = makeCheck("chbUnlimitedDayCount", "Бесконечное количество смен");
+    chbUnlimitedDayCount = makeCheck("chbUnlimitedDayCount", N_NOOP("Бесконечное количество смен"));
     edtPositionName = makeEdit("edtPositionName", QStringLiteral("Товар"));
     edtPositionName->setMaxLength(128);
-    chkPositionAddNumber = makeCheck("chkPositionAddNumber", "Добавить номер");
+    chkPositionAddNumber = makeCheck("chkPositionAddNumber", N_NOOP("Добавить номер"));
     chkPositionAddNumber->setChecked(true);
-    chkGetExchangeStatus = makeCheck("chkGetExchangeStatus", "Запрашивать док. и статус обмена");
+    chkGetExchangeStatus = makeCheck("chkGetExchangeStatus", N_NOOP("Запрашивать док. и статус обмена"));
     edtDayCount = makeOutput("edtDayCount");
     edtRecCount = makeOutput("edtRecCount");
     edtTimeLeft = makeOutput("edtTimeLeft");
@@ -131,10 +131,10 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     values->setColumnStretch(2, 1);
     int row = 0;
     for (const auto &[value, apply, caption] :
-         {std::tuple{cbReceiptType, cbReceipTypeApplyType, "Тип чека:"}, {cbDepartment, cbDepartmentApplyType, "Отдел:"},
-          {cbTax, cbTaxApplyType, "Налог:"}, {cbItemType, cbItemTypeApplyType, "Способ расчета:"},
-          {cbItemSign, cbItemSignApplyType, "Предмет расчета:"}, {cbPaymentType, cbPaymentApplyType, "Тип оплаты:"},
-          {cbSNO, cbSNOApplyType, "СНО:"}}) {
+         {std::tuple{cbReceiptType, cbReceipTypeApplyType, N_NOOP("Тип чека:")}, {cbDepartment, cbDepartmentApplyType, N_NOOP("Отдел:")},
+          {cbTax, cbTaxApplyType, N_NOOP("Налог:")}, {cbItemType, cbItemTypeApplyType, N_NOOP("Способ расчета:")},
+          {cbItemSign, cbItemSignApplyType, N_NOOP("Предмет расчета:")}, {cbPaymentType, cbPaymentApplyType, N_NOOP("Тип оплаты:")},
+          {cbSNO, cbSNOApplyType, N_NOOP("СНО:")}}) {
         values->addWidget(label(value, caption), row, 0);
         values->addWidget(value, row, 1);
         values->addWidget(apply, row, 2);
@@ -145,12 +145,12 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     counts->setColumnStretch(1, 1);
     row = 0;
     for (const auto &[edit, check, caption] :
-         {std::tuple<QWidget *, QCheckBox *, const char *>{edtQuantity, chbRandomQuantity, "Количество:"},
-          {edtPrice, chbRandomPrice, "Цена:"},
-          {seOperationCount, chbRandomOperationCount, "Операций в чеке:"},
-          {seReceiptCount, chbRandomReceiptCount, "Чеков в смене:"},
-          {seDayCount, chbUnlimitedDayCount, "Количество смен:"},
-          {edtPositionName, chkPositionAddNumber, "Наименование:"}}) {
+         {std::tuple<QWidget *, QCheckBox *, const char *>{edtQuantity, chbRandomQuantity, N_NOOP("Количество:")},
+          {edtPrice, chbRandomPrice, N_NOOP("Цена:")},
+          {seOperationCount, chbRandomOperationCount, N_NOOP("Операций в чеке:")},
+          {seReceiptCount, chbRandomReceiptCount, N_NOOP("Чеков в смене:")},
+          {seDayCount, chbUnlimitedDayCount, N_NOOP("Количество смен:")},
+          {edtPositionName, chkPositionAddNumber, N_NOOP("Наименование:")}}) {
         counts->addWidget(label(edit, caption), row, 0);
         counts->addWidget(edit, row, 1);
         counts->addWidget(check, row, 2);
@@ -170,8 +170,8 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     side->addWidget(btnStart, 0, 0, 1, 2);
     side->addWidget(btnStop, 1, 0, 1, 2);
     row = 2;
-    for (const auto &[edit, caption] : {std::pair{edtDayCount, "Количество смен:"}, {edtRecCount, "Количество чеков:"},
-                                        {edtTimeLeft, "Прошло:"}}) {
+    for (const auto &[edit, caption] : {std::pair{edtDayCount, N_NOOP("Количество смен:")}, {edtRecCount, N_NOOP("Количество чеков:")},
+                                        {edtTimeLeft, N_NOOP("Прошло:")}}) {
         side->addWidget(label(edit, caption), row, 0);
         side->addWidget(edit, row, 1);
         ++row;
@@ -295,7 +295,7 @@ void TfmTestMultiReceipt::PrintDay()
     TDriver &drv = Driver();
     const int count = FParams.RandomReceiptCount ? FRandom.bounded(1, 101) : FParams.ReceiptCount;
     for (int r = 1; r <= count; ++r) {
-        // The random type is one of the first three, never "возврат расхода".
+        // The random type is one of the first three, never N_NOOP("возврат расхода").
         const int type = ApplyValue(FParams.ReceiptTypeApplyType, FParams.ReceiptType, 1, 3, r, FRandom);
         PrintReceipt(r, type);
         FState.RecCount += 1;
@@ -336,7 +336,7 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
                                            &drv.TaxValue9, &drv.TaxValue10})
         *tax = Currency();
     drv.DiscountOnCheck = 0.0;
-    // Exact: the snapshot's mask; random: one of the first five systems, never "Патент";
+    // Exact: the snapshot's mask; random: one of the first five systems, never N_NOOP("Патент");
     // cycled: the systems from the first up to the one now selected.
     drv.TaxType = FParams.SNOApplyType == atExact
                       ? int(FParams.SNO)

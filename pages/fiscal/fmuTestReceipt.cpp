@@ -27,7 +27,7 @@ TfmTestReceipt::TfmTestReceipt(QWidget *AOwner) : TPage(AOwner), Clock(GuiRetryC
     seLineCount = makeSpin("seLineCount", 5);
     auto *grid = new QGridLayout(this);
     int row = 0;
-    for (const auto &[spin, caption] : {std::pair{seSaleCount, "Количество продаж:"}, {seLineCount, "Количество строк:"}}) {
+    for (const auto &[spin, caption] : {std::pair{seSaleCount, N_NOOP("Количество продаж:")}, {seLineCount, N_NOOP("Количество строк:")}}) {
         auto *label = new QLabel(GetRes(caption), this);
         label->setBuddy(spin);
         grid->addWidget(label, row, 0);
