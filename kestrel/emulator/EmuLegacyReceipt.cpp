@@ -12,6 +12,7 @@
 #include "kestrel/emulator/EmuWares.h"
 
 #include <cmath>
+#include <functional>
 
 namespace kestrel::emu {
 
@@ -41,6 +42,16 @@ struct LegacyItem
     int wareCode = -1; // sold by ware code
 };
 
+// Department, taxes, price and name from the properties.
+void readPlain(Call &c, LegacyItem &it)
+{
+    it.department = c.getInt(Prop::Department);
+    for (int i = 0; i < 4; ++i)
+        it.taxes[i] = c.getInt(kTaxes[i]);
+    it.price = kopecks(c.get<Currency>(Prop::Price));
+    it.name = c.getText(Prop::StringForPrinting);
+}
+
 // The item as the properties give it; with UseWareCode the ware base supplies department,
 // price, taxes and name. False for an unknown ware.
 bool readItem(Call &c, LegacyItem &it, double quantity)
@@ -58,11 +69,7 @@ bool readItem(Call &c, LegacyItem &it, double quantity)
         it.name = ware->name;
         return true;
     }
-    it.department = c.getInt(Prop::Department);
-    for (int i = 0; i < 4; ++i)
-        it.taxes[i] = c.getInt(kTaxes[i]);
-    it.price = kopecks(c.get<Currency>(Prop::Price));
-    it.name = c.getText(Prop::StringForPrinting);
+    readPlain(c, it);
     return true;
 }
 
@@ -136,7 +143,8 @@ int registerItem(Call &c, int checkType, const LegacyItem &it)
     return rc::Ok;
 }
 
-int item(Call &c, int checkType)
+// An item operation on the item the properties give; an unknown ware or a bad value is refused.
+int withItem(Call &c, const std::function<int(const LegacyItem &)> &operation)
 {
     LegacyItem it;
     if (!readItem(c, it, c.get<double>(Prop::Quantity)))
@@ -144,7 +152,12 @@ int item(Call &c, int checkType)
     frame(c, it);
     if (!validItem(it))
         return rc::BadParams;
-    return registerItem(c, checkType, it);
+    return operation(it);
+}
+
+int item(Call &c, int checkType)
+{
+    return withItem(c, [&](const LegacyItem &it) { return registerItem(c, checkType, it); });
 }
 
 int stornoItem(Call &c, const LegacyItem &it)
@@ -164,13 +177,7 @@ int stornoItem(Call &c, const LegacyItem &it)
 
 int storno(Call &c)
 {
-    LegacyItem it;
-    if (!readItem(c, it, c.get<double>(Prop::Quantity)))
-        return rc::BadParams;
-    frame(c, it);
-    if (!validItem(it))
-        return rc::BadParams;
-    return stornoItem(c, it);
+    return withItem(c, [&](const LegacyItem &it) { return stornoItem(c, it); });
 }
 
 // A charge or discount of Summ1 on the subtotal, or the storno of one.
@@ -264,11 +271,7 @@ int excisable(Call &c)
     if (!((type >= 0 && type <= 3) || (type >= 16 && type <= 19)) || exciseCode < 0)
         return rc::BadParams;
     LegacyItem it;
-    it.department = c.getInt(Prop::Department);
-    for (int i = 0; i < 4; ++i)
-        it.taxes[i] = c.getInt(kTaxes[i]);
-    it.price = kopecks(c.get<Currency>(Prop::Price));
-    it.name = c.getText(Prop::StringForPrinting);
+    readPlain(c, it);
     frame(c, it);
     if (!validItem(it))
         return rc::BadParams;

@@ -61,14 +61,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         e->setMinimumWidth(40);
         return e;
     };
-    auto makeOutput = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        e->setMinimumWidth(50);
-        return e;
-    };
+    auto makeOutput = [this](const char *name) { return NewOutputEdit(this, name); };
     auto makeSpin = [this](const char *name, int value) {
         auto *s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));
@@ -149,10 +142,21 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     Groups = new TPageControl(this);
     Groups->setObjectName(QStringLiteral("pgcGroups"));
     // Two fields a row, the texts a row of their own.
-    QGridLayout *itemGrid = AddFormSheet(Groups, N_("Позиция"), 2);
-    itemGrid->setColumnStretch(1, 1);
-    itemGrid->setColumnStretch(3, 1);
-    itemGrid->setHorizontalSpacing(4);
+    auto pairSheet = [this](const QString &Caption) {
+        QGridLayout *grid = AddFormSheet(Groups, Caption, 2);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 1);
+        grid->setHorizontalSpacing(4);
+        return grid;
+    };
+    // A text across the row below the pairs.
+    auto placeWide = [this](QGridLayout *Grid, int Row, QWidget *Control, const char *Label) {
+        auto *label = new QLabel(GetRes(Label), this);
+        label->setBuddy(Control);
+        Grid->addWidget(label, Row, 0);
+        Grid->addWidget(Control, Row, 1, 1, 3);
+    };
+    QGridLayout *itemGrid = pairSheet(N_("Позиция"));
     int cell = 0;
     place(itemGrid, cell, 2, edtPrice, N_NOOP("Цена:"));
     place(itemGrid, cell, 2, edtQuantity, N_NOOP("Кол-во:"));
@@ -164,15 +168,9 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     place(itemGrid, cell, 2, edtWareCode, N_NOOP("Код товара:"));
     itemGrid->addWidget(cbUseWareCode, cell / 2, 2, 1, 2);
     cell += 1;
-    auto *nameLabel = new QLabel(GetRes("Название:"), this);
-    nameLabel->setBuddy(edtName);
-    itemGrid->addWidget(nameLabel, cell / 2, 0);
-    itemGrid->addWidget(edtName, cell / 2, 1, 1, 3);
+    placeWide(itemGrid, cell / 2, edtName, N_NOOP("Название:"));
 
-    QGridLayout *closeGrid = AddFormSheet(Groups, N_("Закрытие чека"), 2);
-    closeGrid->setColumnStretch(1, 1);
-    closeGrid->setColumnStretch(3, 1);
-    closeGrid->setHorizontalSpacing(4);
+    QGridLayout *closeGrid = pairSheet(N_("Закрытие чека"));
     cell = 0;
     static const char *const summLabels[4] = {N_NOOP("Сумма1:"), N_NOOP("Сумма2:"), N_NOOP("Сумма3:"), N_NOOP("Сумма4:")};
     for (int i = 0; i < 4; ++i)
@@ -183,10 +181,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     cell += 1;
     place(closeGrid, cell, 2, edtChargeValue, N_NOOP("Абс. надбавка (Бел.):"));
     cell += 1;
-    auto *textLabel = new QLabel(GetRes("Строка:"), this);
-    textLabel->setBuddy(edtStringForPrint);
-    closeGrid->addWidget(textLabel, cell / 2, 0);
-    closeGrid->addWidget(edtStringForPrint, cell / 2, 1, 1, 3);
+    placeWide(closeGrid, cell / 2, edtStringForPrint, N_NOOP("Строка:"));
 
     QGridLayout *otherGrid = AddFormSheet(Groups, N_("Акциз и номер"), 2);
     otherGrid->setColumnStretch(1, 1);
@@ -335,19 +330,15 @@ void TfmReceipt::btnCheckSubTotalClick()
         edtCheckSubTotal->clear();
 }
 
-void TfmReceipt::btnCashIncomeClick()
+void TfmReceipt::CashOperation(int (TKestrel::*Operation)())
 {
     CheckIntStr(edtSumms[0]->text(), Translate("Сумма 1"));
     Driver().Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
-    Driver().CashIncome();
+    (Driver().*Operation)();
 }
 
-void TfmReceipt::btnCashOutcomeClick()
-{
-    CheckIntStr(edtSumms[0]->text(), Translate("Сумма 1"));
-    Driver().Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
-    Driver().CashOutcome();
-}
+void TfmReceipt::btnCashIncomeClick() { CashOperation(&TKestrel::CashIncome); }
+void TfmReceipt::btnCashOutcomeClick() { CashOperation(&TKestrel::CashOutcome); }
 
 void TfmReceipt::btnOpenCheckClick()
 {
@@ -363,31 +354,40 @@ void TfmReceipt::ShowChange(int ResultCode)
         edtChange->clear();
 }
 
-void TfmReceipt::btnCloseCheckClick()
+void TfmReceipt::CheckClosingTexts(bool AllSumms)
+{
+    if (AllSumms)
+        for (int i = 1; i <= 4; ++i)
+            CheckIntStr(edtSumms[i - 1]->text(), Translate("Сумма %1").arg(i));
+    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
+}
+
+void TfmReceipt::SetClosingParams(bool ExtraSumms)
 {
     TDriver &drv = Driver();
-    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
     SetPaymentSumms();
+    if (ExtraSumms)
+        for (int i = TfmExPayments2::First; i <= TfmExPayments2::Last; ++i)
+            drv.Summ(i) = FSumm[size_t(i - TfmExPayments2::First)];
     SetTaxes();
     drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
     drv.StringForPrinting = edtStringForPrint->text();
-    ShowChange(drv.CloseCheck());
+}
+
+void TfmReceipt::btnCloseCheckClick()
+{
+    CheckClosingTexts(false);
+    SetClosingParams(false);
+    ShowChange(Driver().CloseCheck());
 }
 
 void TfmReceipt::btnCloseCheckWithKPKClick()
 {
-    TDriver &drv = Driver();
-    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
-    SetPaymentSumms();
-    SetTaxes();
-    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
-    drv.StringForPrinting = edtStringForPrint->text();
-    const int code = drv.CloseCheckWithKPK();
+    CheckClosingTexts(false);
+    SetClosingParams(false);
+    const int code = Driver().CloseCheckWithKPK();
     ShowChange(code);
-    if (code == 0)
-        edtKPKStr->setText(drv.KPKStr);
-    else
-        edtKPKStr->clear();
+    edtKPKStr->setText(code == 0 ? QString(Driver().KPKStr) : QString());
 }
 
 void TfmReceipt::UpdateExPayments()
@@ -399,26 +399,17 @@ void TfmReceipt::UpdateExPayments()
 
 void TfmReceipt::btnCloseCheckExClick()
 {
-    TDriver &drv = Driver();
     UpdateExPayments();
-    for (int i = 1; i <= 4; ++i)
-        CheckIntStr(edtSumms[i - 1]->text(), Translate("Сумма %1").arg(i));
-    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
-    SetPaymentSumms();
-    for (int i = TfmExPayments2::First; i <= TfmExPayments2::Last; ++i)
-        drv.Summ(i) = FSumm[size_t(i - TfmExPayments2::First)];
-    SetTaxes();
-    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
-    drv.StringForPrinting = edtStringForPrint->text();
-    ShowChange(drv.CloseCheckEx());
+    CheckClosingTexts(true);
+    SetClosingParams(true);
+    ShowChange(Driver().CloseCheckEx());
 }
 
+// No taxes and no text: the absolute discount and charge instead.
 void TfmReceipt::btnCloseCheckBelClick()
 {
     TDriver &drv = Driver();
-    for (int i = 1; i <= 4; ++i)
-        CheckIntStr(edtSumms[i - 1]->text(), Translate("Сумма %1").arg(i));
-    CheckIntStr(edtDiscountOnCheck->text(), Translate("Скидка на чек"));
+    CheckClosingTexts(true);
     SetPaymentSumms();
     drv.DiscountValue = GetSumm(edtDiscountValue->text(), QStringLiteral("DiscountValue"));
     drv.ChargeValue = GetSumm(edtChargeValue->text(), QStringLiteral("ChargeValue"));

@@ -95,4 +95,9 @@ private:
     void SetPaymentSumms();
     void SetTaxes();
     void ShowChange(int ResultCode);
+    void CashOperation(int (TKestrel::*Operation)());
+    // The length checks of the closing's texts: the four sums too when AllSumms.
+    void CheckClosingTexts(bool AllSumms);
+    // Payments (with the dialog's sums 5 to 16 when ExtraSumms), taxes, discount and text.
+    void SetClosingParams(bool ExtraSumms);
 };

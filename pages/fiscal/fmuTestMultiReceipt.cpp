@@ -60,14 +60,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         e->setMinimumWidth(50);
         return e;
     };
-    auto makeOutput = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        e->setMinimumWidth(50);
-        return e;
-    };
+    auto makeOutput = [this](const char *name) { return NewOutputEdit(this, name); };
 
     cbReceiptType = makeCombo("cbReceiptType", {N_NOOP("приход"), N_NOOP("возврат прихода"), N_NOOP("расход"), N_NOOP("возврат расхода")});
     cbReceipTypeApplyType = makeApply("cbReceipTypeApplyType");

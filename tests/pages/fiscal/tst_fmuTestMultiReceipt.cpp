@@ -22,17 +22,6 @@
 
 using kestrel::Op;
 using kestrel::emu::Control;
-
-namespace {
-
-// The code of the last call that reached the register (the unlocking of the port does not).
-int lastCode()
-{
-    const auto calls = Control::calls();
-    return calls.isEmpty() ? -999 : calls.last().code;
-}
-
-} // namespace
 namespace fiscal = kestrel::emu::fiscal;
 namespace rc = kestrel::rc;
 
@@ -68,7 +57,7 @@ private Q_SLOTS:
         auto page = newPage(2, 3);
         page->chkGetExchangeStatus->setChecked(true);
         clickButton(*page, "btnStart");
-        QCOMPARE(lastCode(), 0);
+        QCOMPARE(EmulatorFixture::lastCallCode(), 0);
         QCOMPARE(Control::calls(Op::OpenCheck).size(), 2);
         QCOMPARE(Control::calls(Op::FNOperation).size(), 6);
         QCOMPARE(Control::calls(Op::FNCloseCheckEx).size(), 2);
@@ -95,7 +84,7 @@ private Q_SLOTS:
         page->cbPaymentType->setCurrentIndex(1);
         const int session = fiscal::state().sessionNumber;
         clickButton(*page, "btnStart");
-        QCOMPARE(lastCode(), 0);
+        QCOMPARE(EmulatorFixture::lastCallCode(), 0);
         QCOMPARE(Control::calls(Op::PrintReportWithCleaning).size(), 3);
         QCOMPARE(fiscal::state().sessionNumber, session + 2);
         QCOMPARE(fiscal::state().sessionState, 0);
@@ -121,7 +110,7 @@ private Q_SLOTS:
 
         Control::clearCalls();
         clickButton(*page, "btnStart");
-        QCOMPARE(lastCode(), 0);
+        QCOMPARE(EmulatorFixture::lastCallCode(), 0);
         QCOMPARE(Control::calls(Op::SysAdminCancelCheck).size(), 1);
         QCOMPARE(Control::calls(Op::FNCloseCheckEx).size(), 1);
     }
@@ -134,14 +123,14 @@ private Q_SLOTS:
         Control::injectResult(Op::FNOperation, rc::Busy, 3);
         Control::injectResult(Op::FNCloseCheckEx, rc::Printing, 2);
         clickButton(*page, "btnStart");
-        QCOMPARE(lastCode(), 0);
+        QCOMPARE(EmulatorFixture::lastCallCode(), 0);
         QCOMPARE(Control::calls(Op::FNOperation).size(), 5);
         QCOMPARE(Control::calls(Op::FNCloseCheckEx).size(), 3);
 
         Control::clearCalls();
         Control::injectResult(Op::CheckSubTotal, rc::Busy, 100000);
         clickButton(*page, "btnStart");
-        QCOMPARE(lastCode(), int(rc::Busy));
+        QCOMPARE(EmulatorFixture::lastCallCode(), int(rc::Busy));
         const int calls = Control::calls(Op::CheckSubTotal).size();
         QVERIFY2(calls > 100 && calls < 5000, qPrintable(QString::number(calls)));
         QVERIFY(m_now >= page->Clock.LimitMs);
@@ -161,7 +150,7 @@ private Q_SLOTS:
         page->chbCloseDay->setChecked(true);
         page->chbUnlimitedDayCount->setChecked(true);
         clickButton(*page, "btnStart");
-        QCOMPARE(lastCode(), int(fiscal::FnResourceExhausted));
+        QCOMPARE(EmulatorFixture::lastCallCode(), int(fiscal::FnResourceExhausted));
         QVERIFY(Control::calls(Op::PrintReportWithCleaning).size() >= 2);
         QCOMPARE(page->FState.RecCount, 7); // 3 + Z, open + 3 + Z, open + 1
     }

@@ -17,17 +17,6 @@ using kestrel::emu::Control;
 
 namespace {
 
-// The code of the last call that reached the register (the unlocking of the port does not).
-int lastCode()
-{
-    const auto calls = Control::calls();
-    return calls.isEmpty() ? -999 : calls.last().code;
-}
-
-} // namespace
-
-namespace {
-
 // Another user of the port locks it only when the page has let it go.
 bool portFree()
 {
@@ -55,7 +44,7 @@ private Q_SLOTS:
     {
         TfmTestReceipt page;
         clickButton(page, "btnTestReceipt");
-        QCOMPARE(lastCode(), 0);
+        QCOMPARE(EmulatorFixture::lastCallCode(), 0);
         QCOMPARE(Control::calls(Op::Sale).size(), 3);
         QCOMPARE(Control::calls(Op::PrintString).size(), 15);
         QCOMPARE(Control::calls(Op::CloseCheck).size(), 1);
@@ -104,7 +93,7 @@ private Q_SLOTS:
         Control::injectResult(Op::Sale, kestrel::rc::Busy, 2);
         Control::injectResult(Op::PrintString, kestrel::rc::BadParams, 1);
         clickButton(page, "btnTestReceipt");
-        QCOMPARE(lastCode(), int(kestrel::rc::BadParams));
+        QCOMPARE(EmulatorFixture::lastCallCode(), int(kestrel::rc::BadParams));
         QCOMPARE(Control::calls(Op::Sale).size(), 3);
         QCOMPARE(Control::calls(Op::CloseCheck).size(), 0);
         QVERIFY(portFree());
