@@ -6,6 +6,7 @@
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFirmware.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -164,6 +165,33 @@ void BM_OpenStateFile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenStateFile)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A dump block read costs the same whatever the size of the memory dumped: GetData of program
+// memory holding 64 KiB and 8 MiB of firmware.
+void BM_GetDataOfProgramMemory(benchmark::State &state)
+{
+    Control::reset();
+    const QByteArray image(qsizetype(state.range(0)) * 1024, '\x5A');
+    Control::withDevice(emu::MainDevice, [&image](emu::Device &d) { emu::firmware::storeProgramMemory(d, image); });
+    TKestrel drv;
+    drv.DeviceCode = 6;
+    if (drv.DampRequest() != 0) {
+        state.SkipWithError("DampRequest failed");
+        return;
+    }
+    const int blocks = drv.DataBlockNumber;
+    int read = 0;
+    for (auto _ : state) {
+        if (read++ == blocks - 1) {
+            state.PauseTiming();
+            drv.DampRequest();
+            read = 1;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(drv.GetData());
+    }
+}
+BENCHMARK(BM_GetDataOfProgramMemory)->Arg(64)->Arg(8 * 1024);
 
 } // namespace
 

@@ -3,10 +3,13 @@
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/LogicalDevices.h"
+#include "kestrel/ReceiptDb.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/SerialPortNames.h"
+#include "kestrel/emulator/EmuClosedDocs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "shell/common/BinUtils.h"
 
@@ -20,6 +23,17 @@ namespace kestrel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcDriver, "kestrel.driver")
+
+bool isReceiptDbOp(Op op)
+{
+    switch (op) {
+    case Op::DBFindDocument: case Op::DBPrintDocument: case Op::DBQueryDocumentsInSession:
+    case Op::DBGetNextDocument: case Op::DBPrintNextDocument:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool isLinkSetting(Prop p)
 {
@@ -164,7 +178,23 @@ int DriverCore::execute(Op op)
     QByteArray request, answer;
     int code = rc::Ok;
     m_rawAnswered = false;
+    // While the firmware goes to the register, the register takes nothing else.
+    if (m_update)
+        m_update->refresh();
+    if (m_update && m_update->running() && op != Op::CancelFirmwareUpdate) {
+        publishUpdate();
+        finish(rc::Busy, request, answer);
+        return rc::Busy;
+    }
     switch (op) {
+    case Op::UpdateFirmware:
+        code = startUpdate();
+        break;
+    case Op::CancelFirmwareUpdate:
+        if (m_update)
+            m_update->cancel();
+        publishUpdate();
+        break;
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
         code = runDialog(op);
@@ -188,6 +218,9 @@ int DriverCore::execute(Op op)
     case Op::FindDevice:
         code = findDevice();
         break;
+    // The driver's own: the last result becomes success.
+    case Op::ClearResult:
+        break;
     // The emulated register answers at once: a link now, or none within any timeout.
     case Op::WaitConnection:
         code = connect() == rc::Ok ? rc::Ok : rc::Timeout;
@@ -195,6 +228,8 @@ int DriverCore::execute(Op op)
     default:
         if (isLogicalDeviceOp(op))
             code = runLogicalDeviceOp(m_drv, op);
+        else if (isReceiptDbOp(op))
+            code = runReceiptDbOp(op, request, answer);
         else
             code = runDeviceOp(op, request, answer);
         break;
@@ -213,6 +248,41 @@ int DriverCore::execute(Op op)
     return code;
 }
 
+int DriverCore::startUpdate()
+{
+    if (!m_update)
+        m_update = std::make_unique<emu::firmware::Update>();
+    int code = rc::Ok;
+    if (!m_dev || m_generation != emu::Control::generation())
+        code = connect();
+    // Why a start failed shows in the update's state message.
+    QString reason;
+    if (code == rc::Ok)
+        code = m_update->start(m_drv, m_dev, reason);
+    else
+        m_update->fail(rc::text(code));
+    publishUpdate();
+    if (m_dev)
+        emu::Control::record({m_dev->id(), QString::fromLatin1(opInfo(Op::UpdateFirmware).name),
+                              QStringLiteral("Method=%1").arg(m_drv.get<int>(Prop::UpdateFirmwareMethod)), code});
+    return code;
+}
+
+void DriverCore::publishUpdate()
+{
+    m_drv.m_values[int(Prop::UpdateFirmwareStatus)] = m_update ? m_update->state() : int(emu::firmware::Idle);
+    m_drv.m_values[int(Prop::UpdateFirmwareStatusMessage)] =
+        m_update ? m_update->message() : emu::firmware::Update().message();
+}
+
+void DriverCore::propertyRead(Prop p)
+{
+    if ((p != Prop::UpdateFirmwareStatus && p != Prop::UpdateFirmwareStatusMessage) || !m_update)
+        return;
+    m_update->refresh();
+    publishUpdate();
+}
+
 int DriverCore::runDialog(Op op)
 {
     const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
@@ -226,13 +296,17 @@ int DriverCore::runDialog(Op op)
     }
 }
 
+int DriverCore::ensureLink()
+{
+    if (!m_dev || m_generation != emu::Control::generation())
+        return connect();
+    return rc::Ok;
+}
+
 int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
 {
-    if (!m_dev || m_generation != emu::Control::generation()) {
-        const int code = connect();
-        if (code != rc::Ok)
-            return code;
-    }
+    if (const int code = ensureLink(); code != rc::Ok)
+        return code;
     // Latency is spent before the register is locked, so other objects keep working.
     if (const int ms = emu::Control::latency(); ms > 0)
         QThread::msleep(ulong(ms));
@@ -244,6 +318,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     emu::Call call{m_drv, *dev, op};
     call.stamps = &m_stamps;
     int code = rc::Ok;
+    QList<emu::ClosedDocument> closed;
+    QString closedOnFn;
     {
         QMutexLocker lock(&dev->mutex());
         try {
@@ -254,7 +330,11 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 m_drv.set<QString>(Prop::UDescription, dev->profile().name);
                 m_freshLink = false;
             }
-            if (const auto injected = emu::Control::takeInjected(op)) {
+            if (emu::inDfuMode(*dev)) {
+                // Only a power cycle brings the register back.
+                code = rc::NoLink;
+                call.log << QStringLiteral("dfu");
+            } else if (const auto injected = emu::Control::takeInjected(op)) {
                 code = *injected;
                 call.log << QStringLiteral("injected");
             } else if (op == Op::Connect) {
@@ -263,18 +343,24 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 code = rc::Unsupported;
             } else {
                 emu::Transaction tr(dev->db());
+                const emu::ClosedMark mark = emu::closedMark(*dev);
                 if (eng.options(op).needsPassword) {
                     const auto oper = emu::operatorFor(*dev, m_drv.get<int>(Prop::Password));
                     if (oper)
                         m_drv.set<int>(Prop::OperatorNumber, *oper);
-                    else
+                    else if (!eng.options(op).servicePassword ||
+                             !emu::isServicePassword(*dev, m_drv.get<int>(Prop::Password)))
                         code = rc::WrongPassword;
                 }
                 if (code == rc::Ok)
                     code = eng.handler(op)(call);
                 // A failed command leaves the register as it was.
-                if (code == rc::Ok)
+                if (code == rc::Ok) {
                     tr.commit();
+                    closed = emu::closedSince(*dev, mark);
+                    if (!closed.isEmpty())
+                        closedOnFn = emu::fnSerial(*dev);
+                }
             }
         } catch (const std::exception &e) {
             qCWarning(lcDriver) << "emulated register" << dev->id() << "failed:" << e.what();
@@ -289,6 +375,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             m_detail = notice;
     }
     emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
+    if (!closed.isEmpty())
+        recordClosed(closedOnFn, closed);
 
     for (const auto &[offset, length] : std::as_const(call.redacted))
         for (int i = offset; i < offset + length && i < call.request.size(); ++i)
@@ -311,6 +399,104 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             answer.append(call.answer);
     }
     return code;
+}
+
+// Every fiscal document the register closed goes into the receipt database. The register has
+// closed it whatever happens here: a database that cannot be written is told in the result's
+// description and the log, never as a failed receipt someone might close again.
+void DriverCore::recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed)
+{
+    QList<receiptdb::Record> records;
+    for (const emu::ClosedDocument &c : closed) {
+        receiptdb::Record r;
+        r.number = int(c.document.number);
+        r.session = c.document.sessionNumber;
+        r.docType = receiptdb::docTypeOf(c.document.type, c.document.operationType);
+        r.when = c.document.when.toQDateTime();
+        r.total = c.document.sum;
+        r.fiscalSign = QString::number(c.document.fiscalSign);
+        r.text = c.printed.join(QLatin1Char('\n'));
+        records << r;
+    }
+    QString detail;
+    if (receiptdb::append(fnSerial, records, detail) != rc::Ok) {
+        qCWarning(lcDriver) << "receipt database not written:" << detail;
+        m_detail = QStringLiteral("документ не записан в БД чеков: %1").arg(detail);
+    }
+}
+
+int DriverCore::receiptDbPath(QString &path)
+{
+    QString serial = m_drv.get<QString>(Prop::SerialNumber);
+    // The connected register's FN, without writing it into SerialNumber.
+    if (serial.isEmpty()) {
+        if (const int code = ensureLink(); code != rc::Ok)
+            return code;
+        const std::shared_ptr<emu::Device> dev = m_dev;
+        QMutexLocker lock(&dev->mutex());
+        serial = emu::fnSerial(*dev);
+    }
+    return receiptdb::filePath(m_drv.get<QString>(Prop::DBFilePath), serial, path);
+}
+
+void DriverCore::putRecord(const receiptdb::Record &r)
+{
+    m_drv.set<int>(Prop::DocumentNumber, r.number);
+    m_drv.set<int>(Prop::SessionNumber, r.session);
+    m_drv.set<int>(Prop::DBDocType, r.docType);
+    m_drv.set<TDateTime>(Prop::Date, TDateTime::fromDate(r.when.date()));
+    m_drv.set<TDateTime>(Prop::Time, TDateTime::fromTime(r.when.time()));
+    m_drv.set<Currency>(Prop::Summ1, r.total);
+    m_drv.set<QString>(Prop::FiscalSignAsString, r.fiscalSign);
+    m_drv.set<QString>(Prop::StringForPrinting, r.text);
+}
+
+int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
+{
+    // The test control's injected results reach the driver's own database operations too.
+    if (const auto injected = emu::Control::takeInjected(op))
+        return *injected;
+    try {
+        std::optional<receiptdb::Record> found;
+        switch (op) {
+        case Op::DBQueryDocumentsInSession: {
+            m_dbCursor = {};
+            QString path;
+            if (const int code = receiptDbPath(path); code != rc::Ok)
+                return code;
+            // A shift without documents is a query like any other: its walk ends at once.
+            m_dbCursor = {true, path, m_drv.get<int>(Prop::SessionNumber), 0};
+            return rc::Ok;
+        }
+        case Op::DBGetNextDocument:
+        case Op::DBPrintNextDocument:
+            if (!m_dbCursor.active)
+                return rc::DbNoQuery;
+            found = receiptdb::nextInSession(m_dbCursor.path, m_dbCursor.session, m_dbCursor.lastNumber);
+            if (!found)
+                return rc::DbNoMoreRecords;
+            break;
+        default: {
+            QString path;
+            if (const int code = receiptDbPath(path); code != rc::Ok)
+                return code;
+            found = receiptdb::find(path, m_drv.get<int>(Prop::DocumentNumber));
+            if (!found)
+                return rc::DbNotFound;
+            break;
+        }
+        }
+        putRecord(*found);
+        if (op == Op::DBPrintDocument || op == Op::DBPrintNextDocument)
+            if (const int code = runDeviceOp(op, request, answer); code != rc::Ok)
+                return code; // the same document again at the next call
+        if (op != Op::DBFindDocument && op != Op::DBPrintDocument)
+            m_dbCursor.lastNumber = found->number;
+        return rc::Ok;
+    } catch (const emu::StoreError &e) {
+        m_detail = QString::fromUtf8(e.what());
+        return rc::StorageFailure;
+    }
 }
 
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)

@@ -4,12 +4,15 @@
 
 #include "kestrel/TKestrel.h"
 
+#include <QList>
 #include <array>
 #include <memory>
 
 namespace kestrel {
 
-namespace emu { class Device; }
+namespace emu { class Device; struct ClosedDocument; }
+namespace emu::firmware { class Update; }
+namespace receiptdb { struct Record; }
 
 // The driver's own version; Morwen refuses drivers older than 4.13.0.594.
 constexpr int DriverVersionMajor = 4;
@@ -27,9 +30,12 @@ public:
     // ECRInput, ECROutput and OperatorNumber.
     int execute(Op op);
     void propertyWritten(Prop p);
+    // Before a property is read: the firmware update's state follows the register's clock.
+    void propertyRead(Prop p);
 
 private:
     int connect();
+    int ensureLink();
     int findDevice();
     void dropLink();
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
@@ -37,6 +43,13 @@ private:
     void finish(int code, const QByteArray &request, const QByteArray &answer);
     void init(Prop p, const QVariant &v);
     void noteMachinePort();
+    // The receipt database: its operations and the documents a register operation closed.
+    int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
+    int receiptDbPath(QString &path);
+    void putRecord(const receiptdb::Record &r);
+    void recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed);
+    int startUpdate();
+    void publishUpdate();
 
     TKestrel &m_drv;
     std::shared_ptr<emu::Device> m_dev;
@@ -47,7 +60,16 @@ private:
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
     int m_running = 0; // register operations running: their outputs do not act on the link
+    std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs
     bool m_mirroring = false; // writing the other view of the barcode bytes
+    // The shift a DBQueryDocumentsInSession chose: its file, and the last document handed out.
+    struct DbCursor
+    {
+        bool active = false;
+        QString path;
+        int session = 0;
+        int lastNumber = 0;
+    } m_dbCursor;
 };
 
 // Hex text of bytes as the driver shows them: "01 AB".

@@ -17,7 +17,11 @@ const QHash<int, QString> &texts()
         {NotAvailable, QStringLiteral("Функция недоступна")},
         {StorageFailure, QStringLiteral("Ошибка хранилища данных устройства")},
         {FileError, QStringLiteral("Ошибка чтения или записи файла")},
+        {DbNotFound, QStringLiteral("Документ не найден в базе документов")},
         {DbNoMoreRecords, QStringLiteral("Больше нет записей в базе документов")},
+        {DbBadSerial, QStringLiteral("Заводской номер ФН должен состоять из 16 цифр")},
+        {DbNoFolder, QStringLiteral("Папка базы документов не найдена")},
+        {DbNoQuery, QStringLiteral("Не выполнен запрос документов смены")},
         // The FN's own error numbers keep the FN's texts.
         {1, QStringLiteral("Неизвестная команда, неверный формат посылки или неизвестные параметры")},
         {2, QStringLiteral("Другое состояние ФН")},

@@ -16,7 +16,11 @@ constexpr int BadData = -6;
 constexpr int NotAvailable = -12;
 constexpr int StorageFailure = -20;
 constexpr int FileError = -30; // a file the operation reads or writes cannot be used
+constexpr int DbNotFound = -40;      // no document of that number in the receipt database
 constexpr int DbNoMoreRecords = -41;
+constexpr int DbBadSerial = -42;     // an FN serial number is 16 digits
+constexpr int DbNoFolder = -43;      // the receipt database's folder does not exist
+constexpr int DbNoQuery = -44;       // a next-document call before the shift's query
 // FN answers.
 constexpr int FnUnknownCommand = 1;
 constexpr int FnWrongState = 2;

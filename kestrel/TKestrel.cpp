@@ -141,6 +141,8 @@ KestrelProperty<Currency> &TKestrel::Summ(int Index)
 QVariant TKestrel::property(Prop p) const
 {
     QMutexLocker lock(&m_mutex);
+    if (m_core)
+        m_core->propertyRead(p);
     return m_values[int(p)];
 }
 

@@ -1,6 +1,7 @@
 #include "kestrel/dialogs/PropertiesDialog.h"
 
 #include "kestrel/DriverSettings.h"
+#include "kestrel/ReceiptDb.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "shell/common/PrivateFile.h"
@@ -8,14 +9,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace kestrel {
@@ -87,15 +93,24 @@ TKestrelPropertiesDialog::TKestrelPropertiesDialog(TKestrel &driver, QWidget *pa
     setWindowTitle(QStringLiteral("Свойства драйвера"));
 
     auto *layout = new QVBoxLayout(this);
-    auto *gbConnection = new QGroupBox(QStringLiteral("Подключение"), this);
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setAccessibleName(QStringLiteral("Параметры драйвера"));
+    auto *tsConnection = new QWidget(tabs);
+    tsConnection->setObjectName(QStringLiteral("tsConnection"));
+    auto *connectionLayout = new QVBoxLayout(tsConnection);
+    auto *gbConnection = new QGroupBox(QStringLiteral("Подключение"), tsConnection);
     gbConnection->setObjectName(QStringLiteral("gbConnection"));
     buildConnection(gbConnection);
-    layout->addWidget(gbConnection);
+    connectionLayout->addWidget(gbConnection);
 
-    gbEmulator = new QGroupBox(QStringLiteral("Эмулятор ККТ"), this);
+    gbEmulator = new QGroupBox(QStringLiteral("Эмулятор ККТ"), tsConnection);
     gbEmulator->setObjectName(QStringLiteral("gbEmulator"));
     buildEmulator(gbEmulator);
-    layout->addWidget(gbEmulator);
+    connectionLayout->addWidget(gbEmulator);
+    tabs->addTab(tsConnection, QStringLiteral("Подключение"));
+    tabs->addTab(buildAdditional(), QStringLiteral("Доп. параметры"));
+    layout->addWidget(tabs);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
@@ -115,6 +130,50 @@ TKestrelPropertiesDialog::TKestrelPropertiesDialog(TKestrel &driver, QWidget *pa
     connect(chbEmuReset, &QCheckBox::toggled, this, &TKestrelPropertiesDialog::updateControls);
     connect(edtEmuSerial, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
     connect(edtPassword, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
+    connect(edtDBPath, &QLineEdit::textChanged, this, &TKestrelPropertiesDialog::updateControls);
+}
+
+QWidget *TKestrelPropertiesDialog::buildAdditional()
+{
+    auto *page = new QWidget(tabs);
+    page->setObjectName(QStringLiteral("tsAdditional"));
+    auto *layout = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    edtDBPath = edit(page, QStringLiteral("edtDBPath"), 4096);
+    edtDBPath->setPlaceholderText(receiptdb::defaultFolder());
+    btnDBPath = new QPushButton(QStringLiteral("..."), page);
+    btnDBPath->setObjectName(QStringLiteral("btnDBPath"));
+    btnDBPath->setMaximumWidth(btnDBPath->fontMetrics().horizontalAdvance(btnDBPath->text()) + 24);
+    btnDBPath->setAccessibleName(QStringLiteral("Выбрать папку БД чеков"));
+    connect(btnDBPath, &QPushButton::clicked, this, &TKestrelPropertiesDialog::chooseDBPath);
+    auto *row = new QHBoxLayout;
+    row->addWidget(edtDBPath, 1);
+    row->addWidget(btnDBPath);
+    auto *label = new QLabel(QStringLiteral("БД чеков:"), page);
+    label->setBuddy(edtDBPath);
+    form->addRow(label, row);
+    layout->addLayout(form);
+    auto *note = new QLabel(QStringLiteral("Папка, в которой драйвер хранит закрытые фискальные документы: "
+                                           "один файл на каждый ФН. Пустое поле - папка по умолчанию."), page);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    lblDBPathState = new QLabel(QStringLiteral("Папка не найдена"), page);
+    lblDBPathState->setObjectName(QStringLiteral("lblDBPathState"));
+    lblDBPathState->setVisible(false);
+    layout->addWidget(lblDBPathState);
+    layout->addStretch(1);
+
+    const QString folder = receiptdb::folderSetting();
+    edtDBPath->setText(folder == receiptdb::defaultFolder() ? QString() : folder);
+    return page;
+}
+
+void TKestrelPropertiesDialog::chooseDBPath()
+{
+    const QString start = edtDBPath->text().trimmed().isEmpty() ? receiptdb::defaultFolder() : edtDBPath->text().trimmed();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("БД чеков"), start);
+    if (!folder.isEmpty())
+        edtDBPath->setText(QDir::toNativeSeparators(folder));
 }
 
 void TKestrelPropertiesDialog::buildConnection(QGroupBox *box)
@@ -169,6 +228,16 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
     chbEmuReset = new QCheckBox(QStringLiteral("Сбросить к заводскому состоянию"), box);
     chbEmuReset->setObjectName(QStringLiteral("chbEmuReset"));
     form->addRow(chbEmuReset);
+    btnEmuPowerCycle = new QPushButton(QStringLiteral("Выключить и включить ККТ"), box);
+    btnEmuPowerCycle->setObjectName(QStringLiteral("btnEmuPowerCycle"));
+    connect(btnEmuPowerCycle, &QPushButton::clicked, this, [this] {
+        try {
+            emu::Control::powerCycle(emu::MainDevice);
+        } catch (const emu::StoreError &e) {
+            showEmulatorError(QString::fromUtf8(e.what()));
+        }
+    });
+    form->addRow(btnEmuPowerCycle);
     // Why the register's state cannot be used, when it cannot; the reset recreates the file.
     lblEmuState = new QLabel(box);
     lblEmuState->setObjectName(QStringLiteral("lblEmuState"));
@@ -209,7 +278,11 @@ void TKestrelPropertiesDialog::updateControls()
     const bool hostOk = !tcp || !edtIPAddress->text().trimmed().isEmpty();
     const bool passwordOk = edtPassword->hasAcceptableInput();
     const bool serialOk = reset || m_emuUnreadable || edtEmuSerial->hasAcceptableInput();
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(hostOk && passwordOk && serialOk);
+    // A folder the user names must exist: the driver never makes one it was not given.
+    const QString dbPath = edtDBPath->text().trimmed();
+    const bool dbPathOk = dbPath.isEmpty() || QFileInfo(dbPath).isDir();
+    lblDBPathState->setVisible(!dbPathOk);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(hostOk && passwordOk && serialOk && dbPathOk);
 }
 
 void TKestrelPropertiesDialog::applyToDriver()
@@ -349,6 +422,7 @@ void TKestrelPropertiesDialog::accept()
         return;
     applyToDriver();
     saveSettings(m_driver);
+    receiptdb::setFolderSetting(edtDBPath->text().trimmed());
     // The dialog stays open on a register that could not be changed, with the reason shown.
     if (!applyEmulator())
         return;

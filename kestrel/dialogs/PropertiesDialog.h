@@ -1,6 +1,7 @@
 #pragma once
 // The driver's own settings dialog (ShowProperties): how the driver reaches the register and,
-// for the emulated register, what it is and where it answers. OK writes everything into the
+// for the emulated register, what it is and where it answers; on "Доп. параметры" the folder of
+// the receipt database. OK writes everything into the
 // driver object and its stored settings; Cancel leaves both untouched.
 
 #include "kestrel/emulator/EmuControl.h"
@@ -9,12 +10,15 @@
 #include <QString>
 
 class QCheckBox;
+class QPushButton;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class TKestrel;
 
 namespace kestrel {
@@ -50,6 +54,8 @@ public:
 private:
     void buildConnection(QGroupBox *box);
     void buildEmulator(QGroupBox *box);
+    QWidget *buildAdditional();
+    void chooseDBPath();
     void loadFromDriver();
     void loadEmulator();
     void applyToDriver();
@@ -76,8 +82,15 @@ private:
     QLineEdit *edtEmuHost = nullptr;
     QSpinBox *seEmuTCPPort = nullptr;
     QCheckBox *chbEmuReset = nullptr;
+    QPushButton *btnEmuPowerCycle = nullptr; // switches the register off and on (leaves DFU mode)
     QLabel *lblEmuState = nullptr;
     bool m_emuUnreadable = false; // the state file could not be read: only a reset is offered
+
+    // "Доп. параметры": the folder of the driver's receipt database (empty: the default one).
+    QTabWidget *tabs = nullptr;
+    QLineEdit *edtDBPath = nullptr;
+    QPushButton *btnDBPath = nullptr;
+    QLabel *lblDBPathState = nullptr;
 
     QDialogButtonBox *buttons = nullptr;
 };

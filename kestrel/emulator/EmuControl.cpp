@@ -1,4 +1,5 @@
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFirmware.h"
 
 #include "shell/common/PrivateFile.h"
 
@@ -175,6 +176,14 @@ void Control::setPresent(const QString &id, bool present)
     Registry &r = reg();
     QMutexLocker lock(&r.mutex);
     entryLocked(r, id).present = present;
+    ++r.generation;
+}
+
+void Control::powerCycle(const QString &id)
+{
+    withDevice(id, [](Device &dev) { setDfuMode(dev, false); });
+    Registry &r = reg();
+    QMutexLocker lock(&r.mutex);
     ++r.generation;
 }
 

@@ -22,6 +22,8 @@ constexpr int MainTcpPort = 7778;
 // The four bytes the register expects after its FE E1 / FE E2 service commands (a device
 // setting, "exchange.key" in the register's key-value area).
 inline const QByteArray DefaultServiceKey = QByteArray::fromHex("4B455354");
+// The one-digit password of the register's service settings ("service.password").
+constexpr int DefaultServicePassword = 0;
 
 struct CallRecord
 {
@@ -48,6 +50,8 @@ public:
     static void unbindAll(const QString &id);
     // An absent register answers nowhere (no link) until made present again.
     static void setPresent(const QString &id, bool present);
+    // Switches the register off and on: it leaves DFU mode.
+    static void powerCycle(const QString &id = MainDevice);
     static QStringList devices();
     // The register answering at this address, if any (used by the driver).
     static std::shared_ptr<Device> serialDevice(int comNumber, int baudRate);

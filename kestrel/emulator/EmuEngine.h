@@ -66,6 +66,7 @@ std::optional<int> operatorFor(Device &dev, int password);
 struct OpOptions
 {
     bool needsPassword = true; // the register checks Password before answering
+    bool servicePassword = false; // the service password passes the check too (no operator)
 };
 
 class Engine
@@ -76,6 +77,8 @@ public:
     // A later module extends an operation another module answers (the Z report around the
     // FN's shift closing); its options stay.
     void wrap(Op op, const std::function<Handler(Handler)> &around);
+    // The operation takes the register's service password as well as an operator's.
+    void acceptServicePassword(Op op) { m_entries[int(op)].options.servicePassword = true; }
     bool has(Op op) const { return bool(m_entries[int(op)].handler); }
     const Handler &handler(Op op) const { return m_entries[int(op)].handler; }
     const OpOptions &options(Op op) const { return m_entries[int(op)].options; }

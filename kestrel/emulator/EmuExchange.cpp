@@ -7,6 +7,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuSetup.h"
 #include "kestrel/emulator/EmuStatus.h"
 #include "shell/common/BinUtils.h"
@@ -91,14 +92,21 @@ int service(Frame &f)
             return rc::BadParams;
         formatSdCard(c.dev);
         return rc::Ok;
-    case 0xED: // firmware update mode
-        return args == QByteArray(4, '\0') ? rc::Ok : rc::BadParams;
+    case 0xED: // firmware update mode: no link until the register is switched off and on
+        if (args != QByteArray(4, '\0'))
+            return rc::BadParams;
+        setDfuMode(c.dev, true);
+        return rc::Ok;
     case 0x0E: // 100 Mbit Ethernet
+        if (!c.dev.profile().fastEthernet)
+            return rc::Unsupported;
         if (args.size() != 4 || args[0] != 1 || quint8(args[1]) > 1)
             return rc::BadParams;
         c.dev.setValue(QStringLiteral("ethernet.100mbit"), args[1] == 1);
         return rc::Ok;
     case 0xEB: // firmware version of the upgrade board
+        if (!c.dev.profile().upgradeBoard)
+            return rc::Unsupported;
         if (args != QByteArray(4, '\0'))
             return rc::BadParams;
         c.answer = QByteArray::fromHex("FEEB") + QByteArray(" 2.05 ");

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "kestrel/emulator/EmuDevice.h"
+#include "kestrel/emulator/EmuOfdTicket.h"
 
 namespace kestrel::emu::fiscal {
 
@@ -255,6 +256,7 @@ void FiscalStore::setTicket(FnState &s, quint32 number, bool received)
     Stmt q = m_dev.sql("UPDATE fn_documents SET ticket = ?1 WHERE number = ?2");
     q.bind(1, qint64(received)).bind(2, qint64(number));
     q.exec();
+    ofd::recordTicket(m_dev, number, received);
     if (!received) {
         s.unconfirmedCount += 1;
         if (s.firstUnconfirmed == 0 || number < s.firstUnconfirmed)

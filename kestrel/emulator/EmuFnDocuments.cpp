@@ -284,6 +284,7 @@ QString tagName(int tag)
     case TagOfdName: return QStringLiteral("ОФД");
     case TagFnsSite: return QStringLiteral("САЙТ ФНС");
     case TagSenderEmail: return QStringLiteral("ЭЛ. АДР. ОТПРАВИТЕЛЯ");
+    case TagSessionNumber: return QStringLiteral("СМЕНА");
     default: return QStringLiteral("ТЕГ");
     }
 }

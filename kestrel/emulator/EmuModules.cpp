@@ -28,6 +28,8 @@ void registerFnDocumentOps(Engine &e);
 void registerReportOps(Engine &e);
 void registerFnReceiptOps(Engine &e);
 void registerFnCashOps(Engine &e);
+void registerFirmwareOps(Engine &e);
+void registerDumpOps(Engine &e);
 void registerFontOps(Engine &e);
 void registerPresenterOps(Engine &e);
 void registerIbmOps(Engine &e);
@@ -36,6 +38,13 @@ void registerMarkingOps(Engine &e);
 void registerRegisterOps(Engine &e);
 void registerWareOps(Engine &e);
 void registerTableIOOps(Engine &e);
+void registerFnNotifyOps(Engine &e);
+void registerFnArchiveOps(Engine &e);
+void registerFnDocReadOps(Engine &e);
+void registerFnCorrectionOps(Engine &e);
+void registerFnRequisiteOps(Engine &e);
+void registerOfdTicketOps(Engine &e);
+void registerClosedDocOps(Engine &e);
 void registerLegacyReceiptOps(Engine &e);
 
 void registerAllModules(Engine &e)
@@ -68,10 +77,20 @@ void registerAllModules(Engine &e)
     registerRegisterOps(e); // wraps the FN's FNCountersSync
     registerWareOps(e);
     registerTableIOOps(e);
+    registerFnNotifyOps(e);
+    registerFnArchiveOps(e);
+    registerFnDocReadOps(e); // wraps the FN's document text: after registerFnDocumentOps
+    registerFnCorrectionOps(e);
+    registerFnRequisiteOps(e);
+    registerOfdTicketOps(e);
+    registerClosedDocOps(e); // the driver's receipt database prints through the register
     registerLegacyReceiptOps(e); // wraps the FN's OpenCheck
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);
+    // Wraps the table writes: after registerTableOps.
+    registerFirmwareOps(e);
+    registerDumpOps(e);
 }
 
 } // namespace kestrel::emu

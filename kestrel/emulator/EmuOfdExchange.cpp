@@ -5,6 +5,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuOfdTicket.h"
 
 namespace kestrel::emu::ofd {
 
@@ -50,6 +51,7 @@ int getInfoExchangeStatus(Call &c)
         state |= ExConnected;
     if (count > 0)
         state |= ExMessageWaiting;
+    state |= linkBits(dev);
     c.set<int>(Prop::InfoExchangeStatus, state);
     c.set<int>(Prop::MessageState, 0);
     c.set<int>(Prop::MessageCount, count);

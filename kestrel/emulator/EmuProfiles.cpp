@@ -202,7 +202,7 @@ QMap<int, TableDef> standardTables()
         f[11] = numberField(QStringLiteral("Печать реквизитов чека"), 4, 0, U32, 0x7FFFF);
         f[16] = numberField(QStringLiteral("Версия ФФД"), 1, 0, 4, 2);
         f[17] = flag(QStringLiteral("Печать QR-кода"), 1);
-        f[27] = numberField(QStringLiteral("Минимизация ЭФ"), 2, 0, U16, 0);
+        f[27] = numberField(QStringLiteral("Минимизация ЭФ"), 2, 0, 0x1FFF, 0); // tag bits 0..12
         f[55] = flag(QStringLiteral("Компактная печать"));
         f[65] = numberField(QStringLiteral("Часовая зона"), 1, 0, 11, 2);
         add(makeTable(17, QStringLiteral("Региональные настройки"), 1, f));
@@ -453,6 +453,25 @@ Profiles buildProfiles()
     oldFw.tables[18].fields = oldFw.tables[18].fields.mid(0, 14);
     r.list << oldFw;
 
+    // Older firmware and older models: no upgrade board, no 100 Mbit switch.
+    for (ModelProfile &p : r.list)
+        if (p.id == QLatin1String("oldfirmware") || p.id == QLatin1String("legacy") || p.id == QLatin1String("fm")) {
+            p.upgradeBoard = false;
+            p.fastEthernet = false;
+            p.loaderVersion = QStringLiteral("L.1 05.06.17");
+        }
+
+    // The register on a USB cable (a virtual COM port), and a main board reached through its
+    // host board, whose table 14 names the SD card as the way of updating.
+    ModelProfile usb = std;
+    usb.id = QStringLiteral("usb");
+    usb.usbLink = true;
+    r.list << usb;
+    ModelProfile board = std;
+    board.id = QStringLiteral("mainboard");
+    board.mainBoard = true;
+    board.tables[14].fields[0].value = 1;
+    r.list << board;
     // A kiosk model: a receipt presenter with its paper sensors and commands.
     ModelProfile kiosk = std;
     kiosk.id = QStringLiteral("presenter");

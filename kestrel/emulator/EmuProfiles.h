@@ -54,6 +54,11 @@ struct ModelProfile
     QMap<int, TableDef> tables;
     QList<FontDef> fonts;
     int defaultFont = 1;
+    QString loaderVersion = QStringLiteral("L.2 12.03.21");
+    bool usbLink = false;       // the serial link is a USB virtual COM port
+    bool mainBoard = false;     // a main board behind a host board (I2C)
+    bool upgradeBoard = true;   // fitted with the upgrade board (FE EB answers its version)
+    bool fastEthernet = true;   // firmware that can switch Ethernet to 100 Mbit (FE 0E)
     bool ibmPrinter = false;   // answers the IBM printer mode's status queries
 
     const TableDef *table(int n) const { const auto it = tables.constFind(n); return it == tables.cend() ? nullptr : &*it; }

@@ -6,6 +6,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFirmware.h"
 
 namespace kestrel::emu::status {
 
@@ -110,7 +111,7 @@ int getECRStatus(Call &c)
 
     c.set<int>(Prop::LogicalNumber, dev.tableValue(1, 1, 1).toInt());
     c.set<int>(Prop::OpenDocumentNumber, int(qMax<qint64>(fn.lastDocNumber, dev.lastDocumentNumber())));
-    c.set<int>(Prop::PortNumber, s.portNumber);
+    c.set<int>(Prop::PortNumber, s.portNumber >= 0 ? s.portNumber : linkPortNumber(c));
     c.set<int>(Prop::RegistrationNumber, fn.registrationCount);
     c.set<int>(Prop::FreeRegistration, qMax(0, kFmRegistrations - fn.registrationCount));
     // The number of the last closed shift.

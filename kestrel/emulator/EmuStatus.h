@@ -65,7 +65,7 @@ struct DeviceStatus
     int fmFlags = -1;
     int platformFlags = 0;
     int sknoStatus = 0;
-    int portNumber = 0;          // 0 RS-232, 1 USB vCOM, 2 TCP socket, 3 I2C
+    int portNumber = -1;         // 0 RS-232, 1 USB vCOM, 2 TCP socket, 3 I2C; -1 follows the link
     int lastFMRecordType = 0;
     int batteryMillivolts = 3100;
     int powerMillivolts = 24300;

@@ -61,6 +61,14 @@ QString fromCp866(const QByteArray &bytes)
     return out;
 }
 
+QByteArray littleEndian(quint64 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
 QByteArray vln(quint64 value)
 {
     QByteArray out;

@@ -13,6 +13,8 @@ namespace kestrel::emu {
 QByteArray tlv(int tag, const QByteArray &value);
 QByteArray toCp866(const QString &text);
 QString fromCp866(const QByteArray &bytes);
+// The bytes low bytes of value, least significant first (the FN's fixed-size integers).
+QByteArray littleEndian(quint64 value, int bytes);
 // Variable-length number: little-endian, as few bytes as it needs (at least one).
 QByteArray vln(quint64 value);
 // Floating-point number: one byte of decimals, then the digits as a VLN.

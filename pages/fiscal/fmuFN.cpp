@@ -1,9 +1,10 @@
 #include "pages/fiscal/fmuFN.h"
 
+#include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
+#include "pages/fiscal/core/ServiceSettings.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/ParamsStore.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
@@ -18,29 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 using namespace fnreport;
-
-namespace {
-
-QString AskMemoFileName(QWidget *Parent)
-{
-    return AskSaveFileName(Parent, {Translate("Текстовые файлы (*.txt)"), Translate("Все файлы (*.*)")},
-                           QStringLiteral("txt"));
-}
-
-} // namespace
-
-QByteArray OkpKeyUpdateArgs()
-{
-    const QByteArray def = QByteArrayLiteral("4B455354");
-    const auto key = OpenParamsKey(false);
-    const QByteArray hex = key ? key->value(QStringLiteral("FN/OkpKeyUpdateArgs"), def).toByteArray() : def;
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    return bytes.size() == 4 ? bytes : QByteArray::fromHex(def);
-}
 
 TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
 {
@@ -52,14 +33,7 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
     constexpr int Rows = 8;
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
-    struct ButtonDef
-    {
-        const char *name;
-        const char *caption;
-        const char *hint;
-        void (TfmFN::*handler)();
-    };
-    const ButtonDef buttons[] = {
+    const TButtonDef<TfmFN> buttons[] = {
         {"btnFNGetStatus", N_NOOP("Запрос статуса ФН"), "FNGetStatus", &TfmFN::btnFNGetStatusClick},
         {"btnFNGetSerial", N_NOOP("Запрос номера ФН"), "FNGetSerial", &TfmFN::btnFNGetSerialClick},
         {"btnFNGetExpirationTime", N_NOOP("Запрос срока действ. ФН"), "FNGetExpirationTime", &TfmFN::btnFNGetExpirationTimeClick},
@@ -84,18 +58,12 @@ TfmFN::TfmFN(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskMemoFileName)
         {"btnFNReadFiscalBarcode", N_NOOP("Прочитать QR чека"), "FNReadFiscalBarcode", &TfmFN::btnFNReadFiscalBarcodeClick},
         {"btnUpdateOkpKeys", N_NOOP("Обновление ключей ОКП"), N_NOOP("Требуется прошивка 13.02.23 и новее"), &TfmFN::btnUpdateOkpKeysClick},
     };
-    int i = 0;
-    for (const ButtonDef &b : buttons) {
-        auto *btn = new QPushButton(QString::fromUtf8(b.caption), this);
-        btn->setObjectName(QString::fromLatin1(b.name));
-        btn->setToolTip(QString::fromUtf8(b.hint));
-        if (b.handler == &TfmFN::btnFNCloseFiscalModeClick) // asks before the request starts
+    for (QPushButton *btn : AddButtonGrid(this, grid, Rows, buttons))
+        if (btn->objectName() == QLatin1String("btnFNCloseFiscalMode")) {
+            // Asks before the request starts.
+            disconnect(btn, &QPushButton::clicked, this, nullptr);
             connect(btn, &QPushButton::clicked, this, [this] { RunHandler(this, [this] { btnFNCloseFiscalModeClick(); }); });
-        else
-            connectRequest(btn, this, b.handler);
-        grid->addWidget(btn, i % Rows, i / Rows);
-        ++i;
-    }
+        }
 
     auto *inputs = new QHBoxLayout;
     auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
@@ -330,15 +298,7 @@ void TfmFN::btnUpdateOkpKeysClick()
     ShowReport(Memo, r);
 }
 
-void TfmFN::SaveMemo(const QString &FileName)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw UserError(Translate("Не удалось открыть файл ") + FileName);
-    const QByteArray text = Memo->toPlainText().toUtf8() + '\n';
-    if (file.write(text) != text.size() || !file.commit())
-        throw UserError(Translate("Не удалось записать файл ") + FileName);
-}
+void TfmFN::SaveMemo(const QString &FileName) { SaveMemoFile(Memo, FileName); }
 
 void TfmFN::btnSaveClick()
 {

@@ -57,7 +57,3 @@ private:
     // Runs one driver call without Check: false when it failed, the memo stays empty.
     bool Query(int (TKestrel::*Operation)());
 };
-
-// The four bytes the key-update command carries after FEh E1h: a program setting
-// ("FN/OkpKeyUpdateArgs", hex), by default the value the firmware ships with.
-QByteArray OkpKeyUpdateArgs();

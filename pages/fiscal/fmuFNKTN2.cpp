@@ -1,6 +1,7 @@
 #include "pages/fiscal/fmuFNKTN2.h"
 
 #include "pages/fiscal/CodedItems.h"
+#include "pages/fiscal/MarkingNotifications.h"
 #include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/MarkingCodeEdit.h"
 #include "pages/fiscal/ResultTabButton.h"
@@ -136,6 +137,9 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     memResult->setObjectName(QStringLiteral("memResult"));
     memResult->setAccessibleName(N_("Результат"));
     resultSheet->layout()->addWidget(memResult);
+    Notifications = new TMarkingNotifications(this, memResult);
+    Notifications->BeforeRequest = [this] { Groups->SetActivePageIndex(Groups->PageCount() - 1); };
+    notifyGrid->addWidget(Notifications->Panel(), 0, 0);
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class TMarkingCodeEdit;
+class TMarkingNotifications;
 class TPageControl;
 class TReportLines;
 
@@ -40,6 +41,8 @@ public:
     QPlainTextEdit *memResult;
     // The FN's marking status and the notifications of sold marked goods; its own tab.
     QGroupBox *gbNotifications;
+    // Its buttons and edits; they write into memResult.
+    TMarkingNotifications *Notifications;
 
     // Which inputs the chosen item status and the boxes allow.
     void UpdateForm();

@@ -1,9 +1,12 @@
 #include "shell/forms/ReportMemo.h"
 
 #include "shell/core/LangUtils.h"
+#include "shell/core/UserError.h"
+#include "shell/widgets/FileDialogs.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 
 QPlainTextEdit *CreateReportMemo(QWidget *Parent)
 {
@@ -59,3 +62,18 @@ TMemoUpdateLock::TMemoUpdateLock(QPlainTextEdit *Memo) : FMemo(Memo), FWasEnable
 }
 
 TMemoUpdateLock::~TMemoUpdateLock() { FMemo->setUpdatesEnabled(FWasEnabled); }
+QString AskMemoFileName(QWidget *Parent)
+{
+    return AskSaveFileName(Parent, {Translate("Текстовые файлы (*.txt)"), Translate("Все файлы (*.*)")},
+                           QStringLiteral("txt"));
+}
+
+void SaveMemoFile(const QPlainTextEdit *Memo, const QString &FileName)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw UserError(Translate("Не удалось открыть файл ") + FileName);
+    const QByteArray text = Memo->toPlainText().toUtf8() + '\n';
+    if (file.write(text) != text.size() || !file.commit())
+        throw UserError(Translate("Не удалось записать файл ") + FileName);
+}

@@ -11,6 +11,12 @@ class QWidget;
 // columns line up, and named "Отчет" for assistive technology.
 QPlainTextEdit *CreateReportMemo(QWidget *Parent);
 
+// Asks for the text file a memo is saved to ("*.txt" or any file; empty: cancelled).
+QString AskMemoFileName(QWidget *Parent);
+// Writes the memo's lines to the file, replacing it only once the whole text is written;
+// UserError when the file cannot be opened or written.
+void SaveMemoFile(const QPlainTextEdit *Memo, const QString &FileName);
+
 enum class TReportCaret { End, Start };
 
 // Appends the lines below what the memo holds (a leading empty line kept).

@@ -3,12 +3,18 @@
 
 #include "pages/fiscal/fmuFN.h"
 #include "pages/fiscal/fmuFNAgent.h"
+#include "pages/fiscal/fmuFNArchive.h"
+#include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/printing/fmuFont.h"
 #include "pages/printing/fmuIBMPrinter.h"
 #include "pages/printing/fmuPresenter.h"
 #include "pages/fiscal/fmuFNKTN.h"
 #include "pages/fiscal/fmuFNKTN2.h"
+#include "pages/fiscal/fmuFNCheckAttributes.h"
+#include "pages/fiscal/fmuFNOFD.h"
+#include "pages/fiscal/fmuFNOperation2.h"
+#include "pages/fiscal/fmuMinimizeEF.h"
 #include "pages/printing/fmuPrintAttribute.h"
 #include "pages/printing/fmuPrintBuffer.h"
 #include "pages/printing/fmuPrintHeader.h"
@@ -29,17 +35,23 @@
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuConnection.h"
+#include "pages/service/fmuDB.h"
+#include "pages/service/fmuDBSession.h"
 #include "pages/service/fmuDateTime.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuExtendedService.h"
 #include "pages/service/fmuFindDevice.h"
+#include "pages/service/fmuFirmwareUpdate.h"
 #include "pages/service/fmuFullStatus.h"
 #include "pages/service/fmuCashTotalizer.h"
+#include "pages/service/fmuLoader.h"
 #include "pages/service/fmuNonClearableSumm.h"
 #include "pages/service/fmuTable.h"
 #include "pages/service/fmuTotalizers.h"
 #include "pages/service/fmuWares.h"
 #include "pages/service/fmuWorkTotalizer.h"
 #include "pages/service/fmuLogicDevice.h"
+#include "pages/service/fmuReadDump.h"
 #include "pages/service/fmuReboot.h"
 #include "pages/service/fmuResetSettings.h"
 #include "pages/service/fmuSDCard.h"
@@ -57,9 +69,14 @@ void TfmMain::CreatePages()
     Group = AddTabbedPage(GetRes("ФН сервис"));
     AddTabItem<TfmFN>(Group);
     AddTabItem<TfmFNFiscalization>(Group);
+    AddTabItem<TfmFNData>(Group);
+    AddTabItem<TfmFNOFD>(Group);
+    AddTabItem<TfmFNArchive>(Group);
     Group = AddTabbedPage(GetRes("ФН чеки (ФФД 1.05-1.2)"));
     AddTabItem<TfmFNOperation>(Group);
+    AddTabItem<TfmFNCheckAttributes>(Group);
     AddTabItem<TfmFNTag>(Group);
+    AddTabItem<TfmFNOperation2>(Group);
     AddTabItem<TfmFNKTN>(Group);
     AddTabItem<TfmFNKTN2>(Group);
     AddTabItem<TfmFNAgent>(Group);
@@ -88,16 +105,23 @@ void TfmMain::CreatePages()
     AddTabItem<TfmWorkTotalizer>(Group);
     AddTabItem<TfmFont>(Group);
     AddTabItem<TfmWares>(Group);
+    AddTabItem<TfmLoader>(Group);
     AddTabItem<TfmNonClearableSumm>(Group);
+    AddTabItem<TfmMinimizeEF>(Group);
     Group = AddTabbedPage(GetRes("Сервис"));
+    AddTabItem<TfmFirmwareUpdate>(Group);
     AddTabItem<TfmDateTime>(Group);
     AddTabItem<TfmWriteSerial>(Group);
     AddTabItem<TfmResetSettings>(Group);
+    AddTabItem<TfmReadDump>(Group);
     AddTabItem<TfmSDCard>(Group);
     AddTabItem<TfmAuthKey>(Group);
     AddTabItem<TfmReboot>(Group);
     Group = AddTabbedPage(GetRes("БД чеков"));
+    AddTabItem<TfmDB>(Group);
+    AddTabItem<TfmDBSession>(Group);
     Group = AddTabbedPage(GetRes("Прочее"));
+    AddTabItem<TfmExtendedService>(Group);
     AddTabItem<TfmLogicDevice>(Group);
     AddTabItem<TfmFindDevice>(Group);
     AddTabItem<TfmCashControl>(Group);

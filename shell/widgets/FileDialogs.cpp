@@ -15,7 +15,22 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
-QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start)
+QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const QString &DefaultName,
+                              int &FilterIndex)
+{
+    QFileDialog dlg(Parent);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters(Filters);
+    if (!DefaultName.isEmpty())
+        dlg.selectFile(DefaultName);
+    FilterIndex = -1;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    FilterIndex = int(Filters.indexOf(dlg.selectedNameFilter()));
+    return dlg.selectedFiles().first();
+}
+
+QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QString &Start, const QString &Title)
 {
     QFileDialog dlg(Parent);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -25,5 +40,7 @@ QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QStri
         dlg.setDirectory(Start);
     else if (!Start.isEmpty())
         dlg.selectFile(Start);
+    if (!Title.isEmpty())
+        dlg.setWindowTitle(Title);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }

@@ -21,6 +21,22 @@ inline void registerAndOpenShift(TKestrel &drv, int taxType = 1)
     QCOMPARE(drv.OpenSession(), 0);
 }
 
+// registerAndOpenShift, then a sale receipt with one item of 10.00 at tax 1, left open.
+inline void openReceiptWithItem(TKestrel &drv, int taxType = 1)
+{
+    registerAndOpenShift(drv, taxType);
+    drv.CheckType = 0;
+    QCOMPARE(drv.OpenCheck(), 0);
+    drv.CheckType = 1;
+    drv.Price = Currency::fromDouble(10);
+    drv.Quantity = 1;
+    drv.Tax1 = 1;
+    drv.PaymentTypeSign = 4;
+    drv.PaymentItemSign = 1;
+    drv.StringForPrinting = QStringLiteral("Товар");
+    QCOMPARE(drv.FNOperation(), 0);
+}
+
 // The tags of a TLV run, each with its value, in order.
 inline QList<QPair<int, QByteArray>> tlvTags(const QByteArray &data)
 {

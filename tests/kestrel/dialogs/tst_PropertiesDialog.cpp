@@ -1,5 +1,6 @@
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
+#include "kestrel/ReceiptDb.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/dialogs/PropertiesDialog.h"
@@ -8,10 +9,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +50,61 @@ private Q_SLOTS:
     }
 
     void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    // "Доп. параметры": the receipt database's folder. Empty is the default folder; a folder
+    // that does not exist cannot be stored; Cancel keeps the stored one.
+    void receiptDatabaseFolder()
+    {
+        TKestrel drv;
+        const QString chosen = m_home.filePath(QStringLiteral("receipts"));
+        QVERIFY(QDir().mkpath(chosen));
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            auto *tabs = child<QTabWidget>(dlg, "tabs");
+            QCOMPARE(tabs->tabText(1), QStringLiteral("Доп. параметры"));
+            auto *path = child<QLineEdit>(dlg, "edtDBPath");
+            QVERIFY(tabs->widget(1)->isAncestorOf(path));
+            QVERIFY(path->text().isEmpty());
+            QCOMPARE(path->placeholderText(), kestrel::receiptdb::defaultFolder());
+            path->setText(chosen + QStringLiteral("/missing"));
+            QVERIFY(!okButton(dlg)->isEnabled());
+            QVERIFY(!child<QLabel>(dlg, "lblDBPathState")->isHidden());
+            path->setText(chosen);
+            QVERIFY(okButton(dlg)->isEnabled());
+            okButton(dlg)->click();
+        }
+        QCOMPARE(kestrel::receiptdb::folderSetting(), chosen);
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            auto *path = child<QLineEdit>(dlg, "edtDBPath");
+            QCOMPARE(path->text(), chosen);
+            path->clear();
+            dlg.reject();
+        }
+        QCOMPARE(kestrel::receiptdb::folderSetting(), chosen);
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QLineEdit>(dlg, "edtDBPath")->clear();
+            okButton(dlg)->click();
+        }
+        QCOMPARE(kestrel::receiptdb::folderSetting(), kestrel::receiptdb::defaultFolder());
+    }
+
+    // A register in DFU mode answers nothing until it is switched off and on from here.
+    void powerCycleEndsDfuMode()
+    {
+        kestrel::emu::Control::resetAll();
+        TKestrel drv;
+        drv.BinaryConversion = 1;
+        drv.TransferBytes = QStringLiteral("FE ED 00 00 00 00");
+        QCOMPARE(drv.ExchangeBytes(), 0);
+        QVERIFY(drv.GetECRStatus() < 0);
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QPushButton>(dlg, "btnEmuPowerCycle")->click();
+        }
+        QCOMPARE(drv.GetECRStatus(), 0);
+    }
 
     void okWritesPropertiesAndStore()
     {

@@ -55,9 +55,9 @@ private Q_SLOTS:
         TfmMain fm;
         auto *group = qobject_cast<TfmTabbedPage *>(fm.GroupPage(8));
         QVERIFY(group);
-        const QList<TPage *> pages{fm.Pages()->PageByClass<TfmWriteSerial>(), fm.Pages()->PageByClass<TfmDateTime>(),
+        const QList<TPage *> pages{fm.Pages()->PageByClass<TfmDateTime>(), fm.Pages()->PageByClass<TfmWriteSerial>(),
                                    fm.Pages()->PageByClass<TfmResetSettings>(), fm.Pages()->PageByClass<TfmReboot>()};
-        const QStringList captions{QStringLiteral("Программирование"), QStringLiteral("Дата и время"),
+        const QStringList captions{QStringLiteral("Дата и время"), QStringLiteral("Программирование"),
                                    QStringLiteral("Обнуление"), QStringLiteral("Перезагрузка")};
         for (int i = 0; i < pages.size(); ++i) {
             QVERIFY(pages[i]);

@@ -6,7 +6,9 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuNetwork.h"
+#include "pages/printing/fmuIBMPrinter.h"
 #include "pages/service/fmuCommand.h"
+#include "pages/service/fmuConnection.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/fmuTabbedPage.h"
@@ -65,11 +67,13 @@ private Q_SLOTS:
         TfmMain fm;
         auto *group = qobject_cast<TfmTabbedPage *>(fm.GroupPage(10));
         QVERIFY(group);
-        QCOMPARE(group->PageControl->TabText(0), caption);
-        QCOMPARE(group->PageControl->TabText(1), QStringLiteral("CashControl"));
         auto *page = fm.Pages()->PageByClass<TfmCommand>();
         QVERIFY(page);
         QVERIFY(group->isAncestorOf(page));
+        QCOMPARE(page->windowTitle(), caption);
+        // "Команда" follows "Принтер IBM" and comes before "Связь" in the group "Прочее".
+        QVERIFY(fm.Pages()->PageByClass<TfmIBMPrinter>()->Index() < page->Index());
+        QVERIFY(page->Index() < fm.Pages()->PageByClass<TfmConnection>()->Index());
         QCOMPARE(page->btnUnsupportedCommands->text(), button);
         UseLanguage(QStringLiteral("RU"));
     }

@@ -1,0 +1,73 @@
+#pragma once
+// The register's firmware side: the link it reports (PortNumber), the boot loader, the
+// firmware update the driver runs, program memory (the last firmware written), the DFU mode
+// and the service password of the service settings.
+
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuDevice.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace kestrel::emu {
+
+struct Call;
+
+// PortNumber as the status reports it: 3 for a main board behind its host board, 2 over
+// TCP, 1 on a USB virtual COM port, 0 on RS-232.
+int linkPortNumber(Call &c);
+
+// The one-digit password the register takes for its service settings (a device setting).
+int servicePassword(Device &dev);
+bool isServicePassword(Device &dev, int password);
+
+// DFU mode: the register answers nothing until it is switched off and on.
+bool inDfuMode(Device &dev);
+void setDfuMode(Device &dev, bool on);
+
+namespace firmware {
+
+constexpr qint64 MaxImageSize = 16 * 1024 * 1024;
+
+// Why a firmware image cannot be written (empty or too big); empty when it can.
+QString checkImage(const QByteArray &image);
+// Reads a firmware file whole, checking its size before reading; false with the reason.
+bool readImage(const QString &path, QByteArray &image, QString &error);
+
+// The last firmware written (empty: the factory one).
+QByteArray programMemory(Device &dev);
+void storeProgramMemory(Device &dev, const QByteArray &image);
+
+enum State { Idle = 0, Running = 1, Done = 2, Failed = 3, Cancelled = 4 };
+
+// A firmware update run by one driver object: the file goes to the register at a rate taken
+// from the register's clock, so a status read sees it advance; the register is busy meanwhile.
+// The image is stored, never run.
+class Update
+{
+public:
+    // Reads FileName and checks UpdateFirmwareMethod against the link; the result code.
+    int start(TKestrel &drv, const std::shared_ptr<Device> &dev, QString &detail);
+    void cancel();
+    // Moves the state on by the register's clock (a finished update stores the image).
+    void refresh();
+    bool running() const { return m_state == Running; }
+    int state() const { return m_state; }
+    QString message() const;
+    // A start that never reached the register.
+    void fail(const QString &reason);
+
+private:
+    std::shared_ptr<Device> m_dev;
+    QByteArray m_image;
+    QDateTime m_started;
+    qint64 m_seconds = 0;
+    int m_percent = 0;
+    int m_state = Idle;
+    QString m_reason;
+};
+
+} // namespace firmware
+
+} // namespace kestrel::emu

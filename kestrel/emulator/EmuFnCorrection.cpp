@@ -1,0 +1,210 @@
+// Correction receipts built in one command: opening the correction (so its basis tags can be
+// sent into it), the form with every sum and the older form with one sum. A begun correction
+// stays open until it is built or the document is cancelled.
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuFnReceipt.h"
+#include "kestrel/emulator/EmuTlv.h"
+
+namespace kestrel::emu::fiscal {
+
+namespace {
+
+using receipt::kopecks;
+using receipt::money;
+
+// Set while a correction opened by FNBeginCorrectionReceipt waits for its build.
+const QString KeyBegun = QStringLiteral("correction.begun");
+
+enum CorrectionTag : int {
+    TagCalculationSign = 1054,
+    TagTaxSystem = 1055,
+    TagCorrectionType = 1173,
+    TagReceiptNumber = 1042,
+};
+
+// The sums of the one-command form: property, its tag, the printed name. The first twelve are
+// FFD tags; the four sums of the 5 % and 7 % rates have no FFD tag of their own and are kept
+// under the register's own numbers, only when AddTaxesEnabled is set.
+struct SumField
+{
+    Prop prop;
+    int tag;
+    const char *name;
+    bool additional;
+};
+const SumField kSums[] = {
+    {Prop::Summ1, 1020, "ИТОГ", false},          {Prop::Summ2, 1031, "НАЛИЧНЫМИ", false},
+    {Prop::Summ3, 1081, "БЕЗНАЛИЧНЫМИ", false},   {Prop::Summ4, 1215, "ПРЕДОПЛАТА", false},
+    {Prop::Summ5, 1216, "ПОСТОПЛАТА", false},     {Prop::Summ6, 1217, "ВСТРЕЧНОЕ ПРЕДОСТАВЛЕНИЕ", false},
+    {Prop::Summ7, 1102, "СУММА НДС 22%", false},  {Prop::Summ8, 1103, "СУММА НДС 10%", false},
+    {Prop::Summ9, 1104, "СУММА С НДС 0%", false}, {Prop::Summ10, 1105, "СУММА БЕЗ НДС", false},
+    {Prop::Summ11, 1106, "СУММА НДС 22/122", false}, {Prop::Summ12, 1107, "СУММА НДС 10/110", false},
+    {Prop::Summ17, 1321, "СУММА НДС 5%", true},   {Prop::Summ18, 1322, "СУММА НДС 7%", true},
+    {Prop::Summ19, 1323, "СУММА НДС 5/105", true}, {Prop::Summ20, 1324, "СУММА НДС 7/107", true},
+};
+
+QByteArray u8(int v) { return QByteArray(1, char(v & 0xFF)); }
+
+// True when a run of whole TLVs holds the tag at its top level.
+bool hasTag(const QByteArray &data, int tag)
+{
+    for (int pos = 0; pos + 4 <= data.size();) {
+        if ((quint8(data[pos]) | (quint8(data[pos + 1]) << 8)) == tag)
+            return true;
+        pos += 4 + (quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8));
+    }
+    return false;
+}
+
+const char *operationName(int sign)
+{
+    return sign == 1 ? "КОРРЕКЦИЯ ПРИХОДА" : "КОРРЕКЦИЯ РАСХОДА";
+}
+
+bool correctionBegun(Device &dev, const FnState &s)
+{
+    const auto doc = dev.openDocument();
+    return s.currentDoc == StCorrectionReceipt && doc && doc->type == DocCorrectionReceipt && doc->items == 0
+        && dev.value(KeyBegun).toBool();
+}
+
+// A new correction may start in the fiscal mode with an open shift and nothing else begun.
+bool canOpen(Device &dev, const FnState &s)
+{
+    return fiscalModeOpen(s) && s.sessionState == 1 && s.currentDoc == StNone && !dev.openDocument();
+}
+
+int beginCorrection(Call &c)
+{
+    Fn fn(c.dev);
+    if (!canOpen(c.dev, fn.s))
+        return FnWrongState;
+    c.dev.beginDocument(DocCorrectionReceipt);
+    c.dev.setValue(KeyBegun, true);
+    fn.s.currentDoc = StCorrectionReceipt;
+    fn.save();
+    return rc::Ok;
+}
+
+// The tax system must be one bit and one of the registered systems.
+int checkTaxSystem(const std::optional<Registration> &reg, int taxType)
+{
+    if (taxType <= 0 || (taxType & (taxType - 1)) || !reg || !(reg->taxType & taxType))
+        return FnBadParameter;
+    return rc::Ok;
+}
+
+// Stores the correction with its tags (the basis tags sent into a begun one included), prints
+// it and queues it for the OFD through the archive.
+int buildCorrection(Call &c, int sign, int correctionType, int taxType, const QByteArray &sumTags,
+                    const QStringList &sumLines, qint64 total)
+{
+    Fn fn(c.dev);
+    Device &dev = c.dev;
+    const bool begun = correctionBegun(dev, fn.s);
+    if (!begun && !canOpen(dev, fn.s))
+        return FnWrongState;
+    const auto reg = fn.store.lastRegistration(fn.s);
+    if (const int code = checkTaxSystem(reg, taxType))
+        return code;
+    if (!begun)
+        dev.beginDocument(DocCorrectionReceipt);
+    dev.removeValue(KeyBegun);
+    fn.s.receiptNumber += 1;
+    // A correction type sent as a tag into the begun document stands; otherwise it is added
+    // (the older form knows none: 0, self-initiated).
+    QByteArray tags = tlv(TagReceiptNumber, vln(quint64(fn.s.receiptNumber))) + tlv(TagCalculationSign, u8(sign))
+        + tlv(TagTaxSystem, u8(taxType));
+    if (!hasTag(dev.openDocument()->tlv, TagCorrectionType))
+        tags += tlv(TagCorrectionType, u8(qMax(correctionType, 0)));
+    dev.appendDocumentTlv(tags + sumTags);
+    clearPending(fn.s);
+    Document d;
+    d.type = DocCorrectionReceipt;
+    d.operationType = sign;
+    d.sum = money(total);
+    d.sessionNumber = fn.s.sessionNumber;
+    d.registrationIndex = fn.s.registrationCount;
+    d = finish(fn, d, reg);
+    fn.save();
+    QStringList lines = {QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ"), QString::fromUtf8(operationName(sign))};
+    lines << sumLines
+          << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber)
+          << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
+    receipt::printDocument(dev, lines);
+    c.set<int>(Prop::ReceiptNumber, fn.s.receiptNumber);
+    outputDocument(c, d);
+    return rc::Ok;
+}
+
+int buildCorrection2(Call &c)
+{
+    const int type = c.getInt(Prop::CorrectionType);
+    const int sign = c.getInt(Prop::CalculationSign);
+    const int taxType = c.getInt(Prop::TaxType);
+    const bool addTaxes = c.get<bool>(Prop::AddTaxesEnabled);
+    c.put8(quint8(type));
+    c.put8(quint8(sign));
+    c.note("CorrectionType", type);
+    c.note("CalculationSign", sign);
+    c.note("TaxType", taxType);
+    if ((type != 0 && type != 1) || (sign != 1 && sign != 3))
+        return FnBadParameter;
+    QByteArray tags;
+    QStringList lines;
+    qint64 total = 0;
+    for (const SumField &f : kSums) {
+        if (f.additional && !addTaxes)
+            continue;
+        const qint64 value = kopecks(c.get<Currency>(f.prop));
+        if (value < 0)
+            return FnBadParameter;
+        c.put32(quint32(value));
+        if (f.prop == Prop::Summ1)
+            total = value;
+        tags += tlv(f.tag, vln(quint64(value)));
+        lines << QStringLiteral("%1 = %2").arg(QString::fromUtf8(f.name), money(value).toString(2));
+    }
+    c.put8(quint8(taxType));
+    return buildCorrection(c, sign, type, taxType, tags, lines, total);
+}
+
+// The older form: the total as cash, the calculation sign from CheckType, the first of the
+// registered tax systems.
+int buildCorrection1(Call &c)
+{
+    const int checkType = c.getInt(Prop::CheckType);
+    const qint64 total = kopecks(c.get<Currency>(Prop::Summ1));
+    c.put8(quint8(checkType));
+    c.put32(quint32(total));
+    c.note("CheckType", checkType);
+    if ((checkType != 1 && checkType != 3) || total < 0)
+        return FnBadParameter;
+    int taxType = 0;
+    {
+        Fn fn(c.dev);
+        if (const auto reg = fn.store.lastRegistration(fn.s))
+            taxType = reg->taxType & -reg->taxType;
+    }
+    const QByteArray tags = tlv(1020, vln(quint64(total))) + tlv(1031, vln(quint64(total)));
+    const QStringList lines = {QStringLiteral("ИТОГ = %1").arg(money(total).toString(2))};
+    return buildCorrection(c, checkType, -1, taxType, tags, lines, total);
+}
+
+} // namespace
+
+} // namespace kestrel::emu::fiscal
+
+namespace kestrel::emu {
+
+void registerFnCorrectionOps(Engine &e)
+{
+    using namespace fiscal;
+    e.add(Op::FNBeginCorrectionReceipt, beginCorrection);
+    e.add(Op::FNBuildCorrectionReceipt2, buildCorrection2);
+    e.add(Op::FNBuildCorrectionReceipt, buildCorrection1);
+}
+
+} // namespace kestrel::emu

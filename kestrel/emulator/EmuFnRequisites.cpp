@@ -1,0 +1,76 @@
+// Requisites of the receipt being formed that have commands of their own: the customer's
+// e-mail or phone, the sender's e-mail and the additional user requisite. They join the open
+// receipt's document-level tags, like the tags sent by number.
+
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuTlv.h"
+
+namespace kestrel::emu {
+
+namespace {
+
+enum RequisiteTag : int {
+    TagCustomerEmail = 1008,
+    TagUserAttribute = 1084,
+    TagUserAttributeName = 1085,
+    TagUserAttributeValue = 1086,
+    TagSenderEmail = 1117,
+};
+
+bool receiptOpen(Device &dev)
+{
+    const auto doc = dev.openDocument();
+    return doc && (doc->type == fiscal::DocReceipt || doc->type == fiscal::DocCorrectionReceipt);
+}
+
+// The text as a tag value, or nothing when it is empty or longer than the tag takes.
+std::optional<QByteArray> textValue(const QString &text, int maxLength)
+{
+    const QByteArray value = toCp866(text);
+    if (value.isEmpty() || value.size() > maxLength)
+        return std::nullopt;
+    return value;
+}
+
+int sendRequisite(Call &c, const QByteArray &t)
+{
+    c.putBytes(t);
+    c.dev.appendDocumentTlv(t);
+    return rc::Ok;
+}
+
+int sendText(Call &c, Prop prop, int tag, int maxLength)
+{
+    c.note("Tag", tag);
+    if (!receiptOpen(c.dev))
+        return rc::FnWrongState;
+    const auto value = textValue(c.getText(prop), maxLength);
+    if (!value)
+        return rc::FnBadParams;
+    return sendRequisite(c, tlv(tag, *value));
+}
+
+int sendUserAttribute(Call &c)
+{
+    c.note("Tag", int(TagUserAttribute));
+    if (!receiptOpen(c.dev))
+        return rc::FnWrongState;
+    const auto name = textValue(c.getText(Prop::UserAttributeName), 64);
+    const auto value = textValue(c.getText(Prop::UserAttributeValue), 256);
+    if (!name || !value)
+        return rc::FnBadParams;
+    return sendRequisite(c, tlv(TagUserAttribute, tlv(TagUserAttributeName, *name) + tlv(TagUserAttributeValue, *value)));
+}
+
+} // namespace
+
+void registerFnRequisiteOps(Engine &e)
+{
+    e.add(Op::FNSendCustomerEmail, [](Call &c) { return sendText(c, Prop::CustomerEmail, TagCustomerEmail, 64); });
+    e.add(Op::FNSendSenderEmail, [](Call &c) { return sendText(c, Prop::EmailAddress, TagSenderEmail, 64); });
+    e.add(Op::FNSendUserAttribute, sendUserAttribute);
+}
+
+} // namespace kestrel::emu

@@ -1,0 +1,154 @@
+#include "pages/fiscal/MarkingNotifications.h"
+
+#include "pages/fiscal/core/FNUtils.h"
+#include "pages/fiscal/core/MarkingStatusTexts.h"
+#include "pages/fiscal/core/NotificationReader.h"
+#include "pages/fiscal/core/Notifications.h"
+#include "shell/common/BinUtils.h"
+#include "shell/core/LangUtils.h"
+#include "shell/core/untDriver.h"
+#include "shell/forms/untPages.h"
+#include "shell/forms/untRequest.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
+    : QObject(Page), FPage(Page), FMemo(Memo), FPanel(new QWidget(Page))
+{
+    auto *grid = new QGridLayout(FPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    auto add = [&](const char *Name, const char *Caption, const char *Hint, void (TMarkingNotifications::*Handler)()) {
+        auto *b = new QPushButton(QString::fromUtf8(Caption), FPanel);
+        b->setObjectName(QString::fromLatin1(Name));
+        if (Hint)
+            b->setToolTip(QString::fromLatin1(Hint));
+        connect(b, &QPushButton::clicked, this, [this, Handler] {
+            if (BeforeRequest)
+                BeforeRequest();
+            RunRequest(FPage, [this, Handler] {
+                FMemo->clear();
+                (this->*Handler)();
+            });
+        });
+        grid->addWidget(b, row++, 0, 1, 2);
+    };
+    auto edit = [&](const char *Name, const char *Hint, const char *Label) {
+        auto *e = new QLineEdit(QStringLiteral("1"), FPanel);
+        e->setObjectName(QString::fromLatin1(Name));
+        e->setToolTip(QString::fromLatin1(Hint));
+        e->setMaxLength(25);
+        auto *l = new QLabel(QString::fromUtf8(Label), FPanel);
+        l->setBuddy(e);
+        return std::pair{l, e};
+    };
+    add("btnFNGetMarkingCodeWorkStatus", "Запрос статуса по работе с КМ", "FNGetMarkingCodeWorkStatus",
+        &TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick);
+    add("btnFNGetKMServerExchangeStatus", "Получить сост. передачи увед.", "FNGetKMServerExchangeStatus",
+        &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick);
+    add("btnFNBeginReadNotifications", "Начать чтение уведомлений", "FNBeginReadNotifications",
+        &TMarkingNotifications::btnFNBeginReadNotificationsClick);
+    add("btnFNReadNotificationBlock", "Прочитать блок уведомления", "FNReadNotificationBlock",
+        &TMarkingNotifications::btnFNReadNotificationBlockClick);
+    add("btnReadNotification", "Прочитать уведомление", nullptr, &TMarkingNotifications::btnReadNotificationClick);
+    add("btnFNConfirmNotificationRead", "Подтвердить выгрузку", "FNConfirmNotificationRead",
+        &TMarkingNotifications::btnFNConfirmNotificationReadClick);
+
+    const auto [numberLabel, number] = edit("edtNotificationNumber", "NotificationNumber", "№");
+    const auto [crcLabel, crc] = edit("edtCheckSum", "CheckSum", "CRC");
+    edtNotificationNumber = number;
+    edtCheckSum = crc;
+    auto *edits = new QHBoxLayout;
+    edits->addWidget(numberLabel);
+    edits->addWidget(edtNotificationNumber, 1);
+    edits->addWidget(crcLabel);
+    edits->addWidget(edtCheckSum, 1);
+    grid->addLayout(edits, row++, 0, 1, 2);
+    auto *lbl6 = new QLabel(QStringLiteral("Выгрузка уведомлений на закладке \"Архив ФН\""), FPanel);
+    lbl6->setObjectName(QStringLiteral("lbl6"));
+    lbl6->setWordWrap(true);
+    grid->addWidget(lbl6, row, 0, 1, 2);
+}
+
+void TMarkingNotifications::Line(const char *Label, const QString &Value) { FMemo->appendPlainText(GetRes(Label) + Value); }
+
+void TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick()
+{
+    TDriver &drv = Driver();
+    FPage->Check(drv.FNGetMarkingCodeWorkStatus());
+    const int check = drv.MCCheckStatus, notification = drv.MCNotificationStatus, storage = drv.MCStorageSize;
+    Line("Состояние проверки КМ               : ", QStringLiteral("%1, %2").arg(check).arg(MCCheckStatusToStr(check)));
+    Line("Сост. по форм. уведомления          : ",
+         QStringLiteral("%1, %2").arg(notification).arg(MCNotificationStatusToStr(notification)));
+    Line("Флаги разрешения команд работы с КМ : ", QString::number(drv.MCCommandFlags));
+    Line("Кол-во сохр. результатов проверки КМ: ", QString::number(drv.MCCheckResultSavedCount));
+    Line("Кол-во КМ, вкл. в уведомление о реализации: ", QString::number(drv.MCRealizationCount));
+    Line("Заполнение области хранения уведомлений   : ",
+         QStringLiteral("%1, %2").arg(storage).arg(MCStorageSizeToStr(storage)));
+    Line("Количество уведомлений в очереди: ", QString::number(drv.MessageCount));
+}
+
+void TMarkingNotifications::btnFNGetKMServerExchangeStatusClick()
+{
+    TDriver &drv = Driver();
+    FPage->Check(drv.FNGetKMServerExchangeStatus());
+    const int state = drv.MessageState;
+    Line("Состояние передачи уведомлений   : ", QStringLiteral("%1, %2").arg(state).arg(MessageStateToStr(state)));
+    Line("Количество уведомлений в очереди : ", QString::number(drv.MessageCount));
+    Line("Номер текущего уведомления       : ", QString::number(drv.MessageNumber));
+    const TDateTime when = drv.Date.value() + drv.Time.value();
+    if (!when.isZero())
+        Line("Дата и время текущего уведомления: ", QLocale().toString(when.toQDateTime(), QLocale::ShortFormat));
+    else
+        Line("Дата и время текущего уведомления: ", GetRes("на все уведомления получена квитанция"));
+    Line("Заполн. обл. хранения уведомлений  : ", QString::number(drv.FreeMemorySize) + QLatin1Char('%'));
+}
+
+void TMarkingNotifications::btnFNBeginReadNotificationsClick()
+{
+    TDriver &drv = Driver();
+    FPage->Check(drv.FNBeginReadNotifications());
+    Line("Количество уведомлений    : ", QString::number(drv.NotificationCount));
+    Line("Номер первого уведомления : ", QString::number(drv.NotificationNumber));
+    Line("Размер первого уведомления: ", QString::number(drv.NotificationSize));
+}
+
+void TMarkingNotifications::btnFNReadNotificationBlockClick()
+{
+    TDriver &drv = Driver();
+    FPage->Check(drv.FNReadNotificationBlock());
+    Line("Номер текущего уведомления   : ", QString::number(drv.NotificationNumber));
+    Line("Смещение текущего уведомления: ", QString::number(drv.DataOffset));
+    Line("Размер текущего уведомления  : ", QString::number(drv.NotificationSize));
+    Line("Блок данных                  : ", QString());
+    FMemo->appendPlainText(StrToHex(drv.DataBlock));
+}
+
+void TMarkingNotifications::btnReadNotificationClick()
+{
+    qint32 number = 0;
+    QByteArray data;
+    const TNotificationRead read = ReadNotification(Driver(), number, data);
+    const quint16 crc = read == TNotificationRead::Complete ? NotificationCRC(data) : 0;
+    Line("Уведомление: ", QString::number(number));
+    Line("CRC: ", QString::number(crc));
+    Line("Данные:", QString());
+    FMemo->appendPlainText(StrToHex(data));
+    edtNotificationNumber->setText(QString::number(number));
+    edtCheckSum->setText(QString::number(crc));
+}
+
+void TMarkingNotifications::btnFNConfirmNotificationReadClick()
+{
+    const int number = StrToInt(edtNotificationNumber->text());
+    const int crc = StrToInt(edtCheckSum->text());
+    TDriver &drv = Driver();
+    drv.NotificationNumber = number;
+    drv.CheckSum = crc;
+    FPage->Check(drv.FNConfirmNotificationRead());
+}

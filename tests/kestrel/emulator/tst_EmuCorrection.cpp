@@ -1,0 +1,295 @@
+// Correction receipts in one command and the receipt requisites with commands of their own:
+// the states they need, the checks of their inputs, and the stored documents.
+
+#include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuOfdExchange.h"
+
+#include <QTest>
+
+using namespace kestrel;
+using emu::Control;
+namespace fiscal = kestrel::emu::fiscal;
+
+namespace {
+
+Currency rub(double v) { return Currency::fromDouble(v); }
+
+quint64 number(const QByteArray &v)
+{
+    quint64 n = 0;
+    for (int i = v.size() - 1; i >= 0; --i)
+        n = (n << 8) | quint8(v[i]);
+    return n;
+}
+
+// Top-level tags of a stored document's body.
+QList<QPair<int, QByteArray>> storedTags(quint32 docNumber)
+{
+    std::optional<fiscal::Document> d;
+    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = fiscal::FiscalStore(dev).document(docNumber); });
+    if (!d)
+        return {};
+    const auto outer = tlvTags(d->tlv);
+    return outer.isEmpty() ? QList<QPair<int, QByteArray>>() : tlvTags(outer.first().second);
+}
+
+QList<int> tagNumbers(const QList<QPair<int, QByteArray>> &tags)
+{
+    QList<int> r;
+    for (const auto &t : tags)
+        r << t.first;
+    return r;
+}
+
+} // namespace
+
+class TestEmuCorrection : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+    void setSums()
+    {
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = rub(150);
+        drv.Summ2 = rub(100);
+        drv.Summ3 = rub(50);
+        for (auto p : {&TKestrel::Summ4, &TKestrel::Summ5, &TKestrel::Summ6, &TKestrel::Summ8, &TKestrel::Summ9,
+                       &TKestrel::Summ10, &TKestrel::Summ11, &TKestrel::Summ12, &TKestrel::Summ18,
+                       &TKestrel::Summ19, &TKestrel::Summ20})
+            drv.*p = Currency();
+        drv.Summ7 = rub(27.05);
+        drv.Summ17 = rub(7.14);
+        drv.CorrectionType = 1;
+        drv.CalculationSign = 3;
+        drv.TaxType = 2;
+        drv.AddTaxesEnabled = false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        m_drv = std::make_unique<TKestrel>();
+    }
+    void cleanup() { m_drv.reset(); }
+
+    void beginNeedsFiscalModeAndOpenShiftAndNothingOpen()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), int(rc::FnWrongState)); // not fiscal
+        registerAndOpenShift(drv, 3);
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), int(rc::FnWrongState)); // a receipt is open
+        QCOMPARE(drv.FNCancelDocument(), 0);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), int(rc::FnWrongState)); // already begun
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), int(rc::Unsupported)); // the correction blocks other documents
+    }
+
+    // The basis tags sent into the begun correction are in the stored document with its sums;
+    // the 5 % and 7 % sums only with AddTaxesEnabled.
+    void buildAfterBeginStoresTagsAndSums()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 3);
+        const int unconfirmed = fiscal::state().unconfirmedCount;
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
+        drv.TagNumber = 1179;
+        drv.TagType = 7;
+        drv.TagValueStr = QStringLiteral("ПР-17");
+        QCOMPARE(drv.FNSendTag(), 0);
+        setSums();
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        const quint32 doc = quint32(drv.DocumentNumber);
+        QCOMPARE(drv.ReceiptNumber, 1);
+        QCOMPARE(fiscal::state().unconfirmedCount, unconfirmed + 1); // queued for the OFD
+        const auto tags = storedTags(doc);
+        QCOMPARE(tlvValues(tags, 1179).value(0), QByteArray("\x8f\x90-17"));
+        QCOMPARE(number(tlvValues(tags, 1173).value(0)), 1u);
+        QCOMPARE(number(tlvValues(tags, 1054).value(0)), 3u);
+        QCOMPARE(number(tlvValues(tags, 1055).value(0)), 2u);
+        QCOMPARE(number(tlvValues(tags, 1020).value(0)), 15000u);
+        QCOMPARE(number(tlvValues(tags, 1031).value(0)), 10000u);
+        QCOMPARE(number(tlvValues(tags, 1081).value(0)), 5000u);
+        QCOMPARE(number(tlvValues(tags, 1102).value(0)), 2705u);
+        QVERIFY(tlvValues(tags, 1321).isEmpty());
+
+        // Without Begin, with the additional taxes: the second receipt of the shift.
+        setSums();
+        drv.AddTaxesEnabled = true;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        QCOMPARE(drv.ReceiptNumber, 2);
+        const auto second = storedTags(quint32(drv.DocumentNumber));
+        QCOMPARE(number(tlvValues(second, 1321).value(0)), 714u);
+        QCOMPARE(tlvValues(second, 1324).size(), 1);
+        QVERIFY(tlvValues(second, 1179).isEmpty());
+    }
+
+    void build2RefusesBadInputs_data()
+    {
+        QTest::addColumn<int>("correctionType");
+        QTest::addColumn<int>("sign");
+        QTest::addColumn<int>("taxType");
+        QTest::newRow("correction type 2") << 2 << 1 << 1;
+        QTest::newRow("sign 2") << 0 << 2 << 1;
+        QTest::newRow("sign 0") << 0 << 0 << 1;
+        QTest::newRow("two tax bits") << 0 << 1 << 3;
+        QTest::newRow("no tax bit") << 0 << 1 << 0;
+        QTest::newRow("tax system not registered") << 0 << 1 << 32;
+    }
+    void build2RefusesBadInputs()
+    {
+        QFETCH(int, correctionType);
+        QFETCH(int, sign);
+        QFETCH(int, taxType);
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 3);
+        const quint32 last = fiscal::state().lastDocNumber;
+        setSums();
+        drv.CorrectionType = correctionType;
+        drv.CalculationSign = sign;
+        drv.TaxType = taxType;
+        QVERIFY(drv.FNBuildCorrectionReceipt2() != 0);
+        QCOMPARE(fiscal::state().lastDocNumber, last);
+        // Nothing was left open: a good build follows.
+        setSums();
+        drv.TaxType = 1;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+    }
+
+    // A correction left open by a failed chain stays open until built or cancelled.
+    void begunCorrectionStaysUntilBuiltOrCancelled()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 1);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
+        setSums();
+        drv.TaxType = 4; // refused: not registered
+        QVERIFY(drv.FNBuildCorrectionReceipt2() != 0);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), int(rc::FnWrongState));
+        QCOMPARE(drv.FNCancelDocument(), 0);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
+        drv.TaxType = 1;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
+    }
+
+    void olderFormOneSum()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 3);
+        drv.Summ1 = rub(12.34);
+        drv.CheckType = 2;
+        QCOMPARE(drv.FNBuildCorrectionReceipt(), int(fiscal::FnBadParameter));
+        drv.CheckType = 1;
+        QCOMPARE(drv.FNBuildCorrectionReceipt(), 0);
+        const auto tags = storedTags(quint32(drv.DocumentNumber));
+        QCOMPARE(number(tlvValues(tags, 1020).value(0)), 1234u);
+        QCOMPARE(number(tlvValues(tags, 1054).value(0)), 1u);
+        QCOMPARE(number(tlvValues(tags, 1055).value(0)), 1u); // the first registered system
+        QCOMPARE(number(tlvValues(tags, 1173).value(0)), 0u);
+        QVERIFY(Control::printedLines().contains(QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ")));
+    }
+
+    // The full 32-bit range of the fiscal sign reaches the property's bit pattern.
+    void fiscalSignAboveSignedRange()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 1);
+        fiscal::updateState([](fiscal::FnState &s) { s.nextFiscalSign = 3000000000LL; });
+        setSums();
+        drv.TaxType = 1;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        QCOMPARE(quint32(drv.FiscalSign), 3000000000u);
+    }
+
+    void requisitesGoIntoTheOpenReceipt()
+    {
+        TKestrel &drv = *m_drv;
+        drv.CustomerEmail = QStringLiteral("a@b.ru");
+        QCOMPARE(drv.FNSendCustomerEmail(), int(rc::FnWrongState)); // no receipt
+        registerAndOpenShift(drv, 1);
+        QCOMPARE(drv.FNSendCustomerEmail(), int(rc::FnWrongState));
+        QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
+        QCOMPARE(drv.FNSendCustomerEmail(), 0);
+        drv.EmailAddress = QStringLiteral("shop@x.ru");
+        QCOMPARE(drv.FNSendSenderEmail(), 0);
+        drv.UserAttributeName = QStringLiteral("name");
+        drv.UserAttributeValue = QString();
+        QCOMPARE(drv.FNSendUserAttribute(), int(rc::FnBadParams));
+        drv.UserAttributeValue = QStringLiteral("value");
+        QCOMPARE(drv.FNSendUserAttribute(), 0);
+        setSums();
+        drv.TaxType = 1;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        const auto tags = storedTags(quint32(drv.DocumentNumber));
+        QCOMPARE(tlvValues(tags, 1008).value(0), QByteArray("a@b.ru"));
+        QCOMPARE(tlvValues(tags, 1117).value(0), QByteArray("shop@x.ru"));
+        const auto attribute = tlvTags(tlvValues(tags, 1084).value(0));
+        QCOMPARE(tagNumbers(attribute), (QList<int>{1085, 1086}));
+        QCOMPARE(attribute[1].second, QByteArray("value"));
+    }
+
+    // Structures and item-bound tags sent through the tag commands are in the stored receipt.
+    void structuresInTheStoredReceipt()
+    {
+        TKestrel &drv = *m_drv;
+        openReceiptWithItem(drv);
+        drv.TagNumber = 1260;
+        QCOMPARE(drv.FNBeginSTLVTag(), 0);
+        drv.TagNumber = 1262;
+        drv.TagType = 7;
+        drv.TagValueStr = QStringLiteral("001");
+        QCOMPARE(drv.FNAddTag(), 0);
+        drv.TagNumber = 1260;
+        QCOMPARE(drv.FNSendSTLVTagOperation(), 0);
+        drv.TagNumber = 1265;
+        drv.TagType = 7;
+        drv.TagValueStr = QStringLiteral("v");
+        QCOMPARE(drv.FNSendTagOperation(), 0);
+        drv.TagNumber = 1256;
+        QCOMPARE(drv.FNBeginSTLVTag(), 0);
+        drv.TagType = 8;
+        QCOMPARE(drv.FNSendSTLVTag(), 0);
+        drv.Summ1 = rub(10);
+        for (auto p : {&TKestrel::Summ2, &TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15,
+                       &TKestrel::Summ16})
+            drv.*p = Currency();
+        drv.TaxType = 1;
+        drv.StringForPrinting = QString();
+        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        const auto tags = storedTags(quint32(drv.DocumentNumber));
+        QCOMPARE(tlvValues(tags, 1256).value(0), QByteArray());
+        QCOMPARE(tlvValues(tags, 1256).size(), 1);
+        const auto item = tlvTags(tlvValues(tags, 1059).value(0));
+        QCOMPARE(tlvTags(tlvValues(item, 1260).value(0)).value(0).first, 1262);
+        QCOMPARE(tlvValues(item, 1265).value(0), QByteArray("v"));
+    }
+
+    // The minimisation mask takes bits 0 to 12; more is refused and the value stays.
+    void minimisationMaskRange()
+    {
+        TKestrel &drv = *m_drv;
+        drv.TableNumber = 17;
+        drv.RowNumber = 1;
+        drv.FieldNumber = 28;
+        drv.ValueOfFieldInteger = 0x1FFF;
+        QCOMPARE(drv.WriteTable(), 0);
+        drv.ValueOfFieldInteger = 0x2000;
+        QVERIFY(drv.WriteTable() != 0);
+        QCOMPARE(Control::tableValue(17, 1, 28).toInt(), 0x1FFF);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuCorrection)
+#include "tst_EmuCorrection.moc"

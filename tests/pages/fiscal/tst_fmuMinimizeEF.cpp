@@ -1,0 +1,67 @@
+// The minimisation mask page: the value and the boxes kept in step, reading and writing table
+// 17, field 28 of the emulated register, and a failed read that changes nothing.
+
+#include "support/PageFixture.h"
+
+#include "kestrel/emulator/EmuControl.h"
+#include "pages/fiscal/fmuMinimizeEF.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using kestrel::Op;
+using kestrel::emu::Control;
+
+class tst_fmuMinimizeEF : public PageTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readTicksBitsAndClickRecomputes()
+    {
+        Control::setTableValue(17, 1, 28, 4097);
+        TfmMinimizeEF page;
+        QCOMPARE(page.Boxes.size(), 9);
+        clickButton(page, "btnReadValue");
+        QCOMPARE(page.edtValue->text(), QStringLiteral("4097"));
+        for (QCheckBox *box : page.Boxes) {
+            const int bit = box->property("Tag").toInt();
+            QCOMPARE(box->isChecked(), bit == 0 || bit == 12);
+        }
+        page.BoxOfBit(10)->click();
+        QCOMPARE(page.edtValue->text(), QStringLiteral("5121"));
+        clickButton(page, "btnWriteValue");
+        QCOMPARE(Control::tableValue(17, 1, 28).toInt(), 5121);
+    }
+
+    // Setting the boxes from a value does not recompute the edit box by box.
+    void setValueKeepsTheGivenValue()
+    {
+        TfmMinimizeEF page;
+        int changes = 0;
+        connect(page.edtValue, &QLineEdit::textChanged, this, [&changes] { ++changes; });
+        page.SetValue(0x1C3F);
+        QCOMPARE(changes, 1);
+        QCOMPARE(page.GetValue(), 0x1C3F);
+        // Bits without a box do not come back.
+        page.SetValue(0x40);
+        QCOMPARE(page.GetValue(), 0);
+        QCOMPARE(page.edtValue->text(), QStringLiteral("64"));
+    }
+
+    void failedReadLeavesTheBoxes()
+    {
+        TfmMinimizeEF page;
+        page.SetValue(3);
+        Control::setTableValue(17, 1, 28, 4096);
+        Control::injectResult(Op::ReadTable, 93);
+        clickButton(page, "btnReadValue");
+        QCOMPARE(page.edtValue->text(), QStringLiteral("3"));
+        QVERIFY(page.BoxOfBit(0)->isChecked() && page.BoxOfBit(1)->isChecked() && !page.BoxOfBit(12)->isChecked());
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_fmuMinimizeEF)
+#include "tst_fmuMinimizeEF.moc"
