@@ -117,6 +117,27 @@ TKestrel::TKestrel()
 
 TKestrel::~TKestrel() = default;
 
+Prop TKestrel::SummProp(int Index)
+{
+    static const Prop summs[20] = {Prop::Summ1,  Prop::Summ2,  Prop::Summ3,  Prop::Summ4,  Prop::Summ5,
+                                   Prop::Summ6,  Prop::Summ7,  Prop::Summ8,  Prop::Summ9,  Prop::Summ10,
+                                   Prop::Summ11, Prop::Summ12, Prop::Summ13, Prop::Summ14, Prop::Summ15,
+                                   Prop::Summ16, Prop::Summ17, Prop::Summ18, Prop::Summ19, Prop::Summ20};
+    if (Index < 1 || Index > 20)
+        throw std::out_of_range("Summ index out of range");
+    return summs[Index - 1];
+}
+
+KestrelProperty<Currency> &TKestrel::Summ(int Index)
+{
+    KestrelProperty<Currency> *summs[20] = {&Summ1,  &Summ2,  &Summ3,  &Summ4,  &Summ5,  &Summ6,  &Summ7,
+                                            &Summ8,  &Summ9,  &Summ10, &Summ11, &Summ12, &Summ13, &Summ14,
+                                            &Summ15, &Summ16, &Summ17, &Summ18, &Summ19, &Summ20};
+    if (Index < 1 || Index > 20)
+        throw std::out_of_range("Summ index out of range");
+    return *summs[Index - 1];
+}
+
 QVariant TKestrel::property(Prop p) const
 {
     QMutexLocker lock(&m_mutex);

@@ -123,6 +123,11 @@ public:
 #define KESTREL_OPERATION(name, slot) int name();
 #include "kestrel/KestrelContract.def"
 
+    // Summ1..Summ20 by number: pages and the register pick a payment sum by its type. Throws
+    // std::out_of_range outside 1..20.
+    static kestrel::Prop SummProp(int Index);
+    KestrelProperty<Currency> &Summ(int Index);
+
     // Generic access by contract entry (tables, dialogs, the emulator).
     QVariant property(kestrel::Prop p) const;
     void setProperty(kestrel::Prop p, const QVariant &value);

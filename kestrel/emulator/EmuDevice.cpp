@@ -285,47 +285,23 @@ void Device::setTableValue(int tableNo, int row, int fieldNo, const QVariant &v)
 
 void Device::resetTables() { sql("DELETE FROM table_values").exec(); }
 
-// The roll keeps its last lines only, so an endless print run stays flat. Each new line
-// drops at most the one that fell out of the tail.
-void Device::trimPaper()
-{
-    constexpr qint64 PaperTail = 20000;
-    const qint64 last = sqlite3_last_insert_rowid(db());
-    if (last > PaperTail)
-        sql("DELETE FROM paper WHERE id <= ?1").bind(1, last - PaperTail).exec();
-}
-
-void Device::print(const QString &line, int font)
+// The roll keeps its newest lines only: a register printing without end (a load test) must
+// not grow its file without end. Deleting by the key's range costs the same at any length.
+void Device::addPaper(int kind, int font, const QString &text)
 {
     Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, ?2, ?3)");
-    st.bind(1, int(PaperLine::Text)).bind(2, font).bind(3, line);
+    st.bind(1, kind).bind(2, font).bind(3, text);
     st.exec();
-    trimPaper();
+    sql("DELETE FROM paper WHERE id <= last_insert_rowid() - ?1").bind(1, PaperKeptLines).exec();
 }
 
-void Device::printRaster(const QString &dots)
-{
-    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");
-    st.bind(1, int(PaperLine::Raster)).bind(2, dots);
-    st.exec();
-    trimPaper();
-}
+void Device::print(const QString &line, int font) { addPaper(int(PaperLine::Text), font, line); }
 
-void Device::feed(int lines)
-{
-    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, ?2)");
-    st.bind(1, int(PaperLine::Feed)).bind(2, QString::number(lines));
-    st.exec();
-    trimPaper();
-}
+void Device::printRaster(const QString &dots) { addPaper(int(PaperLine::Raster), 0, dots); }
 
-void Device::cut()
-{
-    Stmt st = sql("INSERT INTO paper (kind, font, text) VALUES (?1, 0, '')");
-    st.bind(1, int(PaperLine::Cut));
-    st.exec();
-    trimPaper();
-}
+void Device::feed(int lines) { addPaper(int(PaperLine::Feed), 0, QString::number(lines)); }
+
+void Device::cut() { addPaper(int(PaperLine::Cut), 0, QString()); }
 
 QList<PaperLine> Device::paper()
 {

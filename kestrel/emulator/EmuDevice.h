@@ -82,6 +82,8 @@ public:
     void feed(int lines);
     void cut();
     QList<PaperLine> paper();
+    // Lines the paper roll keeps; older ones are dropped.
+    static constexpr int PaperKeptLines = 20000;
     void clearPaper();
 
     // Documents: at most one open at a time; closed documents stay in the archive.
@@ -109,7 +111,7 @@ public:
     QString takeNotice();
 
 private:
-    void trimPaper();
+    void addPaper(int kind, int font, const QString &text);
     // Opens the file; a damaged one is moved aside and the register starts from factory state.
     void open();
     void openFile();

@@ -38,6 +38,17 @@ QString signText(quint32 fs);
 // Stores the document with the current time and its TLV body (the register's open document's
 // tags included); the caller saves the state.
 Document finish(Fn &fn, Document d, const std::optional<Registration> &reg = std::nullopt);
+// Opens the next shift with its report (the caller has checked that the shift is closed).
+Document openShift(Fn &fn);
+
+// The archive holds a limited number of documents (a device setting, "fn.capacity"; 0 no
+// limit), as a real FN does: once full it refuses new shifts and receipts.
+constexpr qint64 DefaultCapacity = 250000;
+// Documents the FN has stored (kept by finish, so no count over the archive).
+inline const QString KeyArchivedCount = QStringLiteral("fn.archived");
+bool archiveFull(const Fn &fn);
+void setArchiveCapacity(Device &dev, qint64 documents);
+
 // Document number and fiscal sign as outputs and answer data.
 void outputDocument(Call &c, const Document &d);
 

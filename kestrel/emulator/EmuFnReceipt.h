@@ -3,10 +3,12 @@
 // receipt module and the cash-drawer module. Everything lives in the device's key-value area,
 // so a receipt survives a restart of the program and is rolled back with a failed command.
 
-#include "kestrel/emulator/EmuDevice.h"
+#include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalStore.h"
 
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace kestrel::emu::receipt {
 
@@ -30,5 +32,55 @@ void cancelOpen(Device &dev);
 // The lines of the last printed document, for its copy.
 void printDocument(Device &dev, const QStringList &lines);
 QStringList lastPrinted(Device &dev);
+
+// The receipt both engines build (the FN's operations and the register's older item
+// operations): one receipt, one closing, one archive.
+
+// An item: operation 1..4 of the receipt, tax rate 1..10, price in kopecks.
+struct ItemInput
+{
+    int type = 1;
+    int rate = 4;
+    int paymentType = 4;
+    int kind = 1;
+    int status = 0;
+    int measure = 0;
+    int department = 1;
+    double quantity = 1;
+    qint64 price = 0;
+    QString name;
+    bool divisional = false;
+    QString numerator;
+    QString denominator;
+    std::optional<qint64> sum; // given instead of price x quantity
+    std::optional<qint64> tax; // given instead of the computed one
+    qint64 *sumOut = nullptr;  // receives the item's sum
+};
+
+struct Closing
+{
+    std::array<qint64, 16> pay{}; // payment types 1..16, cash first
+    qint64 rounding = 0;          // kopecks taken off, 0..99
+    qint64 discount = 0;          // taken off the total (a charge is negative)
+    int taxSystem = -1;           // one bit; -1 takes the first registered
+    std::array<qint64, 10> taxValues{};
+    bool addTaxes = false;
+    QString text;
+    fiscal::Document *document = nullptr; // receives the stored document
+};
+
+// Opens a receipt of OpenCheck's type code (0 sale, 1 purchase, 2 sale return, 3 purchase
+// return); a closed shift is opened first.
+int openReceipt(Call &c, int checkType);
+int addItem(Call &c, const ItemInput &item);
+int closeReceipt(Call &c, const Closing &closing);
+// The operation (1..4) of the open receipt, 0 when none is open.
+int openOperation(Device &dev);
+qint64 receiptTotal(Device &dev);
+// Takes an item's sum back (department, tax rate, total); false when more than was sold.
+bool storno(Device &dev, int department, int rate, qint64 sum);
+// A charge (positive) or discount (negative) on the subtotal, printed with its caption; false
+// when the total would fall below zero.
+bool adjustTotal(Device &dev, qint64 delta, const QString &caption);
 
 } // namespace kestrel::emu::receipt

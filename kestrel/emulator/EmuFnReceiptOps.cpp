@@ -182,19 +182,22 @@ void addLines(Device &dev, const QStringList &lines)
     dev.setValue(KeyLines, (receiptLines(dev) + lines).join(QLatin1Char('\n')));
 }
 
-int openReceipt(Call &c, bool correction, bool nds20)
+int openWith(Call &c, int checkType, bool correction, bool nds20)
 {
     Fn fn(c.dev);
-    const int checkType = c.getInt(Prop::CheckType);
-    c.put8(quint8(checkType));
-    c.note("CheckType", checkType);
     if (c.dev.openDocument())
         return rc::Unsupported;
-    if (!fiscalModeOpen(fn.s) || fn.s.sessionState != 1 || fn.s.currentDoc != StNone)
+    if (!fiscalModeOpen(fn.s) || fn.s.currentDoc != StNone)
         return FnWrongState;
     const int operation = operationOf(checkType);
     if (!operation)
         return rc::BadParams;
+    if (archiveFull(fn))
+        return FnResourceExhausted;
+    // A receipt in a closed shift opens the next shift first, as the register's first
+    // receipt of a day does.
+    if (fn.s.sessionState == 0)
+        openShift(fn);
     clearReceipt(c.dev);
     c.dev.beginDocument(correction ? DocCorrectionReceipt : DocReceipt);
     c.dev.setValue(KeyOperation, operation);
@@ -206,6 +209,28 @@ int openReceipt(Call &c, bool correction, bool nds20)
     return rc::Ok;
 }
 
+int openReceipt(Call &c, bool correction, bool nds20)
+{
+    const int checkType = c.getInt(Prop::CheckType);
+    c.put8(quint8(checkType));
+    c.note("CheckType", checkType);
+    return openWith(c, checkType, correction, nds20);
+}
+
+// The rate's percentage in the open receipt (a 20 % receipt keeps 20 for the 22 % rates).
+int percentOf(Device &dev, int rate)
+{
+    const int percent = kRates[rate - 1].percent;
+    return dev.value(KeyNds20).toBool() && percent == 22 ? 20 : percent;
+}
+
+// The tax included in a sum at the rate.
+qint64 taxOf(Device &dev, int rate, qint64 sum)
+{
+    const int percent = percentOf(dev, rate);
+    return percent > 0 ? (sum * percent + (100 + percent) / 2) / (100 + percent) : 0;
+}
+
 // Whole positive number of a fraction part, 0 when the text is not one.
 qint64 fractionPart(const QString &text)
 {
@@ -214,39 +239,33 @@ qint64 fractionPart(const QString &text)
     return ok && v > 0 ? v : 0;
 }
 
-int addItem(Call &c)
+int addItemWith(Call &c, const receipt::ItemInput &in)
 {
     Device &dev = c.dev;
     if (!receiptOpen(dev))
         return rc::Unsupported;
-    const int type = c.getInt(Prop::CheckType);
-    const int rate = c.getInt(Prop::Tax1);
-    const int paymentType = c.getInt(Prop::PaymentTypeSign);
-    const int kind = c.getInt(Prop::PaymentItemSign);
-    const int status = c.getInt(Prop::ProductAssignedStatus);
-    const int measure = c.getInt(Prop::MeasureUnit);
-    const double quantity = c.get<double>(Prop::Quantity);
-    const qint64 price = kopecks(c.get<Currency>(Prop::Price));
-    const QString name = c.getText(Prop::StringForPrinting);
-    c.put8(quint8(type));
-    c.put32(quint32(price));
-    c.putBytes(toCp866(name.left(128)));
-    c.note("CheckType", type);
-    c.note("Tax1", rate);
-    c.note("PaymentItemSign", kind);
+    const int type = in.type;
+    const int rate = in.rate;
+    const int paymentType = in.paymentType;
+    const int kind = in.kind;
+    const int status = in.status;
+    const int measure = in.measure;
+    const double quantity = in.quantity;
+    const qint64 price = in.price;
+    const QString &name = in.name;
     // An item belongs to the receipt's own operation.
     if (type != dev.value(KeyOperation).toInt() || rate < 1 || rate > 10 || paymentType < 1 || paymentType > 7
         || kind < 1 || kind > 33 || kind == 28 || kind == 29 || measure < 0 || measure > 255 || status < 0
         || status > 255 || price < 0 || !std::isfinite(quantity) || quantity <= 0 || quantity > 1e9
-        || c.getInt(Prop::Department) < 0 || c.getInt(Prop::Department) > kDepartments)
+        || in.department < 0 || in.department > kDepartments)
         return rc::BadParams;
 
     // The FN keeps at most 128 characters of a name; the paper shows it whole.
     QByteArray item = tlv(TagItemName, toCp866(name.left(128))) + tlv(TagItemPrice, vln(quint64(price)));
     qint64 sum = 0;
-    if (c.get<bool>(Prop::DivisionalQuantity)) {
-        const qint64 num = fractionPart(c.getText(Prop::Numerator));
-        const qint64 den = fractionPart(c.getText(Prop::Denominator));
+    if (in.divisional) {
+        const qint64 num = fractionPart(in.numerator);
+        const qint64 den = fractionPart(in.denominator);
         if (!num || !den || num > den)
             return rc::BadParams;
         sum = (price * num + den / 2) / den;
@@ -256,17 +275,15 @@ int addItem(Call &c)
         sum = std::llround(double(price) * quantity);
         item += tlv(TagItemQuantity, fvln(quantity));
     }
-    if (c.get<bool>(Prop::Summ1Enabled))
-        sum = kopecks(c.get<Currency>(Prop::Summ1));
+    if (in.sum)
+        sum = *in.sum;
     if (sum < 0)
         return rc::BadParams;
     const bool nds20 = dev.value(KeyNds20).toBool();
-    int percent = kRates[rate - 1].percent;
-    if (nds20 && percent == 22)
-        percent = 20;
-    qint64 tax = percent > 0 ? (sum * percent + (100 + percent) / 2) / (100 + percent) : 0;
-    if (c.get<bool>(Prop::TaxValueEnabled))
-        tax = kopecks(c.get<Currency>(Prop::TaxValue));
+    const int percent = percentOf(dev, rate);
+    qint64 tax = taxOf(dev, rate, sum);
+    if (in.tax)
+        tax = *in.tax;
     if (tax < 0 || tax > sum)
         return rc::BadParams;
     item += tlv(TagItemSum, vln(quint64(sum)));
@@ -287,11 +304,42 @@ int addItem(Call &c)
     addKv(dev, KeyTotal, sum);
     addKv(dev, keyTax(rate), tax);
     addKv(dev, keyBase(rate), sum);
-    addKv(dev, keyDepartment(c.getInt(Prop::Department)), sum);
-    addKv(dev, keyDepartment(c.getInt(Prop::Department)) + QStringLiteral(".items"), 1);
+    addKv(dev, keyDepartment(in.department), sum);
+    addKv(dev, keyDepartment(in.department) + QStringLiteral(".items"), 1);
     addLines(dev, {name, QStringLiteral("%1 x %2 = %3").arg(quantity).arg(money(price).toString(2), money(sum).toString(2)),
                    rateName(rate, nds20) + QStringLiteral(" = ") + money(tax).toString(2)});
+    if (in.sumOut)
+        *in.sumOut = sum;
     return rc::Ok;
+}
+
+int addItem(Call &c)
+{
+    receipt::ItemInput in;
+    in.type = c.getInt(Prop::CheckType);
+    in.rate = c.getInt(Prop::Tax1);
+    in.paymentType = c.getInt(Prop::PaymentTypeSign);
+    in.kind = c.getInt(Prop::PaymentItemSign);
+    in.status = c.getInt(Prop::ProductAssignedStatus);
+    in.measure = c.getInt(Prop::MeasureUnit);
+    in.department = c.getInt(Prop::Department);
+    in.quantity = c.get<double>(Prop::Quantity);
+    in.price = kopecks(c.get<Currency>(Prop::Price));
+    in.name = c.getText(Prop::StringForPrinting);
+    in.divisional = c.get<bool>(Prop::DivisionalQuantity);
+    in.numerator = c.getText(Prop::Numerator);
+    in.denominator = c.getText(Prop::Denominator);
+    if (c.get<bool>(Prop::Summ1Enabled))
+        in.sum = kopecks(c.get<Currency>(Prop::Summ1));
+    if (c.get<bool>(Prop::TaxValueEnabled))
+        in.tax = kopecks(c.get<Currency>(Prop::TaxValue));
+    c.put8(quint8(in.type));
+    c.put32(quint32(in.price));
+    c.putBytes(toCp866(in.name.left(128)));
+    c.note("CheckType", in.type);
+    c.note("Tax1", in.rate);
+    c.note("PaymentItemSign", in.kind);
+    return addItemWith(c, in);
 }
 
 int subtotal(Call &c)
@@ -310,7 +358,7 @@ const Prop kSumms[16] = {Prop::Summ1,  Prop::Summ2,  Prop::Summ3,  Prop::Summ4, 
 const Prop kTaxValues[10] = {Prop::TaxValue1, Prop::TaxValue2, Prop::TaxValue3, Prop::TaxValue4, Prop::TaxValue5,
                              Prop::TaxValue6, Prop::TaxValue7, Prop::TaxValue8, Prop::TaxValue9, Prop::TaxValue10};
 
-int closeReceipt(Call &c)
+int closeWith(Call &c, const receipt::Closing &in)
 {
     Fn fn(c.dev);
     Device &dev = c.dev;
@@ -318,20 +366,17 @@ int closeReceipt(Call &c)
         return rc::Unsupported;
     const int operation = dev.value(KeyOperation).toInt();
     const bool correction = dev.openDocument()->type == DocCorrectionReceipt;
-    std::array<qint64, 16> pay{};
-    for (int i = 0; i < 16; ++i) {
-        pay[i] = kopecks(c.get<Currency>(kSumms[i]));
-        c.put32(quint32(pay[i]));
-        if (pay[i] < 0)
+    const std::array<qint64, 16> &pay = in.pay;
+    for (const qint64 p : pay)
+        if (p < 0)
             return rc::BadParams;
-    }
-    const qint64 rounding = c.getInt(Prop::RoundingSumm);
-    const int taxSystem = c.getInt(Prop::TaxType);
-    c.note("TaxType", taxSystem);
-    const qint64 total = kv(dev, KeyTotal) - rounding;
+    const qint64 rounding = in.rounding;
+    const qint64 total = kv(dev, KeyTotal) - rounding - in.discount;
     if (rounding < 0 || rounding > 99 || total < 0)
         return rc::BadParams;
     const auto reg = fn.store.lastRegistration(fn.s);
+    // Without a tax system of its own the receipt takes the first one registered.
+    const int taxSystem = in.taxSystem < 0 && reg ? (reg->taxType & -reg->taxType) : in.taxSystem;
     // One tax system, and one the register was registered with.
     if (taxSystem <= 0 || (taxSystem & (taxSystem - 1)) || !reg || !(reg->taxType & taxSystem))
         return 25;
@@ -350,7 +395,7 @@ int closeReceipt(Call &c)
         return rc::NoCash;
 
     const bool nds20 = dev.value(KeyNds20).toBool();
-    const bool addTaxes = c.get<bool>(Prop::AddTaxesEnabled);
+    const bool addTaxes = in.addTaxes;
     finishItem(dev);
     qint64 electronic = 0;
     for (int i = 1; i < 13; ++i)
@@ -363,10 +408,14 @@ int closeReceipt(Call &c)
     lines << QStringLiteral("ИТОГ = %1").arg(money(total).toString(2));
     if (rounding)
         lines << QStringLiteral("ОКРУГЛЕНИЕ = %1").arg(money(rounding).toString(2));
+    if (in.discount > 0)
+        lines << QStringLiteral("СКИДКА = %1").arg(money(in.discount).toString(2));
+    if (in.discount < 0)
+        lines << QStringLiteral("НАДБАВКА = %1").arg(money(-in.discount).toString(2));
     for (int r = 1; r <= 10; ++r) {
         if (r > 6 && !addTaxes)
             continue;
-        const qint64 given = kopecks(c.get<Currency>(kTaxValues[r - 1]));
+        const qint64 given = in.taxValues[r - 1];
         const qint64 base = kv(dev, keyBase(r));
         const qint64 tax = given ? given : kv(dev, keyTax(r));
         if (!base && !given)
@@ -384,7 +433,7 @@ int closeReceipt(Call &c)
           << QStringLiteral("БЕЗНАЛИЧНЫМИ = %1").arg(money(electronic).toString(2));
     if (change)
         lines << QStringLiteral("СДАЧА = %1").arg(money(change).toString(2));
-    const QString text = c.getText(Prop::StringForPrinting);
+    const QString &text = in.text;
     if (!text.isEmpty())
         lines << text;
 
@@ -418,7 +467,26 @@ int closeReceipt(Call &c)
     receipt::printDocument(dev, lines);
     c.set<Currency>(Prop::Change, money(change));
     outputDocument(c, d);
+    if (in.document)
+        *in.document = d;
     return rc::Ok;
+}
+
+int closeReceipt(Call &c)
+{
+    receipt::Closing in;
+    for (int i = 0; i < 16; ++i) {
+        in.pay[i] = kopecks(c.get<Currency>(kSumms[i]));
+        c.put32(quint32(in.pay[i]));
+    }
+    in.rounding = c.getInt(Prop::RoundingSumm);
+    in.taxSystem = c.getInt(Prop::TaxType);
+    c.note("TaxType", in.taxSystem);
+    for (int r = 0; r < 10; ++r)
+        in.taxValues[r] = kopecks(c.get<Currency>(kTaxValues[r]));
+    in.addTaxes = c.get<bool>(Prop::AddTaxesEnabled);
+    in.text = c.getText(Prop::StringForPrinting);
+    return closeWith(c, in);
 }
 
 // Row of the system administrator in the password table.
@@ -464,6 +532,39 @@ void cancelOpen(Device &dev)
     fiscal::clearPending(fn.s);
     fn.save();
     printDocument(dev, {QStringLiteral("ЧЕК АННУЛИРОВАН")});
+}
+
+int openReceipt(Call &c, int checkType) { return fiscal::openWith(c, checkType, false, false); }
+int addItem(Call &c, const ItemInput &item) { return fiscal::addItemWith(c, item); }
+int closeReceipt(Call &c, const Closing &closing) { return fiscal::closeWith(c, closing); }
+
+int openOperation(Device &dev) { return fiscal::receiptOpen(dev) ? dev.value(fiscal::KeyOperation).toInt() : 0; }
+
+qint64 receiptTotal(Device &dev) { return fiscal::kv(dev, fiscal::KeyTotal); }
+
+bool storno(Device &dev, int department, int rate, qint64 sum)
+{
+    using namespace fiscal;
+    if (rate < 1 || rate > 10 || sum < 0 || sum > kv(dev, KeyTotal) || sum > kv(dev, keyDepartment(department))
+        || sum > kv(dev, keyBase(rate)))
+        return false;
+    const qint64 tax = qMin(kv(dev, keyTax(rate)), taxOf(dev, rate, sum));
+    addKv(dev, KeyTotal, -sum);
+    addKv(dev, keyDepartment(department), -sum);
+    addKv(dev, keyBase(rate), -sum);
+    addKv(dev, keyTax(rate), -tax);
+    addLines(dev, {QStringLiteral("СТОРНО = %1").arg(money(sum).toString(2))});
+    return true;
+}
+
+bool adjustTotal(Device &dev, qint64 delta, const QString &caption)
+{
+    using namespace fiscal;
+    if (kv(dev, KeyTotal) + delta < 0)
+        return false;
+    addKv(dev, KeyTotal, delta);
+    addLines(dev, {QStringLiteral("%1 = %2").arg(caption, money(qAbs(delta)).toString(2))});
+    return true;
 }
 
 } // namespace kestrel::emu::receipt

@@ -6,6 +6,33 @@
 
 namespace kestrel::emu::fiscal {
 
+Document openShift(Fn &fn)
+{
+    clearPending(fn.s);
+    fn.s.sessionState = 1;
+    fn.s.sessionNumber += 1;
+    fn.s.receiptNumber = 0;
+    Document d;
+    d.type = DocOpenSession;
+    d.sessionNumber = fn.s.sessionNumber;
+    d.registrationIndex = fn.s.registrationCount;
+    d = finish(fn, d, fn.store.lastRegistration(fn.s));
+    fn.save();
+    printLines(fn.dev, {QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"), QStringLiteral("СМЕНА: %1").arg(d.sessionNumber),
+                        QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(d.fiscalSign)});
+    return d;
+}
+
+const QString KeyCapacity = QStringLiteral("fn.capacity");
+
+bool archiveFull(const Fn &fn)
+{
+    const qint64 capacity = fn.dev.value(KeyCapacity, DefaultCapacity).toLongLong();
+    return capacity > 0 && fn.dev.value(KeyArchivedCount, 0).toLongLong() >= capacity;
+}
+
+void setArchiveCapacity(Device &dev, qint64 documents) { dev.setValue(KeyCapacity, documents); }
+
 namespace {
 
 int beginOpenSession(Call &c)
@@ -23,18 +50,9 @@ int openSession(Call &c)
     Fn fn(c.dev);
     if (!fiscalModeOpen(fn.s) || fn.s.sessionState != 0 || !pendingAllows(fn.s, {StOpenSession}))
         return FnWrongState;
-    clearPending(fn.s);
-    fn.s.sessionState = 1;
-    fn.s.sessionNumber += 1;
-    fn.s.receiptNumber = 0;
-    Document d;
-    d.type = DocOpenSession;
-    d.sessionNumber = fn.s.sessionNumber;
-    d.registrationIndex = fn.s.registrationCount;
-    d = finish(fn, d, fn.store.lastRegistration(fn.s));
-    fn.save();
-    printLines(c.dev, {QStringLiteral("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"), QStringLiteral("СМЕНА: %1").arg(d.sessionNumber),
-                       QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(d.fiscalSign)});
+    if (archiveFull(fn))
+        return FnResourceExhausted;
+    const Document d = openShift(fn);
     c.reply16(quint16(d.sessionNumber));
     return rc::Ok;
 }

@@ -51,6 +51,7 @@ void registerClosedDocOps(Engine &e);
 void registerFiscalMemoryOps(Engine &e);
 void registerEklzOps(Engine &e);
 void registerTaxLockOps(Engine &e);
+void registerLegacyReceiptOps(Engine &e);
 
 void registerAllModules(Engine &e)
 {
@@ -93,6 +94,7 @@ void registerAllModules(Engine &e)
     registerFnRequisiteOps(e);
     registerOfdTicketOps(e);
     registerClosedDocOps(e); // the driver's receipt database prints through the register
+    registerLegacyReceiptOps(e); // wraps the FN's OpenCheck
     // Wraps the table access and the reboot: after registerTableOps and registerServiceOps.
     registerNetSetupOps(e);
     registerGraphicsOps(e);

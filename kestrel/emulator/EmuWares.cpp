@@ -30,6 +30,21 @@ void followShift(Device &dev, int code)
 
 } // namespace
 
+std::optional<Ware> find(Device &dev, int code)
+{
+    Stmt q = dev.sql("SELECT department, price, tax1, tax2, tax3, tax4, name FROM wares WHERE code = ?1");
+    q.bind(1, code);
+    if (!q.next())
+        return std::nullopt;
+    Ware w;
+    w.department = int(q.integer(0));
+    w.price = q.integer(1);
+    for (int i = 0; i < 4; ++i)
+        w.taxes[i] = int(q.integer(2 + i));
+    w.name = q.text(6);
+    return w;
+}
+
 void beginReceipt(Device &dev) { dev.sql("UPDATE ware_regs SET rec1 = 0, rec2 = 0, rec3 = 0, rec4 = 0").exec(); }
 
 bool addToWare(Device &dev, int code, int operation, qint64 sum)
@@ -102,17 +117,16 @@ int updateWare(Call &c)
 int readWare(Call &c)
 {
     const int code = wareCode(c);
-    Stmt q = c.dev.sql("SELECT department, price, tax1, tax2, tax3, tax4, name FROM wares WHERE code = ?1");
-    q.bind(1, code);
-    if (!q.next())
+    const auto ware = find(c.dev, code);
+    if (!ware)
         return rc::BadParams;
-    c.set<int>(Prop::Department, int(q.integer(0)));
-    c.set<Currency>(Prop::Price, receipt::money(q.integer(1)));
+    c.set<int>(Prop::Department, ware->department);
+    c.set<Currency>(Prop::Price, receipt::money(ware->price));
     for (int i = 0; i < 4; ++i)
-        c.set<int>(kTaxes[i], int(q.integer(2 + i)));
-    c.set<QString>(Prop::StringForPrinting, q.text(6));
-    c.reply8(quint8(q.integer(0)));
-    c.reply32(quint32(q.integer(1)));
+        c.set<int>(kTaxes[i], ware->taxes[i]);
+    c.set<QString>(Prop::StringForPrinting, ware->name);
+    c.reply8(quint8(ware->department));
+    c.reply32(quint32(ware->price));
     return rc::Ok;
 }
 

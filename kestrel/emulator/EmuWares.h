@@ -5,10 +5,22 @@
 
 #include "kestrel/emulator/EmuDevice.h"
 
+#include <array>
+#include <optional>
+
 namespace kestrel::emu::wares {
 
 constexpr int MaxNameLength = 64;
 constexpr int Departments = 16;
+
+struct Ware
+{
+    int department = 1;
+    qint64 price = 0; // kopecks
+    std::array<int, 4> taxes{};
+    QString name;
+};
+std::optional<Ware> find(Device &dev, int code);
 
 // A new receipt: the per-receipt registers of every ware start from zero.
 void beginReceipt(Device &dev);

@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 inline QGridLayout *AddFormSheet(TPageControl *Control, const QString &Caption, int Spacing)
 {
@@ -27,4 +28,15 @@ inline void LayOutGroupsAndButtons(QWidget *Page, TPageControl *Control, QLayout
     layout->setSpacing(4);
     layout->addWidget(Control, 1);
     layout->addLayout(Buttons);
+}
+
+// A read-only field showing a result; out of the tab order.
+inline QLineEdit *NewOutputEdit(QWidget *Parent, const char *Name)
+{
+    auto *e = new QLineEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    e->setMinimumWidth(50);
+    return e;
 }

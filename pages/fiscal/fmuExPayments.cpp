@@ -17,26 +17,39 @@
 namespace {
 
 QPointer<TfmExPayments> g_dialog;
+QPointer<TfmExPayments2> g_dialog2;
 
 QString FieldName(int Index) { return QStringLiteral("Summ%1").arg(Index); }
 
+// Creates the run's dialog once; a stored sum it could not read is reported once.
+template <class Form> void CreateOnce(QPointer<Form> &Dialog, QWidget *Owner)
+{
+    if (Dialog)
+        return;
+    Dialog = new Form(Owner);
+    if (!Dialog->LoadError().isEmpty())
+        throw UserError(Dialog->LoadError());
+}
+
 } // namespace
 
-TfmExPayments::TfmExPayments(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
+TExPaymentsForm::TExPaymentsForm(QWidget *AOwner, const QString &Name, int First, int Last, int LastEditNumber)
+    : TBaseForm(AOwner, Qt::Tool), FFirst(First), FSumm(size_t(Last - First + 1)), FEdits(FSumm.size()),
+      FTexts(FSumm.size())
 {
-    setObjectName(QStringLiteral("fmExPayments"));
+    setObjectName(Name);
     setWindowTitle(QStringLiteral("Доп. типы оплаты"));
     auto *grid = new QGridLayout(this);
     for (int i = First; i <= Last; ++i) {
         auto *edit = new QLineEdit(QStringLiteral("0"), this);
-        edit->setObjectName(QStringLiteral("edtSumm%1").arg(i));
+        edit->setObjectName(QStringLiteral("edtSumm%1").arg(i == Last ? LastEditNumber : i));
         edit->setMaxLength(16);
         edit->setToolTip(FieldName(i));
         auto *label = new QLabel(QStringLiteral("Сумма %1:").arg(i), this);
         label->setBuddy(edit);
         grid->addWidget(label, i - First, 0);
         grid->addWidget(edit, i - First, 1);
-        FEdits[i - First] = edit;
+        FEdits[size_t(i - First)] = edit;
     }
     auto *btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -51,49 +64,58 @@ TfmExPayments::TfmExPayments(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
     // once by the caller, so a damaged settings file never stops the program.
     for (int i = First; i <= Last; ++i) {
         try {
-            FSumm[i - First] = GetSumm(Edit(i)->text(), FieldName(i));
-            FTexts[i - First] = Edit(i)->text();
+            FSumm[size_t(i - First)] = GetSumm(Edit(i)->text(), FieldName(i));
         } catch (const std::exception &e) {
             if (FLoadError.isEmpty())
                 FLoadError = QString::fromUtf8(e.what());
-            FSumm[i - First] = Currency();
+            FSumm[size_t(i - First)] = Currency();
             Edit(i)->setText(QStringLiteral("0"));
-            FTexts[i - First] = Edit(i)->text();
         }
+        FTexts[size_t(i - First)] = Edit(i)->text();
     }
     adjustSize();
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TfmExPayments::~TfmExPayments()
+TExPaymentsForm::~TExPaymentsForm()
 {
     if (const auto key = OpenParamsKey(true))
         SaveControlParams(objectName(), this, *key);
 }
 
-void TfmExPayments::UpdateObject()
+void TExPaymentsForm::UpdateObject()
 {
-    for (int i = First; i <= Last; ++i) {
-        FSumm[i - First] = GetSumm(Edit(i)->text(), FieldName(i));
-        FTexts[i - First] = Edit(i)->text();
+    for (int i = First(); i <= Last(); ++i) {
+        FSumm[size_t(i - FFirst)] = GetSumm(Edit(i)->text(), FieldName(i));
+        FTexts[size_t(i - FFirst)] = Edit(i)->text();
     }
 }
 
-void TfmExPayments::btnOkClick()
+void TExPaymentsForm::btnOkClick()
 {
     UpdateObject();
     accept();
 }
 
-void TfmExPayments::done(int Result)
+void TExPaymentsForm::done(int Result)
 {
     // Closed without OK: the edits go back to the sums in use, so what was typed and not
     // confirmed is neither saved nor applied at the next start.
     if (Result != QDialog::Accepted)
-        for (int i = First; i <= Last; ++i)
-            Edit(i)->setText(FTexts[i - First]);
+        for (int i = First(); i <= Last(); ++i)
+            Edit(i)->setText(FTexts[size_t(i - FFirst)]);
     TBaseForm::done(Result);
+}
+
+TfmExPayments::TfmExPayments(QWidget *AOwner)
+    : TExPaymentsForm(AOwner, QStringLiteral("fmExPayments"), First, Last, Last)
+{
+}
+
+TfmExPayments2::TfmExPayments2(QWidget *AOwner)
+    : TExPaymentsForm(AOwner, QStringLiteral("fmExPayments2"), First, Last, 17)
+{
 }
 
 TfmExPayments *fmExPayments()
@@ -103,13 +125,17 @@ TfmExPayments *fmExPayments()
     return g_dialog;
 }
 
-void CreateExPayments(QWidget *Owner)
-{
-    if (g_dialog)
-        return;
-    g_dialog = new TfmExPayments(Owner);
-    if (!g_dialog->LoadError().isEmpty())
-        throw UserError(g_dialog->LoadError());
-}
+void CreateExPayments(QWidget *Owner) { CreateOnce(g_dialog, Owner); }
 
 void FreeExPayments() { delete g_dialog.data(); }
+
+TfmExPayments2 *fmExPayments2()
+{
+    if (!g_dialog2)
+        CreateExPayments2();
+    return g_dialog2;
+}
+
+void CreateExPayments2(QWidget *Owner) { CreateOnce(g_dialog2, Owner); }
+
+void FreeExPayments2() { delete g_dialog2.data(); }

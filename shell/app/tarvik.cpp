@@ -18,11 +18,13 @@ int main(int argc, char **argv)
     auto fmMain = std::make_unique<TfmMain>();
     // The dialogs that live for the whole run.
     RunHandler(fmMain.get(), [] { CreateReasonCodes(); });
+    RunHandler(fmMain.get(), [] { CreateExPayments2(); });
     RunHandler(fmMain.get(), [] { CreateExPayments(); });
     fmMain->show();
     const int result = app.exec();
     fmMain.reset();
     FreeExPayments();
+    FreeExPayments2();
     FreeReasonCodes();
     return result;
 }

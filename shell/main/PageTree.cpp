@@ -33,6 +33,9 @@
 #include "pages/printing/fmuTestEncoding.h"
 #include "pages/fiscal/fmuFNOperation.h"
 #include "pages/fiscal/fmuFNTag.h"
+#include "pages/fiscal/fmuReceipt.h"
+#include "pages/fiscal/fmuTestMultiReceipt.h"
+#include "pages/fiscal/fmuTestReceipt.h"
 #include "pages/service/fmuAuthKey.h"
 #include "pages/service/fmuCashControl.h"
 #include "pages/service/fmuCommand.h"
@@ -93,6 +96,9 @@ void TfmMain::CreatePages()
     AddTabItem<TfmFNKTN2>(Group);
     AddTabItem<TfmFNAgent>(Group);
     Group = AddTabbedPage(GetRes("Чеки (ФФД 1.0)"));
+    AddTabItem<TfmReceipt>(Group);
+    AddTabItem<TfmTestReceipt>(Group);
+    AddTabItem<TfmTestMultiReceipt>(Group);
     Group = AddTabbedPage(GetRes("Отчеты"));
     AddTabItem<TfmReports>(Group);
     Group = AddTabbedPage(GetRes("Печать текста"));

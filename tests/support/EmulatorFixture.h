@@ -27,6 +27,14 @@ public:
     // Factory state between test functions.
     static void reset() { kestrel::emu::Control::resetAll(); }
 
+    // The code of the last call that reached a register (-999: none). The port's unlocking
+    // does not reach one, so a test holding the port still sees the code it ended with.
+    static int lastCallCode()
+    {
+        const auto calls = kestrel::emu::Control::calls();
+        return calls.isEmpty() ? -999 : calls.last().code;
+    }
+
     // The register's serial number as it stands in its answers.
     static void setSerial(const QString &serial, const QString &id = kestrel::emu::MainDevice)
     {

@@ -132,12 +132,21 @@ private Q_SLOTS:
                      qPrintable(line));
     }
 
-    void receiptNeedsAnOpenShift()
+    // A receipt needs a fiscal FN; in a closed shift it opens the next shift first, so a
+    // register can run shift after shift with only receipts and Z reports.
+    void receiptOpensAClosedShift()
     {
         m_drv->CheckType = 0;
         QCOMPARE(m_drv->OpenCheck(), int(rc::FnWrongState));
         openShift();
+        QCOMPARE(m_drv->PrintReportWithCleaning(), 0);
+        const auto before = fiscal::state();
+        QCOMPARE(before.sessionState, 0);
         QCOMPARE(m_drv->OpenCheck(), 0);
+        const auto after = fiscal::state();
+        QCOMPARE(after.sessionState, 1);
+        QCOMPARE(after.sessionNumber, before.sessionNumber + 1);
+        QCOMPARE(stored(after.lastDocNumber).type, int(fiscal::DocOpenSession));
         QCOMPARE(m_drv->OpenCheck(), int(rc::Unsupported)); // one receipt at a time
     }
 

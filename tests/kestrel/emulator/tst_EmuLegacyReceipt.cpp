@@ -1,0 +1,285 @@
+// The register's older receipt operations: items by department and tax group, the closing
+// rules, charges, discounts and storno, the four closings, cancelling, sales by ware code, and
+// what the load test needs of the register (mixed numbering, bounded paper and archive).
+
+#include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+#include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnOps.h"
+
+#include <QTest>
+
+using namespace kestrel;
+using emu::Control;
+namespace fiscal = kestrel::emu::fiscal;
+
+namespace {
+
+Currency rub(double v) { return Currency::fromDouble(v); }
+
+} // namespace
+
+class TestEmuLegacyReceipt : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+    int sell(int (TKestrel::*op)(), double price, double quantity, int department = 1, int tax = 1)
+    {
+        TKestrel &drv = *m_drv;
+        drv.Price = rub(price);
+        drv.Quantity = quantity;
+        drv.Department = department;
+        drv.Tax1 = tax;
+        drv.Tax2 = 0;
+        drv.Tax3 = 0;
+        drv.Tax4 = 0;
+        drv.UseWareCode = false;
+        drv.StringForPrinting = QStringLiteral("Булка");
+        return (drv.*op)();
+    }
+
+    int close(int (TKestrel::*op)(), double cash, double card = 0, double discountPercent = 0)
+    {
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = rub(cash);
+        drv.Summ2 = rub(card);
+        drv.Summ3 = Currency();
+        drv.Summ4 = Currency();
+        drv.DiscountOnCheck = discountPercent;
+        drv.StringForPrinting = QStringLiteral("Спасибо");
+        return (drv.*op)();
+    }
+
+    Currency cashReg(int number)
+    {
+        m_drv->RegisterNumber = number;
+        if (m_drv->GetCashReg() != 0)
+            return Currency::fromDouble(-1);
+        return m_drv->ContentsOfCashRegister;
+    }
+
+    int ecrMode()
+    {
+        m_drv->GetECRStatus();
+        return m_drv->ECRMode;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        m_drv = std::make_unique<TKestrel>();
+        registerAndOpenShift(*m_drv, 63);
+    }
+    void cleanup() { m_drv.reset(); }
+
+    // A sale opens its receipt; the closing pays change from cash, stores a document with a
+    // fiscal sign, prints, and feeds the drawer, the department register and the
+    // non-clearable sums.
+    void saleAndCloseWithChange()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(sell(&TKestrel::Sale, 12.34, 2.5, 3), 0);
+        QCOMPARE(ecrMode(), 8);
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(30.85)); // 12.34 x 2.5 rounded to kopecks
+        const quint32 lastDoc = fiscal::state().lastDocNumber;
+        Control::clearPaper();
+        QCOMPARE(close(&TKestrel::CloseCheck, 50), 0);
+        QCOMPARE(Currency(drv.Change), rub(19.15));
+        QCOMPARE(ecrMode(), 2);
+        QCOMPARE(fiscal::state().lastDocNumber, lastDoc + 1);
+        QVERIFY(drv.FiscalSign != 0);
+        const QStringList paper = Control::printedLines();
+        QVERIFY(paper.contains(QStringLiteral("ИТОГ = 30.85")));
+        QVERIFY(paper.contains(QStringLiteral("СДАЧА = 19.15")));
+        QVERIFY(paper.contains(QStringLiteral("Спасибо")));
+        QCOMPARE(cashReg(162), rub(30.85));        // drawer
+        QCOMPARE(cashReg(4 * (3 - 1)), rub(30.85)); // department 3, sales
+        QCOMPARE(drv.FNGetNonClearableSumm(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(30.85));
+    }
+
+    void closingErrors_data()
+    {
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("card");
+        QTest::addColumn<int>("code");
+        QTest::newRow("short of the total") << 5.0 << 4.0 << int(rc::PaymentsBelowTotal);
+        QTest::newRow("non-cash above the total") << 0.0 << 11.0 << int(rc::NonCashAboveTotal);
+    }
+    // A refused closing leaves the receipt open and the registers as they were.
+    void closingErrors()
+    {
+        QFETCH(double, cash);
+        QFETCH(double, card);
+        QFETCH(int, code);
+        QCOMPARE(sell(&TKestrel::Sale, 10, 1), 0);
+        QCOMPARE(close(&TKestrel::CloseCheck, cash, card), code);
+        QCOMPARE(ecrMode(), 8);
+        QCOMPARE(cashReg(162), Currency());
+        QCOMPARE(close(&TKestrel::CloseCheck, 10), 0);
+    }
+
+    // Items join a receipt of their own type only; an item needs a valid department and groups.
+    void itemRules()
+    {
+        QCOMPARE(sell(&TKestrel::Sale, 10, 1), 0);
+        QCOMPARE(sell(&TKestrel::Buy, 10, 1), int(rc::Unsupported));
+        QCOMPARE(sell(&TKestrel::ReturnSale, 10, 1), int(rc::Unsupported));
+        QCOMPARE(sell(&TKestrel::SaleEx, 10, 1), 0);
+        QCOMPARE(sell(&TKestrel::Sale, 10, 1, 17), int(rc::BadParams));
+        QCOMPARE(sell(&TKestrel::Sale, 10, 1, 0), int(rc::BadParams));
+        QCOMPARE(sell(&TKestrel::Sale, 10, 1, 1, 7), int(rc::BadParams));
+        QCOMPARE(m_drv->CheckSubTotal(), 0);
+        QCOMPARE(Currency(m_drv->Summ1), rub(20));
+        QCOMPARE(m_drv->CancelCheck(), 0);
+        QCOMPARE(ecrMode(), 2);
+        QCOMPARE(m_drv->CancelCheck(), int(rc::Unsupported));
+        // A return receipt opens on its own.
+        QCOMPARE(sell(&TKestrel::ReturnBuy, 10, 1), 0);
+        QCOMPARE(sell(&TKestrel::Sale, 10, 1), int(rc::Unsupported));
+    }
+
+    // Storno, charges and discounts never take back more than the receipt holds.
+    void stornoChargeDiscount()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(sell(&TKestrel::Sale, 10, 2, 2), 0);
+        QCOMPARE(sell(&TKestrel::Storno, 10, 3, 2), int(rc::BadParams)); // 30 > 20
+        QCOMPARE(sell(&TKestrel::Storno, 10, 1, 3), int(rc::BadParams)); // nothing in department 3
+        QCOMPARE(sell(&TKestrel::Storno, 10, 1, 2), 0);
+        drv.Summ1 = rub(2);
+        QCOMPARE(drv.Charge(), 0);
+        drv.Summ1 = rub(3);
+        QCOMPARE(drv.StornoCharge(), int(rc::BadParams));
+        drv.Summ1 = rub(1);
+        QCOMPARE(drv.StornoCharge(), 0);
+        drv.Summ1 = rub(5);
+        QCOMPARE(drv.Discount(), 0);
+        drv.Summ1 = rub(7);
+        QCOMPARE(drv.Discount(), int(rc::BadParams)); // below zero
+        drv.Summ1 = rub(2);
+        QCOMPARE(drv.StornoDiscount(), 0);
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(8)); // 10 + 1 - 5 + 2
+        QCOMPARE(close(&TKestrel::CloseCheck, 8), 0);
+        QCOMPARE(cashReg(162), rub(8));
+    }
+
+    // The percent discount, the control-code text, the twelve extra payments and the absolute
+    // discount and charge of the four closings.
+    void closings()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(sell(&TKestrel::Sale, 100, 1), 0);
+        QCOMPARE(close(&TKestrel::CloseCheck, 100, 0, 10), 0);
+        QCOMPARE(Currency(drv.Change), rub(10));
+
+        QCOMPARE(sell(&TKestrel::Sale, 100, 1), 0);
+        drv.KPKStr = QString();
+        QCOMPARE(close(&TKestrel::CloseCheckWithKPK, 100), 0);
+        const QString kpk = drv.KPKStr;
+        QCOMPARE(kpk.left(8), QStringLiteral("%1").arg(int(drv.DocumentNumber), 8, 10, QLatin1Char('0')));
+        QVERIFY(Control::printedLines().contains(QStringLiteral("КПК: ") + kpk));
+
+        QCOMPARE(sell(&TKestrel::Sale, 100, 1), 0);
+        for (int i = 5; i <= 16; ++i)
+            drv.Summ(i) = Currency();
+        drv.Summ(16) = rub(60);
+        drv.Summ1 = rub(40);
+        QCOMPARE(drv.CloseCheckEx(), 0);
+        QCOMPARE(Currency(drv.Change), Currency());
+        QCOMPARE(cashReg(68 + 4 * 15), rub(60)); // payment type 16 of sales
+
+        QCOMPARE(sell(&TKestrel::Sale, 100, 1), 0);
+        drv.DiscountValue = rub(15);
+        drv.ChargeValue = rub(5);
+        QCOMPARE(close(&TKestrel::CloseCheckBel, 90), 0);
+        QCOMPARE(Currency(drv.Change), Currency());
+        drv.Summ(16) = Currency();
+    }
+
+    // Sold by ware code: the ware base supplies the item and its registers add up.
+    void saleByWareCode()
+    {
+        TKestrel &drv = *m_drv;
+        drv.WareCode = 7;
+        drv.Department = 4;
+        drv.Price = rub(12.5);
+        drv.Tax1 = 2;
+        drv.Tax2 = drv.Tax3 = drv.Tax4 = 0;
+        drv.StringForPrinting = QStringLiteral("Кефир");
+        QCOMPARE(drv.UpdateWare(), 0);
+        drv.UseWareCode = true;
+        drv.Quantity = 2;
+        drv.Price = rub(999);
+        QCOMPARE(drv.Sale(), 0);
+        drv.WareCode = 8;
+        QCOMPARE(drv.Sale(), int(rc::BadParams)); // no such ware
+        drv.WareCode = 7;
+        QCOMPARE(drv.GetWareBaseCashRegs(), 0);
+        QCOMPARE(Currency(drv.RegSaleRec), rub(25));
+        QCOMPARE(close(&TKestrel::CloseCheck, 25), 0);
+        QCOMPARE(cashReg(4 * (4 - 1)), rub(25));
+    }
+
+    // The load test opens in the old numbering and adds items in the new one; a mismatch is
+    // refused. Injected busy answers come back as they were scripted.
+    void mixedNumberingAndInjection()
+    {
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 1; // purchase
+        QCOMPARE(drv.OpenCheck(), 0);
+        drv.CheckType = 1;
+        drv.Price = rub(10);
+        drv.Quantity = 1;
+        drv.Tax1 = 1;
+        drv.Department = 0;
+        drv.PaymentTypeSign = 4;
+        drv.PaymentItemSign = 1;
+        drv.Summ1Enabled = false;
+        drv.TaxValueEnabled = false;
+        QCOMPARE(drv.FNOperation(), int(rc::BadParams)); // 1 is "приход", the receipt is "расход"
+        drv.CheckType = 3;
+        QCOMPARE(drv.FNOperation(), 0);
+        Control::injectResult(Op::FNOperation, rc::Busy, 2);
+        QCOMPARE(drv.FNOperation(), int(rc::Busy));
+        QCOMPARE(drv.FNOperation(), int(rc::Busy));
+        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(20));
+    }
+
+    // Bounded for endless runs: the archive refuses new receipts once full, the paper roll
+    // keeps only its newest lines.
+    void boundedArchiveAndPaper()
+    {
+        // Room for one more document: the closing receipt.
+        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 1);
+        });
+        QCOMPARE(sell(&TKestrel::Sale, 1, 1), 0);
+        QCOMPARE(close(&TKestrel::CloseCheck, 1), 0);
+        QCOMPARE(sell(&TKestrel::Sale, 1, 1), int(fiscal::FnResourceExhausted));
+        QCOMPARE(ecrMode(), 2);
+
+        Control::clearPaper();
+        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+            for (int i = 0; i < emu::Device::PaperKeptLines + 5; ++i)
+                dev.print(QString::number(i), 1);
+        });
+        const QStringList lines = Control::printedLines();
+        QCOMPARE(lines.size(), emu::Device::PaperKeptLines);
+        QCOMPARE(lines.last(), QString::number(emu::Device::PaperKeptLines + 4));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmuLegacyReceipt)
+#include "tst_EmuLegacyReceipt.moc"
