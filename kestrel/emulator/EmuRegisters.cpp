@@ -3,13 +3,12 @@
 
 #include "kestrel/emulator/EmuRegisters.h"
 
+#include "kestrel/CountRegisters.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuReports.h"
-
-#include <algorithm>
 
 namespace kestrel::emu::registers {
 
@@ -18,9 +17,6 @@ namespace {
 // Kinds of stored values beside the three register kinds.
 enum StoredKind { LifeCounter = 3, NonClearableByPayment = 4, CorrectionTotal = 5 };
 enum Counter { Documents = 0, Receipts = 1, Shifts = 2 };
-
-constexpr int kCountRegisters[27] = {4228, 4229, 4230, 4243, 4256, 4269, 4282, 4283, 4285, 4287, 4289, 4291, 4292, 4293,
-                                     4306, 4319, 4332, 4345, 4346, 4348, 4350, 4352, 4354, 4355, 4357, 4359, 4361};
 
 const QString KeyShift = QStringLiteral("registers.shift");
 const QString KeyCashCount = QStringLiteral("registers.cashCount");
@@ -175,7 +171,7 @@ qint64 shiftKey(Device &dev)
     return qint64(s.sessionNumber) * 2 + (s.sessionState ? 1 : 0);
 }
 
-bool isCountRegister(int number) { return std::binary_search(std::begin(kCountRegisters), std::end(kCountRegisters), number); }
+bool isCountRegister(int number) { return IsCountRegister(number); }
 
 void addReceipt(Device &dev, const ReceiptFacts &r)
 {

@@ -1,6 +1,7 @@
 #include "wizard/core/untUtils.h"
 
 #include "wizard/core/MorwenErrors.h"
+#include "shell/common/Checksums.h"
 
 namespace morwen {
 
@@ -50,13 +51,12 @@ QString AddLeadingZeros(const QString &AText, int AWidth)
 
 quint16 CRCCITT16(const QString &AText)
 {
-    quint16 crc = 0xFFFF;
-    for (const QChar c : AText) {
-        crc ^= quint16((c.unicode() & 0xFF) << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
+    // Only the low byte of each character counts.
+    QByteArray bytes;
+    bytes.reserve(AText.size());
+    for (const QChar c : AText)
+        bytes.append(char(c.unicode() & 0xFF));
+    return Crc16Msb(bytes);
 }
 
 QString GenerateRNM(const QString &ANumber, const QString &AINN, const QString &ASerial)

@@ -1,7 +1,7 @@
 // Correction receipts in one command and the receipt requisites with commands of their own:
 // the states they need, the checks of their inputs, and the stored documents.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -48,11 +48,9 @@ QList<int> tagNumbers(const QList<QPair<int, QByteArray>> &tags)
 
 } // namespace
 
-class TestEmuCorrection : public QObject
+class TestEmuCorrection : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
     void setSums()
     {
@@ -73,14 +71,6 @@ class TestEmuCorrection : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
-
     void beginNeedsFiscalModeAndOpenShiftAndNothingOpen()
     {
         TKestrel &drv = *m_drv;

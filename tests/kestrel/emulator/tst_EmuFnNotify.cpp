@@ -1,7 +1,7 @@
 // The emulated FN's notification queue, its archive export and its document reading, through
 // the driver as the pages call them.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 
 #include "kestrel/ResultCodes.h"
@@ -34,11 +34,9 @@ QByteArray tlvOf(int tag, const QByteArray &value)
 
 } // namespace
 
-class TestEmuFnNotify : public QObject
+class TestEmuFnNotify : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
     // A receipt of one item; with a code, tag 1162 is bound to the item.
     void sell(const QByteArray &code)
@@ -66,14 +64,6 @@ class TestEmuFnNotify : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
-
     void emptyQueue()
     {
         TKestrel &drv = *m_drv;

@@ -1,7 +1,7 @@
 // The register's marking codes: the check with its local and online outcome, the recognition,
 // acceptance into the receipt's item, and the FFD 1.05 goods code of an item.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -40,11 +40,9 @@ template <class Fn> auto onDevice(Fn fn)
 
 } // namespace
 
-class TestEmuMarking : public QObject
+class TestEmuMarking : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
     // A register registered for FFD 1.2 (or the given version) with an open shift.
     void openShift(int ffd = 4)
@@ -71,14 +69,6 @@ class TestEmuMarking : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
-
     void needFfd12()
     {
         openShift(2);

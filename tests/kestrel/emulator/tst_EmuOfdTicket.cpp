@@ -1,7 +1,7 @@
 // OFD tickets of the register's documents, the operator's confirmation, the unconfirmed count,
 // the link bits of the exchange state and the test control of the OFD answer and log.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnShift.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -17,21 +17,11 @@ using emu::Control;
 namespace fiscal = kestrel::emu::fiscal;
 namespace ofd = kestrel::emu::ofd;
 
-class TestEmuOfdTicket : public QObject
+class TestEmuOfdTicket : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
-
     void ticketAfterAcknowledgement()
     {
         TKestrel &drv = *m_drv;

@@ -1,7 +1,7 @@
 // The register's receipts: sums and taxes of items, the closing rules (payments, change,
 // drawer), the stored document and the sums kept between receipts.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -37,11 +37,9 @@ fiscal::Document stored(quint32 number)
 
 } // namespace
 
-class TestEmuReceipt : public QObject
+class TestEmuReceipt : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
     // A registered register (tax systems ОСН and УСН доход) with an open shift.
     void openShift()
@@ -81,16 +79,9 @@ class TestEmuReceipt : public QObject
         return drv.FNCloseCheckEx();
     }
 
-private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        EmulatorFixture::setSerial(QStringLiteral("12345"));
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
+    void prepareRegister() override { EmulatorFixture::setSerial(QStringLiteral("12345")); }
 
+private Q_SLOTS:
     // A closed receipt adds its departments, taxes and operation register to the shift totals
     // the X report prints; a cancelled one adds nothing; the Z report clears them.
     void closedReceiptsFeedTheShiftReports()

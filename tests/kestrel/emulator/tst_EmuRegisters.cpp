@@ -2,7 +2,7 @@
 // the FN's counters and restarted with the shift; the extended non-clearable sums; the ware
 // base; the legacy FM flags.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -23,11 +23,9 @@ Currency rub(double v) { return Currency::fromDouble(v); }
 
 } // namespace
 
-class TestEmuRegisters : public QObject
+class TestEmuRegisters : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
     // One receipt of the operation: a 100.00 item (tax 1) in department 2, a second one of
     // 50.00 in department 2; paid 120.00 in cash and 30.00 by card.
@@ -78,14 +76,6 @@ class TestEmuRegisters : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
-
     // The documented numbers: a sale and a purchase return land on their own registers, the
     // cash kept (not the cash given) on the payment register, change leaves the drawer.
     void receiptsAndCashOperationsFeedTheMapping()

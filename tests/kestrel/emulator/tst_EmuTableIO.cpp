@@ -2,7 +2,7 @@
 // never come back, the profile whose tables end at 20, and ExportTables / ImportTables (all or
 // nothing, every line checked first, file errors negative).
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -15,11 +15,9 @@ using namespace kestrel;
 using emu::Control;
 namespace tableio = kestrel::emu::tableio;
 
-class TestEmuTableIO : public QObject
+class TestEmuTableIO : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
 
     int writeText(int table, int row, int field, const QString &value)
     {
@@ -38,14 +36,6 @@ class TestEmuTableIO : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-    }
-    void cleanup() { m_drv.reset(); }
-
     // Table 1 field 11 is a number 0..10; table 4 field 1 a text of 48 characters.
     void writeRules_data()
     {

@@ -1,0 +1,33 @@
+#pragma once
+// A driver test against the emulated register: one EmulatorFixture for the program, the
+// registers at factory state and a fresh driver object for every test function.
+
+#include "support/EmulatorFixture.h"
+
+#include "kestrel/TKestrel.h"
+
+#include <QObject>
+
+#include <memory>
+
+class DriverTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    // A test's own register set-up, after the factory reset and before the driver is made.
+    virtual void prepareRegister() {}
+
+    std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<TKestrel> m_drv;
+
+private Q_SLOTS:
+    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void init()
+    {
+        EmulatorFixture::reset();
+        prepareRegister();
+        m_drv = std::make_unique<TKestrel>();
+    }
+    void cleanup() { m_drv.reset(); }
+};
