@@ -51,7 +51,9 @@ quint32 Input::dword()
 
 QByteArray Input::bytes()
 {
-    const size_t n = qMin<size_t>(byte(), m_size - qMin(m_pos, m_size));
+    // The length byte is taken first: what is left is counted after it.
+    const size_t want = byte();
+    const size_t n = qMin(want, m_size - qMin(m_pos, m_size));
     const QByteArray out(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(n));
     m_pos += n;
     return out;
