@@ -13,6 +13,7 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/PageControl.h"
+#include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/untRequest.h"
 #include "shell/main/PasswordEdit.h"
 #include "shell/main/Splitter.h"
@@ -198,6 +199,60 @@ private Q_SLOTS:
 
     // Every page of the tree fits its sheet at the window's start size: no page needs more
     // than the sheet offers, so nothing is cut off or scrolled away.
+    // Each group holds its pages in the order the program's page list gives, with their tab captions.
+    void pagesInTheirGroupsInOrder_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QStringList>("pages");
+        const auto row = [](int group, const char *name, QStringList pages) {
+            QTest::newRow(name) << group << pages;
+        };
+        row(0, "01", {"TfmDeviceStatus:Запросы", "TfmFullStatus:Полное состояние"});
+        row(1, "02", {"TfmFN:Состояние ФН", "TfmFNFiscalization:Фискализация ФН", "TfmFNData:Данные", "TfmFNOFD:ОФД",
+                      "TfmFNArchive:Архив ФН", "TfmRNM:РНМ"});
+        row(2, "03", {"TfmFNOperation:Операции ФН", "TfmFNCheckAttributes:Атрибуты чека", "TfmFNTag:Теги ОФД",
+                      "TfmFNOperation2:Чек коррекции (ФФД 1.05)", "TfmFNKTN:КТ", "TfmFNKTN2:КТ 2", "TfmFNAgent:Агент"});
+        row(3, "04", {"TfmReceipt:Регистрация (устаревш.)", "TfmTestReceipt:Тестовый чек",
+                      "TfmTestMultiReceipt:Тестовые чеки"});
+        row(4, "05", {"TfmReports:Отчеты"});
+        row(5, "06", {"TfmPrintText:Текст", "TfmPrintHeader:Клише", "TfmPrintAttribute:Реквизиты", "TfmPrintBuffer:Буфер",
+                      "TfmPrintOperations:Операции", "TfmPrintTest:Тесты", "TfmTestEncoding:Кодировки"});
+        row(6, "07", {"TfmPrintImage:Изображение", "TfmPrintImage2:Изображение из файла", "TfmPrintBarcode:Штрихкод",
+                      "TfmPrintBarcodePrinter:Штрихкод 2", "TfmPrintLine:Линия", "Tfm2DBarcode:2D штрихкод",
+                      "TfmPDF417:PDF417"});
+        row(7, "08", {"TfmTable:Таблицы", "TfmTotalizers:Регистры", "TfmCashTotalizer:Денежные регистры",
+                      "TfmWorkTotalizer:Операционные регистры", "TfmFont:Шрифты", "TfmWares:Товары", "TfmLoader:Загрузчик",
+                      "TfmNonClearableSumm:Необнуляемые суммы", "TfmPrintCheckAttributeParams:Печать реквизитов",
+                      "TfmMinimizeEF:Минимизация ЭФ"});
+        row(8, "09", {"TfmFirmwareUpdate:Прошивка", "TfmDateTime:Дата и время", "TfmWriteSerial:Программирование",
+                      "TfmResetSettings:Обнуление", "TfmReadDump:Дамп", "TfmCashDrawer:Денежный ящик", "TfmSDCard:SD-карта",
+                      "TfmTaxOfficer:НИ", "TfmTaxOfficer2:НИ 2", "TfmAuthKey:Авторизация", "TfmReboot:Перезагрузка"});
+        row(9, "10", {"TfmDB:БД чеков", "TfmDBSession:Контрольная лента"});
+        row(10, "11", {"TfmExtendedService:Расширенное", "TfmConnectionTest:Проверка связи", "TfmLogicDevice:ЛУ",
+                       "TfmFindDevice:Поиск устройства", "TfmPrintServer:Сервер печати", "TfmCashControl:CashControl",
+                       "TfmPresenter:Презентер", "TfmIBMPrinter:Принтер IBM", "TfmCommand:Команда", "TfmKelvory:Kelvory",
+                       "TfmTest:Тест", "TfmConnection:Связь"});
+        row(11, "12", {"TfmTolvar:Tolvar"});
+    }
+    void pagesInTheirGroupsInOrder()
+    {
+        QFETCH(int, group);
+        QFETCH(QStringList, pages);
+        TfmMain fm;
+        TfmTabbedPage *g = fm.GroupPage(group);
+        QVERIFY(g);
+        QStringList found;
+        for (int i = 0; i < fm.Pages()->Count(); ++i) {
+            TPage *page = fm.Pages()->GetItem(i);
+            if (page != g && g->isAncestorOf(page))
+                found << QString::fromLatin1(page->metaObject()->className()) + QLatin1Char(':') + page->windowTitle();
+        }
+        QCOMPARE(found, pages);
+        QCOMPARE(g->PageControl->PageCount(), pages.size());
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(g->PageControl->TabText(i), pages[i].section(QLatin1Char(':'), 1));
+    }
+
     void everyPageFitsAtStartSize_data()
     {
         QTest::addColumn<QByteArray>("language");
