@@ -2,6 +2,13 @@
 # entry and an icon for each under the prefix, so they start from the desktop's menu.
 include(GNUInstallDirs)
 install(TARGETS tarvik morwen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(BUILD_SHARED_LIBS)
+    # The programs find their libraries beside them under the prefix.
+    get_property(tessel_shared_libs GLOBAL PROPERTY TESSEL_LIBRARIES)
+    install(TARGETS ${tessel_shared_libs} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(tarvik morwen ${tessel_shared_libs} PROPERTIES
+        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
 install(FILES packaging/tarvik.desktop packaging/morwen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/tarvik.svg packaging/morwen.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

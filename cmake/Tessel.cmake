@@ -23,7 +23,10 @@ function(tessel_library name)
         file(WRITE ${stub} "// this library has no units yet\n")
         list(APPEND sources ${stub})
     endif()
-    add_library(${name} STATIC ${sources})
+    # Static by default; BUILD_SHARED_LIBS makes them shared, so the test programs of a
+    # sanitizer build do not each carry a copy of every library (CI's disk is small).
+    add_library(${name} ${sources})
+    set_property(GLOBAL APPEND PROPERTY TESSEL_LIBRARIES ${name})
     # Headers are included by their path from the source root ("kestrel/TKestrel.h").
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
