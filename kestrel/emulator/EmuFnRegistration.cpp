@@ -2,22 +2,11 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFnOps.h"
+#include "shell/common/Checksums.h"
 
 namespace kestrel::emu::fiscal {
 
 namespace {
-
-// CRC-16/CCITT-FALSE, the check part of a registration number.
-quint16 crc16(const QByteArray &data)
-{
-    quint16 crc = 0xFFFF;
-    for (const char ch : data) {
-        crc ^= quint16(quint8(ch)) << 8;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
-}
 
 QString leadingZeros(const QString &text, int width)
 {
@@ -32,15 +21,15 @@ bool allDigits(const QString &s)
     return !s.isEmpty();
 }
 
-// The registration number is the register's 10-digit number and a CRC over it, the INN and
-// the register's serial number.
+// The registration number is the register's 10-digit number and a CRC-16/CCITT-FALSE over it,
+// the INN and the register's serial number.
 bool rnmValid(const QString &rnm, const QString &inn, const QString &serial)
 {
     if (rnm.size() != 16 || !allDigits(rnm))
         return false;
     const QString number = rnm.left(10);
     const QByteArray input = (number + leadingZeros(inn, 12) + leadingZeros(serial, 20)).toLatin1();
-    return rnm.mid(10) == QString::number(crc16(input)).rightJustified(6, QLatin1Char('0'));
+    return rnm.mid(10) == QString::number(Crc16Msb(input)).rightJustified(6, QLatin1Char('0'));
 }
 
 struct FieldRef
