@@ -8,7 +8,6 @@
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFnNotify.h"
-#include "kestrel/emulator/EmuMarking.h"
 #include "kestrel/emulator/EmuOfdExchange.h"
 #include "kestrel/emulator/EmuOfdTicket.h"
 #include "pages/fiscal/core/FNReports.h"
@@ -33,18 +32,11 @@ const QString Separator = QLatin1Char(' ') + QString(40, QLatin1Char('-'));
 constexpr int StatusBlockLines = 14;
 
 // Sells one item under the marking code, checked and accepted first; the closing queues the
-// notification. The shift is registered for FFD 1.2 and the marking server accepts the code.
+// notification. The shift is registered for FFD 1.2.
 void sellMarked(const QString &code)
 {
-    Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &dev) {
-        kestrel::emu::marking::setOnlineAnswer(dev, {0, 0x0F, {}});
-    });
     TDriver &drv = Driver();
-    drv.BarCode = code;
-    drv.ItemStatus = 1;
-    drv.TLVDataHex = QString();
-    QCOMPARE(drv.FNCheckItemBarcode(), 0);
-    QCOMPARE(drv.FNAcceptMakringCode(), 0);
+    acceptMarkingCode(drv, code);
     QCOMPARE(openSaleWithItem(drv, 100), 0);
     drv.Summ1 = Currency::fromDouble(100);
     QCOMPARE(drv.FNCloseCheckEx(), 0);
