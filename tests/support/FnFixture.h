@@ -4,6 +4,7 @@
 #include "kestrel/TKestrel.h"
 #include "support/EmulatorFixture.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuMarking.h"
 
 #include <QList>
 #include <QPair>
@@ -76,6 +77,20 @@ inline int openSaleWithItem(TKestrel &drv, double price)
     drv.DivisionalQuantity = false;
     drv.StringForPrinting = QStringLiteral("Товар");
     return drv.FNOperation();
+}
+
+// The marking server accepts the code; it is checked as a piece item and accepted for the
+// next item sold.
+inline void acceptMarkingCode(TKestrel &drv, const QString &code)
+{
+    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &dev) {
+        kestrel::emu::marking::setOnlineAnswer(dev, {0, 0x0F, {}});
+    });
+    drv.BarCode = code;
+    drv.ItemStatus = 1;
+    drv.TLVDataHex = QString();
+    QCOMPARE(drv.FNCheckItemBarcode(), 0);
+    QCOMPARE(drv.FNAcceptMakringCode(), 0);
 }
 
 // The body of a document the main register's FN stored (empty when there is none).

@@ -9,7 +9,6 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnNotify.h"
-#include "kestrel/emulator/EmuMarking.h"
 #include "shell/common/Checksums.h"
 
 #include <QFile>
@@ -183,15 +182,8 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         Control::setTableValue(17, 1, 17, 4);
         registerAndOpenShift(drv);
-        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
-            emu::marking::setOnlineAnswer(dev, {0, 0x0F, {}});
-        });
         const QString code = QStringLiteral("010460123456789321ABCDEFGHIJKLMN") + QChar(0x1D) + QStringLiteral("93XyZ1");
-        drv.BarCode = code;
-        drv.ItemStatus = 1;
-        drv.TLVDataHex = QString();
-        QCOMPARE(drv.FNCheckItemBarcode(), 0);
-        QCOMPARE(drv.FNAcceptMakringCode(), 0);
+        acceptMarkingCode(drv, code);
         QCOMPARE(openSaleWithItem(drv, 100), 0);
         QCOMPARE(drv.FNGetMarkingCodeWorkStatus(), 0);
         QCOMPARE(drv.MCNotificationStatus.value(), 1);

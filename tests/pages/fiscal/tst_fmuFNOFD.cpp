@@ -1,16 +1,21 @@
 // The OFD exchange page against the emulated register: the exchange-status block, the extended
-// report from the device tables, the ticket and count lines, printing and saving the memo.
+// report from the device tables, the ticket and count lines, the notification exchange with
+// marked goods sold, printing and saving the memo.
 
+#include "support/FnFixture.h"
 #include "support/FnShift.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFnNotify.h"
 #include "kestrel/emulator/EmuOfdExchange.h"
 #include "kestrel/emulator/EmuOfdTicket.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFNOFD.h"
+#include "shell/common/Checksums.h"
 #include "shell/core/untDriver.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,11 +24,47 @@
 using kestrel::Op;
 using kestrel::emu::Control;
 namespace ofd = kestrel::emu::ofd;
+namespace notify = kestrel::emu::notify;
 
 namespace {
 
 const QString Separator = QLatin1Char(' ') + QString(40, QLatin1Char('-'));
 constexpr int StatusBlockLines = 14;
+
+// Sells one item under the marking code, checked and accepted first; the closing queues the
+// notification. The shift is registered for FFD 1.2.
+void sellMarked(const QString &code)
+{
+    TDriver &drv = Driver();
+    acceptMarkingCode(drv, code);
+    QCOMPARE(openSaleWithItem(drv, 100), 0);
+    drv.Summ1 = Currency::fromDouble(100);
+    QCOMPARE(drv.FNCloseCheckEx(), 0);
+}
+
+// When the register stored the notification.
+QString notificationTime(quint32 number)
+{
+    qint64 secs = 0;
+    Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) {
+        kestrel::emu::Stmt q = dev.sql("SELECT created FROM fn_notifications WHERE number = ?1");
+        q.bind(1, qint64(number));
+        QVERIFY(q.next());
+        secs = q.integer(0);
+    });
+    return fnreport::DateTimeText(TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(secs)));
+}
+
+QStringList notificationLines(const QString &state, int count, quint32 number, const QString &when, int percent)
+{
+    return {QStringLiteral("Состояние передачи уведомлений   : ") + state,
+            QStringLiteral("Количество уведомлений в очереди : %1").arg(count),
+            QStringLiteral("Номер текущего уведомления       : %1").arg(number),
+            QStringLiteral("Дата и время текущего уведомления: ") + when,
+            QStringLiteral("Заполн. обл. хранения уведомлений  : %1%").arg(percent)};
+}
+
+const QString AllTicketed = QStringLiteral("на все уведомления получена квитанция");
 
 } // namespace
 
@@ -63,12 +104,22 @@ private Q_SLOTS:
         QCOMPARE(lines[11], QStringLiteral(" Количество сообщений для ОФД: 2"));
     }
 
+    void failedCallClearsTheMemo_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<int>("op");
+        QTest::newRow("extended") << QByteArray("btnGetInfoExchangeStatusEx") << int(Op::FNGetInfoExchangeStatus);
+        QTest::newRow("notifications") << QByteArray("btnFNGetKMServerExchangeStatus")
+                                       << int(Op::FNGetKMServerExchangeStatus);
+    }
     void failedCallClearsTheMemo()
     {
+        QFETCH(QByteArray, button);
+        QFETCH(int, op);
         TfmFNOFD page;
         page.Memo->setPlainText(QStringLiteral("old"));
-        Control::injectResult(Op::FNGetInfoExchangeStatus, 2);
-        clickButton(page, "btnGetInfoExchangeStatusEx");
+        Control::injectResult(Op(op), 2);
+        clickButton(page, button.constData());
         QVERIFY(page.Memo->toPlainText().isEmpty());
         QVERIFY(page.Memo->updatesEnabled());
         QVERIFY(m_env->boxes->shown.isEmpty());
@@ -182,6 +233,70 @@ private Q_SLOTS:
         TfmFNOFD page;
         clickButton(page, "btnFNGetUnconfirmedDocCount");
         QCOMPARE(memoLines(page.Memo), QStringList{QStringLiteral(" Кол-во неподтвержденных документов: 3")});
+    }
+
+    void notificationsNoneQueued()
+    {
+        TfmFNOFD page;
+        page.Memo->setPlainText(QStringLiteral("old"));
+        clickButton(page, "btnFNGetKMServerExchangeStatus");
+        QCOMPARE(memoLines(page.Memo), notificationLines(QStringLiteral("0, нет активного обмена"), 0, 0, AllTicketed, 0));
+    }
+
+    // Two marked sales an hour apart queue notifications 1 and 2; the lines follow the queue
+    // as the first is read out and then acknowledged.
+    void notificationsFromMarkedSales()
+    {
+        Control::reset();
+        ofd::setReachable(false);
+        Control::setTableValue(17, 1, 17, 4);
+        Control::setClockOffset(-3600);
+        registerAndOpenShift(Driver());
+        const QString gs(QChar(0x1D));
+        sellMarked(QStringLiteral("010460123456789321ABCDEFGHIJKLM1") + gs + QStringLiteral("93AbC1"));
+        Control::setClockOffset(0);
+        sellMarked(QStringLiteral("010460123456789321ABCDEFGHIJKLM2") + gs + QStringLiteral("93AbC2"));
+        QCOMPARE(notify::queued(), (QList<quint32>{1, 2}));
+        const QByteArray first = notify::data(1);
+        const int secondSize = int(notify::data(2).size());
+        constexpr int Capacity = 1000;
+        notify::setStorageCapacity(Capacity);
+        const QString firstTime = notificationTime(1);
+        const QString secondTime = notificationTime(2);
+        QVERIFY(firstTime != secondTime);
+
+        TfmFNOFD page;
+        clickButton(page, "btnFNGetKMServerExchangeStatus");
+        QCOMPARE(memoLines(page.Memo),
+                 notificationLines(QStringLiteral("0, нет активного обмена"), 2, 1, firstTime,
+                                   (int(first.size()) + secondSize) * 100 / Capacity));
+
+        // The first read out whole: it waits for its ticket.
+        TDriver &drv = Driver();
+        QCOMPARE(drv.FNBeginReadNotifications(), 0);
+        QCOMPARE(drv.FNReadNotificationBlock(), 0);
+        QCOMPARE(drv.DataBlock.value(), first);
+        clickButton(page, "btnFNGetKMServerExchangeStatus");
+        QCOMPARE(memoLines(page.Memo).value(0), QStringLiteral("Состояние передачи уведомлений   : 2, ожидание квитанции на уведомление"));
+        QCOMPARE(memoLines(page.Memo).value(2), QStringLiteral("Номер текущего уведомления       : 1"));
+
+        // Acknowledged: the second is now the current one. Its state line is the register's
+        // reading position, not the page's mapping (checked above), so it is left out here.
+        drv.NotificationNumber = 1;
+        drv.CheckSum = Crc16Msb(first.left(2) + first.mid(4));
+        QCOMPARE(drv.FNConfirmNotificationRead(), 0);
+        clickButton(page, "btnFNGetKMServerExchangeStatus");
+        const QStringList lines = memoLines(page.Memo);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.mid(1), notificationLines(QString(), 1, 2, secondTime, secondSize * 100 / Capacity).mid(1));
+
+        // The last one acknowledged: every notification has its ticket.
+        const QByteArray second = notify::data(2);
+        drv.NotificationNumber = 2;
+        drv.CheckSum = Crc16Msb(second.left(2) + second.mid(4));
+        QCOMPARE(drv.FNConfirmNotificationRead(), 0);
+        clickButton(page, "btnFNGetKMServerExchangeStatus");
+        QCOMPARE(memoLines(page.Memo), notificationLines(QStringLiteral("0, нет активного обмена"), 0, 0, AllTicketed, 0));
     }
 
     void operatorConfirmIgnoresTheResult()
