@@ -4,6 +4,7 @@
 // commands selling without an FN into the shift record.
 
 #include "support/EmulatorFixture.h"
+#include "support/LegacyReceipt.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -77,25 +78,9 @@ class TestEmuFiscalMemory : public QObject
     // with the cash given; the first failing step's code.
     int sell(int (TKestrel::*op)(), double price, double cash, double quantity = 1)
     {
-        TKestrel &drv = *m_drv;
-        drv.Price = rub(price);
-        drv.Quantity = quantity;
-        drv.Department = 2;
-        drv.Tax1 = 1;
-        drv.Tax2 = 0;
-        drv.Tax3 = 0;
-        drv.Tax4 = 0;
-        drv.UseWareCode = false;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        if (const int r = (drv.*op)())
+        if (const int r = legacyItem(*m_drv, op, rub(price), quantity, 2))
             return r;
-        drv.Summ1 = rub(cash);
-        drv.Summ2 = Currency();
-        drv.Summ3 = Currency();
-        drv.Summ4 = Currency();
-        drv.DiscountOnCheck = 0;
-        drv.StringForPrinting = QString();
-        return drv.CloseCheck();
+        return legacyClose(*m_drv, &TKestrel::CloseCheck, rub(cash));
     }
 
     // The EKLZ short report over the shifts, as Summ1..Summ4 (sales, purchases, sale returns,
@@ -449,15 +434,10 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         drv.Password = 30;
         drv.CheckType = 1;
-        drv.Price = rub(5);
-        drv.Quantity = 1;
-        drv.Department = 1;
-        drv.Tax1 = 0;
         if (saleOpen)
-            QCOMPARE(drv.Sale(), 0);
+            QCOMPARE(legacyItem(drv, &TKestrel::Sale, rub(5)), 0);
         QCOMPARE((drv.*commands.value(command))(), rc::Unsupported);
-        drv.Summ1 = rub(5);
-        QCOMPARE(drv.CloseCheck(), saleOpen ? 0 : rc::Unsupported);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, rub(5)), saleOpen ? 0 : rc::Unsupported);
         if (saleOpen)
             QCOMPARE(drv.DocumentNumber.value(), 1);
     }

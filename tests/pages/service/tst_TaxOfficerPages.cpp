@@ -2,6 +2,7 @@
 // they ask before sending the password, the fiscalization question, the fields a failure
 // clears, the report type, "не задан", the new password's checks and the EKLZ short report.
 
+#include "support/LegacyReceipt.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/ResultCodes.h"
@@ -49,14 +50,8 @@ void closedShift(const QList<std::pair<int (TKestrel::*)(), Currency>> &receipts
     drv.Password = OperatorPassword;
     QCOMPARE(drv.OpenSession(), 0);
     for (const auto &[operation, sum] : receipts) {
-        drv.Price = sum;
-        drv.Quantity = 1;
-        drv.Department = 1;
-        drv.Tax1 = 0;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        QCOMPARE((drv.*operation)(), 0);
-        drv.Summ1 = sum;
-        QCOMPARE(drv.CloseCheck(), 0);
+        QCOMPARE(legacyItem(drv, operation, sum), 0);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, sum), 0);
     }
     QCOMPARE(drv.PrintReportWithCleaning(), 0);
     drv.Password = password;
