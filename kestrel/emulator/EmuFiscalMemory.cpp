@@ -292,6 +292,16 @@ int openLegacyShift(Device &dev)
     return rc::Ok;
 }
 
+fiscal::Document closeReceipt(Device &dev, fiscal::Document d)
+{
+    dev.cancelDocument();
+    d.when = TDateTime::fromQDateTime(dev.now());
+    // The registers count the receipt as a document once they take it.
+    d.number = quint32(registers::documentCount(dev) + 1);
+    d.fiscalSign = fiscal::fiscalSignFor(dev.serialNumber(), d.number, d.when);
+    return d;
+}
+
 bool lockedByTaxPassword(Device &dev) { return lockModel(dev) && dev.value(KeyLocked, false).toBool(); }
 
 int checkTaxPassword(Call &c)

@@ -5,6 +5,7 @@
 // shift records from here.
 
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalStore.h"
 
 #include <QDate>
 #include <array>
@@ -32,6 +33,11 @@ bool isLegacy(Device &dev);
 // Opens the register's shift (the one shift state the FN's shift uses too), as OpenSession
 // does on a register without an FN; a receipt engine opens a closed shift this way.
 int openLegacyShift(Device &dev);
+
+// A receipt closed on a register without an FN stores no document: the open one is dropped,
+// the register's document counter numbers it, and a check code over the register's serial
+// number, the document's number and time stands where an FN puts its fiscal sign.
+fiscal::Document closeReceipt(Device &dev, fiscal::Document d);
 
 // Checks Password against the tax inspector's password. On success EnteredTaxPassword holds it
 // and Ok is returned; a wrong password is refused and, on a model with the lock (parameter 40),

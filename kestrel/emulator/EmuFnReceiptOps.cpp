@@ -1,12 +1,16 @@
 // Receipts and correction receipts: opening, items with their computed sums and taxes, the
 // subtotal, closing with payments, taxes and rounding into an FN document, and cancelling.
 //
+// A register without an FN closes the same receipts on its fiscal memory's shift: no FN
+// document, the registers and the shift totals alone (fiscalized or not, as its shifts open).
+//
 // The open receipt is the register's open document: its document-level tags and the tags
 // bound to the last item (EmuTags) are collected there; the finished items, the current item
 // and the running totals are kept in the key-value area under "receipt.".
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuReports.h"
@@ -185,19 +189,27 @@ void addLines(Device &dev, const QStringList &lines)
 int openWith(Call &c, int checkType, bool correction, bool nds20)
 {
     Fn fn(c.dev);
-    if (c.dev.openDocument())
+    const bool fiscalMemory = fiscalmemory::isLegacy(c.dev);
+    if (c.dev.openDocument() || (fiscalMemory && correction))
         return rc::Unsupported;
-    if (!fiscalModeOpen(fn.s) || fn.s.currentDoc != StNone)
+    if ((!fiscalMemory && !fiscalModeOpen(fn.s)) || fn.s.currentDoc != StNone)
         return FnWrongState;
     const int operation = operationOf(checkType);
     if (!operation)
         return rc::BadParams;
-    if (archiveFull(fn))
+    if (!fiscalMemory && archiveFull(fn))
         return FnResourceExhausted;
     // A receipt in a closed shift opens the next shift first, as the register's first
     // receipt of a day does.
-    if (fn.s.sessionState == 0)
-        openShift(fn);
+    if (fn.s.sessionState == 0) {
+        if (!fiscalMemory) {
+            openShift(fn);
+        } else if (const int code = fiscalmemory::openLegacyShift(c.dev)) {
+            return code;
+        } else {
+            fn.s = fn.store.state();
+        }
+    }
     clearReceipt(c.dev);
     c.dev.beginDocument(correction ? DocCorrectionReceipt : DocReceipt);
     c.dev.setValue(KeyOperation, operation);
@@ -364,6 +376,7 @@ int closeWith(Call &c, const receipt::Closing &in)
     Device &dev = c.dev;
     if (!receiptOpen(dev))
         return rc::Unsupported;
+    const bool fiscalMemory = fiscalmemory::isLegacy(dev);
     const int operation = dev.value(KeyOperation).toInt();
     const bool correction = dev.openDocument()->type == DocCorrectionReceipt;
     const std::array<qint64, 16> &pay = in.pay;
@@ -377,8 +390,8 @@ int closeWith(Call &c, const receipt::Closing &in)
     const auto reg = fn.store.lastRegistration(fn.s);
     // Without a tax system of its own the receipt takes the first one registered.
     const int taxSystem = in.taxSystem < 0 && reg ? (reg->taxType & -reg->taxType) : in.taxSystem;
-    // One tax system, and one the register was registered with.
-    if (taxSystem <= 0 || (taxSystem & (taxSystem - 1)) || !reg || !(reg->taxType & taxSystem))
+    // One tax system, and one the register was registered with; a fiscal memory keeps none.
+    if (!fiscalMemory && (taxSystem <= 0 || (taxSystem & (taxSystem - 1)) || !reg || !(reg->taxType & taxSystem)))
         return 25;
     qint64 nonCash = 0;
     for (int i = 1; i < 16; ++i)
@@ -437,9 +450,8 @@ int closeWith(Call &c, const receipt::Closing &in)
     if (!text.isEmpty())
         lines << text;
 
-    if (dev.openDocument()->tlv.size() + tags.size() > kMaxReceiptBytes)
+    if (!fiscalMemory && dev.openDocument()->tlv.size() + tags.size() > kMaxReceiptBytes)
         return rc::FnTlvTooLarge;
-    dev.appendDocumentTlv(tags);
     clearPending(fn.s);
     fn.s.receiptNumber += 1;
     Document d;
@@ -448,7 +460,12 @@ int closeWith(Call &c, const receipt::Closing &in)
     d.sum = money(total);
     d.sessionNumber = fn.s.sessionNumber;
     d.registrationIndex = fn.s.registrationCount;
-    d = finish(fn, d, reg);
+    if (fiscalMemory) {
+        d = fiscalmemory::closeReceipt(dev, d);
+    } else {
+        dev.appendDocumentTlv(tags);
+        d = finish(fn, d, reg);
+    }
     fn.save();
     addToShiftTotals(c, operation, total, d);
     const registers::ReceiptFacts facts = registerFacts(dev, operation, correction, total, pay, change);
@@ -461,9 +478,13 @@ int closeWith(Call &c, const receipt::Closing &in)
     const quint32 mask = quint32(dev.tableValue(17, 1, 12).toLongLong());
     if (mask & (1u << 14))
         lines << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber);
-    if (!(mask & (1u << 6)))
-        lines << QStringLiteral("САЙТ ФНС: %1").arg(dev.tableValue(18, 1, 13).toString());
-    lines << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
+    if (fiscalMemory) {
+        lines << QStringLiteral("ДОК: %1").arg(d.number);
+    } else {
+        if (!(mask & (1u << 6)))
+            lines << QStringLiteral("САЙТ ФНС: %1").arg(dev.tableValue(18, 1, 13).toString());
+        lines << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
+    }
     receipt::printDocument(dev, lines);
     c.set<Currency>(Prop::Change, money(change));
     outputDocument(c, d);

@@ -1,12 +1,15 @@
 // The register's older receipt operations: items by department and tax groups (sale, purchase,
 // returns, storno), charges and discounts on the subtotal, the four closings, cancelling, the
 // excise operation and the beeper. They build the same receipt the FN's operations build, so a
-// closing prints, feeds the registers and the non-clearable sums and goes into the archive.
+// closing prints, feeds the registers and the non-clearable sums and goes into the archive. A
+// register without an FN sells with these alone: its closings feed the registers and so its
+// Z report's fiscal-memory record, and the FN's own receipt commands are unknown to it.
 //
 // Tax groups 1..6 of an item are the register's rates 1..6; the first group given is the
 // item's rate, none is "without VAT". Department 1..16.
 
 #include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuWares.h"
@@ -297,6 +300,11 @@ void registerLegacyReceiptOps(Engine &e)
     e.add(Op::ExcisableOperation, excisable);
     // The register has a beeper and nothing else to do for it.
     e.add(Op::Beep, [](Call &) { return int(rc::Ok); });
+    // A register without an FN knows only the older receipt commands.
+    for (Op op : {Op::OpenCheckNDS20, Op::FNOperation, Op::FNCloseCheckEx})
+        e.wrap(op, [](Handler fnOp) {
+            return [fnOp](Call &c) { return fiscalmemory::isLegacy(c.dev) ? int(rc::Unsupported) : fnOp(c); };
+        });
     // A receipt opened by OpenCheck starts its own charges, discounts and ware registers too.
     e.wrap(Op::OpenCheck, [](Handler inner) {
         return [inner](Call &c) {

@@ -171,6 +171,8 @@ qint64 shiftKey(Device &dev)
     return qint64(s.sessionNumber) * 2 + (s.sessionState ? 1 : 0);
 }
 
+qint64 documentCount(Device &dev) { return stored(dev, LifeCounter, Documents); }
+
 bool isCountRegister(int number) { return IsCountRegister(number); }
 
 void addReceipt(Device &dev, const ReceiptFacts &r)

@@ -74,6 +74,9 @@ std::array<qint64, 4> correctionTotals(Device &dev);
 // The FN's shift as a number that changes when a shift opens or closes.
 qint64 shiftKey(Device &dev);
 
+// The register's document counter (the life counter of registers 185 and 186).
+qint64 documentCount(Device &dev);
+
 // Reading: the name and value (kopecks, or a count); nullopt past the register's last number.
 struct Value
 {

@@ -1,11 +1,14 @@
 // Registers with a fiscal memory and an EKLZ: the tax inspector's password and its lock, the
 // fiscalizations, one memory record per Z report, the fiscal reports by dates and shifts with
-// the full report's printing, and the EKLZ's activations and short reports.
+// the full report's printing, the EKLZ's activations and short reports, and the older receipt
+// commands selling without an FN into the shift record.
 
 #include "support/EmulatorFixture.h"
+#include "support/LegacyReceipt.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuRegisters.h"
 
 #include <QTest>
@@ -38,6 +41,8 @@ QStringList paperSince(int first)
 
 TDateTime day(QDate d) { return TDateTime::fromDate(d); }
 
+Currency rub(double v) { return Currency::fromDouble(v); }
+
 } // namespace
 
 class TestEmuFiscalMemory : public QObject
@@ -67,6 +72,31 @@ class TestEmuFiscalMemory : public QObject
             receipts();
         QCOMPARE(drv.PrintReportWithCleaning(), 0);
         drv.Password = password;
+    }
+
+    // One item of a receipt the operation opens (Sale, ReturnSale, Buy, ReturnBuy), closed
+    // with the cash given; the first failing step's code.
+    int sell(int (TKestrel::*op)(), double price, double cash, double quantity = 1)
+    {
+        if (const int r = legacyItem(*m_drv, op, rub(price), quantity, 2))
+            return r;
+        return legacyClose(*m_drv, &TKestrel::CloseCheck, rub(cash));
+    }
+
+    // The EKLZ short report over the shifts, as Summ1..Summ4 (sales, purchases, sale returns,
+    // purchase returns).
+    QList<Currency> eklzSums(int first, int last)
+    {
+        TKestrel &drv = *m_drv;
+        const int password = drv.Password;
+        drv.Password = TaxPassword;
+        drv.FirstSessionNumber = first;
+        drv.LastSessionNumber = last;
+        const int r = drv.GetShortReportInSessionRange();
+        drv.Password = password;
+        if (r != 0)
+            return {};
+        return {Currency(drv.Summ1), Currency(drv.Summ2), Currency(drv.Summ3), Currency(drv.Summ4)};
     }
 
 private Q_SLOTS:
@@ -326,6 +356,90 @@ private Q_SLOTS:
         drv.FirstSessionNumber = 3;
         drv.LastSessionNumber = 2;
         QCOMPARE(drv.GetShortReportInSessionRange(), rc::BadRange);
+    }
+
+    // Without an FN the older receipt commands sell on the register's own shift: a receipt opens
+    // the shift, prints, numbers itself from the register's document counter and stores no FN
+    // document; its sums reach the Z report's record, the fiscal reports and the EKLZ.
+    void receiptsReachTheShiftRecordAndTheEklz()
+    {
+        TKestrel &drv = *m_drv;
+        drv.Password = 30;
+        // Before the fiscalization the register sells too; that shift is no EKLZ's.
+        QCOMPARE(sell(&TKestrel::Sale, 999, 999), 0);
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        drv.Password = TaxPassword;
+        QCOMPARE(fiscalize(), 0);
+        drv.Password = 30;
+
+        const int lines = Control::printedLines().size();
+        QCOMPARE(sell(&TKestrel::Sale, 100, 200, 1.5), 0);
+        QCOMPARE(Currency(drv.Change), rub(50));
+        QCOMPARE(drv.DocumentNumber.value(), 2);
+        const QStringList printed = paperSince(lines);
+        QCOMPARE(printed.first(), QStringLiteral("ОТКРЫТИЕ СМЕНЫ"));
+        QVERIFY(printed.contains(QStringLiteral("СМЕНА: 2")));
+        QVERIFY(printed.contains(QStringLiteral("ИТОГ = 150.00")));
+        QCOMPARE(printed.last(), QStringLiteral("ДОК: 2"));
+        QVERIFY(!printed.join(QLatin1Char('\n')).contains(QStringLiteral("ФД:")));
+        QCOMPARE(emu::fiscal::state().lastDocNumber, 0u);
+        QCOMPARE(sell(&TKestrel::ReturnSale, 30, 30), 0);
+        QCOMPARE(sell(&TKestrel::Buy, 12.5, 12.5), 0);
+        QCOMPARE(sell(&TKestrel::ReturnBuy, 7, 7), 0);
+        QCOMPARE(drv.DocumentNumber.value(), 5);
+        drv.RegisterNumber = 162; // the drawer: 999 + 150 - 30 - 12.50 + 7
+        QCOMPARE(drv.GetCashReg(), 0);
+        QCOMPARE(Currency(drv.ContentsOfCashRegister), rub(1113.50));
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+
+        // The next shift starts its sums from zero.
+        QCOMPARE(sell(&TKestrel::Sale, 10, 10), 0);
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+
+        QCOMPARE(eklzSums(2, 2), (QList<Currency>{rub(150), rub(12.5), rub(30), rub(7)}));
+        QCOMPARE(eklzSums(3, 3), (QList<Currency>{rub(10), rub(0), rub(0), rub(0)}));
+        QCOMPARE(eklzSums(2, 3), (QList<Currency>{rub(160), rub(12.5), rub(30), rub(7)}));
+        QVERIFY(eklzSums(1, 3).isEmpty());
+
+        drv.Password = TaxPassword;
+        drv.ReportType = false;
+        drv.FirstSessionNumber = 1;
+        drv.LastSessionNumber = 2;
+        const int before = Control::printedLines().size();
+        QCOMPARE(drv.FiscalReportForSessionRange(), 0);
+        const QStringList report = paperSince(before);
+        for (const char *line : {"ПРОДАЖА: 1149.00", "ПОКУПКА: 12.50", "ВОЗВРАТ ПРОДАЖ: 30.00", "ВОЗВРАТ ПОКУПОК: 7.00"})
+            QVERIFY2(report.contains(QString::fromUtf8(line)), line);
+    }
+
+    // The FN's own receipt commands are unknown to a register without one; an open receipt
+    // stays open for the older commands.
+    void fnReceiptCommandsAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("saleOpen");
+        QTest::newRow("FN item") << "FNOperation" << true;
+        QTest::newRow("FN closing") << "FNCloseCheckEx" << true;
+        QTest::newRow("correction receipt") << "FNOpenCheckCorrection" << false;
+        QTest::newRow("20 % receipt") << "OpenCheckNDS20" << false;
+    }
+    void fnReceiptCommandsAreRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, saleOpen);
+        const QMap<QString, int (TKestrel::*)()> commands{{QStringLiteral("FNOperation"), &TKestrel::FNOperation},
+                                                          {QStringLiteral("FNCloseCheckEx"), &TKestrel::FNCloseCheckEx},
+                                                          {QStringLiteral("FNOpenCheckCorrection"), &TKestrel::FNOpenCheckCorrection},
+                                                          {QStringLiteral("OpenCheckNDS20"), &TKestrel::OpenCheckNDS20}};
+        TKestrel &drv = *m_drv;
+        drv.Password = 30;
+        drv.CheckType = 1;
+        if (saleOpen)
+            QCOMPARE(legacyItem(drv, &TKestrel::Sale, rub(5)), 0);
+        QCOMPARE((drv.*commands.value(command))(), rc::Unsupported);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, rub(5)), saleOpen ? 0 : rc::Unsupported);
+        if (saleOpen)
+            QCOMPARE(drv.DocumentNumber.value(), 1);
     }
 
     void wrongPassword_data()

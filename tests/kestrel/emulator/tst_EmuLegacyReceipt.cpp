@@ -4,6 +4,7 @@
 
 #include "support/EmulatorFixture.h"
 #include "support/FnFixture.h"
+#include "support/LegacyReceipt.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -30,29 +31,12 @@ class TestEmuLegacyReceipt : public QObject
 
     int sell(int (TKestrel::*op)(), double price, double quantity, int department = 1, int tax = 1)
     {
-        TKestrel &drv = *m_drv;
-        drv.Price = rub(price);
-        drv.Quantity = quantity;
-        drv.Department = department;
-        drv.Tax1 = tax;
-        drv.Tax2 = 0;
-        drv.Tax3 = 0;
-        drv.Tax4 = 0;
-        drv.UseWareCode = false;
-        drv.StringForPrinting = QStringLiteral("Булка");
-        return (drv.*op)();
+        return legacyItem(*m_drv, op, rub(price), quantity, department, tax, QStringLiteral("Булка"));
     }
 
     int close(int (TKestrel::*op)(), double cash, double card = 0, double discountPercent = 0)
     {
-        TKestrel &drv = *m_drv;
-        drv.Summ1 = rub(cash);
-        drv.Summ2 = rub(card);
-        drv.Summ3 = Currency();
-        drv.Summ4 = Currency();
-        drv.DiscountOnCheck = discountPercent;
-        drv.StringForPrinting = QStringLiteral("Спасибо");
-        return (drv.*op)();
+        return legacyClose(*m_drv, op, rub(cash), rub(card), discountPercent, QStringLiteral("Спасибо"));
     }
 
     Currency cashReg(int number)

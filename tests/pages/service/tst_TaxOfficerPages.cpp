@@ -2,12 +2,12 @@
 // they ask before sending the password, the fiscalization question, the fields a failure
 // clears, the report type, "не задан", the new password's checks and the EKLZ short report.
 
+#include "support/LegacyReceipt.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuDevice.h"
-#include "kestrel/emulator/EmuRegisters.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/service/fmuTaxOfficer.h"
 #include "pages/service/fmuTaxOfficer2.h"
@@ -23,7 +23,6 @@
 using kestrel::Op;
 using kestrel::emu::Control;
 namespace rc = kestrel::rc;
-namespace registers = kestrel::emu::registers;
 
 namespace {
 
@@ -42,22 +41,18 @@ void enterTaxPassword()
     QCOMPARE(drv.EnteredTaxPassword.value(), TaxPassword);
 }
 
-// A shift with receipts of the operations (1 sale, 2 sale return) closed by a Z report.
-void closedShift(const QList<std::pair<int, qint64>> &receipts)
+// A shift with receipts of one item each, sold by the register's older receipt commands
+// (a sale, a sale return) and paid in cash, closed by a Z report.
+void closedShift(const QList<std::pair<int (TKestrel::*)(), Currency>> &receipts)
 {
     TDriver &drv = Driver();
     const int password = drv.Password;
     drv.Password = OperatorPassword;
     QCOMPARE(drv.OpenSession(), 0);
-    Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) {
-        for (const auto &[operation, kopecks] : receipts) {
-            registers::ReceiptFacts r;
-            r.operation = operation;
-            r.total = kopecks;
-            r.payments[0] = kopecks;
-            registers::addReceipt(d, r);
-        }
-    });
+    for (const auto &[operation, sum] : receipts) {
+        QCOMPARE(legacyItem(drv, operation, sum), 0);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, sum), 0);
+    }
     QCOMPARE(drv.PrintReportWithCleaning(), 0);
     drv.Password = password;
 }
@@ -337,7 +332,7 @@ private Q_SLOTS:
             clickButton(page, "btnFiscalization");
             QCOMPARE(Driver().ResultCode.value(), 0);
         }
-        closedShift({{1, 15000}, {2, 5000}});
+        closedShift({{&TKestrel::Sale, Currency::fromDouble(150)}, {&TKestrel::ReturnSale, Currency::fromDouble(50)}});
         TfmTaxOfficer2 page;
         page.seFirstSessionNumber->setValue(1);
         page.seLastSessionNumber->setValue(1);
