@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTime>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -379,13 +378,8 @@ void TfmTestMultiReceipt::PrintReceiptItem(int Item, int Receipt, int Type)
 
 void TfmTestMultiReceipt::ShowCounters()
 {
-    if (FState.StartTime.isValid()) {
-        const qint64 ms = FState.StartTime.msecsTo(QDateTime::currentDateTime());
-        const QString time = QTime(0, 0).addMSecs(int(ms % 86400000)).toString(QStringLiteral("hh:mm:ss"));
-        // Past a day the days come first, so the time does not start again from zero.
-        const qint64 days = ms / 86400000;
-        edtTimeLeft->setText(days > 0 ? QStringLiteral("%1 %2 %3").arg(days).arg(Translate("дн.")).arg(time) : time);
-    }
+    if (FState.StartTime.isValid())
+        edtTimeLeft->setText(ElapsedText(FState.StartTime.msecsTo(QDateTime::currentDateTime())));
     edtDayCount->setText(QString::number(FState.DayCount));
     edtRecCount->setText(QString::number(FState.RecCount));
     QCoreApplication::processEvents();

@@ -2,12 +2,12 @@
 
 #include "pages/printing/MemoLimit.h"
 #include "pages/printing/PrintLoop.h"
+#include "pages/printing/TextFileDialogs.h"
 #include "pages/printing/core/MemoLines.h"
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,11 +38,9 @@ const char *const DefaultVerse = "«Мой дядя самых честных п
                                  "Вздыхать и думать про себя:\n"
                                  "Когда же черт возьмет тебя!»";
 
-QStringList TextFilters() { return {GetRes("Текстовые файлы (*.txt)"), GetRes("Все файлы (*.*)")}; }
-
 } // namespace
 
-TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner)
+TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskOpenTextFile), SaveDialog(AskSaveTextFile)
 {
     setObjectName(QStringLiteral("fmPrintText"));
     setWindowTitle(N_("Текст"));
@@ -226,7 +224,7 @@ void TfmPrintText::btnPrintClick()
         SetFlags(false);
         drv.FontType = seFontType->value();
     }
-    PrintLinesWithFont(MemoTextLines(Memo->toPlainText()), FStop, btnStop);
+    PrintLinesWithFont(MemoTextLines(MemoText(Memo)), FStop, btnStop);
 }
 
 void TfmPrintText::btnOpenNonfiscalDocumentClick() { Driver().OpenNonfiscalDocument(); }
@@ -235,14 +233,14 @@ void TfmPrintText::btnCloseNonFiscalDocumentClick() { Driver().CloseNonFiscalDoc
 
 void TfmPrintText::btnOpenFileClick()
 {
-    const QString name = AskOpenFileName(this, TextFilters());
+    const QString name = OpenDialog(this);
     if (!name.isEmpty())
         Memo->setPlainText(LoadTextFile(name));
 }
 
 void TfmPrintText::btnSaveToFileClick()
 {
-    const QString name = AskSaveFileName(this, TextFilters(), QStringLiteral("txt"));
+    const QString name = SaveDialog(this);
     if (!name.isEmpty())
-        SaveTextFile(name, Memo->toPlainText());
+        SaveTextFile(name, MemoText(Memo));
 }

@@ -4,6 +4,8 @@
 
 #include "shell/forms/untPages.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,10 @@ public:
     QPushButton *btnCloseNonFiscalDocument;
     QPushButton *btnOpenFile;
     QPushButton *btnSaveToFile;
+
+    // The file dialogs: the chosen file, empty when cancelled. Tests replace them.
+    std::function<QString(QWidget *)> OpenDialog;
+    std::function<QString(QWidget *)> SaveDialog;
 
     void btnPrintStringClick();
     void btnPrintStringWithWrapClick();

@@ -2,13 +2,13 @@
 
 #include "pages/printing/MemoLimit.h"
 #include "pages/printing/PrintLoop.h"
+#include "pages/printing/TextFileDialogs.h"
 #include "pages/printing/core/CodePageTables.h"
 #include "pages/printing/core/MemoLines.h"
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -22,15 +22,10 @@ namespace {
 
 constexpr int MaxTextLength = 4096;
 
-QStringList TextFilters() { return {GetRes("Текстовые файлы (*.txt)"), GetRes("Все файлы (*.*)")}; }
-
-QString AskTextFile(QWidget *Parent) { return AskOpenFileName(Parent, TextFilters()); }
-QString AskSaveTextFile(QWidget *Parent) { return AskSaveFileName(Parent, TextFilters(), QStringLiteral("txt")); }
-
 } // namespace
 
 TfmTestEncoding::TfmTestEncoding(QWidget *AOwner)
-    : TPage(AOwner), OpenDialog(AskTextFile), SaveDialog(AskSaveTextFile)
+    : TPage(AOwner), OpenDialog(AskOpenTextFile), SaveDialog(AskSaveTextFile)
 {
     setObjectName(QStringLiteral("fmTestEncoding"));
     setWindowTitle(N_("Кодировки"));

@@ -1,10 +1,21 @@
 #include "pages/fiscal/core/ReceiptTest.h"
 
 #include "kestrel/TKestrel.h"
+#include "shell/core/LangUtils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTime>
 #include <algorithm>
+
+QString ElapsedText(qint64 Ms)
+{
+    constexpr qint64 Day = 24 * 60 * 60 * 1000;
+    Ms = qMax<qint64>(Ms, 0);
+    const QString time = QTime(0, 0).addMSecs(int(Ms % Day)).toString(QStringLiteral("hh:mm:ss"));
+    const qint64 days = Ms / Day;
+    return days > 0 ? QStringLiteral("%1 %2 %3").arg(days).arg(Translate("дн."), time) : time;
+}
 
 int GetCycleValue(int Counter, int Limit)
 {

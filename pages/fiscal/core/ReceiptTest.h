@@ -54,6 +54,11 @@ struct TReceiptTestState
     QDateTime StartTime;
 };
 
+// The run's elapsed time as shown: "hh:mm:ss", and past a day the days in front ("2 дн. 03:04:05")
+// so the time does not start again from zero. Sub-second parts are dropped; a negative span (the
+// clock set back) shows as zero.
+QString ElapsedText(qint64 Ms);
+
 // 1, 2, .., Limit, 1, 2, .. as Counter runs 1, 2, 3, ...; a Limit below 1 is the value itself.
 int GetCycleValue(int Counter, int Limit);
 // Receipt type 1..4 in OpenCheck's numbering (1 -> 0, 2 -> 2, 3 -> 1, 4 -> 3, else 0).

@@ -1,6 +1,6 @@
-// The barcode pages against the emulated register: the block upload of a data file, the
-// print-all run of the printer's generator, the finishing steps per button and check box,
-// and the 2D and PDF417 parameter mapping.
+// The barcode pages against the emulated register: the block upload of a data file, the file
+// size cap, the print-all run of the printer's generator, the finishing steps per button and
+// check box, and the 2D and PDF417 parameter mapping.
 
 #include "support/PageFixture.h"
 
@@ -91,6 +91,32 @@ class tst_fmuBarcodePages : public PageTest
         return path;
     }
 
+    template <class Page>
+    void refusesLargeFile()
+    {
+        Page page;
+        RunHandler(&page, [&] { page.OpenFile(writeFile(QByteArray(70000, 'x'), QStringLiteral("huge.bin"))); });
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QVERIFY(m_env->boxes->shown.first().text.contains(QStringLiteral("70000")));
+        QVERIFY(page.Data().isEmpty());
+        QCOMPARE(page.edtStatus->text(), QStringLiteral("Файл не открыт"));
+
+        const QByteArray data(130, 'a');
+        RunHandler(&page, [&] { page.OpenFile(writeFile(data)); });
+        QCOMPARE(page.edtStatus->text(), QStringLiteral("Файл открыт, длина 130 байт"));
+        // One byte over the cap.
+        RunHandler(&page, [&] { page.OpenFile(writeFile(QByteArray(65536, 'x'), QStringLiteral("big.bin"))); });
+        QCOMPARE(m_env->boxes->shown.size(), 2);
+        QVERIFY(m_env->boxes->shown.last().text.contains(QStringLiteral("65536")));
+        QCOMPARE(page.Data(), data);
+        QCOMPARE(page.edtStatus->text(), QStringLiteral("Файл открыт, длина 130 байт"));
+        // 65535 bytes is the most the length field holds.
+        RunHandler(&page, [&] { page.OpenFile(writeFile(QByteArray(65535, 'x'), QStringLiteral("max.bin"))); });
+        QCOMPARE(page.Data().size(), 65535);
+        QCOMPARE(page.edtStatus->text(), QStringLiteral("Файл открыт, длина 65535 байт"));
+        QCOMPARE(m_env->boxes->shown.size(), 2);
+    }
+
 private Q_SLOTS:
     void blockUpload()
     {
@@ -123,25 +149,23 @@ private Q_SLOTS:
         QCOMPARE(paperTextAndSymbols(),
                  QStringList{QStringLiteral("#QR Code; 0 0 6 0 2, align 0, version 9; ") + QString::fromLatin1(data)});
         QCOMPARE(details(Op::Print2DBarcode), QStringList{"Start=0 Length=130 Type=3"});
-
-        // A file over 65535 bytes is refused with a message; the data opened before stays.
-        RunHandler(&page, [&] { page.OpenFile(writeFile(QByteArray(65536, 'x'), QStringLiteral("big.bin"))); });
-        QCOMPARE(m_env->boxes->shown.size(), 1);
-        QVERIFY(m_env->boxes->shown.first().text.contains(QStringLiteral("65536")));
-        QCOMPARE(page.Data(), data);
-        QCOMPARE(page.edtStatus->text(), QStringLiteral("Файл открыт, длина 130 байт"));
-        // 65535 bytes is the most the length field holds.
-        RunHandler(&page, [&] { page.OpenFile(writeFile(QByteArray(65535, 'x'), QStringLiteral("max.bin"))); });
-        QCOMPARE(page.Data().size(), 65535);
     }
 
-    void pdf417RefusesLargeFile()
+    // "Открыть файл" of both pages: a file over 65535 bytes is refused with a message naming its
+    // size, and what the page held before stays (nothing on a fresh page, else the earlier file).
+    void largeFileRefused_data()
     {
-        TfmPDF417 page;
-        RunHandler(&page, [&] { page.OpenFile(writeFile(QByteArray(70000, 'x'))); });
-        QCOMPARE(m_env->boxes->shown.size(), 1);
-        QVERIFY(page.Data().isEmpty());
-        QCOMPARE(page.edtStatus->text(), QStringLiteral("Файл не открыт"));
+        QTest::addColumn<QString>("page");
+        QTest::newRow("2D") << "2D";
+        QTest::newRow("PDF417") << "PDF417";
+    }
+    void largeFileRefused()
+    {
+        QFETCH(QString, page);
+        if (page == QLatin1String("2D"))
+            refusesLargeFile<Tfm2DBarcode>();
+        else
+            refusesLargeFile<TfmPDF417>();
     }
 
     void printAllSamples()

@@ -1,13 +1,16 @@
 // The text page against the emulated register: the single-string buttons and their flags, the
 // text loop (N lines, a failure at line k, an empty memo, "Прервать", closing the main window
-// while it runs), the line count, the file round trip and its place in the page tree.
+// while it runs), the line count, no-break spaces kept on paper and in files, the file round trip
+// and its place in the page tree.
 
 #include "support/PageFixture.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFonts.h"
 #include "kestrel/emulator/EmuTextPrint.h"
 #include "pages/printing/core/TextFile.h"
+#include "pages/printing/MemoLimit.h"
 #include "pages/printing/fmuPrintText.h"
 #include "shell/core/LongLoop.h"
 #include "shell/forms/fmuTabbedPage.h"
@@ -142,6 +145,47 @@ private Q_SLOTS:
         QVERIFY(visibleAfterClose);
         QCOMPARE(Control::printedLines().size(), 1);
         QTRY_VERIFY(!fm.isVisible());
+    }
+
+    // A no-break space typed in the memo reaches the paper as itself (A0h in the register's code
+    // page) and survives the file round trip; the text loop and "Сохранить в файл" read the memo
+    // as it stands.
+    void noBreakSpaceKept()
+    {
+        TfmPrintText page;
+        page.chbUseJournalRibbon->setChecked(false);
+        page.chbUseSlipDocument->setChecked(false);
+        page.Memo->clear();
+        page.Memo->setFocus();
+        const QString line = QStringLiteral("1") + QChar(0x00A0) + QStringLiteral("000 RUB");
+        // Key by key; the no-break space is a Latin-1 key of its own.
+        QTest::keyClicks(page.Memo, line);
+        QTest::keyClick(page.Memo, Qt::Key_Return);
+        QTest::keyClicks(page.Memo, QStringLiteral("total"));
+        QCOMPARE(MemoText(page.Memo), line + QStringLiteral("\ntotal"));
+
+        page.btnPrint->click();
+        QCOMPARE(Driver().ResultCode.value(), 0);
+        QCOMPARE(Control::printedLines(), (QStringList{line, QStringLiteral("total")}));
+        QList<QByteArray> bytes;
+        Control::withDevice(kestrel::emu::MainDevice,
+                            [&](kestrel::emu::Device &d) { bytes = kestrel::emu::fonts::paperBytes(d); });
+        QCOMPARE(bytes.first(), QByteArray("1\xA0" "000 RUB"));
+
+        const QString name = m_env->path() + QStringLiteral("/nbsp.txt");
+        page.SaveDialog = [&](QWidget *) { return name; };
+        page.OpenDialog = [&](QWidget *) { return name; };
+        page.btnSaveToFile->click();
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("1\xC2\xA0" "000"));
+        page.Memo->clear();
+        page.btnOpenFile->click();
+        QCOMPARE(MemoText(page.Memo), line + QStringLiteral("\ntotal"));
+        // A cancelled dialog changes nothing.
+        page.OpenDialog = [](QWidget *) { return QString(); };
+        page.btnOpenFile->click();
+        QCOMPARE(MemoText(page.Memo), line + QStringLiteral("\ntotal"));
     }
 
     void textFiles()

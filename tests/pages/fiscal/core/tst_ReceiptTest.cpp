@@ -1,5 +1,5 @@
 // The load test's values: cycling, the two receipt numberings, the tax system mask, the item
-// name, the payment sums, the random ranges and the bounded retries.
+// name, the payment sums, the random ranges, the bounded retries and the elapsed time shown.
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -134,6 +134,31 @@ private Q_SLOTS:
         QCOMPARE(CallRetried([&] { ++calls; return int(kestrel::rc::Busy); }, {kestrel::rc::Busy}, clock, stop),
                  int(kestrel::rc::Busy));
         QCOMPARE(calls, 3);
+    }
+
+    // Under a day "hh:mm:ss"; from a day on the days come first and the time starts again.
+    void elapsedText_data()
+    {
+        constexpr qint64 s = 1000, h = 3600 * s, day = 24 * h;
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << qint64(0) << "00:00:00";
+        QTest::newRow("under a second") << qint64(999) << "00:00:00";
+        QTest::newRow("59 s") << 59 * s << "00:00:59";
+        QTest::newRow("1 min") << 60 * s << "00:01:00";
+        QTest::newRow("1 h") << h << "01:00:00";
+        QTest::newRow("10:11:12") << 10 * h + 11 * 60 * s + 12 * s << "10:11:12";
+        QTest::newRow("last second of a day") << day - 1 << "23:59:59";
+        QTest::newRow("exactly a day") << day << "1 дн. 00:00:00";
+        QTest::newRow("1 day 2 h") << day + 2 * h << "1 дн. 02:00:00";
+        QTest::newRow("400 days") << 400 * day + 3 * h + 4 * 60 * s + 5 * s << "400 дн. 03:04:05";
+        QTest::newRow("clock set back") << -5 * s << "00:00:00";
+    }
+    void elapsedText()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(ElapsedText(ms), text);
     }
 };
 

@@ -1,0 +1,14 @@
+#include "pages/printing/TextFileDialogs.h"
+
+#include "shell/core/LangUtils.h"
+#include "shell/widgets/FileDialogs.h"
+
+namespace {
+
+QStringList TextFilters() { return {GetRes("Текстовые файлы (*.txt)"), GetRes("Все файлы (*.*)")}; }
+
+} // namespace
+
+QString AskOpenTextFile(QWidget *Parent) { return AskOpenFileName(Parent, TextFilters()); }
+
+QString AskSaveTextFile(QWidget *Parent) { return AskSaveFileName(Parent, TextFilters(), QStringLiteral("txt")); }
