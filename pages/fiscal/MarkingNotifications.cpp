@@ -47,16 +47,16 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
         l->setBuddy(e);
         return std::pair{l, e};
     };
-    add("btnFNGetMarkingCodeWorkStatus", "Запрос статуса по работе с КМ", "FNGetMarkingCodeWorkStatus",
+    add("btnFNGetMarkingCodeWorkStatus", N_NOOP("Запрос статуса по работе с КМ"), "FNGetMarkingCodeWorkStatus",
         &TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick);
-    add("btnFNGetKMServerExchangeStatus", "Получить сост. передачи увед.", "FNGetKMServerExchangeStatus",
+    add("btnFNGetKMServerExchangeStatus", N_NOOP("Получить сост. передачи увед."), "FNGetKMServerExchangeStatus",
         &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick);
-    add("btnFNBeginReadNotifications", "Начать чтение уведомлений", "FNBeginReadNotifications",
+    add("btnFNBeginReadNotifications", N_NOOP("Начать чтение уведомлений"), "FNBeginReadNotifications",
         &TMarkingNotifications::btnFNBeginReadNotificationsClick);
-    add("btnFNReadNotificationBlock", "Прочитать блок уведомления", "FNReadNotificationBlock",
+    add("btnFNReadNotificationBlock", N_NOOP("Прочитать блок уведомления"), "FNReadNotificationBlock",
         &TMarkingNotifications::btnFNReadNotificationBlockClick);
-    add("btnReadNotification", "Прочитать уведомление", nullptr, &TMarkingNotifications::btnReadNotificationClick);
-    add("btnFNConfirmNotificationRead", "Подтвердить выгрузку", "FNConfirmNotificationRead",
+    add("btnReadNotification", N_NOOP("Прочитать уведомление"), nullptr, &TMarkingNotifications::btnReadNotificationClick);
+    add("btnFNConfirmNotificationRead", N_NOOP("Подтвердить выгрузку"), "FNConfirmNotificationRead",
         &TMarkingNotifications::btnFNConfirmNotificationReadClick);
 
     const auto [numberLabel, number] = edit("edtNotificationNumber", "NotificationNumber", "№");
@@ -69,7 +69,7 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
     edits->addWidget(crcLabel);
     edits->addWidget(edtCheckSum, 1);
     grid->addLayout(edits, row++, 0, 1, 2);
-    auto *lbl6 = new QLabel(QStringLiteral("Выгрузка уведомлений на закладке \"Архив ФН\""), FPanel);
+    auto *lbl6 = new QLabel(N_("Выгрузка уведомлений на закладке \"Архив ФН\""), FPanel);
     lbl6->setObjectName(QStringLiteral("lbl6"));
     lbl6->setWordWrap(true);
     grid->addWidget(lbl6, row, 0, 1, 2);
@@ -82,15 +82,15 @@ void TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick()
     TDriver &drv = Driver();
     FPage->Check(drv.FNGetMarkingCodeWorkStatus());
     const int check = drv.MCCheckStatus, notification = drv.MCNotificationStatus, storage = drv.MCStorageSize;
-    Line("Состояние проверки КМ               : ", QStringLiteral("%1, %2").arg(check).arg(MCCheckStatusToStr(check)));
-    Line("Сост. по форм. уведомления          : ",
+    Line(N_NOOP("Состояние проверки КМ               : "), QStringLiteral("%1, %2").arg(check).arg(MCCheckStatusToStr(check)));
+    Line(N_NOOP("Сост. по форм. уведомления          : "),
          QStringLiteral("%1, %2").arg(notification).arg(MCNotificationStatusToStr(notification)));
-    Line("Флаги разрешения команд работы с КМ : ", QString::number(drv.MCCommandFlags));
-    Line("Кол-во сохр. результатов проверки КМ: ", QString::number(drv.MCCheckResultSavedCount));
-    Line("Кол-во КМ, вкл. в уведомление о реализации: ", QString::number(drv.MCRealizationCount));
-    Line("Заполнение области хранения уведомлений   : ",
+    Line(N_NOOP("Флаги разрешения команд работы с КМ : "), QString::number(drv.MCCommandFlags));
+    Line(N_NOOP("Кол-во сохр. результатов проверки КМ: "), QString::number(drv.MCCheckResultSavedCount));
+    Line(N_NOOP("Кол-во КМ, вкл. в уведомление о реализации: "), QString::number(drv.MCRealizationCount));
+    Line(N_NOOP("Заполнение области хранения уведомлений   : "),
          QStringLiteral("%1, %2").arg(storage).arg(MCStorageSizeToStr(storage)));
-    Line("Количество уведомлений в очереди: ", QString::number(drv.MessageCount));
+    Line(N_NOOP("Количество уведомлений в очереди: "), QString::number(drv.MessageCount));
 }
 
 void TMarkingNotifications::btnFNGetKMServerExchangeStatusClick()
@@ -98,34 +98,34 @@ void TMarkingNotifications::btnFNGetKMServerExchangeStatusClick()
     TDriver &drv = Driver();
     FPage->Check(drv.FNGetKMServerExchangeStatus());
     const int state = drv.MessageState;
-    Line("Состояние передачи уведомлений   : ", QStringLiteral("%1, %2").arg(state).arg(MessageStateToStr(state)));
-    Line("Количество уведомлений в очереди : ", QString::number(drv.MessageCount));
-    Line("Номер текущего уведомления       : ", QString::number(drv.MessageNumber));
+    Line(N_NOOP("Состояние передачи уведомлений   : "), QStringLiteral("%1, %2").arg(state).arg(MessageStateToStr(state)));
+    Line(N_NOOP("Количество уведомлений в очереди : "), QString::number(drv.MessageCount));
+    Line(N_NOOP("Номер текущего уведомления       : "), QString::number(drv.MessageNumber));
     const TDateTime when = drv.Date.value() + drv.Time.value();
     if (!when.isZero())
-        Line("Дата и время текущего уведомления: ", QLocale().toString(when.toQDateTime(), QLocale::ShortFormat));
+        Line(N_NOOP("Дата и время текущего уведомления: "), QLocale().toString(when.toQDateTime(), QLocale::ShortFormat));
     else
-        Line("Дата и время текущего уведомления: ", GetRes("на все уведомления получена квитанция"));
-    Line("Заполн. обл. хранения уведомлений  : ", QString::number(drv.FreeMemorySize) + QLatin1Char('%'));
+        Line(N_NOOP("Дата и время текущего уведомления: "), GetRes("на все уведомления получена квитанция"));
+    Line(N_NOOP("Заполн. обл. хранения уведомлений  : "), QString::number(drv.FreeMemorySize) + QLatin1Char('%'));
 }
 
 void TMarkingNotifications::btnFNBeginReadNotificationsClick()
 {
     TDriver &drv = Driver();
     FPage->Check(drv.FNBeginReadNotifications());
-    Line("Количество уведомлений    : ", QString::number(drv.NotificationCount));
-    Line("Номер первого уведомления : ", QString::number(drv.NotificationNumber));
-    Line("Размер первого уведомления: ", QString::number(drv.NotificationSize));
+    Line(N_NOOP("Количество уведомлений    : "), QString::number(drv.NotificationCount));
+    Line(N_NOOP("Номер первого уведомления : "), QString::number(drv.NotificationNumber));
+    Line(N_NOOP("Размер первого уведомления: "), QString::number(drv.NotificationSize));
 }
 
 void TMarkingNotifications::btnFNReadNotificationBlockClick()
 {
     TDriver &drv = Driver();
     FPage->Check(drv.FNReadNotificationBlock());
-    Line("Номер текущего уведомления   : ", QString::number(drv.NotificationNumber));
-    Line("Смещение текущего уведомления: ", QString::number(drv.DataOffset));
-    Line("Размер текущего уведомления  : ", QString::number(drv.NotificationSize));
-    Line("Блок данных                  : ", QString());
+    Line(N_NOOP("Номер текущего уведомления   : "), QString::number(drv.NotificationNumber));
+    Line(N_NOOP("Смещение текущего уведомления: "), QString::number(drv.DataOffset));
+    Line(N_NOOP("Размер текущего уведомления  : "), QString::number(drv.NotificationSize));
+    Line(N_NOOP("Блок данных                  : "), QString());
     FMemo->appendPlainText(StrToHex(drv.DataBlock));
 }
 
@@ -135,9 +135,9 @@ void TMarkingNotifications::btnReadNotificationClick()
     QByteArray data;
     const TNotificationRead read = ReadNotification(Driver(), number, data);
     const quint16 crc = read == TNotificationRead::Complete ? NotificationCRC(data) : 0;
-    Line("Уведомление: ", QString::number(number));
+    Line(N_NOOP("Уведомление: "), QString::number(number));
     Line("CRC: ", QString::number(crc));
-    Line("Данные:", QString());
+    Line(N_NOOP("Данные:"), QString());
     FMemo->appendPlainText(StrToHex(data));
     edtNotificationNumber->setText(QString::number(number));
     edtCheckSum->setText(QString::number(crc));

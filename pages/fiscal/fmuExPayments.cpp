@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuExPayments.h"
 
+#include "shell/core/LangUtils.h"
 #include "shell/core/ParamsStore.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untUtil.h"
@@ -38,14 +39,14 @@ TExPaymentsForm::TExPaymentsForm(QWidget *AOwner, const QString &Name, int First
       FTexts(FSumm.size())
 {
     setObjectName(Name);
-    setWindowTitle(QStringLiteral("Доп. типы оплаты"));
+    setWindowTitle(N_("Доп. типы оплаты"));
     auto *grid = new QGridLayout(this);
     for (int i = First; i <= Last; ++i) {
         auto *edit = new QLineEdit(QStringLiteral("0"), this);
         edit->setObjectName(QStringLiteral("edtSumm%1").arg(i == Last ? LastEditNumber : i));
         edit->setMaxLength(16);
         edit->setToolTip(FieldName(i));
-        auto *label = new QLabel(QStringLiteral("Сумма %1:").arg(i), this);
+        auto *label = new QLabel(GetRes("Сумма %1:").arg(i), this);
         label->setBuddy(edit);
         grid->addWidget(label, i - First, 0);
         grid->addWidget(edit, i - First, 1);

@@ -249,9 +249,9 @@ void TfmFN::btnFNBeginCloseFiscalModeClick() { Call(&TKestrel::FNBeginCloseFisca
 
 void TfmFN::btnFNCloseFiscalModeClick()
 {
-    const auto answer = ShowMessage(this, QStringLiteral("Закрытие фискального режима?"),
-                                    QStringLiteral("Вы уверены, что хотите произвести закрытие фискального режима?\r\n"
-                                                   "Данное действие необратимо."),
+    const auto answer = ShowMessage(this, GetRes("Закрытие фискального режима?"),
+                                    GetRes("Вы уверены, что хотите произвести закрытие фискального режима?\r\n"
+                                           "Данное действие необратимо."),
                                     QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;

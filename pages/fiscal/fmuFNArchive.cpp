@@ -40,7 +40,7 @@ void FileSaved(QWidget *Parent) { ShowMessage(Parent, ApplicationTitle(), GetRes
 TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmFNArchive"));
-    setWindowTitle(QStringLiteral("Архив ФН"));
+    setWindowTitle(N_("Архив ФН"));
 
     auto label = [this](QWidget *Buddy, const QString &Text) {
         auto *l = new QLabel(Text, this);
@@ -69,19 +69,19 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
     };
 
     // FN archive export
-    auto *archive = new QGroupBox(QStringLiteral("Выгрузка архива ФН (для ЦРПТ)"), this);
+    auto *archive = new QGroupBox(N_("Выгрузка архива ФН (для ЦРПТ)"), this);
     seFirstDocumentNumber = spin("seFirstDocumentNumber");
     seLastDocumentNumber = spin("seLastDocumentNumber");
-    auto *btnReadLastDoc = button("btnReadLastDoc", QStringLiteral("Прочитать номер последнего ФД"), "FNGetStatus");
-    chkIncludeMarkingOnly = new QCheckBox(QStringLiteral("Включать только чеки с тегом 1162"), this);
+    auto *btnReadLastDoc = button("btnReadLastDoc", N_("Прочитать номер последнего ФД"), "FNGetStatus");
+    chkIncludeMarkingOnly = new QCheckBox(N_("Включать только чеки с тегом 1162"), this);
     chkIncludeMarkingOnly->setObjectName(QStringLiteral("chkIncludeMarkingOnly"));
-    auto *btnReadFNArchive = button("btnReadFNArchive", QStringLiteral("Прочитать и сохранить архив ФН в файл..."),
+    auto *btnReadFNArchive = button("btnReadFNArchive", N_("Прочитать и сохранить архив ФН в файл..."),
                                     "FNBeginReadArchive, FNReadArchiveItem, FNSaveArchive");
     {
         auto *grid = new QGridLayout(archive);
-        grid->addWidget(label(seFirstDocumentNumber, QStringLiteral("Номер первого ФД:")), 0, 0);
+        grid->addWidget(label(seFirstDocumentNumber, N_("Номер первого ФД:")), 0, 0);
         grid->addWidget(seFirstDocumentNumber, 0, 1);
-        grid->addWidget(label(seLastDocumentNumber, QStringLiteral("Номер последнего ФД:")), 1, 0);
+        grid->addWidget(label(seLastDocumentNumber, N_("Номер последнего ФД:")), 1, 0);
         grid->addWidget(seLastDocumentNumber, 1, 1);
         grid->addWidget(btnReadLastDoc, 1, 2);
         grid->addWidget(chkIncludeMarkingOnly, 2, 0, 1, 3);
@@ -90,23 +90,23 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
     }
 
     // Notification export
-    auto *notifications = new QGroupBox(QStringLiteral("Отчет о реализации маркированного товара (ФФД 1.2)"), this);
-    chkDownloadAll = new QCheckBox(QStringLiteral("Выгрузить все уведомления"), this);
+    auto *notifications = new QGroupBox(N_("Отчет о реализации маркированного товара (ФФД 1.2)"), this);
+    chkDownloadAll = new QCheckBox(N_("Выгрузить все уведомления"), this);
     chkDownloadAll->setObjectName(QStringLiteral("chkDownloadAll"));
     chkDownloadAll->setChecked(true);
     edtFirstNotification = edit("edtFirstNotification");
     edtNotificationCount = edit("edtNotificationCount");
     auto *btnGetNotificationCount =
-        button("btnGetNotificationCount", QStringLiteral("Запросить кол-во уведомлений"), "FNBeginReadNotifications");
+        button("btnGetNotificationCount", N_("Запросить кол-во уведомлений"), "FNBeginReadNotifications");
     auto *btnSaveNotifications =
-        button("btnSaveNotifications", QStringLiteral("Выгрузить уведомления в файл..."),
+        button("btnSaveNotifications", N_("Выгрузить уведомления в файл..."),
                "FNBeginReadNotifications, FNReadNotificationBlock, FNConfirmNotificationRead");
     {
         auto *grid = new QGridLayout(notifications);
         grid->addWidget(chkDownloadAll, 0, 0, 1, 3);
-        grid->addWidget(label(edtFirstNotification, QStringLiteral("Номер первого увед.:")), 1, 0);
+        grid->addWidget(label(edtFirstNotification, N_("Номер первого увед.:")), 1, 0);
         grid->addWidget(edtFirstNotification, 1, 1);
-        grid->addWidget(label(edtNotificationCount, QStringLiteral("Кол-во уведомлений:")), 2, 0);
+        grid->addWidget(label(edtNotificationCount, N_("Кол-во уведомлений:")), 2, 0);
         grid->addWidget(edtNotificationCount, 2, 1);
         grid->addWidget(btnGetNotificationCount, 2, 2);
         grid->addWidget(btnSaveNotifications, 3, 0, 1, 3);
@@ -116,11 +116,11 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
     // Progress of either job
     Progress = new QProgressBar(this);
     Progress->setObjectName(QStringLiteral("Progress"));
-    Progress->setAccessibleName(QStringLiteral("Ход выполнения"));
+    Progress->setAccessibleName(N_("Ход выполнения"));
     Progress->setTextVisible(false);
     lblPercent = new QLabel(QStringLiteral("0%"), this);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
-    btnStop = button("btnStop", QStringLiteral("Прервать"), nullptr);
+    btnStop = button("btnStop", N_("Прервать"), nullptr);
     btnStop->setEnabled(false);
     auto *progress = new QHBoxLayout;
     progress->addWidget(Progress, 1);

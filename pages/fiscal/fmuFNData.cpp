@@ -38,23 +38,23 @@ QString DisplayText(const QString &Text)
 TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmFNData"));
-    setWindowTitle(QStringLiteral("Данные"));
+    setWindowTitle(N_("Данные"));
 
     // Left: the document list
     auto *left = new QWidget(this);
-    lblDocs = new QLabel(QStringLiteral("Документы ФН:"), left);
+    lblDocs = new QLabel(N_("Документы ФН:"), left);
     lblDocs->setObjectName(QStringLiteral("lblDocs"));
-    btnUpdateDocuments = new QPushButton(QStringLiteral("Обновить список"), left);
+    btnUpdateDocuments = new QPushButton(N_("Обновить список"), left);
     btnUpdateDocuments->setObjectName(QStringLiteral("btnUpdateDocuments"));
     btnUpdateDocuments->setToolTip(QStringLiteral("FNGetStatus, FNFindDocument"));
     lvDocuments = new QTreeWidget(left);
     lvDocuments->setObjectName(QStringLiteral("lvDocuments"));
-    lvDocuments->setAccessibleName(QStringLiteral("Документы ФН"));
+    lvDocuments->setAccessibleName(N_("Документы ФН"));
     lvDocuments->setRootIsDecorated(false);
     lvDocuments->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvDocuments->setHeaderLabels({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Тип"),
-                                  QStringLiteral("Сумма"), QStringLiteral("ФП")});
+    lvDocuments->setHeaderLabels({QStringLiteral("№"), GetRes("Дата"), GetRes("Тип"),
+                                  GetRes("Сумма"), GetRes("ФП")});
     lblDocs->setBuddy(lvDocuments);
     {
         auto *l = new QVBoxLayout(left);
@@ -68,13 +68,13 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
 
     // Right: the TLV and text memo
     auto *right = new QWidget(this);
-    auto *memoLabel = new QLabel(QStringLiteral("Данные TLV (HEX):"), right);
-    auto *btnSave = new QPushButton(QStringLiteral("Сохранить в файл..."), right);
+    auto *memoLabel = new QLabel(N_("Данные TLV (HEX):"), right);
+    auto *btnSave = new QPushButton(N_("Сохранить в файл..."), right);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     Memo = CreateReportMemo(right);
     Memo->setReadOnly(false);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo->setAccessibleName(QStringLiteral("Данные TLV (HEX)"));
+    Memo->setAccessibleName(N_("Данные TLV (HEX)"));
     memoLabel->setBuddy(Memo);
     {
         auto *l = new QVBoxLayout(right);
@@ -95,9 +95,9 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);
     edtDocumentNumber->setObjectName(QStringLiteral("edtDocumentNumber"));
     edtDocumentNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this));
-    auto *numberLabel = new QLabel(QStringLiteral("№Док."), this);
+    auto *numberLabel = new QLabel(N_("№Док."), this);
     numberLabel->setBuddy(edtDocumentNumber);
-    chbShowTag = new QCheckBox(QStringLiteral("Показ. номера тегов"), this);
+    chbShowTag = new QCheckBox(N_("Показ. номера тегов"), this);
     chbShowTag->setObjectName(QStringLiteral("chbShowTag"));
     chbShowTag->setChecked(true);
 
@@ -116,18 +116,18 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
         buttons->addWidget(b, at / 2, at % 2);
         ++at;
     };
-    add("btnFNSendTLV", "Передать данные TLV", "FNSendTLV", &TfmFNData::btnFNSendTLVClick);
-    add("btnFNSendTLVOperation", "ПередатьTLV прив. к операции", "FNSendTLVOperation",
+    add("btnFNSendTLV", N_NOOP("Передать данные TLV"), "FNSendTLV", &TfmFNData::btnFNSendTLVClick);
+    add("btnFNSendTLVOperation", N_NOOP("ПередатьTLV прив. к операции"), "FNSendTLVOperation",
         &TfmFNData::btnFNSendTLVOperationClick);
-    add("btnFNRequestFiscalDocumentTLV", "Запросить фиск. документ в TLV ", "FNRequestFiscalDocumentTLV",
+    add("btnFNRequestFiscalDocumentTLV", N_NOOP("Запросить фиск. документ в TLV "), "FNRequestFiscalDocumentTLV",
         &TfmFNData::btnFNRequestFiscalDocumentTLVClick);
-    add("btnReadFiscalDocumentTLV", "Прочитать весь фиск. док. в TLV", "FNReadFiscalDocumentTLV",
+    add("btnReadFiscalDocumentTLV", N_NOOP("Прочитать весь фиск. док. в TLV"), "FNReadFiscalDocumentTLV",
         &TfmFNData::btnReadFiscalDocumentTLVClick);
-    add("btnReadTLVDoc", "Прочитать фиск. документ", "FNGetDocumentAsString", &TfmFNData::btnReadTLVDocClick);
-    add("btnPrintText", "Прочитать и распечатать ФД", "FNPrintDocument", &TfmFNData::btnPrintTextClick);
-    add("btnReadLastDocument", "Прочитать последний документ", "FNGetStatus, FNGetDocumentAsString",
+    add("btnReadTLVDoc", N_NOOP("Прочитать фиск. документ"), "FNGetDocumentAsString", &TfmFNData::btnReadTLVDocClick);
+    add("btnPrintText", N_NOOP("Прочитать и распечатать ФД"), "FNPrintDocument", &TfmFNData::btnPrintTextClick);
+    add("btnReadLastDocument", N_NOOP("Прочитать последний документ"), "FNGetStatus, FNGetDocumentAsString",
         &TfmFNData::btnReadLastDocumentClick);
-    add("btnReadAndPrintLastDocument", "Распечатать последний документ", "FNGetStatus, FNPrintDocument",
+    add("btnReadAndPrintLastDocument", N_NOOP("Распечатать последний документ"), "FNGetStatus, FNPrintDocument",
         &TfmFNData::btnReadAndPrintLastDocumentClick);
     buttons->setColumnStretch(0, 1);
     buttons->setColumnStretch(1, 1);

@@ -82,7 +82,7 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
     cbCalculationSign = combo({QStringLiteral("1. Коррекция прихода"), QStringLiteral("3. Коррекция расхода")});
     place(main, cell, 2, cbCalculationSign, "cbCalculationSign", N_NOOP("Признак расчета:"));
     cbTaxSystem = combo({});
-    for (const auto &[text, bit] : {std::pair{"Общая", 0}, {"УСН доход", 1}, {"УСН доход - расход", 2}, {"ЕСН", 4}, {"ПСН", 5}})
+    for (const auto &[text, bit] : {std::pair{N_NOOP("Общая"), 0}, {N_NOOP("УСН доход"), 1}, {N_NOOP("УСН доход - расход"), 2}, {N_NOOP("ЕСН"), 4}, {N_NOOP("ПСН"), 5}})
         cbTaxSystem->addItem(QString::fromUtf8(text), bit);
     place(main, cell, 2, cbTaxSystem, "cbTaxSystem", N_NOOP("Сист. налогообл.:"));
     QGridLayout *taxes = AddFormSheet(Groups, N_("Суммы налогов"), 2);

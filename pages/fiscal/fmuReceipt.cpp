@@ -50,7 +50,7 @@ public:
 TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmReceipt"));
-    setWindowTitle(QStringLiteral("Регистрация (устаревш.)"));
+    setWindowTitle(N_("Регистрация (устаревш.)"));
     setMinimumWidth(551);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

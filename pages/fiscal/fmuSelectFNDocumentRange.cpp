@@ -18,11 +18,11 @@ void TRangeSpinBox::stepBy(int Steps)
 TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Last, QWidget *AOwner) : TBaseForm(AOwner)
 {
     setObjectName(QStringLiteral("fmSelectFNDocumentRange"));
-    setWindowTitle(QStringLiteral("Выберите диапазон документов"));
+    setWindowTitle(N_("Выберите диапазон документов"));
 
     lblFNInfo = new QLabel(this);
     lblFNInfo->setObjectName(QStringLiteral("lblFNInfo"));
-    auto *prompt = new QLabel(QStringLiteral("Выберите диапазон документов:"), this);
+    auto *prompt = new QLabel(N_("Выберите диапазон документов:"), this);
     auto spin = [this, Last](const char *Name, int Value) {
         auto *s = new TRangeSpinBox(this);
         s->setObjectName(QString::fromLatin1(Name));
@@ -32,8 +32,8 @@ TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Last, QWidget *AOwner) : 
     };
     edtFirstDocumentNumber = spin("edtFirstDocumentNumber", 1);
     edtLastDocumentNumber = spin("edtLastDocumentNumber", Last);
-    edtFirstDocumentNumber->setAccessibleName(QStringLiteral("Номер первого документа"));
-    edtLastDocumentNumber->setAccessibleName(QStringLiteral("Номер последнего документа"));
+    edtFirstDocumentNumber->setAccessibleName(N_("Номер первого документа"));
+    edtLastDocumentNumber->setAccessibleName(N_("Номер последнего документа"));
     prompt->setBuddy(edtFirstDocumentNumber);
     // An arrow step never puts the first number above the last.
     edtFirstDocumentNumber->CanStepTo = [this](int v) { return v <= edtLastDocumentNumber->value(); };
@@ -42,7 +42,7 @@ TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Last, QWidget *AOwner) : 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(N_("Отмена"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

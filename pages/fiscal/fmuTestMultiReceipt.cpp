@@ -27,7 +27,7 @@
 TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock(GuiRetryClock())
 {
     setObjectName(QStringLiteral("fmTestMultiReceipt"));
-    setWindowTitle(QStringLiteral("Тестовые чеки"));
+    setWindowTitle(N_("Тестовые чеки"));
 
     auto makeCombo = [this](const char *name, std::initializer_list<const char *> items) {
         auto *c = new QComboBox(this);

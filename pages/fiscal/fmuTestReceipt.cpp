@@ -15,7 +15,7 @@
 TfmTestReceipt::TfmTestReceipt(QWidget *AOwner) : TPage(AOwner), Clock(GuiRetryClock())
 {
     setObjectName(QStringLiteral("fmTestReceipt"));
-    setWindowTitle(QStringLiteral("Тестовый чек"));
+    setWindowTitle(N_("Тестовый чек"));
     auto makeSpin = [this](const char *name, int value) {
         auto *s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));

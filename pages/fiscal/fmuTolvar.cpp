@@ -78,11 +78,11 @@ TfmTolvar::TfmTolvar(QWidget *AOwner) : TPage(AOwner)
         grid->addWidget(Label, Row, 0);
         grid->addWidget(Edit, Row, 1);
     };
-    edit(edtSum, "edtSum", "Сумма, руб:", 0);
+    edit(edtSum, "edtSum", N_NOOP("Сумма, руб:"), 0);
     edtSum->setText(QStringLiteral("10.50"));
-    edit(edtServerPaymentID, "edtServerPaymentID", "ID платежа на сервере:", 1);
-    edit(edtClientPaymentID, "edtClientPaymentID", "ID платежа Клиента:", 2);
-    edit(edtCashRegisterCode, "edtCashRegisterCode", "Кассовая ссылка:", 3);
+    edit(edtServerPaymentID, "edtServerPaymentID", N_NOOP("ID платежа на сервере:"), 1);
+    edit(edtClientPaymentID, "edtClientPaymentID", N_NOOP("ID платежа Клиента:"), 2);
+    edit(edtCashRegisterCode, "edtCashRegisterCode", N_NOOP("Кассовая ссылка:"), 3);
     SetTag(edtCashRegisterCode, TagNotStored); // it follows the driver's value
     grid->setColumnStretch(1, 1);
 

@@ -63,13 +63,13 @@ TfmFont::TfmFont(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskFontFileName)
         btn = NewRequestButton(this, name, caption, hint, handler);
         buttons->addWidget(btn);
     };
-    add(btnGetFontMetrics, "btnGetFontMetrics", "Параметры шрифта", "GetFontMetrics", &TfmFont::btnGetFontMetricsClick);
-    add(btnGetAllFonts, "btnGetAllFonts", "Параметры шрифтов", "GetFontMetrics", &TfmFont::btnGetAllFontsClick);
-    add(btnPrintFont, "btnPrintFont", "Пробная печать", "PrintStringWithFont", &TfmFont::btnPrintFontClick);
-    add(btnLoadFont, "btnLoadFont", "Загрузить шрифт...*", "LoadFont", &TfmFont::btnLoadFontClick);
-    add(btnLoadSmallFont, "btnLoadSmallFont", "Загрузить мелкий шрифт", "LoadFont", &TfmFont::btnLoadSmallFontClick);
-    add(btnReadFontHash, "btnReadFontHash", "Прочитать хэш шрифта", "ReadFontHash", &TfmFont::btnReadFontHashClick);
-    add(btnResetFont, "btnResetFont", "Сбросить шрифт", "ResetFont", &TfmFont::btnResetFontClick);
+    add(btnGetFontMetrics, "btnGetFontMetrics", N_NOOP("Параметры шрифта"), "GetFontMetrics", &TfmFont::btnGetFontMetricsClick);
+    add(btnGetAllFonts, "btnGetAllFonts", N_NOOP("Параметры шрифтов"), "GetFontMetrics", &TfmFont::btnGetAllFontsClick);
+    add(btnPrintFont, "btnPrintFont", N_NOOP("Пробная печать"), "PrintStringWithFont", &TfmFont::btnPrintFontClick);
+    add(btnLoadFont, "btnLoadFont", N_NOOP("Загрузить шрифт...*"), "LoadFont", &TfmFont::btnLoadFontClick);
+    add(btnLoadSmallFont, "btnLoadSmallFont", N_NOOP("Загрузить мелкий шрифт"), "LoadFont", &TfmFont::btnLoadSmallFontClick);
+    add(btnReadFontHash, "btnReadFontHash", N_NOOP("Прочитать хэш шрифта"), "ReadFontHash", &TfmFont::btnReadFontHashClick);
+    add(btnResetFont, "btnResetFont", N_NOOP("Сбросить шрифт"), "ResetFont", &TfmFont::btnResetFontClick);
     buttons->addStretch(1);
 
     auto *body = new QHBoxLayout;

@@ -31,10 +31,10 @@ TfmAuthKey::TfmAuthKey(QWidget *AOwner) : TPage(AOwner)
         btn = NewRequestButton(this, name, caption, hint, handler);
         layout->addWidget(btn, 0, Qt::AlignLeft);
     };
-    add(btnWriteAuthKey, "btnWriteAuthKey", "Записать ключ авторизации", "WriteAuthKey", &TfmAuthKey::btnWriteAuthKeyClick);
-    add(btnRewriteAuthKey, "btnRewriteAuthKey", "Перезаписать ключ авторизации", "RewriteAuthKey",
+    add(btnWriteAuthKey, "btnWriteAuthKey", N_NOOP("Записать ключ авторизации"), "WriteAuthKey", &TfmAuthKey::btnWriteAuthKeyClick);
+    add(btnRewriteAuthKey, "btnRewriteAuthKey", N_NOOP("Перезаписать ключ авторизации"), "RewriteAuthKey",
         &TfmAuthKey::btnRewriteAuthKeyClick);
-    add(btnResetAuthKey, "btnResetAuthKey", "Сбросить ключ авторизации", "ResetAuthKey", &TfmAuthKey::btnResetAuthKeyClick);
+    add(btnResetAuthKey, "btnResetAuthKey", N_NOOP("Сбросить ключ авторизации"), "ResetAuthKey", &TfmAuthKey::btnResetAuthKeyClick);
     layout->addStretch(1);
 }
 

@@ -42,22 +42,22 @@ TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)
     };
     cbCOMNumber = new QComboBox(params);
     cbCOMNumber->setObjectName(QStringLiteral("cbCOMNumber"));
-    addRow("Порт:", cbCOMNumber);
+    addRow(N_NOOP("Порт:"), cbCOMNumber);
     cbBaudRate = new QComboBox(params);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
     FillBaudRates(cbBaudRate);
-    addRow("Скорость:", cbBaudRate);
+    addRow(N_NOOP("Скорость:"), cbBaudRate);
     seTimeout = NewSpin(params, "seTimeout", 100);
-    addRow("Таймаут:", seTimeout);
+    addRow(N_NOOP("Таймаут:"), seTimeout);
     cbPortNumber = new QComboBox(params);
     cbPortNumber->setObjectName(QStringLiteral("cbPortNumber"));
-    addRow("Интерфейс:", cbPortNumber);
+    addRow(N_NOOP("Интерфейс:"), cbPortNumber);
     seTCPPortCode = NewSpin(params, "seTCPPortCode", 0);
-    lblTCPPortCode = addRow("TCP порт (код):", seTCPPortCode);
+    lblTCPPortCode = addRow(N_NOOP("TCP порт (код):"), seTCPPortCode);
     edtTCPPortReal = new QLineEdit(params);
     edtTCPPortReal->setObjectName(QStringLiteral("edtTCPPortReal"));
     edtTCPPortReal->setReadOnly(true);
-    lblTCPPortReal = addRow("TCP порт:", edtTCPPortReal);
+    lblTCPPortReal = addRow(N_NOOP("TCP порт:"), edtTCPPortReal);
     grid->setColumnStretch(1, 1);
 
     chkConnected = new QCheckBox(N_("Устройство подключено"), this);
@@ -85,17 +85,17 @@ TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)
         btn = NewRequestButton(this, name, caption, hint, handler);
         buttons->addWidget(btn);
     };
-    add(btnConnect, "btnConnect", "Установить связь", "Connect", &TfmConnection::btnConnectClick);
-    add(btnDisconnect, "btnDisconnect", "Разорвать связь", "Disconnect", &TfmConnection::btnDisconnectClick);
-    add(btnGetExchangeParam, "btnGetExchangeParam", "Получить параметры", "GetExchangeParam",
+    add(btnConnect, "btnConnect", N_NOOP("Установить связь"), "Connect", &TfmConnection::btnConnectClick);
+    add(btnDisconnect, "btnDisconnect", N_NOOP("Разорвать связь"), "Disconnect", &TfmConnection::btnDisconnectClick);
+    add(btnGetExchangeParam, "btnGetExchangeParam", N_NOOP("Получить параметры"), "GetExchangeParam",
         &TfmConnection::btnGetExchangeParamClick);
-    add(btnSetExchangeParam, "btnSetExchangeParam", "Установить параметры", "SetExchangeParam",
+    add(btnSetExchangeParam, "btnSetExchangeParam", N_NOOP("Установить параметры"), "SetExchangeParam",
         &TfmConnection::btnSetExchangeParamClick);
-    add(btnWaitConnection, "btnWaitConnection", "Ожидать подключения", "WaitConnection",
+    add(btnWaitConnection, "btnWaitConnection", N_NOOP("Ожидать подключения"), "WaitConnection",
         &TfmConnection::btnWaitConnectionClick);
-    add(btnWaitForPrinting, "btnWaitForPrinting", "Ожидать завершения печати", "WaitForPrinting",
+    add(btnWaitForPrinting, "btnWaitForPrinting", N_NOOP("Ожидать завершения печати"), "WaitForPrinting",
         &TfmConnection::btnWaitForPrintingClick);
-    add(btnWaitForCheckClose, "btnWaitForCheckClose", "Ожидать закрытия чека", "WaitForCheckClose",
+    add(btnWaitForCheckClose, "btnWaitForCheckClose", N_NOOP("Ожидать закрытия чека"), "WaitForCheckClose",
         &TfmConnection::btnWaitForCheckCloseClick);
     buttons->addStretch(1);
 

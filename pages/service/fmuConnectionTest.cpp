@@ -51,17 +51,17 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     auto *gbLink = new QGroupBox(N_("Проверка связи"), this);
     gbLink->setObjectName(QStringLiteral("gbLink"));
     auto *grid = new QGridLayout(gbLink);
-    lblRepCount = NewValueLabel(gbLink, grid, 0, "Количество повторов:", "lblRepCount");
-    lblErrCount = NewValueLabel(gbLink, grid, 1, "Количество ошибок:", "lblErrCount");
-    lblSpeed = NewValueLabel(gbLink, grid, 2, "Скорость, команд/c:", "lblSpeed");
-    lblErrRate = NewValueLabel(gbLink, grid, 3, "Процент ошибок:", "lblErrRate");
-    lblTestTime = NewValueLabel(gbLink, grid, 4, "Время теста, секунд:", "lblTestTime");
-    lblCommandTime = NewValueLabel(gbLink, grid, 5, "Время команды, мс.:", "lblCommandTime");
+    lblRepCount = NewValueLabel(gbLink, grid, 0, N_NOOP("Количество повторов:"), "lblRepCount");
+    lblErrCount = NewValueLabel(gbLink, grid, 1, N_NOOP("Количество ошибок:"), "lblErrCount");
+    lblSpeed = NewValueLabel(gbLink, grid, 2, N_NOOP("Скорость, команд/c:"), "lblSpeed");
+    lblErrRate = NewValueLabel(gbLink, grid, 3, N_NOOP("Процент ошибок:"), "lblErrRate");
+    lblTestTime = NewValueLabel(gbLink, grid, 4, N_NOOP("Время теста, секунд:"), "lblTestTime");
+    lblCommandTime = NewValueLabel(gbLink, grid, 5, N_NOOP("Время команды, мс.:"), "lblCommandTime");
     int row = 3;
 
-    chkCheckFM = NewCheckBox(gbLink, "chkCheckFM", "Связь с ФН");
-    chkUseShortStatus = NewCheckBox(gbLink, "chkUseShortStatus", "Использовать короткий запрос");
-    chbStopOnError = NewCheckBox(gbLink, "chbStopOnError", "Остановка при ошибке");
+    chkCheckFM = NewCheckBox(gbLink, "chkCheckFM", N_NOOP("Связь с ФН"));
+    chkUseShortStatus = NewCheckBox(gbLink, "chkUseShortStatus", N_NOOP("Использовать короткий запрос"));
+    chbStopOnError = NewCheckBox(gbLink, "chbStopOnError", N_NOOP("Остановка при ошибке"));
     auto *lblCheck = new QLabel(N_("Проверять:"), gbLink);
     lblCheck->setBuddy(chkCheckFM);
     grid->addWidget(lblCheck, row, 0);
@@ -85,7 +85,7 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     auto *lblInfo = new QLabel(N_("Тест печатает 100 строк и выдает общее время печати."), gbPrint);
     lblInfo->setWordWrap(true);
     printGrid->addWidget(lblInfo, 0, 0, 1, 3);
-    btnConnectionTest = NewRequestButton(this, gbPrint, "btnConnectionTest", "Тест соединения",
+    btnConnectionTest = NewRequestButton(this, gbPrint, "btnConnectionTest", N_NOOP("Тест соединения"),
                                          QStringLiteral("PrintString"), &TfmConnectionTest::btnConnectionTestClick);
     printGrid->addWidget(btnConnectionTest, 1, 0);
     edtTestTime = new QLineEdit(gbPrint);

@@ -37,10 +37,10 @@ TfmDateTime::TfmDateTime(QWidget *AOwner) : TPage(AOwner)
     dtpDate->setAccessibleName(GetRes("Дата"));
     (new QVBoxLayout(gbDate))->addWidget(dtpDate);
     grid->addWidget(gbDate, 0, 0, 2, 1);
-    addButton(btnCurrentDate, "btnCurrentDate", "Текущая дата", GetRes("Текущая дата"),
+    addButton(btnCurrentDate, "btnCurrentDate", N_NOOP("Текущая дата"), GetRes("Текущая дата"),
               &TfmDateTime::btnCurrentDateClick, 0, 1);
-    addButton(btnSetDate, "btnSetDate", "Установить дату", QStringLiteral("SetDate"), &TfmDateTime::btnSetDateClick, 1, 1);
-    addButton(btnConfirmDate, "btnConfirmDate", "Подтвердить дату", QStringLiteral("ConfirmDate"),
+    addButton(btnSetDate, "btnSetDate", N_NOOP("Установить дату"), QStringLiteral("SetDate"), &TfmDateTime::btnSetDateClick, 1, 1);
+    addButton(btnConfirmDate, "btnConfirmDate", N_NOOP("Подтвердить дату"), QStringLiteral("ConfirmDate"),
               &TfmDateTime::btnConfirmDateClick, 2, 1);
 
     auto *gbTime = new QGroupBox(N_("Время"), this);
@@ -52,9 +52,9 @@ TfmDateTime::TfmDateTime(QWidget *AOwner) : TPage(AOwner)
     dtpTime->setAccessibleName(GetRes("Время"));
     (new QVBoxLayout(gbTime))->addWidget(dtpTime);
     grid->addWidget(gbTime, 3, 0, 2, 1);
-    addButton(btnCurrentTime, "btnCurrentTime", "Текущее время", GetRes("Текущее время"),
+    addButton(btnCurrentTime, "btnCurrentTime", N_NOOP("Текущее время"), GetRes("Текущее время"),
               &TfmDateTime::btnCurrentTimeClick, 3, 1);
-    addButton(btnSetTime, "btnSetTime", "Установить время", QStringLiteral("SetTime"), &TfmDateTime::btnSetTimeClick, 4, 1);
+    addButton(btnSetTime, "btnSetTime", N_NOOP("Установить время"), QStringLiteral("SetTime"), &TfmDateTime::btnSetTimeClick, 4, 1);
 
     auto *gbNow = new QGroupBox(N_("Текущие дата и время"), this);
     gbNow->setObjectName(QStringLiteral("gbNow"));
@@ -63,7 +63,7 @@ TfmDateTime::TfmDateTime(QWidget *AOwner) : TPage(AOwner)
     lblDateTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     (new QVBoxLayout(gbNow))->addWidget(lblDateTime);
     grid->addWidget(gbNow, 5, 0);
-    addButton(btnSetCurrentDateTime, "btnSetCurrentDateTime", "Установить текущие дату и время",
+    addButton(btnSetCurrentDateTime, "btnSetCurrentDateTime", N_NOOP("Установить текущие дату и время"),
               GetRes("Установить текущие дату и время"), &TfmDateTime::btnSetCurrentDateTimeClick, 5, 1);
     grid->setRowStretch(6, 1);
     grid->setColumnStretch(0, 1);

@@ -41,7 +41,7 @@ TfmFirmwareUpdate::TfmFirmwareUpdate(QWidget *AOwner) : TPage(AOwner), OpenDialo
     edtFileName = new QLineEdit(this);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     edtFileName->setMaxLength(100);
-    addLabel("Файл прошивки:", edtFileName, 0);
+    addLabel(N_NOOP("Файл прошивки:"), edtFileName, 0);
     grid->addWidget(edtFileName, 0, 1);
     btnOpenFile = new QPushButton(QStringLiteral("..."), this);
     btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
@@ -53,20 +53,20 @@ TfmFirmwareUpdate::TfmFirmwareUpdate(QWidget *AOwner) : TPage(AOwner), OpenDialo
     cbUpdateMethod->setObjectName(QStringLiteral("cbUpdateMethod"));
     cbUpdateMethod->addItems({N_("DFU (подключение по USB)"), N_("XMODEM (подключение по RS-232)")});
     cbUpdateMethod->setCurrentIndex(0);
-    addLabel("Метод обновления прошивки:", cbUpdateMethod, 1);
+    addLabel(N_NOOP("Метод обновления прошивки:"), cbUpdateMethod, 1);
     grid->addWidget(cbUpdateMethod, 1, 1);
 
-    btnUpdateFirmware = NewRequestButton(this, "btnUpdateFirmware", "Начать обновление прошивки", "UpdateFirmware",
+    btnUpdateFirmware = NewRequestButton(this, "btnUpdateFirmware", N_NOOP("Начать обновление прошивки"), "UpdateFirmware",
                                          &TfmFirmwareUpdate::btnUpdateFirmwareClick);
     grid->addWidget(btnUpdateFirmware, 2, 1, Qt::AlignLeft);
-    btnCancelFirmwareUpdate = NewRequestButton(this, "btnCancelFirmwareUpdate", "Прервать обновление прошивки",
+    btnCancelFirmwareUpdate = NewRequestButton(this, "btnCancelFirmwareUpdate", N_NOOP("Прервать обновление прошивки"),
                                                "CancelFirmwareUpdate", &TfmFirmwareUpdate::btnCancelFirmwareUpdateClick);
     grid->addWidget(btnCancelFirmwareUpdate, 3, 1, Qt::AlignLeft);
 
     edtFWUpdateStatus = new QLineEdit(this);
     edtFWUpdateStatus->setObjectName(QStringLiteral("edtFWUpdateStatus"));
     edtFWUpdateStatus->setReadOnly(true);
-    addLabel("Состояние обновления:", edtFWUpdateStatus, 4);
+    addLabel(N_NOOP("Состояние обновления:"), edtFWUpdateStatus, 4);
     grid->addWidget(edtFWUpdateStatus, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(5, 1);

@@ -50,14 +50,14 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
     edtLDName = new QLineEdit(this);
     edtLDName->setObjectName(QStringLiteral("edtLDName"));
     edtLDName->setMaxLength(MaxTextLength);
-    addRow("Название:", edtLDName);
+    addRow(N_NOOP("Название:"), edtLDName);
     cbComNumber = new QComboBox(this);
     cbComNumber->setObjectName(QStringLiteral("cbComNumber"));
-    addRow("СOM порт:", cbComNumber);
+    addRow(N_NOOP("СOM порт:"), cbComNumber);
     cbBaudRate = new QComboBox(this);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
     FillBaudRates(cbBaudRate);
-    addRow("Скорость:", cbBaudRate);
+    addRow(N_NOOP("Скорость:"), cbBaudRate);
     edtComputerName = new QLineEdit(this);
     edtComputerName->setObjectName(QStringLiteral("edtComputerName"));
     edtComputerName->setMaxLength(MaxTextLength);
@@ -68,17 +68,17 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
     // No driver call: a plain handler.
     connectHandler(btnBrowse, &QPushButton::clicked, this, &TfmLogicDevice::btnBrowseClick);
     grid->addWidget(btnBrowse, row, 2);
-    addRow("Компьютер:", edtComputerName);
+    addRow(N_NOOP("Компьютер:"), edtComputerName);
     seTimeout = spin("seTimeout", 1);
-    addRow("Таймаут:", seTimeout);
+    addRow(N_NOOP("Таймаут:"), seTimeout);
     seLDNumber = spin("seLDNumber", 1);
-    addRow("Номер:", seLDNumber);
+    addRow(N_NOOP("Номер:"), seLDNumber);
     seLDIndex = spin("seLDIndex", 0);
-    addRow("Индекс:", seLDIndex);
+    addRow(N_NOOP("Индекс:"), seLDIndex);
     edtLDCount = new QLineEdit(this);
     edtLDCount->setObjectName(QStringLiteral("edtLDCount"));
     edtLDCount->setReadOnly(true);
-    addRow("Количество:", edtLDCount);
+    addRow(N_NOOP("Количество:"), edtLDCount);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
 
@@ -88,14 +88,14 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
         btn = NewRequestButton(this, name, caption, hint, handler);
         buttons->addWidget(btn);
     };
-    add(btnAddLD, "btnAddLD", "Добавить ЛУ", "AddLD", &TfmLogicDevice::btnAddLDClick);
-    add(btnDeleteLD, "btnDeleteLD", "Удалить ЛУ", "DeleteLD", &TfmLogicDevice::btnDeleteLDClick);
-    add(btnSetParamLD, "btnSetParamLD", "Установить параметры ЛУ", "SetParamLD", &TfmLogicDevice::btnSetParamLDClick);
-    add(btnGetParamLD, "btnGetParamLD", "Получить параметры ЛУ", "GetParamLD", &TfmLogicDevice::btnGetParamLDClick);
-    add(btnSetActiveLD, "btnSetActiveLD", "Установить активное ЛУ", "SetActiveLD", &TfmLogicDevice::btnSetActiveLDClick);
-    add(btnGetActiveLD, "btnGetActiveLD", "Получить активное ЛУ", "GetActiveLD", &TfmLogicDevice::btnGetActiveLDClick);
-    add(btnGetCountLD, "btnGetCountLD", "Количество ЛУ", "GetCountLD", &TfmLogicDevice::btnGetCountLDClick);
-    add(btnEnumLD, "btnEnumLD", "Перечислить ЛУ", "EnumLD", &TfmLogicDevice::btnEnumLDClick);
+    add(btnAddLD, "btnAddLD", N_NOOP("Добавить ЛУ"), "AddLD", &TfmLogicDevice::btnAddLDClick);
+    add(btnDeleteLD, "btnDeleteLD", N_NOOP("Удалить ЛУ"), "DeleteLD", &TfmLogicDevice::btnDeleteLDClick);
+    add(btnSetParamLD, "btnSetParamLD", N_NOOP("Установить параметры ЛУ"), "SetParamLD", &TfmLogicDevice::btnSetParamLDClick);
+    add(btnGetParamLD, "btnGetParamLD", N_NOOP("Получить параметры ЛУ"), "GetParamLD", &TfmLogicDevice::btnGetParamLDClick);
+    add(btnSetActiveLD, "btnSetActiveLD", N_NOOP("Установить активное ЛУ"), "SetActiveLD", &TfmLogicDevice::btnSetActiveLDClick);
+    add(btnGetActiveLD, "btnGetActiveLD", N_NOOP("Получить активное ЛУ"), "GetActiveLD", &TfmLogicDevice::btnGetActiveLDClick);
+    add(btnGetCountLD, "btnGetCountLD", N_NOOP("Количество ЛУ"), "GetCountLD", &TfmLogicDevice::btnGetCountLDClick);
+    add(btnEnumLD, "btnEnumLD", N_NOOP("Перечислить ЛУ"), "EnumLD", &TfmLogicDevice::btnEnumLDClick);
     buttons->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);

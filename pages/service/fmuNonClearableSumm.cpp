@@ -101,10 +101,10 @@ void TfmNonClearableSumm::AddExtendedSums(int CheckType)
     const int held = drv.CheckType;
     Memo->appendPlainText(QStringLiteral("%1 %2:").arg(GetRes("Необн. суммы"), CheckTypeWord(held)));
     if (CheckType == 5) {
-        static const char *const labels[4] = {"Коррекция прихода         ", "Коррекция возврата прихода",
-                                              "Коррекция расхода         ", "Коррекция возврата расхода"};
+        static const char *const labels[4] = {N_NOOP("Коррекция прихода         "), N_NOOP("Коррекция возврата прихода"),
+                                              N_NOOP("Коррекция расхода         "), N_NOOP("Коррекция возврата расхода")};
         for (int i = 0; i < 4; ++i)
-            Memo->appendPlainText(SumLine(QString::fromUtf8(labels[i]), drv.get<Currency>(kSumms[i])));
+            Memo->appendPlainText(SumLine(GetRes(labels[i]), drv.get<Currency>(kSumms[i])));
         return;
     }
     Currency total;

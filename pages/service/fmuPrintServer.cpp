@@ -33,14 +33,14 @@ TfmPrintServer::TfmPrintServer(QWidget *AOwner) : TPage(AOwner)
     btnBrowseComputer->setObjectName(QStringLiteral("btnBrowseComputer"));
     btnBrowseComputer->setAccessibleName(GetRes("Укажите имя компьютера"));
     connectHandler(btnBrowseComputer, &QPushButton::clicked, this, &TfmPrintServer::btnBrowseComputerClick);
-    AddGridRow(this, grid, row, "Имя компьютера:", edtComputerName, btnBrowseComputer);
+    AddGridRow(this, grid, row, N_NOOP("Имя компьютера:"), edtComputerName, btnBrowseComputer);
 
     cbCOMNumber = new QComboBox(this);
     cbCOMNumber->setObjectName(QStringLiteral("cbCOMNumber"));
     cbCOMNumber->setAccessibleName(GetRes("COM порт:"));
     FillComNumbers(cbCOMNumber);
     cbCOMNumber->setCurrentIndex(0);
-    AddGridRow(this, grid, row, "COM порт:", cbCOMNumber);
+    AddGridRow(this, grid, row, N_NOOP("COM порт:"), cbCOMNumber);
 
     auto addButton = [&](QPushButton *&Btn, const char *Name, const char *Caption, const char *Hint,
                          void (TfmPrintServer::*Handler)(), int Column) {
@@ -49,15 +49,15 @@ TfmPrintServer::TfmPrintServer(QWidget *AOwner) : TPage(AOwner)
         if (Column != 0)
             ++row;
     };
-    addButton(btnServerConnect, "btnServerConnect", "Подключиться к серверу", "ServerConnect",
+    addButton(btnServerConnect, "btnServerConnect", N_NOOP("Подключиться к серверу"), "ServerConnect",
               &TfmPrintServer::btnServerConnectClick, 0);
-    addButton(btnServerDisconnect, "btnServerDisconnect", "Отключиться от сервера", "ServerDisconnect",
+    addButton(btnServerDisconnect, "btnServerDisconnect", N_NOOP("Отключиться от сервера"), "ServerDisconnect",
               &TfmPrintServer::btnServerDisconnectClick, 1);
-    addButton(btnLockPort, "btnLockPort", "Занять порт", "LockPort", &TfmPrintServer::btnLockPortClick, 0);
-    addButton(btnUnlockPort, "btnUnlockPort", "Освободить порт", "UnlockPort", &TfmPrintServer::btnUnlockPortClick, 1);
-    addButton(btnAdminUnlockPort, "btnAdminUnlockPort", "Освободить порт (администратор)", "AdminUnlockPort",
+    addButton(btnLockPort, "btnLockPort", N_NOOP("Занять порт"), "LockPort", &TfmPrintServer::btnLockPortClick, 0);
+    addButton(btnUnlockPort, "btnUnlockPort", N_NOOP("Освободить порт"), "UnlockPort", &TfmPrintServer::btnUnlockPortClick, 1);
+    addButton(btnAdminUnlockPort, "btnAdminUnlockPort", N_NOOP("Освободить порт (администратор)"), "AdminUnlockPort",
               &TfmPrintServer::btnAdminUnlockPortClick, 0);
-    addButton(btnAdminUnlockPorts, "btnAdminUnlockPorts", "Освободить порты (администратор)", "AdminUnlockPorts",
+    addButton(btnAdminUnlockPorts, "btnAdminUnlockPorts", N_NOOP("Освободить порты (администратор)"), "AdminUnlockPorts",
               &TfmPrintServer::btnAdminUnlockPortsClick, 1);
 
     // Not framed: they make or free the driver object rather than call it.

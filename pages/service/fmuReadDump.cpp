@@ -77,17 +77,17 @@ TfmReadDump::TfmReadDump(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveDum
                                       &TfmReadDump::btnDampRequestClick);
     grid->addWidget(btnDampRequest, 0, 0);
     edtBlockCount = NewReadOnlyEdit(gbBlocks, "edtBlockCount", QString());
-    addLabel("Количество блоков данных:", edtBlockCount, 1);
+    addLabel(N_NOOP("Количество блоков данных:"), edtBlockCount, 1);
     grid->addWidget(edtBlockCount, 1, 1);
     edtBlockNumber = NewReadOnlyEdit(gbBlocks, "edtBlockNumber", QStringLiteral("DataBlockNumber"));
-    addLabel("Номер блока данных:", edtBlockNumber, 2);
+    addLabel(N_NOOP("Номер блока данных:"), edtBlockNumber, 2);
     grid->addWidget(edtBlockNumber, 2, 1);
     Memo = new QPlainTextEdit(gbBlocks);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
     Memo->setToolTip(QStringLiteral("DataBlock"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    addLabel("Блок данных:", Memo, 3);
+    addLabel(N_NOOP("Блок данных:"), Memo, 3);
     grid->addWidget(Memo, 3, 1, 1, 2);
     btnGetData = NewRequestButton(this, gbBlocks, "btnGetData", N_NOOP("Получить данные"), QStringLiteral("GetData"),
                                   &TfmReadDump::btnGetDataClick);

@@ -21,10 +21,10 @@ TfmResetSettings::TfmResetSettings(QWidget *AOwner) : TPage(AOwner)
         btn = NewRequestButton(this, name, caption, hint, handler);
         grid->addWidget(btn, row, 0);
     };
-    add(btnResetSummary, "btnResetSummary", "Общее гашение", "ResetSummary", &TfmResetSettings::btnResetSummaryClick, 0);
-    add(btnResetSettings, "btnResetSettings", "Технологическое обнуление", "ResetSettings",
+    add(btnResetSummary, "btnResetSummary", N_NOOP("Общее гашение"), "ResetSummary", &TfmResetSettings::btnResetSummaryClick, 0);
+    add(btnResetSettings, "btnResetSettings", N_NOOP("Технологическое обнуление"), "ResetSettings",
         &TfmResetSettings::btnResetSettingsClick, 1);
-    add(btnInitEEPROM, "btnInitEEPROM", "Инициализировать EEPROM", "InitEEPROM", &TfmResetSettings::btnInitEEPROMClick, 2);
+    add(btnInitEEPROM, "btnInitEEPROM", N_NOOP("Инициализировать EEPROM"), "InitEEPROM", &TfmResetSettings::btnInitEEPROMClick, 2);
     auto *note = new QLabel(N_("(для Белорусского ФР)"), this);
     note->setObjectName(QStringLiteral("lblInitEEPROM"));
     grid->addWidget(note, 2, 1);

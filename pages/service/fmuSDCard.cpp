@@ -47,10 +47,10 @@ TfmSDCard::TfmSDCard(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskBinFileName
         btn = NewRequestButton(this, name, caption, hint, handler);
         layout->addWidget(btn, 0, Qt::AlignLeft);
     };
-    add(btnFormatSDCard, "btnFormatSDCard", "Отформатировать SD-карту", "SendCommand", &TfmSDCard::btnFormatSDCardClick);
-    add(btnWriteLoader, "btnWriteLoader", "Загрузить файл загрузчика на SD-карту...", "LoadBlockOnSDCard",
+    add(btnFormatSDCard, "btnFormatSDCard", N_NOOP("Отформатировать SD-карту"), "SendCommand", &TfmSDCard::btnFormatSDCardClick);
+    add(btnWriteLoader, "btnWriteLoader", N_NOOP("Загрузить файл загрузчика на SD-карту..."), "LoadBlockOnSDCard",
         &TfmSDCard::btnWriteLoaderClick);
-    add(btnWriteFirmware, "btnWriteFirmware", "Загрузить файл прошивки на SD-карту...", "LoadBlockOnSDCard",
+    add(btnWriteFirmware, "btnWriteFirmware", N_NOOP("Загрузить файл прошивки на SD-карту..."), "LoadBlockOnSDCard",
         &TfmSDCard::btnWriteFirmwareClick);
 
     lblLoading = new QLabel(GetRes("Загрузка: ") + QStringLiteral("0%"), this);

@@ -51,8 +51,8 @@ TfmTest::TfmTest(QWidget *AOwner) : TPage(AOwner)
         grid->addWidget(value, Row, 1);
         return value;
     };
-    lblRepCount = addValue(1, "Выполнено:", "lblRepCount");
-    lblErrCount = addValue(2, "Кол-во ошибок:", "lblErrCount");
+    lblRepCount = addValue(1, N_NOOP("Выполнено:"), "lblRepCount");
+    lblErrCount = addValue(2, N_NOOP("Кол-во ошибок:"), "lblErrCount");
     lblError = new QLabel(gbReceipt);
     lblError->setObjectName(QStringLiteral("lblError"));
     lblError->setWordWrap(true);

@@ -37,28 +37,28 @@ TfmWriteSerial::TfmWriteSerial(QWidget *AOwner) : TPage(AOwner)
         return std::pair{box, grid};
     };
 
-    auto [gbSerial, serialGrid] = group("gbSerialNumber", "Заводской номер");
+    auto [gbSerial, serialGrid] = group("gbSerialNumber", N_NOOP("Заводской номер"));
     edtSerialNumber = new QLineEdit(QStringLiteral("0"), gbSerial);
     edtSerialNumber->setObjectName(QStringLiteral("edtSerialNumber"));
     edtSerialNumber->setMaxLength(16);
     edtSerialNumber->setToolTip(QStringLiteral("SerialNumber"));
-    addRow(gbSerial, serialGrid, 0, "Зав. номер:", edtSerialNumber);
-    addButton(btnSetSerialNumber, "btnSetSerialNumber", "Записать", "SetSerialNumber",
+    addRow(gbSerial, serialGrid, 0, N_NOOP("Зав. номер:"), edtSerialNumber);
+    addButton(btnSetSerialNumber, "btnSetSerialNumber", N_NOOP("Записать"), "SetSerialNumber",
               &TfmWriteSerial::btnSetSerialNumberClick, gbSerial);
     serialGrid->addWidget(btnSetSerialNumber, 0, 2);
 
-    auto [gbPoint, pointGrid] = group("gbPointPosition", "Десятичная точка");
+    auto [gbPoint, pointGrid] = group("gbPointPosition", N_NOOP("Десятичная точка"));
     cbPointPosition = new QComboBox(gbPoint);
     cbPointPosition->setObjectName(QStringLiteral("cbPointPosition"));
     cbPointPosition->addItems({QStringLiteral("0"), QStringLiteral("2")});
     cbPointPosition->setCurrentIndex(0);
     cbPointPosition->setToolTip(QStringLiteral("PointPosition"));
-    addRow(gbPoint, pointGrid, 0, "Количество знаков:", cbPointPosition);
-    addButton(btnSetPointPosition, "btnSetPointPosition", "Установить положение точки", "SetPointPosition",
+    addRow(gbPoint, pointGrid, 0, N_NOOP("Количество знаков:"), cbPointPosition);
+    addButton(btnSetPointPosition, "btnSetPointPosition", N_NOOP("Установить положение точки"), "SetPointPosition",
               &TfmWriteSerial::btnSetPointPositionClick, gbPoint);
     pointGrid->addWidget(btnSetPointPosition, 0, 2);
 
-    auto [gbPassword, passwordGrid] = group("gbSCPassword", "Пароль ЦТО");
+    auto [gbPassword, passwordGrid] = group("gbSCPassword", N_NOOP("Пароль ЦТО"));
     auto passwordEdit = [&](QLineEdit *&edit, const char *name, const char *hint) {
         edit = new QLineEdit(QStringLiteral("0"), gbPassword);
         edit->setObjectName(QString::fromLatin1(name));
@@ -68,13 +68,13 @@ TfmWriteSerial::TfmWriteSerial(QWidget *AOwner) : TPage(AOwner)
     };
     passwordEdit(edtSCPassword, "edtSCPassword", "SCPassword");
     passwordEdit(edtNewSCPassword, "edtNewSCPassword", "NewSCPassword");
-    addRow(gbPassword, passwordGrid, 0, "Пароль ЦТО:", edtSCPassword);
-    addRow(gbPassword, passwordGrid, 1, "Новый пароль ЦТО:", edtNewSCPassword);
+    addRow(gbPassword, passwordGrid, 0, N_NOOP("Пароль ЦТО:"), edtSCPassword);
+    addRow(gbPassword, passwordGrid, 1, N_NOOP("Новый пароль ЦТО:"), edtNewSCPassword);
     auto *note = new QLabel(N_("Установка нового пароля ЦТО длиной до 8 символов"), gbPassword);
     note->setObjectName(QStringLiteral("lblSCPasswordNote"));
     note->setWordWrap(true);
     passwordGrid->addWidget(note, 2, 0, 1, 2);
-    addButton(btnSetSCPassword, "btnSetSCPassword", "Установить пароль ЦТО", "SetSCPassword",
+    addButton(btnSetSCPassword, "btnSetSCPassword", N_NOOP("Установить пароль ЦТО"), "SetSCPassword",
               &TfmWriteSerial::btnSetSCPasswordClick, gbPassword);
     passwordGrid->addWidget(btnSetSCPassword, 1, 2);
 

@@ -27,12 +27,15 @@
 #include <QPlainTextEdit>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -294,6 +297,45 @@ private Q_SLOTS:
         }
         QVERIFY(pages >= 3);
         QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QStringLiteral("; "))));
+    }
+
+    // In English no page shows a Russian caption: a caption left out of the catalogue, or one the
+    // catalogue extraction cannot see, stays Russian here. Combo items are left out: several
+    // lists are device texts that stand as they are.
+    void everyCaptionIsEnglish()
+    {
+        ShellFixture::writeLanguageFile("[Locale]\nLang=EN\n");
+        const auto restore = qScopeGuard([] {
+            UseLanguage(QStringLiteral("RU"));
+            LoadQtTranslations(QStringLiteral("RU"));
+        });
+        TfmMain fm;
+        const QRegularExpression russian(QStringLiteral("[А-Яа-яЁё]"));
+        QStringList left;
+        auto note = [&](QWidget *w, const QString &text) {
+            if (text.contains(russian))
+                left << QStringLiteral("%1/%2: %3").arg(w->window()->objectName(), w->objectName(), text);
+        };
+        for (int group = 0; group < fm.ListBox->count(); ++group) {
+            TPageControl *control = fm.GroupPage(group)->PageControl;
+            for (int tab = 0; tab < control->PageCount(); ++tab) {
+                note(control, control->TabText(tab));
+                QWidget *sheet = control->Sheet(tab);
+                for (QWidget *w : sheet->findChildren<QWidget *>()) {
+                    note(w, w->accessibleName());
+                    if (auto *label = qobject_cast<QLabel *>(w))
+                        note(w, label->text());
+                    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                        note(w, button->text());
+                    else if (auto *box = qobject_cast<QGroupBox *>(w))
+                        note(w, box->title());
+                    else if (auto *tabs = qobject_cast<QTabWidget *>(w))
+                        for (int i = 0; i < tabs->count(); ++i)
+                            note(w, tabs->tabText(i));
+                }
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 
     void storedPageIndex_data()
