@@ -212,7 +212,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
 
     // Fifteen buttons: close together so the column keeps within the window's height.
     auto *buttons = new QVBoxLayout;
-    buttons->setSpacing(1);
+    buttons->setSpacing(0);
     auto addButton = [&](const char *name, const char *caption, const char *hint, void (TfmFNOperation::*handler)(),
                          bool request = true) {
         auto *btn =

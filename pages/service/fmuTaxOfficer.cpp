@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -36,7 +37,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     gbFiscalization->setObjectName(QStringLiteral("gbFiscalization"));
     auto *fiscalGrid = new QGridLayout(gbFiscalization);
     fiscalGrid->setColumnStretch(1, 1);
-    int row = 0;
+    fiscalGrid->setColumnStretch(3, 1);
     input(edtNewPasswordTI, gbFiscalization, "edtNewPasswordTI", "NewPasswordTI");
     edtNewPasswordTI->setEchoMode(QLineEdit::Password);
     SetTag(edtNewPasswordTI, TagNotStored);
@@ -51,13 +52,19 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     btnGetFiscalizationParameters = NewRequestButton(this, gbFiscalization, "btnGetFiscalizationParameters",
                                                      N_NOOP("Параметры фискализации"), QStringLiteral("GetFiscalizationParameters"),
                                                      &TfmTaxOfficer::btnGetFiscalizationParametersClick);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("Новый пароль НИ:"), edtNewPasswordTI, btnFiscalization);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("РНМ:"), edtRNM, btnGetFiscalizationParameters);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("ИНН:"), edtINN);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("Номер фискализации:"), seRegistrationNumber);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("Количество оставшихся фискализаций:"), edtFreeRegistration);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("Номер смены перед фискализацией:"), edtSessionNumber);
-    AddGridRow(gbFiscalization, fiscalGrid, row, N_NOOP("Дата фискализации:"), edtDate);
+    // Two columns of fields with the buttons under the right one: the page fits the main
+    // window's start size without scrolling.
+    AddGridPair(fiscalGrid, 0, 0, N_NOOP("Новый пароль НИ:"), edtNewPasswordTI);
+    AddGridPair(fiscalGrid, 1, 0, N_NOOP("РНМ:"), edtRNM);
+    AddGridPair(fiscalGrid, 2, 0, N_NOOP("ИНН:"), edtINN);
+    AddGridPair(fiscalGrid, 3, 0, N_NOOP("Дата фискализации:"), edtDate);
+    AddGridPair(fiscalGrid, 0, 2, N_NOOP("Номер фискализации:"), seRegistrationNumber);
+    AddGridPair(fiscalGrid, 1, 2, N_NOOP("Количество оставшихся фискализаций:"), edtFreeRegistration);
+    AddGridPair(fiscalGrid, 2, 2, N_NOOP("Номер смены перед фискализацией:"), edtSessionNumber);
+    auto *fiscalButtons = new QHBoxLayout;
+    fiscalButtons->addWidget(btnFiscalization);
+    fiscalButtons->addWidget(btnGetFiscalizationParameters);
+    fiscalGrid->addLayout(fiscalButtons, 3, 2, 1, 2);
 
     auto *gbReports = new QGroupBox(N_("Фискальные отчеты"), this);
     gbReports->setObjectName(QStringLiteral("gbReports"));

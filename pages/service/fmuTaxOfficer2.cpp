@@ -52,22 +52,24 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     auto *gbResult = new QGroupBox(N_("Результат"), this);
     gbResult->setObjectName(QStringLiteral("gbResult"));
     auto *resultGrid = new QGridLayout(gbResult);
-    resultGrid->setColumnStretch(1, 1);
-    resultGrid->setColumnStretch(3, 1);
+    for (int column : {1, 3, 5, 7})
+        resultGrid->setColumnStretch(column, 1);
     edtSessionNumber = NewOutput(gbResult, "edtSessionNumber", "SessionNumber");
     edtSumm1 = NewOutput(gbResult, "edtSumm1", "Summ1");
     edtSumm2 = NewOutput(gbResult, "edtSumm2", "Summ2");
     edtSumm3 = NewOutput(gbResult, "edtSumm3", "Summ3");
     edtSumm4 = NewOutput(gbResult, "edtSumm4", "Summ4");
     edtECRDate = NewOutput(gbResult, "edtECRDate", "Date");
+    edtECRDate->setMinimumWidth(edtECRDate->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
     edtEKLZNumber = NewOutput(gbResult, "edtEKLZNumber", "EKLZNumber");
+    // Two rows, so the page fits the main window's start size without scrolling.
     AddGridPair(resultGrid, 0, 0, N_NOOP("Продажа:"), edtSumm1);
-    AddGridPair(resultGrid, 1, 0, N_NOOP("Покупка:"), edtSumm2);
-    AddGridPair(resultGrid, 2, 0, N_NOOP("Возврат продаж:"), edtSumm3);
-    AddGridPair(resultGrid, 3, 0, N_NOOP("Возврат покупок:"), edtSumm4);
-    AddGridPair(resultGrid, 0, 2, N_NOOP("Номер смены:"), edtSessionNumber);
-    AddGridPair(resultGrid, 1, 2, N_NOOP("Дата:"), edtECRDate);
-    AddGridPair(resultGrid, 2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
+    AddGridPair(resultGrid, 1, 0, N_NOOP("Возврат продаж:"), edtSumm3);
+    AddGridPair(resultGrid, 0, 2, N_NOOP("Покупка:"), edtSumm2);
+    AddGridPair(resultGrid, 1, 2, N_NOOP("Возврат покупок:"), edtSumm4);
+    AddGridPair(resultGrid, 0, 4, N_NOOP("Номер смены:"), edtSessionNumber);
+    AddGridPair(resultGrid, 1, 4, N_NOOP("Регистр. номер:"), edtEKLZNumber);
+    AddGridPair(resultGrid, 0, 6, N_NOOP("Дата:"), edtECRDate);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbReports);

@@ -16,7 +16,8 @@ public:
     explicit TTabRows(TPageControl *Owner) : QWidget(Owner), FOwner(Owner)
     {
         setObjectName(QStringLiteral("qt_pagecontrol_tabs"));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The height follows the width (heightForWidth); the sheet below takes the rest.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         setFocusPolicy(Qt::TabFocus);
@@ -65,8 +66,11 @@ public:
         const auto rects = layoutFor(width);
         return rects.isEmpty() ? rowHeight() : rects.last().bottom() + 1;
     }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(qMax(width(), 200))); }
-    QSize minimumSizeHint() const override { return QSize(60, heightForWidth(qMax(width(), 60))); }
+    // The rows the tabs need come from heightForWidth, which the layout asks with the real width.
+    // Hints from the current width would be taken from a sheet not laid out yet (a narrow default
+    // width, so many rows) and would make the main window grow when a group is first shown.
+    QSize sizeHint() const override { return QSize(200, rowHeight()); }
+    QSize minimumSizeHint() const override { return QSize(60, rowHeight()); }
 
     void relayout() { updateGeometry(); update(); }
     // A click on the tab, or its press action.

@@ -289,6 +289,9 @@ private Q_SLOTS:
                 const QSize need = sheet->widget()->minimumSizeHint();
                 const QSize have = sheet->viewport()->size();
                 ++pages;
+                if (fm.size() != TfmMain::StartSize())
+                    tooBig << QStringLiteral("%1: window grew to %2x%3")
+                                  .arg(sheet->widget()->objectName()).arg(fm.width()).arg(fm.height());
                 if (need.width() > have.width() || need.height() > have.height())
                     tooBig << QStringLiteral("%1: needs %2x%3, has %4x%5")
                                   .arg(sheet->widget()->objectName())
