@@ -6,6 +6,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFirmware.h"
 
 #include <sqlite3.h>
@@ -18,12 +19,6 @@ namespace {
 
 const QString kFailBlock = QStringLiteral("dump.failBlock");
 const QString kFailCode = QStringLiteral("dump.failCode");
-
-bool hasFN(Device &dev)
-{
-    const auto v = dev.modelParam(71);
-    return v && v->toBool();
-}
 
 // Every byte value in each 256 bytes, in an order of its own for each memory.
 QByteArray pattern(int code, int size)
@@ -161,7 +156,7 @@ bool image(Device &dev, int code, QByteArray &out)
     for (const Memory &m : kMemories) {
         if (m.code != code)
             continue;
-        if (m.fiscalMemory && hasFN(dev))
+        if (m.fiscalMemory && !fiscalmemory::isLegacy(dev))
             return false;
         switch (code) {
         case 3: out = clockImage(dev); break;
