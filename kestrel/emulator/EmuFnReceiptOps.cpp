@@ -516,10 +516,7 @@ constexpr int kSysAdminRow = 30;
 int adminCancel(Call &c)
 {
     const int password = c.getInt(Prop::SysAdminPassword);
-    QByteArray secret;
-    for (int i = 0; i < 4; ++i)
-        secret.append(char((quint32(password) >> (8 * i)) & 0xFF));
-    c.putSecret(secret);
+    c.putSecret(littleEndian(quint32(password), 4));
     if (c.dev.tableValue(2, kSysAdminRow, 1).toLongLong() != password)
         return rc::WrongPassword;
     if (!c.dev.openDocument())
