@@ -556,6 +556,8 @@ int openReceipt(Call &c, int checkType) { return fiscal::openWith(c, checkType, 
 int addItem(Call &c, const ItemInput &item) { return fiscal::addItemWith(c, item); }
 int closeReceipt(Call &c, const Closing &closing) { return fiscal::closeWith(c, closing); }
 
+int operationOf(int checkType) { return fiscal::operationOf(checkType); }
+
 int openOperation(Device &dev) { return fiscal::receiptOpen(dev) ? dev.value(fiscal::KeyOperation).toInt() : 0; }
 
 qint64 receiptTotal(Device &dev) { return fiscal::kv(dev, fiscal::KeyTotal); }
