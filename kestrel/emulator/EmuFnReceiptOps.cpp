@@ -558,6 +558,8 @@ int closeReceipt(Call &c, const Closing &closing) { return fiscal::closeWith(c, 
 
 int operationOf(int checkType) { return fiscal::operationOf(checkType); }
 
+bool receiptOpen(Device &dev) { return fiscal::receiptOpen(dev); }
+
 int openOperation(Device &dev) { return fiscal::receiptOpen(dev) ? dev.value(fiscal::KeyOperation).toInt() : 0; }
 
 qint64 receiptTotal(Device &dev) { return fiscal::kv(dev, fiscal::KeyTotal); }
