@@ -8,6 +8,7 @@
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFirmware.h"
+#include "kestrel/emulator/EmuTlv.h"
 
 #include <sqlite3.h>
 
@@ -58,9 +59,7 @@ QByteArray tablesImage(Device &dev)
                     const QByteArray text = v.toString().toUtf8().left(f.size);
                     r.append(text).append(QByteArray(f.size - text.size(), '\0'));
                 } else {
-                    const quint32 u = quint32(v.toLongLong());
-                    for (int i = 0; i < f.size; ++i)
-                        r.append(char((u >> (8 * i)) & 0xFF));
+                    r.append(littleEndian(quint32(v.toLongLong()), f.size));
                 }
             }
     return r;
