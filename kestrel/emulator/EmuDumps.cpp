@@ -6,7 +6,9 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFirmware.h"
+#include "kestrel/emulator/EmuTlv.h"
 
 #include <sqlite3.h>
 
@@ -18,12 +20,6 @@ namespace {
 
 const QString kFailBlock = QStringLiteral("dump.failBlock");
 const QString kFailCode = QStringLiteral("dump.failCode");
-
-bool hasFN(Device &dev)
-{
-    const auto v = dev.modelParam(71);
-    return v && v->toBool();
-}
 
 // Every byte value in each 256 bytes, in an order of its own for each memory.
 QByteArray pattern(int code, int size)
@@ -63,9 +59,7 @@ QByteArray tablesImage(Device &dev)
                     const QByteArray text = v.toString().toUtf8().left(f.size);
                     r.append(text).append(QByteArray(f.size - text.size(), '\0'));
                 } else {
-                    const quint32 u = quint32(v.toLongLong());
-                    for (int i = 0; i < f.size; ++i)
-                        r.append(char((u >> (8 * i)) & 0xFF));
+                    r.append(littleEndian(quint32(v.toLongLong()), f.size));
                 }
             }
     return r;
@@ -161,7 +155,7 @@ bool image(Device &dev, int code, QByteArray &out)
     for (const Memory &m : kMemories) {
         if (m.code != code)
             continue;
-        if (m.fiscalMemory && hasFN(dev))
+        if (m.fiscalMemory && !fiscalmemory::isLegacy(dev))
             return false;
         switch (code) {
         case 3: out = clockImage(dev); break;

@@ -7,6 +7,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
 #include "kestrel/emulator/EmuRegisters.h"
+#include "kestrel/emulator/EmuTlv.h"
 
 namespace kestrel::emu::fiscalmemory {
 
@@ -159,10 +160,7 @@ int fiscalize(Call &c)
     const QString inn = c.getText(Prop::INN).trimmed();
     if (const int r = taxOperation(c); r != rc::Ok)
         return r;
-    QByteArray secret(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        secret[i] = char((quint32(newPassword) >> (8 * i)) & 0xFF);
-    c.putSecret(secret);
+    c.putSecret(littleEndian(quint32(newPassword), 4));
     c.putBytes(rnm.toLatin1().leftJustified(16, ' ', true));
     c.putBytes(inn.toLatin1().leftJustified(12, ' ', true));
     c.note("RNM", rnm);
@@ -307,10 +305,7 @@ bool lockedByTaxPassword(Device &dev) { return lockModel(dev) && dev.value(KeyLo
 int checkTaxPassword(Call &c)
 {
     const int password = c.getInt(Prop::Password);
-    QByteArray secret(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        secret[i] = char((quint32(password) >> (8 * i)) & 0xFF);
-    c.putSecret(secret);
+    c.putSecret(littleEndian(quint32(password), 4));
     const bool locked = lockedByTaxPassword(c.dev);
     if (password != c.dev.value(KeyTaxPassword, FactoryTaxPassword).toInt()) {
         if (!lockModel(c.dev))

@@ -37,8 +37,6 @@ const char *const SchemaSteps[] = {
     " created INTEGER NOT NULL);",
 };
 
-QString deviceOrMain(const QString &id) { return id.isEmpty() ? MainDevice : id; }
-
 int kv(Device &dev, const QString &key, int def = 0) { return dev.value(key, def).toInt(); }
 
 struct Stored
@@ -200,15 +198,6 @@ int markingWorkStatus(Call &c)
     return rc::Ok;
 }
 
-void withMain(const QString &id, const std::function<void(Device &)> &fn)
-{
-    Control::withDevice(deviceOrMain(id), [&](Device &dev) {
-        Transaction tr = dev.transaction();
-        fn(dev);
-        tr.commit();
-    });
-}
-
 } // namespace
 
 QByteArray notificationData(const QByteArray &body)
@@ -231,7 +220,7 @@ quint32 addFromClosedReceipt(Device &dev, const QList<QByteArray> &codes, quint3
 quint32 seedNotification(const QByteArray &body, bool badChecksum, const QString &deviceId)
 {
     quint32 number = 0;
-    withMain(deviceId, [&](Device &dev) {
+    Control::withDevice(deviceId, [&](Device &dev) {
         QByteArray data = notificationData(body);
         if (badChecksum)
             data[2] = char(data[2] ^ 0x5A);
@@ -242,18 +231,18 @@ quint32 seedNotification(const QByteArray &body, bool badChecksum, const QString
 
 void setBlockSize(int bytes, const QString &deviceId)
 {
-    withMain(deviceId, [&](Device &dev) { dev.setValue(kBlockSize, bytes); });
+    Control::withDevice(deviceId, [&](Device &dev) { dev.setValue(kBlockSize, bytes); });
 }
 
 void setStorageCapacity(int bytes, const QString &deviceId)
 {
-    withMain(deviceId, [&](Device &dev) { dev.setValue(kCapacity, bytes); });
+    Control::withDevice(deviceId, [&](Device &dev) { dev.setValue(kCapacity, bytes); });
 }
 
 QList<quint32> queued(const QString &deviceId)
 {
     QList<quint32> r;
-    withMain(deviceId, [&](Device &dev) {
+    Control::withDevice(deviceId, [&](Device &dev) {
         Stmt q = dev.sql("SELECT number FROM fn_notifications ORDER BY number");
         while (q.next())
             r.append(quint32(q.integer(0)));
@@ -264,7 +253,7 @@ QList<quint32> queued(const QString &deviceId)
 QByteArray data(quint32 number, const QString &deviceId)
 {
     QByteArray r;
-    withMain(deviceId, [&](Device &dev) {
+    Control::withDevice(deviceId, [&](Device &dev) {
         if (const auto n = firstFrom(dev, number); n && n->number == number)
             r = n->data;
     });

@@ -4,14 +4,11 @@
 // confirms them, oldest first. For the modules that close receipts and for tests.
 
 #include "kestrel/KestrelTypes.h"
+#include "kestrel/emulator/EmuControl.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-namespace kestrel::emu {
-class Device;
-}
 
 namespace kestrel::emu::notify {
 
@@ -26,13 +23,13 @@ QByteArray notificationData(const QByteArray &body);
 
 // Test control (default: the main register).
 // Queues a notification of this body; with badChecksum its bytes 2-3 do not match. Returns its number.
-quint32 seedNotification(const QByteArray &body, bool badChecksum = false, const QString &deviceId = QString());
+quint32 seedNotification(const QByteArray &body, bool badChecksum = false, const QString &deviceId = MainDevice);
 // Bytes FNReadNotificationBlock gives at most (default 256).
-void setBlockSize(int bytes, const QString &deviceId = QString());
+void setBlockSize(int bytes, const QString &deviceId = MainDevice);
 // Size of the notification storage the fill percentage is taken of (default 65536 bytes).
-void setStorageCapacity(int bytes, const QString &deviceId = QString());
+void setStorageCapacity(int bytes, const QString &deviceId = MainDevice);
 // The queued (unconfirmed) notifications' numbers, oldest first, and one's data.
-QList<quint32> queued(const QString &deviceId = QString());
-QByteArray data(quint32 number, const QString &deviceId = QString());
+QList<quint32> queued(const QString &deviceId = MainDevice);
+QByteArray data(quint32 number, const QString &deviceId = MainDevice);
 
 } // namespace kestrel::emu::notify

@@ -1,6 +1,7 @@
 // The FN's queries: status, identity, resources, the current shift.
 
 #include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuTlv.h"
 
@@ -11,7 +12,7 @@ namespace {
 int getStatus(Call &c)
 {
     // A register with a fiscal memory instead of an FN has nothing to answer.
-    if (const auto fnPresent = c.dev.modelParam(71); !fnPresent || !fnPresent->toBool())
+    if (fiscalmemory::isLegacy(c.dev))
         return rc::Unsupported;
     Fn fn(c.dev);
     c.set<int>(Prop::FNLifeState, fn.s.life);

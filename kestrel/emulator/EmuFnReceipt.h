@@ -74,6 +74,11 @@ struct Closing
 int openReceipt(Call &c, int checkType);
 int addItem(Call &c, const ItemInput &item);
 int closeReceipt(Call &c, const Closing &closing);
+// The receipt operation (1 sale, 2 sale return, 3 purchase, 4 purchase return) of OpenCheck's
+// type code, 0 for another code.
+int operationOf(int checkType);
+// The open document is a receipt or a correction receipt.
+bool receiptOpen(Device &dev);
 // The operation (1..4) of the open receipt, 0 when none is open.
 int openOperation(Device &dev);
 qint64 receiptTotal(Device &dev);

@@ -516,10 +516,7 @@ constexpr int kSysAdminRow = 30;
 int adminCancel(Call &c)
 {
     const int password = c.getInt(Prop::SysAdminPassword);
-    QByteArray secret;
-    for (int i = 0; i < 4; ++i)
-        secret.append(char((quint32(password) >> (8 * i)) & 0xFF));
-    c.putSecret(secret);
+    c.putSecret(littleEndian(quint32(password), 4));
     if (c.dev.tableValue(2, kSysAdminRow, 1).toLongLong() != password)
         return rc::WrongPassword;
     if (!c.dev.openDocument())
@@ -558,6 +555,10 @@ void cancelOpen(Device &dev)
 int openReceipt(Call &c, int checkType) { return fiscal::openWith(c, checkType, false, false); }
 int addItem(Call &c, const ItemInput &item) { return fiscal::addItemWith(c, item); }
 int closeReceipt(Call &c, const Closing &closing) { return fiscal::closeWith(c, closing); }
+
+int operationOf(int checkType) { return fiscal::operationOf(checkType); }
+
+bool receiptOpen(Device &dev) { return fiscal::receiptOpen(dev); }
 
 int openOperation(Device &dev) { return fiscal::receiptOpen(dev) ? dev.value(fiscal::KeyOperation).toInt() : 0; }
 

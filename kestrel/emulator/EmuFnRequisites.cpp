@@ -4,7 +4,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
-#include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuTlv.h"
 
 namespace kestrel::emu {
@@ -18,12 +18,6 @@ enum RequisiteTag : int {
     TagUserAttributeValue = 1086,
     TagSenderEmail = 1117,
 };
-
-bool receiptOpen(Device &dev)
-{
-    const auto doc = dev.openDocument();
-    return doc && (doc->type == fiscal::DocReceipt || doc->type == fiscal::DocCorrectionReceipt);
-}
 
 // The text as a tag value, or nothing when it is empty or longer than the tag takes.
 std::optional<QByteArray> textValue(const QString &text, int maxLength)
@@ -44,7 +38,7 @@ int sendRequisite(Call &c, const QByteArray &t)
 int sendText(Call &c, Prop prop, int tag, int maxLength)
 {
     c.note("Tag", tag);
-    if (!receiptOpen(c.dev))
+    if (!receipt::receiptOpen(c.dev))
         return rc::FnWrongState;
     const auto value = textValue(c.getText(prop), maxLength);
     if (!value)
@@ -55,7 +49,7 @@ int sendText(Call &c, Prop prop, int tag, int maxLength)
 int sendUserAttribute(Call &c)
 {
     c.note("Tag", int(TagUserAttribute));
-    if (!receiptOpen(c.dev))
+    if (!receipt::receiptOpen(c.dev))
         return rc::FnWrongState;
     const auto name = textValue(c.getText(Prop::UserAttributeName), 64);
     const auto value = textValue(c.getText(Prop::UserAttributeValue), 256);

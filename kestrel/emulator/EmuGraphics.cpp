@@ -165,8 +165,6 @@ int draw(Call &c, Memory memory, int stations, int vertScale, int horizScale)
     return rc::Ok;
 }
 
-int scaleOf(Call &c, Prop p) { return c.getInt(p); }
-
 // The flags of the extended prints go to the register; the delayed print and the slip check
 // change nothing on the emulated paper.
 void putPrintFlags(Call &c)
@@ -187,13 +185,13 @@ int drawEx(Call &c)
 int drawScale(Call &c)
 {
     putPrintFlags(c);
-    return draw(c, MemoryA, textprint::stationsOf(c), scaleOf(c, Prop::VertScale), scaleOf(c, Prop::HorizScale));
+    return draw(c, MemoryA, textprint::stationsOf(c), c.getInt(Prop::VertScale), c.getInt(Prop::HorizScale));
 }
 
 int printGraphics512(Call &c)
 {
     putPrintFlags(c);
-    return draw(c, MemoryB, textprint::stationsOf(c), scaleOf(c, Prop::VertScale), scaleOf(c, Prop::HorizScale));
+    return draw(c, MemoryB, textprint::stationsOf(c), c.getInt(Prop::VertScale), c.getInt(Prop::HorizScale));
 }
 
 int loadImage(Call &c)

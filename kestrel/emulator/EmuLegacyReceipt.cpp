@@ -24,9 +24,6 @@ namespace {
 using receipt::kopecks;
 using receipt::money;
 
-// OpenCheck's type codes (0 sale, 1 purchase, 2 sale return, 3 purchase return) as the
-// receipt's operation (1 sale, 2 sale return, 3 purchase, 4 purchase return).
-constexpr int kOperationOf[4] = {1, 3, 2, 4};
 constexpr int kTaxGroups = 6;
 constexpr int kDepartments = 16;
 const Prop kTaxes[4] = {Prop::Tax1, Prop::Tax2, Prop::Tax3, Prop::Tax4};
@@ -121,7 +118,7 @@ void beginReceipt(Device &dev)
 int registerItem(Call &c, int checkType, const LegacyItem &it)
 {
     Device &dev = c.dev;
-    const int operation = kOperationOf[checkType];
+    const int operation = receipt::operationOf(checkType);
     const int open = receipt::openOperation(dev);
     if (open && open != operation)
         return rc::Unsupported;
@@ -271,7 +268,7 @@ int excisable(Call &c)
     if (!validItem(it))
         return rc::BadParams;
     const bool reverse = type >= 16;
-    if (reverse && receipt::openOperation(c.dev) != kOperationOf[type & 3])
+    if (reverse && receipt::openOperation(c.dev) != receipt::operationOf(type & 3))
         return rc::Unsupported;
     if (const int code = reverse ? stornoItem(c, it) : registerItem(c, type & 3, it))
         return code;

@@ -6,6 +6,7 @@
 #include "kestrel/CountRegisters.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuReports.h"
@@ -70,16 +71,10 @@ void followShift(Device &dev)
     dev.sql("DELETE FROM registers WHERE (kind = 0 AND number < 162) OR kind = 1 OR kind = 2").exec();
 }
 
-bool hasFn(Device &dev)
-{
-    const auto v = dev.modelParam(71);
-    return v && v->toBool();
-}
-
 // The life counter a pair register belongs to and whether it is the high half.
 std::optional<std::pair<Counter, bool>> pairOf(Device &dev, int number)
 {
-    const bool fn = hasFn(dev);
+    const bool fn = !fiscalmemory::isLegacy(dev);
     const int receiptsLow = fn ? 196 : 195;
     const int shiftsLow = fn ? 198 : 197;
     if (number == 185 || number == 186)

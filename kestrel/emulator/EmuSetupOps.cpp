@@ -7,6 +7,7 @@
 #include "kestrel/emulator/EmuFiscalStore.h"
 #include "kestrel/emulator/EmuSetup.h"
 #include "kestrel/emulator/EmuStatus.h"
+#include "kestrel/emulator/EmuTlv.h"
 
 namespace kestrel::emu {
 
@@ -20,14 +21,6 @@ const QString kSCPassword = QStringLiteral("service.scPassword");
 const QString kAuthKey = QStringLiteral("auth.key");
 
 int mode(Device &dev) { return status::ecrMode(dev, status::load(dev)); }
-
-void putSecret32(Call &c, int v)
-{
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((quint32(v) >> (8 * i)) & 0xFF));
-    c.putSecret(b);
-}
 
 // Amounts are shown with two decimals or none; only a closed shift may change it.
 int setPointPosition(Call &c)
@@ -47,8 +40,8 @@ int setSCPassword(Call &c)
 {
     const int oldPassword = c.getInt(Prop::SCPassword);
     const int newPassword = c.getInt(Prop::NewSCPassword);
-    putSecret32(c, oldPassword);
-    putSecret32(c, newPassword);
+    c.putSecret(littleEndian(quint32(oldPassword), 4));
+    c.putSecret(littleEndian(quint32(newPassword), 4));
     if (c.dev.value(kSCPassword, 0).toLongLong() != oldPassword)
         return rc::WrongPassword;
     if (newPassword < 0 || newPassword > kMaxSCPassword)

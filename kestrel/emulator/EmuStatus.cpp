@@ -5,6 +5,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
 #include "kestrel/emulator/EmuFirmware.h"
 
@@ -46,12 +47,6 @@ const Key kKeys[] = {
     {"status.fmResultCode", &DeviceStatus::fmResultCode},
     {"status.eklzResultCode", &DeviceStatus::eklzResultCode},
 };
-
-bool hasFN(Device &dev)
-{
-    const auto v = dev.modelParam(71);
-    return v && v->toBool();
-}
 
 TDateTime dateOnly(QDate d) { return TDateTime::fromDate(d); }
 
@@ -136,7 +131,7 @@ int getECRStatus(Call &c)
     c.set<bool>(Prop::IsFMSessionOpen, fm & FmFlagSessionOpen);
     c.set<bool>(Prop::IsFM24HoursOver, fm & FmFlag24HoursOver);
     c.set<int>(Prop::LastFMRecordType, s.lastFMRecordType);
-    if (!hasFN(dev))
+    if (fiscalmemory::isLegacy(dev))
         c.set<int>(Prop::FMFlagsEx, s.fmFlagsEx);
 
     c.set<bool>(Prop::IsASPDMode, s.platformFlags & PlatformAspd);
@@ -166,7 +161,7 @@ int getShortECRStatus(Call &c)
     c.set<int>(Prop::UpdateKeysResultCode, fn.updateKeysResultCode);
     c.set<int>(Prop::UpdateKeysStatus, fn.updateKeysStatus);
     c.set<int>(Prop::LastPrintResult, s.lastPrintResult);
-    if (!hasFN(dev)) {
+    if (fiscalmemory::isLegacy(dev)) {
         c.set<int>(Prop::FMResultCode, s.fmResultCode);
         c.set<int>(Prop::EKLZResultCode, s.eklzResultCode);
     }
@@ -232,7 +227,7 @@ int ecrFlags(Device &dev, const DeviceStatus &s)
     int flags = s.ecrFlags;
     if (flags < 0) {
         flags = FlagReceiptRibbon | FlagReceiptOptical | FlagReceiptLever;
-        if (!hasFN(dev))
+        if (fiscalmemory::isLegacy(dev))
             flags |= FlagEklzPresent | FlagJournalRibbon | FlagJournalOptical | FlagJournalLever;
     }
     flags &= 0xFFFF & ~FlagPointPosition;
@@ -245,7 +240,7 @@ int fmFlags(Device &dev, const DeviceStatus &s)
 {
     int flags = s.fmFlags;
     if (flags < 0)
-        flags = hasFN(dev) ? 0 : FmFlagFm1 | FmFlagLicense;
+        flags = fiscalmemory::isLegacy(dev) ? FmFlagFm1 | FmFlagLicense : 0;
     flags &= 0xFF & ~FmFlagSessionOpen;
     if (fiscal::FiscalStore(dev).state().sessionState != 0)
         flags |= FmFlagSessionOpen;

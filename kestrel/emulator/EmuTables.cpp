@@ -2,6 +2,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuTlv.h"
 
 namespace kestrel::emu {
 
@@ -64,8 +65,7 @@ void putValue(Call &c, const Where &w)
         const quint32 n = quint32(v.toLongLong());
         c.set<int>(Prop::ValueOfFieldInteger, int(n));
         c.set<QString>(Prop::ValueOfFieldString, QString::number(n));
-        for (int i = 0; i < w.field->size; ++i)
-            bytes.append(char((n >> (8 * i)) & 0xFF));
+        bytes = littleEndian(n, w.field->size);
     }
     c.replyBytes(bytes);
 }
@@ -140,8 +140,7 @@ int writeTable(Call &c)
         if (u < f.min || u > f.max)
             return rc::BadParams;
         value = qint64(u);
-        for (int i = 0; i < f.size; ++i)
-            bytes.append(char((u >> (8 * i)) & 0xFF));
+        bytes = littleEndian(u, f.size);
     }
     if (f.secret)
         c.putSecret(bytes);
