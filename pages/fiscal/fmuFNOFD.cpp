@@ -49,18 +49,13 @@ InfoExchangeStatus ReadInfoExchangeStatus(TDriver &drv)
 class TMemoBatch
 {
 public:
-    explicit TMemoBatch(QPlainTextEdit *Memo) : FMemo(Memo) { FMemo->setUpdatesEnabled(false); }
-    ~TMemoBatch()
-    {
-        ShowReport(FMemo, Lines);
-        FMemo->setUpdatesEnabled(true);
-    }
-    TMemoBatch(const TMemoBatch &) = delete;
-    TMemoBatch &operator=(const TMemoBatch &) = delete;
+    explicit TMemoBatch(QPlainTextEdit *Memo) : FMemo(Memo), FLock(Memo) {}
+    ~TMemoBatch() { ShowReport(FMemo, Lines); } // the lock ends after it
     TReportLines Lines;
 
 private:
     QPlainTextEdit *FMemo;
+    TMemoUpdateLock FLock;
 };
 
 QString JoinBytes(TDriver &Drv, int Table, std::initializer_list<int> Fields)

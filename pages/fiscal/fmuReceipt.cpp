@@ -8,6 +8,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/PageControl.h"
+#include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -29,21 +29,6 @@ void AddCodes(QComboBox *Box, std::initializer_list<std::pair<const char *, int>
     for (const auto &[text, code] : Items)
         Box->addItem(GetRes(text), code);
 }
-
-// The drop-down list is as wide as its widest item.
-class TWideComboBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override
-    {
-        int width = 0;
-        for (int i = 0; i < count(); ++i)
-            width = qMax(width, view()->fontMetrics().horizontalAdvance(itemText(i)));
-        view()->setMinimumWidth(width + 10);
-        QComboBox::showPopup();
-    }
-};
 
 } // namespace
 
