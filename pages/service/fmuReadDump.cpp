@@ -292,7 +292,6 @@ void TfmReadDump::btnStopClick()
     if (FThread)
         FThread->Terminate();
     EnableButtons(true);
-    btnStop->setEnabled(false);
     ProgressBar->hide();
 }
 
@@ -303,8 +302,6 @@ void TfmReadDump::OnCompleted(const std::shared_ptr<TRun> &Run)
     Timer->stop();
     UpdateProgress();
     EnableButtons(true);
-    btnStart->setEnabled(true);
-    btnStop->setEnabled(false);
     ProgressBar->hide();
     lblCount->hide();
     if (Run->ResultCode != 0) {
