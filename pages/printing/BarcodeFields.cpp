@@ -8,15 +8,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-QSpinBox *NewSpinBox(QWidget *Page, const char *Name, int Min, int Max, int Value)
-{
-    auto *Box = new QSpinBox(Page);
-    Box->setObjectName(QString::fromLatin1(Name));
-    Box->setRange(Min, Max);
-    Box->setValue(Value);
-    return Box;
-}
-
 TBarcodeFields AddBarcodeFields(QWidget *Page, QGridLayout *Grid)
 {
     TBarcodeFields F;

@@ -1,6 +1,6 @@
 #pragma once
 // The fields both linear barcode pages start with: data, type, bar width and height, on rows
-// 0..3 of the page's grid; and the named spin box the barcode pages use.
+// 0..3 of the page's grid.
 
 class QComboBox;
 class QGridLayout;
@@ -17,5 +17,3 @@ struct TBarcodeFields
 };
 
 TBarcodeFields AddBarcodeFields(QWidget *Page, QGridLayout *Grid);
-
-QSpinBox *NewSpinBox(QWidget *Page, const char *Name, int Min, int Max, int Value);

@@ -194,7 +194,6 @@ void Tfm2DBarcode::CutPaper()
 void Tfm2DBarcode::btnPrintFileClick()
 {
     TDriver &drv = Driver();
-    drv.BarcodeType = cbBarcodeType->currentData().toInt();
     drv.BarcodeDataLength = seBarcodeDataLength->value();
     SetBarcodeParams();
     Check(drv.Print2DBarcode());

@@ -23,12 +23,6 @@ TfmPrintLine::TfmPrintLine(QWidget *AOwner) : TPage(AOwner), Flags(this)
     auto labelled = [this](QGridLayout *grid, int row, const char *caption, QWidget *input) {
         AddLabelled(this, grid, row, 0, caption, input);
     };
-    auto spin = [this](QSpinBox *&box, const char *name, int min, int max, int value) {
-        box = new QSpinBox(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setRange(min, max);
-        box->setValue(value);
-    };
     auto button = [this](QPushButton *&btn, const char *name, const char *hint, void (TfmPrintLine::*handler)()) {
         btn = new QPushButton(N_("Печать линии"), this);
         btn->setObjectName(QString::fromLatin1(name));
@@ -41,7 +35,7 @@ TfmPrintLine::TfmPrintLine(QWidget *AOwner) : TPage(AOwner), Flags(this)
     edtLineData = new QLineEdit(QStringLiteral("FF FF FF FF FF FF FF FF FF FF FF FF "), anyBox);
     edtLineData->setObjectName(QStringLiteral("edtLineData"));
     labelled(any, 0, N_NOOP("Данные линии:"), edtLineData);
-    spin(seLineNumber, "seLineNumber", 1, 65535, 10);
+    seLineNumber = NewSpinBox(this, "seLineNumber", 1, 65535, 10);
     labelled(any, 1, N_NOOP("Количество, 0..65535:"), seLineNumber);
     chbLineSwapBytes = new QCheckBox(N_("Переворачивать байты"), anyBox);
     chbLineSwapBytes->setObjectName(QStringLiteral("chbLineSwapBytes"));
@@ -53,9 +47,9 @@ TfmPrintLine::TfmPrintLine(QWidget *AOwner) : TPage(AOwner), Flags(this)
 
     auto *blackBox = new QGroupBox(N_("Печать черной линии"), this);
     auto *black = new QGridLayout(blackBox);
-    spin(seLineCount, "seLineCount", 1, 65535, 20);
+    seLineCount = NewSpinBox(this, "seLineCount", 1, 65535, 20);
     labelled(black, 0, N_NOOP("Количество линий:"), seLineCount);
-    spin(seByteCount, "seByteCount", 0, 65535, 0);
+    seByteCount = NewSpinBox(this, "seByteCount", 0, 65535, 0);
     labelled(black, 1, N_NOOP("Длина линии, байт:"), seByteCount);
     button(btnPrintBlackLine, "btnPrintBlackLine", "PrintLine", &TfmPrintLine::btnPrintBlackLineClick);
     black->addWidget(btnPrintBlackLine, 0, 2);

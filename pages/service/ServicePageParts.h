@@ -72,3 +72,11 @@ inline QSpinBox *NewSpin(QWidget *Parent, const char *Name, int Value)
     spin->setValue(Value);
     return spin;
 }
+
+// The same with a hint naming the driver property it sets.
+inline QSpinBox *NewSpin(QWidget *Parent, const char *Name, const char *Hint, int Value)
+{
+    QSpinBox *spin = NewSpin(Parent, Name, Value);
+    spin->setToolTip(QString::fromLatin1(Hint));
+    return spin;
+}

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <limits>
 
 bool ConfirmNI(QWidget *Page, bool WithoutLockNoQuestion)
 {
@@ -25,16 +24,6 @@ bool ConfirmNI(QWidget *Page, bool WithoutLockNoQuestion)
     return ShowMessage(Page, GetRes("Внимание!"), text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Yes)
         == QMessageBox::Yes;
-}
-
-QSpinBox *NewSpin(QWidget *Parent, const char *Name, const char *Hint, int Value)
-{
-    auto *spin = new QSpinBox(Parent);
-    spin->setObjectName(QString::fromLatin1(Name));
-    spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    spin->setValue(Value);
-    spin->setToolTip(QString::fromLatin1(Hint));
-    return spin;
 }
 
 QDateEdit *NewDatePicker(QWidget *Parent, const char *Name, const char *Hint)

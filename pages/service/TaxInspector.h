@@ -13,8 +13,7 @@ class QWidget;
 // password goes on without asking.
 bool ConfirmNI(QWidget *Page, bool WithoutLockNoQuestion);
 
-// A spin edit without range limits, a date picker at 8 December 2003, a read-only output.
-QSpinBox *NewSpin(QWidget *Parent, const char *Name, const char *Hint, int Value);
+// A date picker at 8 December 2003, a read-only output.
 QDateEdit *NewDatePicker(QWidget *Parent, const char *Name, const char *Hint);
 QLineEdit *NewOutput(QWidget *Parent, const char *Name, const char *Hint);
 

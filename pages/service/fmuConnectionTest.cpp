@@ -106,8 +106,6 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     connect(Timer, &QTimer::timeout, this, &TfmConnectionTest::TimerTimer);
 }
 
-TfmConnectionTest::~TfmConnectionTest() { FRun.Stop(); }
-
 void TfmConnectionTest::closeEvent(QCloseEvent *Event)
 {
     FRun.Stop();

@@ -18,7 +18,6 @@ class TfmConnectionTest : public TPage
     Q_OBJECT
 public:
     explicit TfmConnectionTest(QWidget *AOwner = nullptr);
-    ~TfmConnectionTest() override;
 
     QLabel *lblRepCount;
     QLabel *lblErrCount;
@@ -64,5 +63,6 @@ private:
     std::atomic<bool> FUseShortStatus{false};
     bool FStopOnError = false;
     QElapsedTimer FTickCount; // monotonic
+    // Last: destroyed first, it stops the worker and waits for it while the counters still exist.
     TStressRun FRun{this};
 };

@@ -18,8 +18,6 @@ namespace {
 
 QStringList AllFiles() { return {Translate("Все файлы(*.*)")}; }
 
-QString AskSaveDump(QWidget *Parent) { return AskSaveFileName(Parent, AllFiles(), QString()); }
-
 QString AskReferenceFile(QWidget *Parent)
 {
     return AskOpenFileName(Parent, AllFiles(), QString(), GetRes("Выбрать эталонный файл"));
@@ -77,11 +75,8 @@ void TfmDump::UpdatePage()
 void TfmDump::btnSaveClick()
 {
     const QString name = SaveDialog ? SaveDialog(this) : QString();
-    if (name.isEmpty())
-        return;
-    QString error;
-    if (!SaveDumpFile(name, FDump, error))
-        throw UserError(GetRes("Не удалось записать файл ") + name + QStringLiteral(": ") + error);
+    if (!name.isEmpty())
+        WriteDumpFile(name, FDump);
 }
 
 void TfmDump::btnCompareClick()
@@ -105,4 +100,13 @@ void ShowDumpDlg(QWidget *Owner, const QByteArray &Dump)
     if (QWidget *window = Owner ? Owner->window() : nullptr)
         dlg.move(window->geometry().center() - dlg.rect().center());
     dlg.exec();
+}
+
+QString AskSaveDump(QWidget *Parent) { return AskSaveFileName(Parent, AllFiles(), QString()); }
+
+void WriteDumpFile(const QString &FileName, const QByteArray &Dump)
+{
+    QString error;
+    if (!SaveDumpFile(FileName, Dump, error))
+        throw UserError(GetRes("Не удалось записать файл ") + FileName + QStringLiteral(": ") + error);
 }

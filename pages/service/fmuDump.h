@@ -38,3 +38,8 @@ private:
 
 // Shows the dump in a modal viewer owned by Owner, centred on it, and frees it when it closes.
 void ShowDumpDlg(QWidget *Owner, const QByteArray &Dump);
+
+// The save dialog of a dump (all files): the chosen file, empty when cancelled.
+QString AskSaveDump(QWidget *Parent);
+// Writes Dump to FileName as it is; a failed write is the user's error naming the file.
+void WriteDumpFile(const QString &FileName, const QByteArray &Dump);

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <climits>
 
 namespace {
 
@@ -40,13 +39,6 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
         grid->addWidget(input, row, 1);
         ++row;
     };
-    auto spin = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(INT_MIN, INT_MAX);
-        s->setValue(value);
-        return s;
-    };
     edtLDName = new QLineEdit(this);
     edtLDName->setObjectName(QStringLiteral("edtLDName"));
     edtLDName->setMaxLength(MaxTextLength);
@@ -69,11 +61,11 @@ TfmLogicDevice::TfmLogicDevice(QWidget *AOwner) : TPage(AOwner), ComputerDialog(
     connectHandler(btnBrowse, &QPushButton::clicked, this, &TfmLogicDevice::btnBrowseClick);
     grid->addWidget(btnBrowse, row, 2);
     addRow(N_NOOP("Компьютер:"), edtComputerName);
-    seTimeout = spin("seTimeout", 1);
+    seTimeout = NewSpin(this, "seTimeout", 1);
     addRow(N_NOOP("Таймаут:"), seTimeout);
-    seLDNumber = spin("seLDNumber", 1);
+    seLDNumber = NewSpin(this, "seLDNumber", 1);
     addRow(N_NOOP("Номер:"), seLDNumber);
-    seLDIndex = spin("seLDIndex", 0);
+    seLDIndex = NewSpin(this, "seLDIndex", 0);
     addRow(N_NOOP("Индекс:"), seLDIndex);
     edtLDCount = new QLineEdit(this);
     edtLDCount->setObjectName(QStringLiteral("edtLDCount"));

@@ -7,8 +7,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -17,7 +17,6 @@ namespace {
 constexpr int MaskTable = 17;
 constexpr int MaskRow = 1;
 constexpr int MaskField = 12;
-const char *const TagProperty = "Tag";
 
 const char *const HintRequired = N_NOOP("Обязательно. Можно отключить, если печатается в шапке в таблице 4");
 const char *const HintOptional = N_NOOP("Не обязателен");
@@ -68,19 +67,19 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbBits"));
     scroll->setWidgetResizable(true);
-    FBits = new QWidget(scroll);
-    FBits->setObjectName(QStringLiteral("pnlBits"));
-    auto *bits = new QVBoxLayout(FBits);
+    auto *panel = new QWidget(scroll);
+    panel->setObjectName(QStringLiteral("pnlBits"));
+    auto *bits = new QVBoxLayout(panel);
     for (int bit = 0; bit < AttributeBitCount; ++bit) {
-        auto *box = new QCheckBox(GetRes(AttributeBits[bit].caption), FBits);
+        auto *box = new QCheckBox(GetRes(AttributeBits[bit].caption), panel);
         box->setObjectName(QStringLiteral("chkBit%1").arg(bit));
         box->setToolTip(GetRes(AttributeBits[bit].hint));
-        box->setProperty(TagProperty, bit);
-        ConnectBox(box);
+        connect(box, &QCheckBox::toggled, this, &TfmPrintCheckAttributeParams::CheckBoxClick);
         bits->addWidget(box);
+        FBoxes.append(box);
     }
     bits->addStretch(1);
-    scroll->setWidget(FBits);
+    scroll->setWidget(panel);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(scroll, 0, 0, 1, 4);
@@ -101,40 +100,23 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
     grid->setRowStretch(0, 1);
 }
 
-void TfmPrintCheckAttributeParams::ConnectBox(QCheckBox *Box)
-{
-    connect(Box, &QCheckBox::toggled, this, &TfmPrintCheckAttributeParams::CheckBoxClick);
-}
-
-QList<QCheckBox *> TfmPrintCheckAttributeParams::Boxes() const
-{
-    return FBits->findChildren<QCheckBox *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-QCheckBox *TfmPrintCheckAttributeParams::BoxOfBit(int Bit) const
-{
-    for (QCheckBox *box : Boxes())
-        if (box->property(TagProperty).toInt() == Bit)
-            return box;
-    return nullptr;
-}
+QCheckBox *TfmPrintCheckAttributeParams::BoxOfBit(int Bit) const { return FBoxes.value(Bit); }
 
 quint32 TfmPrintCheckAttributeParams::GetValue() const
 {
     quint32 value = 0;
-    for (QCheckBox *box : Boxes())
-        if (box->isChecked())
-            value |= 1u << box->property(TagProperty).toInt();
+    for (int bit = 0; bit < FBoxes.size(); ++bit)
+        if (FBoxes[bit]->isChecked())
+            value |= 1u << bit;
     return value;
 }
 
 void TfmPrintCheckAttributeParams::SetValue(quint32 Value)
 {
     edtValue->setText(QString::number(Value));
-    for (QCheckBox *box : Boxes()) {
-        disconnect(box, &QCheckBox::toggled, this, &TfmPrintCheckAttributeParams::CheckBoxClick);
-        const auto reconnect = qScopeGuard([this, box] { ConnectBox(box); });
-        box->setChecked(Value & (1u << box->property(TagProperty).toInt()));
+    for (int bit = 0; bit < FBoxes.size(); ++bit) {
+        const QSignalBlocker blocker(FBoxes[bit]);
+        FBoxes[bit]->setChecked(Value & (1u << bit));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "shell/forms/untPages.h"
 
+#include <QList>
+
 class QCheckBox;
 class QLineEdit;
 
@@ -21,7 +23,7 @@ public:
     void btnWriteClick();
     void CheckBoxClick();
 
-    // The sum of 2^Tag over the ticked boxes (bits 0 to 18).
+    // The sum of 2^bit over the ticked boxes (bits 0 to 18).
     quint32 GetValue() const;
     // Shows Value and ticks the box of every bit set, without running the boxes' handler.
     void SetValue(quint32 Value);
@@ -29,9 +31,6 @@ public:
     QCheckBox *BoxOfBit(int Bit) const;
 
 private:
-    // The boxes of the bits, placed directly on their panel.
-    QList<QCheckBox *> Boxes() const;
-    void ConnectBox(QCheckBox *Box);
-
-    QWidget *FBits;
+    // The box of bit N at position N.
+    QList<QCheckBox *> FBoxes;
 };

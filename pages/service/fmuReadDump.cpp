@@ -6,10 +6,8 @@
 
 #include "shell/common/NotifyThread.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
@@ -33,8 +31,6 @@ struct TfmReadDump::TRun
 };
 
 namespace {
-
-QString AskSaveDump(QWidget *Parent) { return AskSaveFileName(Parent, {Translate("Все файлы(*.*)")}, QString()); }
 
 QString BlocksText(int Count) { return QString::asprintf(GetRes("Получено блоков: %d").toUtf8().constData(), Count); }
 
@@ -296,7 +292,6 @@ void TfmReadDump::btnStopClick()
     if (FThread)
         FThread->Terminate();
     EnableButtons(true);
-    btnStop->setEnabled(false);
     ProgressBar->hide();
 }
 
@@ -307,8 +302,6 @@ void TfmReadDump::OnCompleted(const std::shared_ptr<TRun> &Run)
     Timer->stop();
     UpdateProgress();
     EnableButtons(true);
-    btnStart->setEnabled(true);
-    btnStop->setEnabled(false);
     ProgressBar->hide();
     lblCount->hide();
     if (Run->ResultCode != 0) {
@@ -333,9 +326,6 @@ void TfmReadDump::btnViewDataClick() { ShowDumpDlg(this, Dump()); }
 void TfmReadDump::btnSaveDumpClick()
 {
     const QString name = SaveDialog ? SaveDialog(this) : QString();
-    if (name.isEmpty())
-        return;
-    QString error;
-    if (!SaveDumpFile(name, Dump(), error))
-        throw UserError(GetRes("Не удалось записать файл ") + name + QStringLiteral(": ") + error);
+    if (!name.isEmpty())
+        WriteDumpFile(name, Dump());
 }

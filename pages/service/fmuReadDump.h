@@ -50,7 +50,6 @@ public:
 
     // A copy of the dump read so far.
     QByteArray Dump() const;
-    int BlocksReceived() const { return FBlockNumber.load(); }
 
     void btnDampRequestClick();
     void btnGetDataClick();

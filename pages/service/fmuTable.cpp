@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace {
 
@@ -37,11 +36,7 @@ TfmTable::TfmTable(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskTableFileName
         AddGridRow(this, grid, row, caption, input, extra);
     };
     auto spin = [&](QSpinBox *&edit, const char *name, const char *caption, const char *hint) {
-        edit = new QSpinBox(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        edit->setValue(1);
-        edit->setToolTip(QString::fromLatin1(hint));
+        edit = NewSpin(this, name, hint, 1);
         addRow(caption, edit);
     };
     spin(seTableNumber, "seTableNumber", N_NOOP("Номер таблицы:"), "TableNumber");

@@ -75,8 +75,6 @@ TfmTest::TfmTest(QWidget *AOwner) : TPage(AOwner)
     connect(Timer, &QTimer::timeout, this, &TfmTest::TimerTimer);
 }
 
-TfmTest::~TfmTest() { FRun.Stop(); }
-
 void TfmTest::closeEvent(QCloseEvent *Event)
 {
     FRun.Stop();

@@ -18,7 +18,6 @@ class TfmTest : public TPage
     Q_OBJECT
 public:
     explicit TfmTest(QWidget *AOwner = nullptr);
-    ~TfmTest() override;
 
     QLineEdit *edtCount;
     QLabel *lblRepCount;
@@ -58,5 +57,6 @@ private:
     QString FResultDescription;
     qint64 FTotalCount = 0;
     bool FStopOnError = false;
+    // Last: destroyed first, it stops the worker and waits for it while the counters still exist.
     TStressRun FRun{this};
 };

@@ -8,17 +8,13 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <limits>
 
 TfmTotalizers::TfmTotalizers(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmTotalizers"));
     setWindowTitle(N_("Регистры"));
 
-    seRegisterNumber = new QSpinBox(this);
-    seRegisterNumber->setObjectName(QStringLiteral("seRegisterNumber"));
-    seRegisterNumber->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    seRegisterNumber->setToolTip(QStringLiteral("RegisterNumber"));
+    seRegisterNumber = NewSpin(this, "seRegisterNumber", "RegisterNumber", 0);
     auto output = [this](QLineEdit *&edit, const char *name) {
         edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
