@@ -83,10 +83,7 @@ private:
 
     void AddModeLines(const QString &Title)
     {
-        L.AddRaw(QString());
-        L.AddSeparator();
-        L.AddRaw(QLatin1Char(' ') + Title);
-        L.AddSeparator();
+        L.AddHeading(Title);
         L.AddRaw(QLatin1Char(' ') + GetRes("Режим: "));
         const int mode = D().ECRMode;
         L.AddRaw(QStringLiteral(" %1, %2").arg(mode).arg(D().ECRModeDescription.value()));
