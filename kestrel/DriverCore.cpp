@@ -286,9 +286,7 @@ int DriverCore::startUpdate()
 {
     if (!m_update)
         m_update = std::make_unique<emu::firmware::Update>();
-    int code = rc::Ok;
-    if (!m_dev || m_generation != emu::Control::generation())
-        code = connect();
+    int code = ensureLink();
     // Why a start failed shows in the update's state message.
     QString reason;
     if (code == rc::Ok)

@@ -10,7 +10,6 @@
 #include <QString>
 
 class QCheckBox;
-class QPushButton;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;

@@ -1,6 +1,7 @@
 #include "pages/fiscal/core/FNOFDReports.h"
 
 #include "pages/fiscal/core/FNReports.h"
+#include "pages/fiscal/core/MarkingStatusTexts.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untUtil.h"
@@ -27,20 +28,6 @@ void AddInfoExchangeStatus(TReportLines &r, const InfoExchangeStatus &s)
     r.AddField("Количество сообщений для ОФД", QString::number(s.messageCount));
     r.AddField("Номер документа для ОФД первого в очереди", UnsignedText(s.documentNumber));
     r.AddField("Дата и время документа для ОФД первого в очереди", DateTimeText(s.when));
-}
-
-QString MessageStateToStr(int state)
-{
-    switch (state) {
-    case 0:
-        return Translate("нет активного обмена");
-    case 1:
-        return Translate("начато чтение уведомления");
-    case 2:
-        return Translate("ожидание квитанции на уведомление");
-    default:
-        return Translate("неизвестное значение");
-    }
 }
 
 QStringList KMServerExchangeLines(const KMServerExchangeStatus &s)

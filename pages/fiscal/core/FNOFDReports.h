@@ -31,7 +31,6 @@ struct KMServerExchangeStatus
     TDateTime when; // Date + Time; zero when every notification has its ticket
     int freeMemorySize = 0;
 };
-QString MessageStateToStr(int state);
 // The lines as they go into the memo (no leading blank).
 QStringList KMServerExchangeLines(const KMServerExchangeStatus &s);
 

@@ -1,5 +1,7 @@
 #include "pages/fiscal/core/Notifications.h"
 
+#include "shell/common/BinUtils.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,10 +9,7 @@ QByteArray Int2ValueTLV(int Len, qint64 Value)
 {
     if (Len < 1 || Len > 8)
         throw std::runtime_error("to large data");
-    QByteArray r;
-    for (int i = 0; i < Len; ++i)
-        r.append(char(quint64(Value) >> (8 * i) & 0xFF));
-    return r;
+    return IntToBin(Value, Len);
 }
 
 quint16 NotificationCRC(const QByteArray &Data) { return CRCCITT16(Data.left(2) + Data.mid(4)); }

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int CaptionWidth = 24;
+constexpr int SeparatorWidth = 33;
 
 void AddMetrics(TReportLines &Lines, const TFontMetrics &M)
 {
@@ -36,14 +37,14 @@ QStringList AllFontsLines(const TFontQuery &Query)
     const std::optional<TFontMetrics> first = Query(1);
     if (!first)
         return {};
-    TReportLines Lines(CaptionWidth);
+    TReportLines Lines(CaptionWidth, TReportLines::DefaultBoolWidth, SeparatorWidth);
     Lines.AddRaw(QString());
     Lines.AddField("Количество шрифтов", QString::number(first->FontCount));
     for (int font = 1; font <= first->FontCount; ++font) {
         const std::optional<TFontMetrics> m = Query(font);
         if (!m)
             break;
-        Lines.AddRaw(QStringLiteral(" ") + QString(33, QLatin1Char('-')));
+        Lines.AddSeparator();
         Lines.AddField("Номер шрифта", QString::number(font));
         AddMetrics(Lines, *m);
         AddCharsPerLine(Lines, *m);

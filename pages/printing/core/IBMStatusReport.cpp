@@ -1,6 +1,7 @@
 #include "pages/printing/core/IBMStatusReport.h"
 
 #include "shell/core/LangUtils.h"
+#include "shell/core/ReportLines.h"
 #include "shell/core/untDriver.h"
 
 #include <QLocale>
@@ -106,8 +107,7 @@ TIBMStatus ReadIBMStatus(TDriver &Drv, bool Long)
 
 QString IBMStatusByteText(int Number, int Value)
 {
-    return QStringLiteral("%1 %2: %3 = 0x%4h").arg(GetRes("Байт состояния")).arg(Number).arg(Value).arg(
-        QString::number(Value, 16).toUpper());
+    return QStringLiteral("%1 %2: %3 = 0x%4h").arg(GetRes("Байт состояния")).arg(Number).arg(Value).arg(HexText(Value, 1));
 }
 
 QStringList IBMShortReport(const TIBMStatus &S)

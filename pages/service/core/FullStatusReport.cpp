@@ -1,5 +1,6 @@
 #include "pages/service/core/FullStatusReport.h"
 
+#include "kestrel/ResultCodes.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/service/core/DeviceStatusReport.h"
 #include "pages/service/core/RegisterLists.h"
@@ -17,8 +18,6 @@
 namespace fullstatus {
 
 namespace {
-
-constexpr int kNoTable = 93;
 
 // Ends the report with its line.
 struct TStop
@@ -84,10 +83,7 @@ private:
 
     void AddModeLines(const QString &Title)
     {
-        L.AddRaw(QString());
-        L.AddSeparator();
-        L.AddRaw(QLatin1Char(' ') + Title);
-        L.AddSeparator();
+        L.AddHeading(Title);
         L.AddRaw(QLatin1Char(' ') + GetRes("Режим: "));
         const int mode = D().ECRMode;
         L.AddRaw(QStringLiteral(" %1, %2").arg(mode).arg(D().ECRModeDescription.value()));
@@ -193,7 +189,7 @@ private:
         L.AddSeparator();
         for (int t = 1;; ++t) {
             const int code = AddTable(t);
-            if (code == kNoTable)
+            if (code == kestrel::rc::NoTable)
                 return;
             D().Check(code);
         }

@@ -1,11 +1,8 @@
 #include "pages/service/core/RegisterLists.h"
 
-#include "kestrel/CountRegisters.h"
 #include "shell/core/LangUtils.h"
 
 namespace registerlist {
-
-bool IsCountRegister(int Number) { return kestrel::IsCountRegister(Number); }
 
 std::array<TRegisterPair, 3> OperationPairs(bool CapFN)
 {

@@ -3,6 +3,7 @@
 // and the full-status report, and the register facts they need: which extended registers hold
 // counts and which operation registers pair into 32-bit totals.
 
+#include "kestrel/CountRegisters.h"
 #include "kestrel/KestrelTypes.h"
 
 #include <QString>
@@ -24,8 +25,8 @@ constexpr int CashNameWidth = 56;
 constexpr int OperationNameWidth = 50;
 constexpr int ReportNameWidth = 44;
 
-// The extended cash registers that hold counts, not money.
-bool IsCountRegister(int Number);
+// The extended cash registers that hold counts, not money: the driver's own list.
+using kestrel::IsCountRegister;
 
 // Operation registers holding the low and the high 16 bits of one 32-bit total.
 struct TRegisterPair

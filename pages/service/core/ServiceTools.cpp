@@ -1,6 +1,7 @@
 #include "pages/service/core/ServiceTools.h"
 
 #include "pages/service/core/CashControlText.h"
+#include "shell/core/ReportLines.h"
 #include "shell/core/untUtil.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr int BytesPerLine = 16;
-
-QString HexByte(int Value) { return QStringLiteral("%1").arg(Value & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
 
 } // namespace
 
@@ -60,9 +59,9 @@ int TDumpModel::columnCount(const QModelIndex &Parent) const { return Parent.isV
 QString TDumpModel::Cell(int Row, int Column) const
 {
     if (Column == 0)
-        return QStringLiteral("%1").arg(Row * BytesPerLine, 6, 16, QLatin1Char('0')).toUpper();
+        return HexText(Row * BytesPerLine, 6);
     const qsizetype pos = qsizetype(Row) * BytesPerLine + Column - 1;
-    return Column <= BytesPerLine && pos < FDump.size() ? HexByte(quint8(FDump.at(pos))) : QString();
+    return Column <= BytesPerLine && pos < FDump.size() ? HexText(quint8(FDump.at(pos))) : QString();
 }
 
 QVariant TDumpModel::data(const QModelIndex &Index, int Role) const
@@ -80,7 +79,7 @@ QVariant TDumpModel::headerData(int Section, Qt::Orientation Orientation, int Ro
 {
     if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal)
         return QVariant();
-    return Section == 0 ? QString() : HexByte(Section - 1);
+    return Section == 0 ? QString() : HexText(Section - 1);
 }
 
 bool SaveDumpFile(const QString &FileName, const QByteArray &Dump, QString &Error)
