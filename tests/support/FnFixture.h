@@ -109,3 +109,10 @@ inline QByteArray storedDocumentTlv(quint32 number)
     });
     return body;
 }
+
+// The top-level tags of a stored document's body, inside its outer container (none when there
+// is no such document).
+inline QList<QPair<int, QByteArray>> storedDocumentTags(quint32 number)
+{
+    return tlvTags(tlvTags(storedDocumentTlv(number)).value(0).second);
+}
