@@ -2,6 +2,7 @@
 #include "kestrel/emulator/EmuControl.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,21 @@ int onEmulator(void (*run)(const uint8_t *data, size_t size), const uint8_t *dat
     run(data, size);
     kestrel::emu::Control::clearCalls();
     return 0;
+}
+
+QString runFile(const QString &name)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(name);
+}
+
+QString inputFile(const QString &name, const uint8_t *data, size_t size)
+{
+    const QString path = runFile(name);
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
+    return path;
 }
 
 quint8 Input::byte()

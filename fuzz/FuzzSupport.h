@@ -24,6 +24,11 @@ void initApplication();
 // what it took (and does not scan a growing heap after every input).
 int onEmulator(void (*run)(const uint8_t *data, size_t size), const uint8_t *data, size_t size);
 
+// A file of that name in a folder of the run's own.
+QString runFile(const QString &name);
+// The input written whole into runFile(name), for units that read files; its path.
+QString inputFile(const QString &name, const uint8_t *data, size_t size);
+
 // Takes values off the front of the input; past its end every value is zero or empty.
 class Input
 {

@@ -6,23 +6,15 @@
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/MorwenErrors.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 using namespace morwen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString read = dir.filePath(QStringLiteral("read.txt"));
-    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
-    {
-        QFile f(read);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString read = fuzz::inputFile(QStringLiteral("read.txt"), data, size);
+    const QString saved = fuzz::runFile(QStringLiteral("saved.txt"));
     QStringList lines;
     try {
         lines = LoadTextLines(read);

@@ -6,20 +6,11 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuGraphics.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace graphics = kestrel::emu::graphics;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("image"));
-    {
-        QFile f(path);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = fuzz::inputFile(QStringLiteral("image"), data, size);
     // The last byte picks the centring and the rows left in the memory, so a seed file stays a
     // valid picture.
     const quint8 knobs = size ? data[size - 1] : 0;

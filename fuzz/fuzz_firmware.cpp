@@ -5,21 +5,12 @@
 #include "kestrel/emulator/EmuFirmware.h"
 #include "pages/service/core/ServiceTools.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace fw = kestrel::emu::firmware;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
     const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString path = dir.filePath(QStringLiteral("firmware.bin"));
-    {
-        QFile f(path);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(f.write(raw) == raw.size());
-    }
+    const QString path = fuzz::inputFile(QStringLiteral("firmware.bin"), data, size);
     QByteArray image;
     QString error;
     const bool ok = fw::readImage(path, image, error);

@@ -10,21 +10,13 @@
 #include "kestrel/emulator/EmuFontsFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QTemporaryDir>
 
 using namespace kestrel::emu::fonts;
 
 static void load(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString name = dir.filePath(QStringLiteral("font.spf"));
-    {
-        QFile f(name);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
+    const QString name = fuzz::inputFile(QStringLiteral("font.spf"), data, size);
     QString error;
     const std::optional<FontFile> font = parseFontFile(bytes, &error);
 

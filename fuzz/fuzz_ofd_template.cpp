@@ -5,9 +5,6 @@
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/OFDTemplates.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 using namespace morwen;
 
 namespace {
@@ -23,14 +20,8 @@ bool same(const TOFDTemplate &a, const TOFDTemplate &b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString read = dir.filePath(QStringLiteral("read.xml"));
-    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
-    {
-        QFile f(read);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString read = fuzz::inputFile(QStringLiteral("read.xml"), data, size);
+    const QString saved = fuzz::runFile(QStringLiteral("saved.xml"));
     std::optional<TOFDTemplate> t;
     try {
         t = LoadTemplate(read);

@@ -3,7 +3,7 @@
 // never reach a path; the folder and the serial default to the setting and the register; a
 // second process reads what this one wrote.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "support/ReceiptDbFixture.h"
 
@@ -58,33 +58,25 @@ int readerMain(const QStringList &args)
 
 } // namespace
 
-class TestReceiptDb : public QObject
+class TestReceiptDb : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<TKestrel> m_drv;
 
     QString folder() const { return m_folder->path() + QStringLiteral("/db"); }
 
     // Registration (document 1), shift 1 opened (2), then receipts 3, 4, ...
     void openShift() { registerAndOpenShift(*m_drv); }
 
-private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
+    void prepareRegister() override
     {
-        EmulatorFixture::reset();
         m_folder = std::make_unique<QTemporaryDir>();
         QDir().mkpath(folder());
         receiptdb::setFolderSetting(folder());
-        m_drv = std::make_unique<TKestrel>();
     }
-    void cleanup()
-    {
-        m_drv.reset();
-        receiptdb::setFolderSetting(QString());
-    }
+    void finishing() override { receiptdb::setFolderSetting(QString()); }
+
+private Q_SLOTS:
 
     // Every document the driver closed is in the FN's file, typed as the pages name them, and
     // the shift's walk hands them out in order, then -41 (again at the next call).

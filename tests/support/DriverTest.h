@@ -15,8 +15,13 @@ class DriverTest : public QObject
     Q_OBJECT
 
 protected:
-    // A test's own register set-up, after the factory reset and before the driver is made.
+    // A test's own set-up before the driver is made, after the factory reset: the register,
+    // stored settings.
     virtual void prepareRegister() {}
+    // A test's own set-up of the fresh driver object (and of the register through it).
+    virtual void prepareDriver() {}
+    // A test's own undoing, after the driver object is gone.
+    virtual void finishing() {}
 
     std::unique_ptr<EmulatorFixture> m_fx;
     std::unique_ptr<TKestrel> m_drv;
@@ -28,6 +33,11 @@ private Q_SLOTS:
         EmulatorFixture::reset();
         prepareRegister();
         m_drv = std::make_unique<TKestrel>();
+        prepareDriver();
     }
-    void cleanup() { m_drv.reset(); }
+    void cleanup()
+    {
+        m_drv.reset();
+        finishing();
+    }
 };

@@ -10,15 +10,22 @@
 #include <QPair>
 #include <QtTest>
 
-// A registered register (INN 123456789012, serial 12345) with an open shift.
-inline void registerAndOpenShift(TKestrel &drv, int taxType = 1)
+// Registers the register (INN 123456789012, serial 12345) with the tax systems; the result of
+// the registration report.
+inline int registerFn(TKestrel &drv, int taxType = 1)
 {
     EmulatorFixture::setSerial(QStringLiteral("12345"));
     drv.INN = QStringLiteral("123456789012");
     drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
     drv.TaxType = taxType;
     drv.WorkMode = 0;
-    QCOMPARE(drv.FNBuildRegistrationReport(), 0);
+    return drv.FNBuildRegistrationReport();
+}
+
+// A registered register (INN 123456789012, serial 12345) with an open shift.
+inline void registerAndOpenShift(TKestrel &drv, int taxType = 1)
+{
+    QCOMPARE(registerFn(drv, taxType), 0);
     QCOMPARE(drv.OpenSession(), 0);
 }
 
@@ -101,4 +108,11 @@ inline QByteArray storedDocumentTlv(quint32 number)
         body = kestrel::emu::fiscal::FiscalStore(dev).document(number).value_or(kestrel::emu::fiscal::Document()).tlv;
     });
     return body;
+}
+
+// The top-level tags of a stored document's body, inside its outer container (none when there
+// is no such document).
+inline QList<QPair<int, QByteArray>> storedDocumentTags(quint32 number)
+{
+    return tlvTags(tlvTags(storedDocumentTlv(number)).value(0).second);
 }

@@ -27,17 +27,6 @@ quint64 number(const QByteArray &v)
     return n;
 }
 
-// Top-level tags of a stored document's body.
-QList<QPair<int, QByteArray>> storedTags(quint32 docNumber)
-{
-    std::optional<fiscal::Document> d;
-    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = fiscal::FiscalStore(dev).document(docNumber); });
-    if (!d)
-        return {};
-    const auto outer = tlvTags(d->tlv);
-    return outer.isEmpty() ? QList<QPair<int, QByteArray>>() : tlvTags(outer.first().second);
-}
-
 QList<int> tagNumbers(const QList<QPair<int, QByteArray>> &tags)
 {
     QList<int> r;
@@ -103,7 +92,7 @@ private Q_SLOTS:
         const quint32 doc = quint32(drv.DocumentNumber);
         QCOMPARE(drv.ReceiptNumber, 1);
         QCOMPARE(fiscal::state().unconfirmedCount, unconfirmed + 1); // queued for the OFD
-        const auto tags = storedTags(doc);
+        const auto tags = storedDocumentTags(doc);
         QCOMPARE(tlvValues(tags, 1179).value(0), QByteArray("\x8f\x90-17"));
         QCOMPARE(number(tlvValues(tags, 1173).value(0)), 1u);
         QCOMPARE(number(tlvValues(tags, 1054).value(0)), 3u);
@@ -119,7 +108,7 @@ private Q_SLOTS:
         drv.AddTaxesEnabled = true;
         QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
         QCOMPARE(drv.ReceiptNumber, 2);
-        const auto second = storedTags(quint32(drv.DocumentNumber));
+        const auto second = storedDocumentTags(quint32(drv.DocumentNumber));
         QCOMPARE(number(tlvValues(second, 1321).value(0)), 714u);
         QCOMPARE(tlvValues(second, 1324).size(), 1);
         QVERIFY(tlvValues(second, 1179).isEmpty());
@@ -183,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(drv.FNBuildCorrectionReceipt(), int(fiscal::FnBadParameter));
         drv.CheckType = 1;
         QCOMPARE(drv.FNBuildCorrectionReceipt(), 0);
-        const auto tags = storedTags(quint32(drv.DocumentNumber));
+        const auto tags = storedDocumentTags(quint32(drv.DocumentNumber));
         QCOMPARE(number(tlvValues(tags, 1020).value(0)), 1234u);
         QCOMPARE(number(tlvValues(tags, 1054).value(0)), 1u);
         QCOMPARE(number(tlvValues(tags, 1055).value(0)), 1u); // the first registered system
@@ -222,7 +211,7 @@ private Q_SLOTS:
         setSums();
         drv.TaxType = 1;
         QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
-        const auto tags = storedTags(quint32(drv.DocumentNumber));
+        const auto tags = storedDocumentTags(quint32(drv.DocumentNumber));
         QCOMPARE(tlvValues(tags, 1008).value(0), QByteArray("a@b.ru"));
         QCOMPARE(tlvValues(tags, 1117).value(0), QByteArray("shop@x.ru"));
         const auto attribute = tlvTags(tlvValues(tags, 1084).value(0));
@@ -258,7 +247,7 @@ private Q_SLOTS:
         drv.TaxType = 1;
         drv.StringForPrinting = QString();
         QCOMPARE(drv.FNCloseCheckEx(), 0);
-        const auto tags = storedTags(quint32(drv.DocumentNumber));
+        const auto tags = storedDocumentTags(quint32(drv.DocumentNumber));
         QCOMPARE(tlvValues(tags, 1256).value(0), QByteArray());
         QCOMPARE(tlvValues(tags, 1256).size(), 1);
         const auto item = tlvTags(tlvValues(tags, 1059).value(0));

@@ -1,3 +1,4 @@
+#include "support/CrcOracle.h"
 #include "support/EmulatorFixture.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -15,12 +16,7 @@ namespace {
 QString makeRnm(const QString &number, const QString &inn, const QString &serial)
 {
     const QByteArray data = (number.rightJustified(10, '0') + inn.rightJustified(12, '0') + serial.rightJustified(20, '0')).toLatin1();
-    quint16 crc = 0xFFFF;
-    for (char ch : data) {
-        crc ^= quint16(quint8(ch) << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
+    const quint16 crc = Crc16CcittFalse(data);
     return number.rightJustified(10, '0') + QString::number(crc).rightJustified(6, '0');
 }
 

@@ -3,7 +3,7 @@
 // the full report's printing, the EKLZ's activations and short reports, and the older receipt
 // commands selling without an FN into the shift record.
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/LegacyReceipt.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -45,11 +45,12 @@ Currency rub(double v) { return Currency::fromDouble(v); }
 
 } // namespace
 
-class TestEmuFiscalMemory : public QObject
+class TestEmuFiscalMemory : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
+
+    void prepareRegister() override { Control::setProfile(QStringLiteral("fm")); }
+    void prepareDriver() override { m_drv->Password = TaxPassword; }
 
     int fiscalize(const QString &rnm = QStringLiteral("1234567890"), const QString &inn = QStringLiteral("771234567890"),
                   int newPassword = TaxPassword)
@@ -100,16 +101,6 @@ class TestEmuFiscalMemory : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        Control::setProfile(QStringLiteral("fm"));
-        m_drv = std::make_unique<TKestrel>();
-        m_drv->Password = TaxPassword;
-    }
-    void cleanup() { m_drv.reset(); }
-
     void fiscalizationIsReadBackByItsNumber()
     {
         TKestrel &drv = *m_drv;

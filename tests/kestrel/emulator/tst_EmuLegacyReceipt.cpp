@@ -2,7 +2,7 @@
 // rules, charges, discounts and storno, the four closings, cancelling, sales by ware code, and
 // what the load test needs of the register (mixed numbering, bounded paper and archive).
 
-#include "support/EmulatorFixture.h"
+#include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "support/LegacyReceipt.h"
 #include "kestrel/ResultCodes.h"
@@ -23,11 +23,11 @@ Currency rub(double v) { return Currency::fromDouble(v); }
 
 } // namespace
 
-class TestEmuLegacyReceipt : public QObject
+class TestEmuLegacyReceipt : public DriverTest
 {
     Q_OBJECT
-    std::unique_ptr<EmulatorFixture> m_fx;
-    std::unique_ptr<TKestrel> m_drv;
+
+    void prepareDriver() override { registerAndOpenShift(*m_drv, 63); }
 
     int sell(int (TKestrel::*op)(), double price, double quantity, int department = 1, int tax = 1)
     {
@@ -54,15 +54,6 @@ class TestEmuLegacyReceipt : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
-    void init()
-    {
-        EmulatorFixture::reset();
-        m_drv = std::make_unique<TKestrel>();
-        registerAndOpenShift(*m_drv, 63);
-    }
-    void cleanup() { m_drv.reset(); }
-
     // A sale opens its receipt; the closing pays change from cash, stores a document with a
     // fiscal sign, prints, and feeds the drawer, the department register and the
     // non-clearable sums.

@@ -322,7 +322,7 @@ private Q_SLOTS:
         if (result)
             return;
         QCOMPARE(close(), 0);
-        const auto tags = tlvTags(tlvTags(storedDocumentTlv(quint32(int(m_drv->DocumentNumber)))).value(0).second);
+        const auto tags = storedDocumentTags(quint32(int(m_drv->DocumentNumber)));
         QByteArray found;
         for (const auto &t : tags)
             if (t.first == 1059)

@@ -2,6 +2,7 @@
 // register: the status lines, one block, one whole notification with its checksum, and the
 // confirmation.
 
+#include "support/CrcOracle.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
@@ -25,17 +26,8 @@ namespace notify = kestrel::emu::notify;
 
 namespace {
 
-// The checksum computed here on its own: CRC-16/CCITT-FALSE over bytes 0-1 and 4 on.
-quint16 expectedCrc(const QByteArray &data)
-{
-    quint16 crc = 0xFFFF;
-    for (const char ch : data.left(2) + data.mid(4)) {
-        crc ^= quint16(quint8(ch) << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
-}
+// The checksum computed here on its own: over bytes 0-1 and 4 on.
+quint16 expectedCrc(const QByteArray &data) { return Crc16CcittFalse(data.left(2) + data.mid(4)); }
 
 struct Host
 {

@@ -29,15 +29,6 @@ QStringList opNames()
     return r;
 }
 
-// The stored document's top-level tags.
-QList<QPair<int, QByteArray>> storedTags(quint32 number)
-{
-    std::optional<fiscal::Document> d;
-    Control::withDevice(kestrel::emu::MainDevice,
-                        [&](kestrel::emu::Device &dev) { d = fiscal::FiscalStore(dev).document(number); });
-    return d ? tlvTags(tlvTags(d->tlv).value(0).second) : QList<QPair<int, QByteArray>>();
-}
-
 } // namespace
 
 class tst_fmuFNOperation2 : public PageTest
@@ -100,7 +91,7 @@ private Q_SLOTS:
                                          QStringLiteral("FNSendTag Tag=1178"), QStringLiteral("FNBuildCorrectionReceipt2")}));
         // The date of the basis with no time of day.
         QCOMPARE(Driver().TagValueDateTime.value(), TDateTime::fromDate(QDate(2026, 2, 3)));
-        const auto tags = storedTags(quint32(Driver().DocumentNumber));
+        const auto tags = storedDocumentTags(quint32(Driver().DocumentNumber));
         QCOMPARE(tlvValues(tags, 1179).value(0), basis.toLatin1());
         QCOMPARE(tlvValues(tags, 1178).size(), 1);
     }

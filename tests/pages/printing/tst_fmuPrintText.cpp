@@ -4,6 +4,7 @@
 // and its place in the page tree.
 
 #include "support/PageFixture.h"
+#include "support/PrintLoop.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QtTest>
 
-using kestrel::Op;
 using kestrel::emu::Control;
 namespace rc = kestrel::rc;
 
@@ -96,20 +96,8 @@ private Q_SLOTS:
         page.chbUseJournalRibbon->setChecked(false);
         page.chbUseSlipDocument->setChecked(false);
         page.Memo->setPlainText(text);
-        // The loop processes messages after each line: once k - 1 lines are through, line k fails.
         bool stopSeen = false;
-        QTimer timer;
-        timer.setInterval(0);
-        connect(&timer, &QTimer::timeout, &page, [&] {
-            stopSeen = stopSeen || page.btnStop->isEnabled();
-            if (failAt > 0 && Control::printedLines().size() == failAt - 1)
-                Control::injectResult(Op::PrintStringWithFont, rc::BadParams);
-        });
-        if (failAt == 1)
-            Control::injectResult(Op::PrintStringWithFont, rc::BadParams);
-        timer.start();
-        page.btnPrint->click();
-        timer.stop();
+        runPrintLoopFailingAt(page.btnPrint, failAt, [&] { stopSeen = stopSeen || page.btnStop->isEnabled(); });
         const QStringList all = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
         QCOMPARE(Control::printedLines(), all.mid(0, failAt > 0 ? failAt - 1 : calls));
         QCOMPARE(Driver().ResultCode.value(), failAt > 0 ? rc::BadParams : 0);

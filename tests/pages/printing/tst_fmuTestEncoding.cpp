@@ -3,6 +3,7 @@
 // printed with its real codes), the file round trip and closing the main window mid-loop.
 
 #include "support/PageFixture.h"
+#include "support/PrintLoop.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -19,7 +20,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-using kestrel::Op;
 using kestrel::emu::Control;
 namespace rc = kestrel::rc;
 
@@ -74,17 +74,7 @@ private Q_SLOTS:
         QFETCH(int, printed);
         TfmTestEncoding page;
         page.Memo->setPlainText(text);
-        QTimer timer;
-        timer.setInterval(0);
-        connect(&timer, &QTimer::timeout, &page, [&] {
-            if (failAt > 1 && Control::printedLines().size() == failAt - 1)
-                Control::injectResult(Op::PrintStringWithFont, rc::BadParams);
-        });
-        if (failAt == 1)
-            Control::injectResult(Op::PrintStringWithFont, rc::BadParams);
-        timer.start();
-        page.btnPrint->click();
-        timer.stop();
+        runPrintLoopFailingAt(page.btnPrint, failAt);
         const QStringList all = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
         QCOMPARE(Control::printedLines(), all.mid(0, printed));
         QCOMPARE(Driver().ResultCode.value(), failAt > 0 ? rc::BadParams : 0);

@@ -43,12 +43,7 @@ Currency rub(double v) { return Currency::fromDouble(v); }
 void shiftOfReceipts(const QList<QPair<int, double>> &receipts)
 {
     TDriver &drv = Driver();
-    EmulatorFixture::setSerial(QStringLiteral("12345"));
-    drv.INN = QStringLiteral("123456789012");
-    drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
-    drv.TaxType = 1;
-    drv.WorkMode = 0;
-    QCOMPARE(drv.FNBuildRegistrationReport(), 0);
+    QCOMPARE(registerFn(drv), 0);
     openFnShift();
     for (const auto &[checkType, price] : receipts)
         QCOMPARE(closeReceipt(drv, checkType, rub(price)), 0);
