@@ -262,14 +262,18 @@ private Q_SLOTS:
         QVERIFY(memoLines(page.Memo).contains(QStringLiteral("[ ] Смена открыта")));
         QVERIFY(memoLines(page.Memo).contains(QStringLiteral("00.00.00   Дата начала открытой смены")));
 
+        QCOMPARE(registerFn(Driver()), 0);
+        // The register's clock runs on from the offset: a second may pass before the shift opens.
         const QDateTime at(QDate(2024, 3, 5), QTime(7, 8, 9));
         Control::setClockOffset(QDateTime::currentDateTime().secsTo(at));
-        registerAndOpenShift(Driver());
+        QCOMPARE(Driver().OpenSession(), 0);
         page.btnLongStatus->click();
         const QStringList lines = memoLines(page.Memo);
         QVERIFY(lines.contains(QStringLiteral("[x] Смена открыта")));
         QVERIFY(lines.contains(QStringLiteral("05.03.232  Дата начала открытой смены")));
-        QVERIFY(lines.contains(QStringLiteral("07:08:09   Время начала открытой смены")));
+        QVERIFY2(lines.contains(QStringLiteral("07:08:09   Время начала открытой смены"))
+                     || lines.contains(QStringLiteral("07:08:10   Время начала открытой смены")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(lines.contains(QStringLiteral("0          Последняя закрытая смена")));
         QVERIFY(page.Memo->updatesEnabled());
     }
