@@ -17,17 +17,14 @@ add_test(NAME install_layout
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-test
                  -P ${CMAKE_SOURCE_DIR}/cmake/CheckInstall.cmake)
 
-# The sample user font of the emulated register. The font page looks for it in "../Fonts" from
-# the program's folder: under the prefix when installed, and beside the build folder when built
-# (the repository's own Fonts folder for a build folder inside the sources).
-install(FILES Fonts/font_9.spf DESTINATION Fonts)
-get_filename_component(tessel_font_dir ${CMAKE_BINARY_DIR}/../Fonts ABSOLUTE)
-if(NOT tessel_font_dir STREQUAL ${CMAKE_SOURCE_DIR}/Fonts)
-    add_custom_command(OUTPUT ${tessel_font_dir}/font_9.spf
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/Fonts/font_9.spf ${tessel_font_dir}/font_9.spf
-        DEPENDS ${CMAKE_SOURCE_DIR}/Fonts/font_9.spf
-        COMMENT "Putting the sample font beside the build folder"
-        VERBATIM)
-    add_custom_target(tessel_sample_font ALL DEPENDS ${tessel_font_dir}/font_9.spf)
-    add_dependencies(tarvik tessel_sample_font)
-endif()
+# The sample user font of the emulated register. The font page looks for it beside the program
+# ("Fonts/", in a build folder) and under the program's data folder ("../share/tarvik/Fonts/",
+# when installed); a build writes nothing outside its own folder.
+install(FILES Fonts/font_9.spf DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvik/Fonts)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/Fonts/font_9.spf
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/Fonts/font_9.spf ${CMAKE_BINARY_DIR}/Fonts/font_9.spf
+    DEPENDS ${CMAKE_SOURCE_DIR}/Fonts/font_9.spf
+    COMMENT "Putting the sample font beside the programs"
+    VERBATIM)
+add_custom_target(tessel_sample_font ALL DEPENDS ${CMAKE_BINARY_DIR}/Fonts/font_9.spf)
+add_dependencies(tarvik tessel_sample_font)

@@ -10,7 +10,6 @@
 #include "shell/widgets/FileDialogs.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -82,7 +81,7 @@ TfmFont::TfmFont(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskFontFileName)
 
 QString TfmFont::GetSmallFontFileName()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Fonts/font_9.spf"));
+    return SmallFontFile(QCoreApplication::applicationDirPath());
 }
 
 void TfmFont::btnGetFontMetricsClick()

@@ -2,6 +2,9 @@
 
 #include "shell/core/ReportLines.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 constexpr int CaptionWidth = 24;
@@ -50,4 +53,19 @@ QStringList AllFontsLines(const TFontQuery &Query)
         AddCharsPerLine(Lines, *m);
     }
     return Lines.Lines();
+}
+
+QStringList SmallFontCandidates(const QString &AppDir)
+{
+    return {QDir::cleanPath(AppDir + QStringLiteral("/Fonts/font_9.spf")),
+            QDir::cleanPath(AppDir + QStringLiteral("/../share/tarvik/Fonts/font_9.spf"))};
+}
+
+QString SmallFontFile(const QString &AppDir)
+{
+    const QStringList candidates = SmallFontCandidates(AppDir);
+    for (const QString &path : candidates)
+        if (QFileInfo(path).isFile())
+            return path;
+    return candidates.first();
 }

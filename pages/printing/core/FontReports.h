@@ -1,6 +1,7 @@
 #pragma once
 // The reports of the font page: the metrics of one font, and the list of all fonts asked one
-// by one until the count the register gives or its first refusal.
+// by one until the count the register gives or its first refusal; and where the sample small
+// font lies.
 
 #include <QStringList>
 #include <functional>
@@ -23,3 +24,8 @@ QStringList FontMetricsLines(const TFontMetrics &Metrics);
 // An empty line and the font count (font 1's answer), then a block for each font from 1 to the
 // count; nothing when font 1 is refused, the fonts before it when a later one is.
 QStringList AllFontsLines(const TFontQuery &Query);
+
+// The sample small font: beside the program in a build folder ("Fonts/"), under the program's
+// data folder when installed ("../share/tarvik/Fonts/"). The first that exists, else the first.
+QStringList SmallFontCandidates(const QString &AppDir);
+QString SmallFontFile(const QString &AppDir);

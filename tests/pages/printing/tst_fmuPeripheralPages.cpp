@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSpinBox>
 
 using kestrel::Op;
@@ -181,10 +183,37 @@ private Q_SLOTS:
         QCOMPARE(page.Memo->toPlainText(), factory);
     }
 
+    // A build folder keeps the font beside the program, an install under share/tarvik.
+    void smallFontFolders_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("build") << "bin/Fonts/font_9.spf" << "bin/Fonts/font_9.spf";
+        QTest::newRow("installed") << "share/tarvik/Fonts/font_9.spf" << "share/tarvik/Fonts/font_9.spf";
+        QTest::newRow("both") << "both" << "bin/Fonts/font_9.spf";
+        QTest::newRow("neither") << "" << "bin/Fonts/font_9.spf";
+        QTest::newRow("old place only") << "Fonts/font_9.spf" << "bin/Fonts/font_9.spf";
+    }
+
+    void smallFontFolders()
+    {
+        QFETCH(QString, present);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        const QStringList files = present == QLatin1String("both")
+            ? QStringList{QStringLiteral("bin/Fonts/font_9.spf"), QStringLiteral("share/tarvik/Fonts/font_9.spf")}
+            : present.isEmpty() ? QStringList{} : QStringList{present};
+        for (const QString &file : files) {
+            QVERIFY(QDir(root.path()).mkpath(QFileInfo(file).path()));
+            QFile out(root.filePath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(SmallFontFile(root.filePath(QStringLiteral("bin"))), root.filePath(found));
+    }
+
     void smallFontPath()
     {
-        QCOMPARE(TfmFont::GetSmallFontFileName(),
-                 QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Fonts/font_9.spf")));
+        QCOMPARE(TfmFont::GetSmallFontFileName(), SmallFontFile(QCoreApplication::applicationDirPath()));
         QVERIFY(!TfmFont::GetSmallFontFileName().contains(QLatin1Char('\\')));
         TfmFont page;
         page.btnLoadSmallFont->click();
