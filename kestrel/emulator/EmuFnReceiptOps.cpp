@@ -377,6 +377,11 @@ int closeWith(Call &c, const receipt::Closing &in)
     if (!receiptOpen(dev))
         return rc::Unsupported;
     const bool fiscalMemory = fiscalmemory::isLegacy(dev);
+    // A receipt closes after its first item: before, the closing is out of sequence (the FN's
+    // "other state"; a register without an FN answers for its own mode). The receipt stays
+    // open, so it can still take items or be cancelled.
+    if (dev.openDocument()->items == 0)
+        return fiscalMemory ? int(rc::Unsupported) : int(FnWrongState);
     const int operation = dev.value(KeyOperation).toInt();
     const bool correction = dev.openDocument()->type == DocCorrectionReceipt;
     const std::array<qint64, 16> &pay = in.pay;
