@@ -42,9 +42,9 @@ void addNonClearable(Device &dev, int operationType, qint64 kopecks)
     dev.setValue(key, dev.value(key, 0).toLongLong() + kopecks);
 }
 
-void printDocument(Device &dev, const QStringList &lines)
+void printDocument(Device &dev, const QStringList &lines, int alreadyPrinted)
 {
-    fiscal::printLines(dev, lines);
+    fiscal::printLines(dev, lines.mid(alreadyPrinted));
     dev.setValue(KeyLastPrinted, lines.join(QLatin1Char('\n')));
 }
 
