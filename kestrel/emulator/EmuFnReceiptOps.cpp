@@ -16,6 +16,7 @@
 #include "kestrel/emulator/EmuReports.h"
 #include "kestrel/emulator/EmuTextPrint.h"
 #include "kestrel/emulator/EmuTlv.h"
+#include "kestrel/emulator/EmuWares.h"
 
 #include <cmath>
 
@@ -170,6 +171,8 @@ void addToShiftTotals(Call &c, int operation, qint64 total, const Document &d)
     for (int r = 1; r <= 10; ++r)
         if (const qint64 tax = kv(dev, keyTax(r)))
             reports::addToShiftTotals(dev, Tax, r, tax);
+    for (const auto &[code, sum] : wares::receiptSums(dev, operation))
+        reports::addToShiftTotals(dev, Ware, code, sum);
     reports::addToShiftTotals(dev, OperationRegister, operation, total);
     reports::addToShiftTotals(dev, Hour, d.when.time().hour(), total);
     if (const auto op = operatorFor(dev, c.getInt(Prop::Password)))
@@ -217,6 +220,7 @@ int openWith(Call &c, int checkType, bool correction, bool nds20)
         }
     }
     clearReceipt(c.dev);
+    wares::beginReceipt(c.dev);
     c.dev.beginDocument(correction ? DocCorrectionReceipt : DocReceipt);
     c.dev.setValue(KeyOperation, operation);
     c.dev.setValue(KeyNds20, nds20);
