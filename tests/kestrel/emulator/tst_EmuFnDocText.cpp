@@ -83,23 +83,6 @@ class TestEmuFnDocText : public DriverTest
 {
     Q_OBJECT
 
-    void item(const QString &name, double price, double quantity, int rate)
-    {
-        TKestrel &drv = *m_drv;
-        drv.CheckType = 1;
-        drv.Price = rub(price);
-        drv.Quantity = quantity;
-        drv.Tax1 = rate;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.Department = 1;
-        drv.DivisionalQuantity = false;
-        drv.Summ1Enabled = false;
-        drv.TaxValueEnabled = false;
-        drv.StringForPrinting = name;
-        QCOMPARE(drv.FNOperation(), 0);
-    }
-
     // Document 3: bread and milk, 300.00 given in cash (100.00 change) and 25.85 by card.
     void sellReceipt()
     {
@@ -108,16 +91,9 @@ class TestEmuFnDocText : public DriverTest
         fiscal::updateState([](fiscal::FnState &s) { s.nextFiscalSign = 3000000000LL; });
         drv.CheckType = 0;
         QCOMPARE(drv.OpenCheck(), 0);
-        item(QStringLiteral("Хлеб"), 45.5, 2, 1);
-        item(QStringLiteral("Молоко 3,2%"), 89.9, 1.5, 2);
-        drv.Summ1 = rub(300);
-        drv.Summ2 = rub(25.85);
-        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
-            drv.*p = Currency();
-        drv.RoundingSumm = 0;
-        drv.TaxType = 1;
-        drv.StringForPrinting = QString();
-        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Хлеб"), 45.5, 2, 1), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Молоко 3,2%"), 89.9, 1.5, 2), 0);
+        QCOMPARE(closeFnReceipt(drv, 300, 25.85), 0);
         QCOMPARE(drv.DocumentNumber.value(), 3);
     }
 
@@ -298,12 +274,10 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         drv.CheckType = 0;
         QCOMPARE(drv.OpenCheck(), 0);
-        item(QStringLiteral("Товар"), 10, 1, 4);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Товар"), 10, 1, 4), 0);
         drv.TLVData = tlv(2000, QByteArray("0104600000000000215abc\x1d" "91EE06\x1d" "92xyz")) + tlv(1999, QByteArray(3, '\0'));
         QCOMPARE(drv.FNSendTLVOperation(), 0);
-        drv.Summ1 = rub(10);
-        drv.Summ2 = Currency();
-        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QCOMPARE(closeFnReceipt(drv, 10, 0), 0);
         const int last = drv.DocumentNumber.value();
 
         QCOMPARE(drv.FNBeginReadArchive(), 0);

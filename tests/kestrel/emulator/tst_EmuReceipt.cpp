@@ -50,34 +50,12 @@ class TestEmuReceipt : public DriverTest
 
     int item(double price, double quantity, int tax, int checkType = 1, int department = 1)
     {
-        TKestrel &drv = *m_drv;
-        drv.CheckType = checkType;
-        drv.Price = rub(price);
-        drv.Quantity = quantity;
-        drv.Tax1 = tax;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.ProductAssignedStatus = 0;
-        drv.MeasureUnit = 0;
-        drv.Department = department;
-        drv.DivisionalQuantity = false;
-        drv.Summ1Enabled = false;
-        drv.TaxValueEnabled = false;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        return drv.FNOperation();
+        return sellFnItem(*m_drv, QStringLiteral("Товар"), price, quantity, tax, department, checkType);
     }
 
     int close(double cash, double card, int rounding = 0, int taxType = 1)
     {
-        TKestrel &drv = *m_drv;
-        drv.Summ1 = rub(cash);
-        drv.Summ2 = rub(card);
-        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
-            drv.*p = Currency();
-        drv.RoundingSumm = rounding;
-        drv.TaxType = taxType;
-        drv.StringForPrinting = QString();
-        return drv.FNCloseCheckEx();
+        return closeFnReceipt(*m_drv, cash, card, taxType, rounding);
     }
 
     void prepareRegister() override { EmulatorFixture::setSerial(QStringLiteral("12345")); }

@@ -35,31 +35,13 @@ class TestEmuRegisters : public DriverTest
         TKestrel &drv = *m_drv;
         drv.CheckType = checkType - 1;
         QCOMPARE(drv.OpenCheck(), 0);
-        for (double price : {100.0, 50.0}) {
-            drv.CheckType = checkType;
-            drv.Price = rub(price);
-            drv.Quantity = 1;
-            drv.Tax1 = 1;
-            drv.PaymentTypeSign = 4;
-            drv.PaymentItemSign = 1;
-            drv.Department = 2;
-            drv.Summ1Enabled = false;
-            drv.TaxValueEnabled = false;
-            drv.StringForPrinting = QStringLiteral("Товар");
-            QCOMPARE(drv.FNOperation(), 0);
-        }
+        for (double price : {100.0, 50.0})
+            QCOMPARE(sellFnItem(drv, QStringLiteral("Товар"), price, 1, 1, 2, checkType), 0);
         if (cancel) {
             QCOMPARE(drv.SysAdminCancelCheck(), 0);
             return;
         }
-        drv.Summ1 = rub(200); // 80.00 change
-        drv.Summ2 = rub(30);
-        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
-            drv.*p = Currency();
-        drv.RoundingSumm = 0;
-        drv.TaxType = 1;
-        drv.StringForPrinting = QString();
-        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QCOMPARE(closeFnReceipt(drv, 200, 30), 0); // 80.00 change
     }
 
     Currency cash(int n, Op op = Op::GetCashReg)
