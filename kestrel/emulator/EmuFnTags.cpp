@@ -19,7 +19,7 @@ namespace {
 using K = TagKind;
 
 // Ascending by tag. The 5 % and 7 % sums (1321..1324) are the register's own numbers.
-const TagInfo kTags[] = {
+constexpr TagInfo kTags[] = {
     {1001, K::Byte, 1, "АВТОМАТ. РЕЖИМ", "признак автоматического режима"},
     {1002, K::Byte, 1, "АВТОНОМН. РЕЖИМ", "признак автономного режима"},
     {1005, K::Text, 256, "АДР. ОПЕРАТОРА ПЕРЕВОДА", "адрес оператора перевода"},
@@ -144,6 +144,9 @@ const TagInfo kTags[] = {
     {2108, K::Byte, 1, "МЕРА КОЛИЧЕСТВА", "мера количества предмета расчета"},
     {2110, K::Byte, 1, "ПРИСВОЕННЫЙ СТАТУС", "присвоенный статус товара"},
 };
+static_assert(std::is_sorted(std::begin(kTags), std::end(kTags),
+                             [](const TagInfo &a, const TagInfo &b) { return a.tag < b.tag; }),
+              "tagInfo looks tags up by bisection");
 
 // A little-endian number of one to eight bytes.
 std::optional<quint64> number(const QByteArray &v)
