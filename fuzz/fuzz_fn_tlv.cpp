@@ -37,13 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(fiscal::topLevelTags(rendered) == tags);
     }
 
-    // Rendered as the register prints a registration document: one line per tag after the title.
+    // Rendered as the register prints a registration document: the title, then a line or more
+    // per tag (a structure's tags follow it), and not one control character.
     for (const int type : {1, 11}) {
         fiscal::Document d;
         d.type = type;
         d.tlv = body;
         const QStringList lines = fiscal::registrationDocumentLines(d, type == 11);
-        FUZZ_CHECK(lines.size() == tags.size() + 1);
+        FUZZ_CHECK(lines.size() >= tags.size() + 1);
+        for (const QString &line : lines)
+            for (const QChar ch : line)
+                FUZZ_CHECK(ch.unicode() >= 0x20 && ch.unicode() != 0x7F);
     }
 
     // The FN's code page: what it reads writes back to the same bytes, except the bytes it has

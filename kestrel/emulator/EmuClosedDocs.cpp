@@ -5,6 +5,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuTextPrint.h"
 
 namespace kestrel::emu {
@@ -35,6 +36,9 @@ ClosedMark closedMark(Device &dev)
     ClosedMark m;
     m.lastDocument = quint32(maxOf(dev, "SELECT COALESCE(MAX(number), 0) FROM fn_documents"));
     m.lastPaperLine = textprint::lastPaperId(dev);
+    // An open receipt is on the paper from its first line on: its text starts there.
+    if (const auto start = receipt::paperStart(dev))
+        m.lastPaperLine = qMin(m.lastPaperLine, *start);
     return m;
 }
 

@@ -6,6 +6,7 @@
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuRegisters.h"
 
 namespace kestrel::emu::fiscal {
 
@@ -89,6 +90,7 @@ Document finish(Fn &fn, Document d, const std::optional<Registration> &reg)
     // The number and sign are known only once stored, so the body is set right after.
     d = fn.store.appendDocument(fn.s, d);
     fn.dev.setValue(KeyArchivedCount, fn.dev.value(KeyArchivedCount, 0).toLongLong() + 1);
+    registers::addFnDocument(fn.dev);
     d.tlv = documentTlv(fn.dev, d, reg, extra);
     Stmt q = fn.dev.sql("UPDATE fn_documents SET tlv = ?1 WHERE number = ?2");
     q.bind(1, d.tlv).bind(2, qint64(d.number));

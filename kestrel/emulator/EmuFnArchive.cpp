@@ -45,18 +45,8 @@ bool isReceipt(int type)
 
 QStringList textLines(const Document &d)
 {
-    QStringList lines;
-    lines << QStringLiteral("ФД №%1, тип %2").arg(d.number).arg(d.type);
-    for (const auto &[tag, whole] : topLevelTags(d.tlv)) {
-        if (tag == TagItem) {
-            lines << QStringLiteral("  %1 (%2):").arg(QStringLiteral("ПРЕДМЕТ РАСЧЕТА")).arg(tag);
-            for (const auto &[inner, bytes] : topLevelTags(whole))
-                lines << QStringLiteral("    %1 (%2): %3").arg(tagName(inner)).arg(inner).arg(tagValueText(inner, bytes.mid(4)));
-            continue;
-        }
-        lines << QStringLiteral("  %1 (%2): %3").arg(tagName(tag)).arg(tag).arg(tagValueText(tag, whole.mid(4)));
-    }
-    return lines;
+    return QStringList{QStringLiteral("ФД №%1, тип %2").arg(d.number).arg(d.type)}
+         + tagLines(documentBody(d.tlv), true, QStringLiteral("  "));
 }
 
 int beginArchive(Call &c)

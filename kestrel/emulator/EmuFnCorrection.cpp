@@ -115,7 +115,7 @@ int buildCorrection(Call &c, int sign, int correctionType, int taxType, const QB
     fn.s.receiptNumber += 1;
     // A correction type sent as a tag into the begun document stands; otherwise it is added
     // (the older form knows none: 0, self-initiated).
-    QByteArray tags = tlv(TagReceiptNumber, vln(quint64(fn.s.receiptNumber))) + tlv(TagCalculationSign, u8(sign))
+    QByteArray tags = tlv(TagReceiptNumber, littleEndian(quint64(fn.s.receiptNumber), 4)) + tlv(TagCalculationSign, u8(sign))
         + tlv(TagTaxSystem, u8(taxType));
     if (!hasTag(dev.openDocument()->tlv, TagCorrectionType))
         tags += tlv(TagCorrectionType, u8(qMax(correctionType, 0)));

@@ -13,7 +13,6 @@ namespace {
 // The document whose TLV is being read and the index of its next top-level tag.
 const QString kNumber = QStringLiteral("docread.number");
 const QString kIndex = QStringLiteral("docread.index");
-constexpr int TagItem = 1059;
 
 QString documentTitle(int type)
 {
@@ -33,25 +32,10 @@ QString documentTitle(int type)
     }
 }
 
-QString tagLine(int tag, const QByteArray &whole, bool showTags, const QString &indent)
-{
-    const QString name = showTags ? QStringLiteral("%1 (%2)").arg(tagName(tag)).arg(tag) : tagName(tag);
-    if (tag == TagItem)
-        return indent + name + QLatin1Char(':');
-    return indent + name + QStringLiteral(": ") + tagValueText(tag, whole.mid(4));
-}
-
-// The title, then one line a tag; an item's tags below it, indented.
+// The title, then one line a tag; a structure's tags below it, indented.
 QStringList documentLines(const Document &d, bool showTags)
 {
-    QStringList lines{documentTitle(d.type)};
-    for (const auto &[tag, whole] : topLevelTags(d.tlv)) {
-        lines << tagLine(tag, whole, showTags, QString());
-        if (tag == TagItem)
-            for (const auto &[inner, bytes] : topLevelTags(whole))
-                lines << tagLine(inner, bytes, showTags, QStringLiteral("  "));
-    }
-    return lines;
+    return QStringList{documentTitle(d.type)} + tagLines(documentBody(d.tlv), showTags);
 }
 
 std::optional<Document> requested(Call &c)

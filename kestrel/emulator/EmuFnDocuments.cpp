@@ -230,15 +230,19 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
     return tlv(d.type, body);
 }
 
+QByteArray documentBody(const QByteArray &documentTlv)
+{
+    if (documentTlv.size() < 4)
+        return QByteArray();
+    return documentTlv.mid(4, int(quint8(documentTlv[2])) | (int(quint8(documentTlv[3])) << 8));
+}
+
 // Top-level tags of a document body (inside its STLV).
 QList<QPair<int, QByteArray>> topLevelTags(const QByteArray &body)
 {
     QList<QPair<int, QByteArray>> r;
     auto word = [](const QByteArray &b, int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
-    if (body.size() < 4)
-        return r;
-    const int len = word(body, 2);
-    const QByteArray inner = body.mid(4, len);
+    const QByteArray inner = documentBody(body);
     for (int at = 0; at + 4 <= inner.size();) {
         const int tag = word(inner, at);
         const int n = word(inner, at + 2);
@@ -250,78 +254,12 @@ QList<QPair<int, QByteArray>> topLevelTags(const QByteArray &body)
     return r;
 }
 
-QString tagName(int tag)
-{
-    switch (tag) {
-    case TagUserName: return QStringLiteral("ПОЛЬЗОВАТЕЛЬ");
-    case TagUserInn: return QStringLiteral("ИНН");
-    case TagRnm: return QStringLiteral("РН ККТ");
-    case TagKktSerial: return QStringLiteral("ЗН ККТ");
-    case TagFnSerial: return QStringLiteral("ФН");
-    case TagDocNumber: return QStringLiteral("ФД");
-    case TagFiscalSign: return QStringLiteral("ФП");
-    case TagDateTime: return QStringLiteral("ДАТА, ВРЕМЯ");
-    case TagOfdInn: return QStringLiteral("ИНН ОФД");
-    case TagTaxSystems: return QStringLiteral("СНО");
-    case TagReason: return QStringLiteral("КОД ПРИЧИНЫ ПЕРЕРЕГ.");
-    case TagReasonsEx: return QStringLiteral("КОДЫ ПРИЧИН ИЗМ. СВЕДЕНИЙ");
-    case TagFfdVersion: return QStringLiteral("ВЕРСИЯ ФФД");
-    case TagTimeZone: return QStringLiteral("ЧАС. ЗОНА");
-    case TagAutomatNumber: return QStringLiteral("НОМЕР АВТОМАТА");
-    case TagEncryption: return QStringLiteral("ШИФРОВАНИЕ");
-    case TagAutonomous: return QStringLiteral("АВТОНОМН. РЕЖИМ");
-    case TagAutomatic: return QStringLiteral("АВТОМАТ. РЕЖИМ");
-    case TagServices: return QStringLiteral("УСЛУГИ");
-    case TagBso: return QStringLiteral("БСО");
-    case TagInternet: return QStringLiteral("ИНТЕРНЕТ");
-    case TagExcise: return QStringLiteral("ПОДАКЦИЗНЫЕ ТОВАРЫ");
-    case TagGambling: return QStringLiteral("АЗАРТНЫЕ ИГРЫ");
-    case TagLottery: return QStringLiteral("ЛОТЕРЕИ");
-    case TagPrinterInAutomat: return QStringLiteral("ПРИНТЕР В АВТОМАТЕ");
-    case TagAddress: return QStringLiteral("АДРЕС РАСЧЕТОВ");
-    case TagPlace: return QStringLiteral("МЕСТО РАСЧЕТОВ");
-    case TagCashier: return QStringLiteral("КАССИР");
-    case TagOfdName: return QStringLiteral("ОФД");
-    case TagFnsSite: return QStringLiteral("САЙТ ФНС");
-    case TagSenderEmail: return QStringLiteral("ЭЛ. АДР. ОТПРАВИТЕЛЯ");
-    case TagSessionNumber: return QStringLiteral("СМЕНА");
-    default: return QStringLiteral("ТЕГ");
-    }
-}
-
-QString tagValueText(int tag, const QByteArray &value)
-{
-    qint64 n = 0;
-    for (int i = value.size() - 1; i >= 0 && i < 8; --i)
-        n = (n << 8) | quint8(value[i]);
-    switch (tag) {
-    case TagDateTime:
-        return QDateTime::fromSecsSinceEpoch(n, Qt::UTC).toString(QStringLiteral("dd.MM.yy HH:mm"));
-    case TagFiscalSign: {
-        quint32 fs = 0;
-        for (int i = 2; i < value.size(); ++i)
-            fs = (fs << 8) | quint8(value[i]);
-        return QString::number(fs);
-    }
-    case TagDocNumber: case TagTaxSystems: case TagReason: case TagReasonsEx: case TagFfdVersion: case TagTimeZone:
-    case TagEncryption: case TagAutonomous: case TagAutomatic: case TagServices: case TagBso: case TagInternet:
-    case TagExcise: case TagGambling: case TagLottery: case TagPrinterInAutomat: case TagSessionNumber:
-        return QString::number(n);
-    default:
-        return fromCp866(value);
-    }
-}
-
 QStringList registrationDocumentLines(const Document &d, bool showTags)
 {
     QStringList lines;
     lines << (d.type == DocRegistration ? QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")
                                         : QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ"));
-    for (const auto &[tag, bytes] : topLevelTags(d.tlv)) {
-        const QString name = showTags ? QStringLiteral("%1 (%2)").arg(tagName(tag)).arg(tag) : tagName(tag);
-        lines << name + QStringLiteral(": ") + tagValueText(tag, bytes.mid(4));
-    }
-    return lines;
+    return lines + tagLines(documentBody(d.tlv), showTags);
 }
 
 } // namespace kestrel::emu::fiscal

@@ -4,6 +4,7 @@
 // documents and by those that read the archive.
 
 #include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFnTags.h"
 
 #include <QList>
 #include <QPair>
@@ -16,7 +17,7 @@ class Device;
 
 namespace kestrel::emu::fiscal {
 
-// FFD tags of the documents the FN builds.
+// FFD tags of the documents the FN builds (their types and captions: EmuFnTags.h).
 enum Tag : int {
     TagAutomatic = 1001,
     TagAutonomous = 1002,
@@ -58,12 +59,10 @@ enum Tag : int {
 QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg,
                        const QByteArray &extraTags);
 
+// The run of tags inside a document's STLV.
+QByteArray documentBody(const QByteArray &documentTlv);
 // Top-level tags of a document body (inside its STLV), each as its whole TLV.
 QList<QPair<int, QByteArray>> topLevelTags(const QByteArray &body);
-
-// The printed name of a tag and its value as text.
-QString tagName(int tag);
-QString tagValueText(int tag, const QByteArray &value);
 
 // A registration document as the register prints it: the title, then one line a tag
 // ("name: value", the tag number after the name when showTags).

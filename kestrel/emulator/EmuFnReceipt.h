@@ -29,8 +29,9 @@ void addNonClearable(Device &dev, int operationType, qint64 kopecks);
 // system administrator's cancel and a reboot do.
 void cancelOpen(Device &dev);
 
-// The lines of the last printed document, for its copy.
-void printDocument(Device &dev, const QStringList &lines);
+// Prints a document and keeps its lines for a copy; the first alreadyPrinted lines are on the
+// paper already (a receipt prints as it is built).
+void printDocument(Device &dev, const QStringList &lines, int alreadyPrinted = 0);
 QStringList lastPrinted(Device &dev);
 
 // The receipt both engines build (the FN's operations and the register's older item
@@ -82,6 +83,8 @@ bool receiptOpen(Device &dev);
 // The operation (1..4) of the open receipt, 0 when none is open.
 int openOperation(Device &dev);
 qint64 receiptTotal(Device &dev);
+// The last paper line before the open receipt's first, nullopt when no receipt is open.
+std::optional<qint64> paperStart(Device &dev);
 // Takes an item's sum back (department, tax rate, total); false when more than was sold.
 bool storno(Device &dev, int department, int rate, qint64 sum);
 // A charge (positive) or discount (negative) on the subtotal, printed with its caption; false

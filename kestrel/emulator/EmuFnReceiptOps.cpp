@@ -14,7 +14,9 @@
 #include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuReports.h"
+#include "kestrel/emulator/EmuTextPrint.h"
 #include "kestrel/emulator/EmuTlv.h"
+#include "kestrel/emulator/EmuWares.h"
 
 #include <cmath>
 
@@ -31,6 +33,7 @@ const QString KeyItems = QStringLiteral("receipt.items"); // finished items, eac
 const QString KeyItem = QStringLiteral("receipt.item");   // the last item without its bound tags
 const QString KeyTotal = QStringLiteral("receipt.total");
 const QString KeyLines = QStringLiteral("receipt.lines");
+const QString KeyPaperStart = QStringLiteral("receipt.paperStart"); // paper line before the receipt
 // Largest receipt body the FN takes: a document's length field has 16 bits.
 constexpr int kMaxReceiptBytes = 32000;
 
@@ -125,7 +128,7 @@ void finishItem(Device &dev)
 
 void clearReceipt(Device &dev)
 {
-    for (const QString &k : {KeyOperation, KeyNds20, KeyItems, KeyItem, KeyTotal, KeyLines})
+    for (const QString &k : {KeyOperation, KeyNds20, KeyItems, KeyItem, KeyTotal, KeyLines, KeyPaperStart})
         dev.removeValue(k);
     for (int r = 1; r <= 10; ++r) {
         dev.removeValue(keyTax(r));
@@ -168,6 +171,8 @@ void addToShiftTotals(Call &c, int operation, qint64 total, const Document &d)
     for (int r = 1; r <= 10; ++r)
         if (const qint64 tax = kv(dev, keyTax(r)))
             reports::addToShiftTotals(dev, Tax, r, tax);
+    for (const auto &[code, sum] : wares::receiptSums(dev, operation))
+        reports::addToShiftTotals(dev, Ware, code, sum);
     reports::addToShiftTotals(dev, OperationRegister, operation, total);
     reports::addToShiftTotals(dev, Hour, d.when.time().hour(), total);
     if (const auto op = operatorFor(dev, c.getInt(Prop::Password)))
@@ -181,8 +186,12 @@ QStringList receiptLines(Device &dev)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+// A receipt reaches the paper as it is built, so text printed between its items stays where
+// it was printed; the lines are kept for the copy of the whole receipt.
 void addLines(Device &dev, const QStringList &lines)
 {
+    for (const QString &line : lines)
+        dev.print(line, 1);
     dev.setValue(KeyLines, (receiptLines(dev) + lines).join(QLatin1Char('\n')));
 }
 
@@ -211,9 +220,11 @@ int openWith(Call &c, int checkType, bool correction, bool nds20)
         }
     }
     clearReceipt(c.dev);
+    wares::beginReceipt(c.dev);
     c.dev.beginDocument(correction ? DocCorrectionReceipt : DocReceipt);
     c.dev.setValue(KeyOperation, operation);
     c.dev.setValue(KeyNds20, nds20);
+    c.dev.setValue(KeyPaperStart, textprint::lastPaperId(c.dev));
     addLines(c.dev, {QString::fromUtf8(correction ? "КАССОВЫЙ ЧЕК КОРРЕКЦИИ" : "КАССОВЫЙ ЧЕК"),
                      QString::fromUtf8(kOperationNames[operation - 1])});
     fn.s.currentDoc = correction ? StCorrectionReceipt : StReceipt;
@@ -377,6 +388,11 @@ int closeWith(Call &c, const receipt::Closing &in)
     if (!receiptOpen(dev))
         return rc::Unsupported;
     const bool fiscalMemory = fiscalmemory::isLegacy(dev);
+    // A receipt closes after its first item: before, the closing is out of sequence (the FN's
+    // "other state"; a register without an FN answers for its own mode). The receipt stays
+    // open, so it can still take items or be cancelled.
+    if (dev.openDocument()->items == 0)
+        return fiscalMemory ? int(rc::Unsupported) : int(FnWrongState);
     const int operation = dev.value(KeyOperation).toInt();
     const bool correction = dev.openDocument()->type == DocCorrectionReceipt;
     const std::array<qint64, 16> &pay = in.pay;
@@ -418,6 +434,8 @@ int closeWith(Call &c, const receipt::Closing &in)
         + tlv(TagElectronic, vln(quint64(electronic))) + tlv(TagPrepaid, vln(quint64(pay[13])))
         + tlv(TagCredit, vln(quint64(pay[14]))) + tlv(TagExchange, vln(quint64(pay[15])));
     QStringList lines = receiptLines(dev);
+    // A receipt opened by an older program kept its lines for the closing.
+    const int printed = dev.value(KeyPaperStart).isValid() ? int(lines.size()) : 0;
     lines << QStringLiteral("ИТОГ = %1").arg(money(total).toString(2));
     if (rounding)
         lines << QStringLiteral("ОКРУГЛЕНИЕ = %1").arg(money(rounding).toString(2));
@@ -485,7 +503,7 @@ int closeWith(Call &c, const receipt::Closing &in)
             lines << QStringLiteral("САЙТ ФНС: %1").arg(dev.tableValue(18, 1, 13).toString());
         lines << QStringLiteral("ФД: %1 ФП: %2").arg(d.number).arg(signText(d.fiscalSign));
     }
-    receipt::printDocument(dev, lines);
+    receipt::printDocument(dev, lines, printed);
     c.set<Currency>(Prop::Change, money(change));
     outputDocument(c, d);
     if (in.document)
@@ -563,6 +581,12 @@ bool receiptOpen(Device &dev) { return fiscal::receiptOpen(dev); }
 int openOperation(Device &dev) { return fiscal::receiptOpen(dev) ? dev.value(fiscal::KeyOperation).toInt() : 0; }
 
 qint64 receiptTotal(Device &dev) { return fiscal::kv(dev, fiscal::KeyTotal); }
+
+std::optional<qint64> paperStart(Device &dev)
+{
+    const QVariant v = dev.value(fiscal::KeyPaperStart);
+    return fiscal::receiptOpen(dev) && v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+}
 
 bool storno(Device &dev, int department, int rate, qint64 sum)
 {

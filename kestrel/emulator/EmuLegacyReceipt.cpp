@@ -105,12 +105,11 @@ void frame(Call &c, const LegacyItem &it)
     c.note("Price", money(it.price).toString(2));
 }
 
-// Starts the receipt's own sums of charges, discounts and ware registers.
+// Starts the receipt's own sums of charges and discounts (its ware registers start with it).
 void beginReceipt(Device &dev)
 {
     dev.removeValue(KeyCharges);
     dev.removeValue(KeyDiscounts);
-    wares::beginReceipt(dev);
 }
 
 // Registers the item in a receipt of the type, opening one when none is open; a receipt of
@@ -302,7 +301,7 @@ void registerLegacyReceiptOps(Engine &e)
         e.wrap(op, [](Handler fnOp) {
             return [fnOp](Call &c) { return fiscalmemory::isLegacy(c.dev) ? int(rc::Unsupported) : fnOp(c); };
         });
-    // A receipt opened by OpenCheck starts its own charges, discounts and ware registers too.
+    // A receipt opened by OpenCheck starts its own charges and discounts too.
     e.wrap(Op::OpenCheck, [](Handler inner) {
         return [inner](Call &c) {
             const int code = inner(c);

@@ -55,8 +55,7 @@ void add(Device &dev, int kind, int number, qint64 delta)
         .exec();
 }
 
-// Shift registers start from zero when the FN's shift changes; a shift that was open and is
-// no longer counts as closed.
+// Shift registers start from zero when the FN's shift changes.
 void followShift(Device &dev)
 {
     const qint64 key = shiftKey(dev);
@@ -66,9 +65,18 @@ void followShift(Device &dev)
     dev.setValue(KeyShift, key);
     if (!before.isValid())
         return;
-    if (before.toLongLong() % 2 == 1)
-        add(dev, LifeCounter, Shifts, 1);
     dev.sql("DELETE FROM registers WHERE (kind = 0 AND number < 162) OR kind = 1 OR kind = 2").exec();
+}
+
+// The shifts the register has closed: every shift opened, but the one open now.
+qint64 closedShifts(const fiscal::FnState &s) { return s.sessionNumber - (s.sessionState ? 1 : 0); }
+
+// A register with an FN numbers its documents as the FN does; one without counts its own
+// receipts and cash operations.
+void addOwnDocument(Device &dev)
+{
+    if (fiscalmemory::isLegacy(dev))
+        add(dev, LifeCounter, Documents, 1);
 }
 
 // The life counter a pair register belongs to and whether it is the high half.
@@ -210,7 +218,7 @@ void addReceipt(Device &dev, const ReceiptFacts &r)
     for (int t = 0; t < 6; ++t)
         add(dev, Extended, base + 6 + t, r.taxes[t]);
     add(dev, Extended, base + 12, 1);
-    add(dev, LifeCounter, Documents, 1);
+    addOwnDocument(dev);
     add(dev, LifeCounter, Receipts, 1);
     store(dev, Cash, 162, receipt::drawer(dev));
 }
@@ -224,7 +232,15 @@ void addCashMove(Device &dev, bool income, qint64 sum, qint64 drawerAfter)
     add(dev, Extended, 4230, 1);
     add(dev, Extended, income ? 4283 : 4285, 1);
     add(dev, Extended, income ? 4284 : 4286, sum);
-    add(dev, LifeCounter, Documents, 1);
+    addOwnDocument(dev);
+}
+
+void addFnDocument(Device &dev) { add(dev, LifeCounter, Documents, 1); }
+
+void addClosedShift(Device &dev)
+{
+    followShift(dev);
+    add(dev, LifeCounter, Shifts, 1);
 }
 
 void addCancelled(Device &dev, qint64 total)
@@ -259,7 +275,9 @@ void syncWithFn(Device &dev)
     for (int op = 1; op <= 4; ++op)
         store(dev, Cash, 162 + op, nonClearable[op - 1]);
     store(dev, Cash, 162, receipt::drawer(dev));
-    store(dev, LifeCounter, Documents, fiscal::FiscalStore(dev).state().lastDocNumber);
+    const fiscal::FnState s = fiscal::FiscalStore(dev).state();
+    store(dev, LifeCounter, Documents, s.lastDocNumber);
+    store(dev, LifeCounter, Shifts, closedShifts(s));
 }
 
 std::array<qint64, 16> nonClearableByPayment(Device &dev, int operation)
@@ -403,10 +421,23 @@ int getNonClearableEx(Call &c)
 // After the FN's query module: the counters' synchronisation extends its FNCountersSync.
 void registerRegisterOps(Engine &e)
 {
-    e.schema(QStringLiteral("registers"), {[](Device &d) {
-                 execSql(d.db(), "CREATE TABLE IF NOT EXISTS registers (kind INTEGER NOT NULL, number INTEGER NOT NULL,"
-                                 " value INTEGER NOT NULL, PRIMARY KEY (kind, number))");
-             }});
+    e.schema(QStringLiteral("registers"),
+             {[](Device &d) {
+                  execSql(d.db(), "CREATE TABLE IF NOT EXISTS registers (kind INTEGER NOT NULL, number INTEGER NOT NULL,"
+                                  " value INTEGER NOT NULL, PRIMARY KEY (kind, number))");
+              },
+              // 2: the document counter of a register with an FN counts the FN's documents (it
+              // counted receipts and cash operations), and the closed-shift counter counts at
+              // the closing (it missed shifts without an operation): both start from the FN.
+              [](Device &d) {
+                  Stmt q = d.sql("SELECT COUNT(*) FROM fn_state");
+                  if (!q.next() || q.integer(0) == 0)
+                      return;
+                  const fiscal::FnState s = fiscal::FiscalStore(d).state();
+                  if (!fiscalmemory::isLegacy(d))
+                      store(d, LifeCounter, Documents, s.lastDocNumber);
+                  store(d, LifeCounter, Shifts, closedShifts(s));
+              }});
     e.onReset([](Device &dev) { execSql(dev.db(), "DELETE FROM registers"); });
     e.add(Op::GetCashReg, [](Call &c) { return getCashReg(c, false); });
     e.add(Op::GetCashRegEx, [](Call &c) { return getCashReg(c, true); });

@@ -28,7 +28,8 @@
 //   64..67    receipts by operation; 68..71 correction receipts by operation
 //   72, 73, 74  cash in, cash out, cancelled receipts
 //   three 32-bit life counters kept as a low and a high 16-bit register each:
-//     documents (185, 186); receipts (196, 197) with an FN, (195, 196) without;
+//     documents (185, 186): the FN's documents with an FN, receipts and cash operations without;
+//     receipts (196, 197) with an FN, (195, 196) without;
 //     closed shifts (198, 199) with an FN, (197, 198) without.
 
 #include "kestrel/emulator/EmuDevice.h"
@@ -61,9 +62,13 @@ struct ReceiptFacts
 void addReceipt(Device &dev, const ReceiptFacts &r);
 void addCashMove(Device &dev, bool income, qint64 sum, qint64 drawerAfter);
 void addCancelled(Device &dev, qint64 total);
+// A document the FN stored; a shift closed (with an FN or without).
+void addFnDocument(Device &dev);
+void addClosedShift(Device &dev);
 
 // Rebuilds the registers the FN's counters hold (receipt totals and counts of the shift by
-// operation, the non-clearable totals, the drawer); the others keep their values.
+// operation, the non-clearable totals, the drawer, the documents and the closed shifts); the
+// others keep their values.
 void syncWithFn(Device &dev);
 
 // The non-clearable sums of one receipt type by payment type (types 1..4), and the correction
@@ -74,7 +79,8 @@ std::array<qint64, 4> correctionTotals(Device &dev);
 // The FN's shift as a number that changes when a shift opens or closes.
 qint64 shiftKey(Device &dev);
 
-// The register's document counter (the life counter of registers 185 and 186).
+// The register's document counter (the life counter of registers 185 and 186); without an FN
+// the number of the register's last document.
 qint64 documentCount(Device &dev);
 
 // Reading: the name and value (kopecks, or a count); nullopt past the register's last number.

@@ -5,6 +5,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFnOps.h"
+#include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuTextPrint.h"
 
 namespace kestrel::emu::reports {
@@ -99,6 +100,8 @@ Handler zReport(Handler closeShift)
         const int r = closeShift(c);
         if (r != rc::Ok)
             return r;
+        // Every closing of a shift, with an FN or without, passes here.
+        registers::addClosedShift(c.dev);
         c.dev.print(QStringLiteral("ОТЧЕТ С ГАШЕНИЕМ"), 2);
         for (const QString &line : lines)
             c.dev.print(line, 1);

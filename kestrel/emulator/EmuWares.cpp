@@ -64,6 +64,24 @@ bool addToWare(Device &dev, int code, int operation, qint64 sum)
     return true;
 }
 
+QList<QPair<int, qint64>> receiptSums(Device &dev, int operation)
+{
+    QList<QPair<int, qint64>> r;
+    if (operation < 1 || operation > 4)
+        return r;
+    // Column names come from the fixed operation number, never from input.
+    static const char *const queries[4] = {
+        "SELECT code, rec1 FROM ware_regs WHERE rec1 <> 0 ORDER BY code",
+        "SELECT code, rec2 FROM ware_regs WHERE rec2 <> 0 ORDER BY code",
+        "SELECT code, rec3 FROM ware_regs WHERE rec3 <> 0 ORDER BY code",
+        "SELECT code, rec4 FROM ware_regs WHERE rec4 <> 0 ORDER BY code",
+    };
+    Stmt q = dev.sql(queries[operation - 1]);
+    while (q.next())
+        r.append({int(q.integer(0)), q.integer(1)});
+    return r;
+}
+
 } // namespace kestrel::emu::wares
 
 namespace kestrel::emu {

@@ -5,6 +5,9 @@
 
 #include "kestrel/emulator/EmuDevice.h"
 
+#include <QList>
+#include <QPair>
+
 #include <array>
 #include <optional>
 
@@ -27,5 +30,7 @@ void beginReceipt(Device &dev);
 // Operation 1 sale, 2 sale return, 3 purchase, 4 purchase return; sum in kopecks. False for a
 // code the base does not have.
 bool addToWare(Device &dev, int code, int operation, qint64 sum);
+// The open receipt's sums of the operation by ware code, the wares it sold only.
+QList<QPair<int, qint64>> receiptSums(Device &dev, int operation);
 
 } // namespace kestrel::emu::wares

@@ -223,6 +223,9 @@ private Q_SLOTS:
         drv.DocumentNumber = 3;
         QCOMPARE(drv.DBFindDocument(), 0);
         const QStringList text = QString(drv.StringForPrinting).split(QLatin1Char('\n'));
+        // The whole receipt, printed over three commands, from its header on.
+        QCOMPARE(text.first(), QStringLiteral("КАССОВЫЙ ЧЕК"));
+        QVERIFY(text.contains(QStringLiteral("Товар")));
         QVERIFY(text.size() > 3);
         Control::clearPaper();
         QCOMPARE(drv.DBPrintDocument(), 0);

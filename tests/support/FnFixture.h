@@ -86,6 +86,41 @@ inline int openSaleWithItem(TKestrel &drv, double price)
     return drv.FNOperation();
 }
 
+// One item of the open receipt's operation (CheckType 1..4): the name, price, quantity and VAT
+// rate, full payment, goods, no sum or tax of its own; the result of FNOperation.
+inline int sellFnItem(TKestrel &drv, const QString &name, double price, double quantity, int rate,
+                      int department = 1, int checkType = 1)
+{
+    drv.CheckType = checkType;
+    drv.Price = Currency::fromDouble(price);
+    drv.Quantity = quantity;
+    drv.Tax1 = rate;
+    drv.PaymentTypeSign = 4;
+    drv.PaymentItemSign = 1;
+    drv.ProductAssignedStatus = 0;
+    drv.MeasureUnit = 0;
+    drv.Department = department;
+    drv.DivisionalQuantity = false;
+    drv.Summ1Enabled = false;
+    drv.TaxValueEnabled = false;
+    drv.StringForPrinting = name;
+    return drv.FNOperation();
+}
+
+// Closes the open receipt with cash and a card payment (the other payments zero); the result
+// of FNCloseCheckEx.
+inline int closeFnReceipt(TKestrel &drv, double cash, double card, int taxType = 1, int rounding = 0)
+{
+    drv.Summ1 = Currency::fromDouble(cash);
+    drv.Summ2 = Currency::fromDouble(card);
+    for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
+        drv.*p = Currency();
+    drv.RoundingSumm = rounding;
+    drv.TaxType = taxType;
+    drv.StringForPrinting = QString();
+    return drv.FNCloseCheckEx();
+}
+
 // The marking server accepts the code; it is checked as a piece item and accepted for the
 // next item sold.
 inline void acceptMarkingCode(TKestrel &drv, const QString &code)

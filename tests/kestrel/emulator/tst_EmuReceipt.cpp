@@ -3,6 +3,7 @@
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
+#include "support/LegacyReceipt.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -49,34 +50,12 @@ class TestEmuReceipt : public DriverTest
 
     int item(double price, double quantity, int tax, int checkType = 1, int department = 1)
     {
-        TKestrel &drv = *m_drv;
-        drv.CheckType = checkType;
-        drv.Price = rub(price);
-        drv.Quantity = quantity;
-        drv.Tax1 = tax;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.ProductAssignedStatus = 0;
-        drv.MeasureUnit = 0;
-        drv.Department = department;
-        drv.DivisionalQuantity = false;
-        drv.Summ1Enabled = false;
-        drv.TaxValueEnabled = false;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        return drv.FNOperation();
+        return sellFnItem(*m_drv, QStringLiteral("Товар"), price, quantity, tax, department, checkType);
     }
 
     int close(double cash, double card, int rounding = 0, int taxType = 1)
     {
-        TKestrel &drv = *m_drv;
-        drv.Summ1 = rub(cash);
-        drv.Summ2 = rub(card);
-        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
-            drv.*p = Currency();
-        drv.RoundingSumm = rounding;
-        drv.TaxType = taxType;
-        drv.StringForPrinting = QString();
-        return drv.FNCloseCheckEx();
+        return closeFnReceipt(*m_drv, cash, card, taxType, rounding);
     }
 
     void prepareRegister() override { EmulatorFixture::setSerial(QStringLiteral("12345")); }
@@ -139,6 +118,52 @@ private Q_SLOTS:
         QCOMPARE(after.sessionNumber, before.sessionNumber + 1);
         QCOMPARE(stored(after.lastDocNumber).type, int(fiscal::DocOpenSession));
         QCOMPARE(m_drv->OpenCheck(), int(rc::Unsupported)); // one receipt at a time
+    }
+
+    // A closing before the first item is out of sequence: nothing is stored or counted, and the
+    // receipt stays open, to take an item and close or to be cancelled.
+    void emptyReceiptIsRefused_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("code");
+        QTest::newRow("FN, extended closing") << QString() << true << int(rc::FnWrongState);
+        QTest::newRow("FN, older closing") << QString() << false << int(rc::FnWrongState);
+        QTest::newRow("fiscal memory, older closing") << QStringLiteral("fm") << false << int(rc::Unsupported);
+    }
+    void emptyReceiptIsRefused()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, extended);
+        QFETCH(int, code);
+        TKestrel &drv = *m_drv;
+        if (profile.isEmpty())
+            openShift();
+        else
+            Control::setProfile(profile);
+        auto closeWithPayment = [&] { return extended ? close(10, 0) : legacyClose(drv, &TKestrel::CloseCheck, rub(10)); };
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        const auto before = fiscal::state();
+        QCOMPARE(closeWithPayment(), code);
+        QCOMPARE(fiscal::state().lastDocNumber, before.lastDocNumber);
+        QCOMPARE(fiscal::state().receiptNumber, before.receiptNumber);
+        drv.RegisterNumber = 162; // the drawer
+        QCOMPARE(drv.GetCashReg(), 0);
+        QCOMPARE(drv.ContentsOfCashRegister.value(), Currency());
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QCOMPARE(drv.ECRMode.value(), 8);
+
+        QCOMPARE(extended ? item(10, 1, 1) : legacyItem(drv, &TKestrel::Sale, rub(10)), 0);
+        QCOMPARE(closeWithPayment(), 0);
+        QCOMPARE(fiscal::state().receiptNumber, before.receiptNumber + 1);
+
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(closeWithPayment(), code);
+        QCOMPARE(drv.CancelCheck(), 0);
+        QCOMPARE(drv.GetECRStatus(), 0);
+        QVERIFY(drv.ECRMode.value() != 8);
     }
 
     void wholeReceiptInTheArchive()

@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuStatus.h"
+#include "kestrel/emulator/EmuStore.h"
 #include "kestrel/emulator/EmuWares.h"
 
 #include <QTest>
@@ -34,31 +35,13 @@ class TestEmuRegisters : public DriverTest
         TKestrel &drv = *m_drv;
         drv.CheckType = checkType - 1;
         QCOMPARE(drv.OpenCheck(), 0);
-        for (double price : {100.0, 50.0}) {
-            drv.CheckType = checkType;
-            drv.Price = rub(price);
-            drv.Quantity = 1;
-            drv.Tax1 = 1;
-            drv.PaymentTypeSign = 4;
-            drv.PaymentItemSign = 1;
-            drv.Department = 2;
-            drv.Summ1Enabled = false;
-            drv.TaxValueEnabled = false;
-            drv.StringForPrinting = QStringLiteral("Товар");
-            QCOMPARE(drv.FNOperation(), 0);
-        }
+        for (double price : {100.0, 50.0})
+            QCOMPARE(sellFnItem(drv, QStringLiteral("Товар"), price, 1, 1, 2, checkType), 0);
         if (cancel) {
             QCOMPARE(drv.SysAdminCancelCheck(), 0);
             return;
         }
-        drv.Summ1 = rub(200); // 80.00 change
-        drv.Summ2 = rub(30);
-        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ14, &TKestrel::Summ15, &TKestrel::Summ16})
-            drv.*p = Currency();
-        drv.RoundingSumm = 0;
-        drv.TaxType = 1;
-        drv.StringForPrinting = QString();
-        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QCOMPARE(closeFnReceipt(drv, 200, 30), 0); // 80.00 change
     }
 
     Currency cash(int n, Op op = Op::GetCashReg)
@@ -149,6 +132,84 @@ private Q_SLOTS:
         QCOMPARE(cash(64), rub(150));
         QCOMPARE(operation(64), 1);
         QCOMPARE(cash(163), rub(150));
+    }
+
+    // The life counters after a sequence, with or without the sync at its end: the document
+    // through-number is the FN's last document, the closed shifts are counted at each closing.
+    void lifeCountersFollowTheFn_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<int>("closedShifts");
+        QTest::newRow("shift without receipt") << "open z" << 3 << 1;
+        QTest::newRow("shift without receipt, synced") << "open z sync" << 3 << 1;
+        QTest::newRow("receipts") << "open sale sale" << 4 << 0;
+        QTest::newRow("cash moves") << "open in out out" << 2 << 0;
+        QTest::newRow("cash moves, synced") << "open in out sync" << 2 << 0;
+        QTest::newRow("Z into the buffer") << "open sale zbuf" << 4 << 1;
+        QTest::newRow("shift opened by a receipt") << "open z sale z" << 6 << 2;
+        QTest::newRow("settlement report") << "open calc" << 3 << 0;
+        QTest::newRow("all, synced") << "open in sale z sale zbuf sync" << 7 << 2;
+    }
+    void lifeCountersFollowTheFn()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, documents);
+        QFETCH(int, closedShifts);
+        TKestrel &drv = *m_drv;
+        QCOMPARE(registerFn(drv), 0);
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("sale")) {
+                receipt(1);
+                continue;
+            }
+            drv.Summ1 = rub(step == QLatin1String("in") ? 100 : 10);
+            const int code = step == QLatin1String("open")   ? drv.OpenSession()
+                             : step == QLatin1String("z")    ? drv.PrintReportWithCleaning()
+                             : step == QLatin1String("zbuf") ? drv.PrintZReportInBuffer()
+                             : step == QLatin1String("in")   ? drv.CashIncome()
+                             : step == QLatin1String("out")  ? drv.CashOutcome()
+                             : step == QLatin1String("calc") ? drv.FNBuildCalculationStateReport()
+                                                             : drv.FNCountersSync();
+            QVERIFY2(code == 0, qPrintable(step));
+        }
+        auto counter = [this](int low) { return operation(low) | (operation(low + 1) << 16); };
+        QCOMPARE(counter(185), documents);
+        QCOMPARE(counter(198), closedShifts);
+        const auto fn = kestrel::emu::fiscal::state();
+        QCOMPARE(int(fn.lastDocNumber), documents);
+        QCOMPARE(fn.sessionNumber - fn.sessionState, closedShifts);
+    }
+
+    // Without an FN the documents are the register's receipts and cash operations, and a Z
+    // report in a closed shift closes a shift of its own.
+    void lifeCountersWithoutFn()
+    {
+        Control::setProfile(QStringLiteral("fm"));
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = rub(100);
+        QCOMPARE(drv.CashIncome(), 0);
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        QCOMPARE(operation(185), 1);
+        QCOMPARE(operation(197), 2);
+    }
+
+    // A file from before the counters' meanings changed takes both from its FN once.
+    void lifeCountersMigrated()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv);
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        QCOMPARE(drv.OpenSession(), 0);
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) {
+            registers::setValue(d, registers::Operation, 185, 1);
+            registers::setValue(d, registers::Operation, 198, 0);
+            emu::setSchemaVersion(d, QStringLiteral("registers"), 1);
+        });
+        Control::setDataFolder(Control::dataFolder()); // closes the file: the next call opens it again
+        QCOMPARE(operation(185), 4);
+        QCOMPARE(operation(198), 1);
     }
 
     // 32-bit counters split into 16-bit registers; which pairs depends on the FN.

@@ -59,6 +59,16 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), QStringLiteral("Продажа № 1, строка 1"));
         QCOMPARE(lines[5], QStringLiteral("Продажа № 2, строка 1"));
         QCOMPARE(lines.last(), QStringLiteral("Продажа № 3, строка 5"));
+        // The paper in the order printed: the receipt's header, each sale with its lines, the totals.
+        QStringList expected{QStringLiteral("КАССОВЫЙ ЧЕК"), QStringLiteral("ПРИХОД")};
+        for (int k = 1; k <= 3; ++k) {
+            expected << QStringLiteral("Продажа № %1").arg(k) << QStringLiteral("0.001 x 0.01 = 0.00")
+                     << QStringLiteral("БЕЗ НДС = 0.00");
+            for (int j = 1; j <= 5; ++j)
+                expected << QStringLiteral("Продажа № %1, строка %2").arg(k).arg(j);
+        }
+        expected << QStringLiteral("ИТОГ = 0.00");
+        QCOMPARE(paper.mid(0, expected.size()), expected);
         Driver().GetECRStatus();
         QCOMPARE(int(Driver().ECRMode), 2); // closed
         QVERIFY(portFree());

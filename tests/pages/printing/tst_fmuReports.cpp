@@ -2,6 +2,8 @@
 // the key-update text of model 254, and the settlement-state report (unsigned values, a date
 // at midnight without its time).
 
+#include "support/FnFixture.h"
+#include "support/LegacyReceipt.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/ResultCodes.h"
@@ -75,6 +77,49 @@ private Q_SLOTS:
         QCOMPARE(Driver().ResultCode.value(), 0);
         QVERIFY(Control::printedLines().contains(title));
         QVERIFY(page.memResult->toPlainText().isEmpty());
+    }
+
+    // The ware report lists what the shift sold by ware code, each ware with its count of
+    // receipts and its sum; a sale without a ware code and a cancelled receipt stay out.
+    void wareReportListsTheShiftsWares()
+    {
+        TDriver &drv = Driver();
+        registerAndOpenShift(drv);
+        for (const auto &[code, price] : {std::pair{7, 12.5}, {9, 100.0}}) {
+            drv.WareCode = code;
+            drv.Department = 1;
+            drv.Price = Currency::fromDouble(price);
+            drv.Tax1 = 0;
+            drv.Tax2 = 0;
+            drv.Tax3 = 0;
+            drv.Tax4 = 0;
+            drv.StringForPrinting = QStringLiteral("Товар %1").arg(code);
+            QCOMPARE(drv.UpdateWare(), 0);
+        }
+        auto sellWare = [&drv](int code, double quantity) {
+            drv.UseWareCode = true;
+            drv.WareCode = code;
+            drv.Quantity = quantity;
+            return drv.Sale();
+        };
+        QCOMPARE(sellWare(7, 2), 0);
+        QCOMPARE(legacyItem(drv, &TKestrel::Sale, Currency::fromDouble(5)), 0);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, Currency::fromDouble(30)), 0);
+        QCOMPARE(sellWare(7, 1), 0);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, Currency::fromDouble(12.5)), 0);
+        QCOMPARE(sellWare(9, 1), 0);
+        QCOMPARE(drv.CancelCheck(), 0);
+
+        TfmReports page;
+        Control::clearPaper();
+        clickButton(page, "btnPrintWareReport");
+        QCOMPARE(Control::printedLines(), QStringList({QStringLiteral("ОТЧЕТ ПО ТОВАРАМ"), QStringLiteral("ТОВАР 7: 2 / 37.50")}));
+
+        // The shift's closing starts the next shift's report empty.
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        Control::clearPaper();
+        clickButton(page, "btnPrintWareReport");
+        QCOMPARE(Control::printedLines(), QStringList({QStringLiteral("ОТЧЕТ ПО ТОВАРАМ"), QStringLiteral("НЕТ ДАННЫХ")}));
     }
 
     // Z into the buffer, then from it; from an empty buffer the register refuses.
