@@ -300,7 +300,7 @@ void TKestrelPropertiesDialog::applyToDriver()
 void TKestrelPropertiesDialog::loadEmulator()
 {
     for (const QString &id : emu::profileIds())
-        cbEmuModel->addItem(emu::findProfile(id)->name, id);
+        cbEmuModel->addItem(emu::profileCaption(*emu::findProfile(id)), id);
     QString profile;
     QString serial;
     try {
