@@ -325,14 +325,6 @@ void TKestrelPropertiesDialog::loadEmulator()
 
 bool TKestrelPropertiesDialog::applyEmulator()
 {
-    EmulatorBinding b;
-    b.comNumber = cbEmuComNumber->currentData().toInt();
-    b.baudRate = cbEmuBaudRate->currentIndex();
-    b.host = edtEmuHost->text().trimmed();
-    b.tcpPort = seEmuTCPPort->value();
-    saveEmulatorBinding(b);
-    applyEmulatorBinding(b);
-
     try {
         if (chbEmuReset->isChecked()) {
             emu::Control::reset(emu::MainDevice);
@@ -420,12 +412,21 @@ void TKestrelPropertiesDialog::accept()
     updateControls();
     if (!buttons->button(QDialogButtonBox::Ok)->isEnabled())
         return;
+    // All or nothing: the register's change is the one step that can fail, and it fails as a
+    // whole, so it goes first. The dialog then stays open with the reason shown, and nothing
+    // else was written, so Cancel still leaves everything as it was.
+    if (!applyEmulator())
+        return;
+    EmulatorBinding b;
+    b.comNumber = cbEmuComNumber->currentData().toInt();
+    b.baudRate = cbEmuBaudRate->currentIndex();
+    b.host = edtEmuHost->text().trimmed();
+    b.tcpPort = seEmuTCPPort->value();
+    saveEmulatorBinding(b);
+    applyEmulatorBinding(b);
     applyToDriver();
     saveSettings(m_driver);
     receiptdb::setFolderSetting(edtDBPath->text().trimmed());
-    // The dialog stays open on a register that could not be changed, with the reason shown.
-    if (!applyEmulator())
-        return;
     QDialog::accept();
 }
 
