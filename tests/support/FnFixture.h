@@ -10,15 +10,15 @@
 #include <QPair>
 #include <QtTest>
 
-// Registers the register (INN 123456789012, serial 12345) with the tax systems; the result of
-// the registration report.
-inline int registerFn(TKestrel &drv, int taxType = 1)
+// Registers the register (INN 123456789012, serial 12345) with the tax systems and work modes
+// (2 autonomous); the result of the registration report.
+inline int registerFn(TKestrel &drv, int taxType = 1, int workMode = 0)
 {
     EmulatorFixture::setSerial(QStringLiteral("12345"));
     drv.INN = QStringLiteral("123456789012");
     drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
     drv.TaxType = taxType;
-    drv.WorkMode = 0;
+    drv.WorkMode = workMode;
     return drv.FNBuildRegistrationReport();
 }
 
