@@ -213,6 +213,9 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
     auto *form = new QFormLayout(box);
     cbEmuModel = new QComboBox(box);
     cbEmuModel->setObjectName(QStringLiteral("cbEmuModel"));
+    // Filled before the layout first measures it, so the field fits the widest entry.
+    for (const QString &id : emu::profileIds())
+        cbEmuModel->addItem(emu::profileCaption(*emu::findProfile(id)), id);
     addRow(form, QStringLiteral("Модель:"), cbEmuModel);
     edtEmuSerial = edit(box, QStringLiteral("edtEmuSerial"), 20);
     edtEmuSerial->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,20}")), edtEmuSerial));
@@ -299,8 +302,6 @@ void TKestrelPropertiesDialog::applyToDriver()
 
 void TKestrelPropertiesDialog::loadEmulator()
 {
-    for (const QString &id : emu::profileIds())
-        cbEmuModel->addItem(emu::profileCaption(*emu::findProfile(id)), id);
     QString profile;
     QString serial;
     try {
