@@ -54,17 +54,7 @@ void closeWithCode(TDriver &drv, const QString &code, int itemStatus)
     drv.TLVDataHex = QString();
     QCOMPARE(drv.FNCheckItemBarcode(), 0);
     QCOMPARE(drv.FNAcceptMakringCode(), 0);
-    const bool giveBack = itemStatus == 3;
-    drv.CheckType = giveBack ? 2 : 0;
-    QCOMPARE(drv.OpenCheck(), 0);
-    drv.CheckType = giveBack ? 2 : 1;
-    drv.Price = Currency::fromDouble(10);
-    drv.Quantity = 1;
-    drv.Tax1 = 1;
-    drv.PaymentTypeSign = 4;
-    drv.PaymentItemSign = 1;
-    drv.StringForPrinting = QStringLiteral("Товар");
-    QCOMPARE(drv.FNOperation(), 0);
+    QCOMPARE(openReceiptOfType(drv, itemStatus == 3 ? 2 : 0, 10), 0);
     drv.Summ1 = Currency::fromDouble(10);
     QCOMPARE(drv.FNCloseCheckEx(), 0);
 }
