@@ -279,6 +279,7 @@ private Q_SLOTS:
         QTest::newRow("valid") << Typed << 1 << "" << 0 << 15 << valid;
         QTest::newRow("in-store GTIN: unknown") << inStore << 1 << "" << 0 << 5 << wrong;
         QTest::newRow("tail the FN found wrong: unknown") << badTail << 1 << "" << 0 << 5 << wrong;
+        QTest::newRow("EAN-13, no marking code: unknown") << "4601234567893" << 1 << "" << 0 << 5 << wrong;
         QTest::newRow("sold, sold again") << Typed << 1 << "sold" << 0 << 7 << wrong;
         QTest::newRow("sold by measure, sold again") << Typed << 1 << "measure" << 0 << 7 << wrong;
         QTest::newRow("sold, returned") << Typed << 3 << "sold" << 0 << 15 << valid;
