@@ -22,6 +22,12 @@ const QHash<int, QString> &texts()
         {DbBadSerial, QStringLiteral("Заводской номер ФН должен состоять из 16 цифр")},
         {DbNoFolder, QStringLiteral("Папка базы документов не найдена")},
         {DbNoQuery, QStringLiteral("Не выполнен запрос документов смены")},
+        {PayNotFound, QStringLiteral("Сервис оплаты: платеж не найден")},
+        {PayBadAmount, QStringLiteral("Сервис оплаты: сумма должна быть больше нуля")},
+        {PayUnknownLink, QStringLiteral("Сервис оплаты: кассовая ссылка не найдена")},
+        {PayNotCancellable, QStringLiteral("Сервис оплаты: платеж завершен или возвращается, отмена невозможна")},
+        {PayNotPaid, QStringLiteral("Сервис оплаты: платеж не оплачен, возврат невозможен")},
+        {PayRefundAboveRest, QStringLiteral("Сервис оплаты: сумма возврата больше остатка платежа")},
         // The FN's own error numbers keep the FN's texts.
         {1, QStringLiteral("Неизвестная команда, неверный формат посылки или неизвестные параметры")},
         {2, QStringLiteral("Другое состояние ФН")},
@@ -90,5 +96,7 @@ QString text(int code)
         return *it;
     return code < 0 ? QStringLiteral("Ошибка драйвера") : QStringLiteral("Неизвестная ошибка устройства");
 }
+
+bool isPaymentService(int code) { return code <= PayNotFound && code >= PayRefundAboveRest; }
 
 } // namespace kestrel::rc

@@ -21,6 +21,13 @@ constexpr int DbNoMoreRecords = -41;
 constexpr int DbBadSerial = -42;     // an FN serial number is 16 digits
 constexpr int DbNoFolder = -43;      // the receipt database's folder does not exist
 constexpr int DbNoQuery = -44;       // a next-document call before the shift's query
+// The payment service's refusals: the driver talks to the service, the register takes no part.
+constexpr int PayNotFound = -50;        // no payment of that ID
+constexpr int PayBadAmount = -51;       // a sum of zero or less
+constexpr int PayUnknownLink = -52;     // a cash-register link the service never issued
+constexpr int PayNotCancellable = -53;  // paid, failed, cancelled or being refunded
+constexpr int PayNotPaid = -54;         // a refund of a payment that was never paid
+constexpr int PayRefundAboveRest = -55; // a refund above what is left of the payment
 // FN answers.
 constexpr int FnUnknownCommand = 1;
 constexpr int FnWrongState = 2;
@@ -50,5 +57,7 @@ constexpr int FmFull = 108;
 constexpr int HostUnreachable = 200; // the register's network cannot reach the host
 
 QString text(int code);
+// The code is a refusal of the payment service (its reason is in TolvarProcessingResponse).
+bool isPaymentService(int code);
 
 } // namespace kestrel::rc

@@ -213,6 +213,9 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
     auto *form = new QFormLayout(box);
     cbEmuModel = new QComboBox(box);
     cbEmuModel->setObjectName(QStringLiteral("cbEmuModel"));
+    // Filled before the layout first measures it, so the field fits the widest entry.
+    for (const QString &id : emu::profileIds())
+        cbEmuModel->addItem(emu::profileCaption(*emu::findProfile(id)), id);
     addRow(form, QStringLiteral("Модель:"), cbEmuModel);
     edtEmuSerial = edit(box, QStringLiteral("edtEmuSerial"), 20);
     edtEmuSerial->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,20}")), edtEmuSerial));
@@ -299,8 +302,6 @@ void TKestrelPropertiesDialog::applyToDriver()
 
 void TKestrelPropertiesDialog::loadEmulator()
 {
-    for (const QString &id : emu::profileIds())
-        cbEmuModel->addItem(emu::findProfile(id)->name, id);
     QString profile;
     QString serial;
     try {
@@ -325,14 +326,6 @@ void TKestrelPropertiesDialog::loadEmulator()
 
 bool TKestrelPropertiesDialog::applyEmulator()
 {
-    EmulatorBinding b;
-    b.comNumber = cbEmuComNumber->currentData().toInt();
-    b.baudRate = cbEmuBaudRate->currentIndex();
-    b.host = edtEmuHost->text().trimmed();
-    b.tcpPort = seEmuTCPPort->value();
-    saveEmulatorBinding(b);
-    applyEmulatorBinding(b);
-
     try {
         if (chbEmuReset->isChecked()) {
             emu::Control::reset(emu::MainDevice);
@@ -420,12 +413,21 @@ void TKestrelPropertiesDialog::accept()
     updateControls();
     if (!buttons->button(QDialogButtonBox::Ok)->isEnabled())
         return;
+    // All or nothing: the register's change is the one step that can fail, and it fails as a
+    // whole, so it goes first. The dialog then stays open with the reason shown, and nothing
+    // else was written, so Cancel still leaves everything as it was.
+    if (!applyEmulator())
+        return;
+    EmulatorBinding b;
+    b.comNumber = cbEmuComNumber->currentData().toInt();
+    b.baudRate = cbEmuBaudRate->currentIndex();
+    b.host = edtEmuHost->text().trimmed();
+    b.tcpPort = seEmuTCPPort->value();
+    saveEmulatorBinding(b);
+    applyEmulatorBinding(b);
     applyToDriver();
     saveSettings(m_driver);
     receiptdb::setFolderSetting(edtDBPath->text().trimmed());
-    // The dialog stays open on a register that could not be changed, with the reason shown.
-    if (!applyEmulator())
-        return;
     QDialog::accept();
 }
 

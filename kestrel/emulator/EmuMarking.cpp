@@ -8,6 +8,8 @@
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuMarkingCodes.h"
+#include "kestrel/emulator/EmuMarkingServer.h"
+#include "kestrel/emulator/EmuOfdExchange.h"
 #include "kestrel/emulator/EmuTlv.h"
 #include "shell/common/BinUtils.h"
 
@@ -25,6 +27,8 @@ constexpr int FnMarkingForbidden = 160;
 constexpr int FnWrongSequence = 161;
 
 constexpr int FfdCode12 = 4;
+constexpr int WorkModeAutonomous = 0x02;
+constexpr int NoAnswer = 255;
 constexpr int TagMeasure = 2108;
 constexpr int TagQuantity = 1023;
 constexpr int TagMarkingCode = 2000;
@@ -129,12 +133,13 @@ void setKept(Device &dev, const QList<Kept> &list)
     dev.setValue(KeyKept, raw);
 }
 
-OnlineAnswer online(Device &dev)
+// The test control's answer, when it set one.
+std::optional<OnlineAnswer> presetOnline(Device &dev)
 {
-    OnlineAnswer a;
     const QByteArray raw = dev.value(KeyOnline).toByteArray();
     if (raw.isEmpty())
-        return a;
+        return std::nullopt;
+    OnlineAnswer a;
     QDataStream s(raw);
     qint32 code = 0, status = 0;
     s >> code >> status >> a.responseTlv;
@@ -143,11 +148,31 @@ OnlineAnswer online(Device &dev)
     return a;
 }
 
-int ffdAllows(Device &dev)
+std::optional<fiscal::Registration> registration(Device &dev)
 {
     const fiscal::FnState s = fiscal::FiscalStore(dev).state();
-    const auto reg = fiscal::FiscalStore(dev).lastRegistration(s);
+    return fiscal::FiscalStore(dev).lastRegistration(s);
+}
+
+int ffdAllows(Device &dev)
+{
+    const auto reg = registration(dev);
     return reg && reg->ffd >= FfdCode12 ? rc::Ok : FnMarkingForbidden;
+}
+
+// The online part of a check: the test control's answer when it set one; otherwise none from
+// an autonomous register, no answer in time while the OFD link is down, else the marking
+// server's.
+OnlineAnswer online(Call &c, const QByteArray &code, const CodeInfo &info, int itemStatus)
+{
+    if (const auto preset = presetOnline(c.dev))
+        return *preset;
+    const auto reg = registration(c.dev);
+    if (!reg || (reg->workMode & WorkModeAutonomous))
+        return {};
+    if (!ofd::connected(c.dev, c.get<bool>(Prop::OFDExchangeSuspended)))
+        return {NoAnswer, 0, {}};
+    return serverAnswer(c.dev, code, info, itemStatus);
 }
 
 // The tags of a TLV run, or nothing when a header does not fit what follows.
@@ -166,8 +191,8 @@ std::optional<QList<int>> tagsOf(const QByteArray &data)
     return tags;
 }
 
-// B1h: the code goes to the FN, which checks its crypto tail with its own key and asks the
-// marking system about the planned status (the test control gives that answer).
+// B1h: the code goes to the FN, which checks its crypto tail with its own key and, online,
+// asks the marking server about the planned status.
 int checkItemBarcode(Call &c)
 {
     if (const int code = ffdAllows(c.dev))
@@ -202,7 +227,7 @@ int checkItemBarcode(Call &c)
     c.reply8(quint8(info.localError));
     c.reply8(quint8(info.markingType2));
 
-    const OnlineAnswer answer = online(c.dev);
+    const OnlineAnswer answer = online(c, code, info, itemStatus);
     int status = info.localResult & 3;
     int state = 2;
     QByteArray response;
@@ -218,7 +243,7 @@ int checkItemBarcode(Call &c)
         c.set<int>(Prop::KMServerCheckingStatus, answer.status);
         state = 4;
         break;
-    case 255:
+    case NoAnswer:
         // No answer in time: the result is the register's own, made offline.
         status |= 0x10;
         c.set<int>(Prop::KMServerCheckingStatus, status);

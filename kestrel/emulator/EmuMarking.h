@@ -37,9 +37,12 @@ int checkState(Device &dev);
 // Results accepted and kept in the FN (MCCheckResultSavedCount).
 int savedResultCount(Device &dev);
 
-// Test control: the answer the next online checks get. A set answer: KMServerErrorCode 0,
-// KMServerCheckingStatus statusBits, TLVDataHex the response tags. An error: code 32 with the
-// reason 1..7 in KMServerCheckingStatus. No answer: 255. Not done: -1 (the default).
+// The online part of a check. Without the test control, an autonomous register does none (-1),
+// one whose OFD link is down gets no answer in time (255), and otherwise the emulated marking
+// server answers (EmuMarkingServer.h).
+// Test control: the answer every later online check gets instead. A set answer:
+// KMServerErrorCode 0, KMServerCheckingStatus statusBits, TLVDataHex the response tags. An
+// error: code 32 with the reason 1..7 in KMServerCheckingStatus. No answer: 255. Not done: -1.
 struct OnlineAnswer
 {
     int errorCode = -1;

@@ -37,6 +37,7 @@ void registerPresenterOps(Engine &e);
 void registerIbmOps(Engine &e);
 void registerMarkingCodeOps(Engine &e);
 void registerMarkingOps(Engine &e);
+void registerMarkingServerOps(Engine &e);
 void registerRegisterOps(Engine &e);
 void registerWareOps(Engine &e);
 void registerTableIOOps(Engine &e);
@@ -83,6 +84,7 @@ void registerAllModules(Engine &e)
     registerIbmOps(e);
     registerMarkingCodeOps(e);
     registerMarkingOps(e); // wraps the receipt's opening, items and closing
+    registerMarkingServerOps(e);
     registerRegisterOps(e); // wraps the FN's FNCountersSync
     registerWareOps(e);
     registerTableIOOps(e);

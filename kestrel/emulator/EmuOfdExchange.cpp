@@ -39,7 +39,7 @@ int deliver(Device &dev, int count)
 int getInfoExchangeStatus(Call &c)
 {
     Device &dev = c.dev;
-    const bool exchanging = !c.get<bool>(Prop::OFDExchangeSuspended) && reachable(dev);
+    const bool exchanging = connected(dev, c.get<bool>(Prop::OFDExchangeSuspended));
     if (exchanging)
         deliver(dev, 1);
     const fiscal::FiscalStore store(dev);
@@ -85,6 +85,8 @@ int drain(int count, const QString &deviceId)
     });
     return delivered;
 }
+
+bool connected(Device &dev, bool exchangeSuspended) { return !exchangeSuspended && reachable(dev); }
 
 void setReachable(bool reachableNow, const QString &deviceId)
 {

@@ -16,4 +16,8 @@ int drain(int count = -1, const QString &deviceId = MainDevice);
 // An unreachable OFD receives nothing until it is reachable again.
 void setReachable(bool reachable, const QString &deviceId = MainDevice);
 
+// The register reaches the OFD (bit 0 of the exchange state): the OFD is reachable and the
+// driver has not suspended the exchange. Other modules' view of the link.
+bool connected(Device &dev, bool exchangeSuspended);
+
 } // namespace kestrel::emu::ofd

@@ -333,6 +333,7 @@ Profiles buildProfiles()
     ModelProfile std;
     std.id = QStringLiteral("standard");
     std.name = QStringLiteral("ОРВЕЛЛА-Ф");
+    std.feature = QStringLiteral("базовая модель с ФН, прошивка C.1");
     std.uModel = 37;
     std.serialNumber = QStringLiteral("0000000000123456");
     std.softVersion = QStringLiteral("C.1");
@@ -346,6 +347,7 @@ Profiles buildProfiles()
     ModelProfile t2 = std;
     t2.id = QStringLiteral("type2");
     t2.name = QStringLiteral("ОРВЕЛЛА-М");
+    t2.feature = QStringLiteral("модель второго семейства");
     t2.uModel = 16;
     t2.serialNumber = QStringLiteral("0000000000654321");
     t2.params.insert(32, 16);
@@ -355,6 +357,7 @@ Profiles buildProfiles()
     ModelProfile kv = std;
     kv.id = QStringLiteral("kelvory");
     kv.name = QStringLiteral("ОРВЕЛЛА-К");
+    kv.feature = QStringLiteral("данные ФН и ОФД в таблицах 25 и 26");
     kv.uModel = 45;
     kv.serialNumber = QStringLiteral("0000000000777777");
     kv.params.insert(32, 45);
@@ -376,6 +379,7 @@ Profiles buildProfiles()
     ModelProfile old = std;
     old.id = QStringLiteral("legacy");
     old.name = QStringLiteral("ОРВЕЛЛА-01Ф");
+    old.feature = QStringLiteral("старая модель без таблицы ОФД");
     old.uModel = 19;
     old.serialNumber = QStringLiteral("0000000000000019");
     old.params.insert(32, 19);
@@ -387,6 +391,7 @@ Profiles buildProfiles()
     ModelProfile fm = std;
     fm.id = QStringLiteral("fm");
     fm.name = QStringLiteral("ОРВЕЛЛА-ФР-К");
+    fm.feature = QStringLiteral("ФП и ЭКЛЗ вместо ФН");
     fm.uModel = 6;
     fm.serialNumber = QStringLiteral("0000000000060606");
     fm.softVersion = QStringLiteral("A.4");
@@ -402,6 +407,7 @@ Profiles buildProfiles()
     // The same register locked by a wrong tax-inspector password until the right one comes.
     ModelProfile fmLock = fm;
     fmLock.id = QStringLiteral("fm-taxlock");
+    fmLock.feature = QStringLiteral("ФП и ЭКЛЗ, заблокирована паролем налогового инспектора");
     fmLock.params.insert(40, true);
     r.list << fmLock;
 
@@ -409,6 +415,7 @@ Profiles buildProfiles()
     ModelProfile skno = std;
     skno.id = QStringLiteral("skno");
     skno.name = QStringLiteral("ОРВЕЛЛА-СКНО");
+    skno.feature = QStringLiteral("СКНО вместо ФН");
     skno.uModel = 40;
     skno.serialNumber = QStringLiteral("0000000000404040");
     skno.params.insert(32, 40);
@@ -420,6 +427,7 @@ Profiles buildProfiles()
     ModelProfile m254 = std;
     m254.id = QStringLiteral("model254");
     m254.name = QStringLiteral("ОРВЕЛЛА-Ф 254");
+    m254.feature = QStringLiteral("обновление ключей проверки КМ в кратком статусе");
     m254.uModel = 254;
     m254.serialNumber = QStringLiteral("0000000000254254");
     m254.params.insert(32, 254);
@@ -429,6 +437,7 @@ Profiles buildProfiles()
     ModelProfile m152 = std;
     m152.id = QStringLiteral("model152");
     m152.name = QStringLiteral("ОРВЕЛЛА-Ф 152");
+    m152.feature = QStringLiteral("ФФД 1.2 при любой прошивке");
     m152.uModel = 152;
     m152.serialNumber = QStringLiteral("0000000000152152");
     m152.softVersion = QStringLiteral("C.5");
@@ -439,6 +448,7 @@ Profiles buildProfiles()
     ModelProfile gb = std;
     gb.id = QStringLiteral("graphics-basic");
     gb.name = QStringLiteral("ОРВЕЛЛА-Ф Г");
+    gb.feature = QStringLiteral("графика загружается только построчно");
     gb.params.insert(51, false);
     gb.params.insert(55, 0);
     r.list << gb;
@@ -448,6 +458,7 @@ Profiles buildProfiles()
         ModelProfile fw = std;
         fw.id = QStringLiteral("fw-") + QLatin1String(version);
         fw.softVersion = QLatin1String(version);
+        fw.feature = QStringLiteral("прошивка ") + QLatin1String(version);
         r.list << fw;
     }
 
@@ -456,6 +467,7 @@ Profiles buildProfiles()
     ModelProfile oldFw = std;
     oldFw.id = QStringLiteral("oldfirmware");
     oldFw.softVersion = QStringLiteral("B.9");
+    oldFw.feature = QStringLiteral("прошивка B.9: таблица 18 без адреса отправителя");
     oldFw.tables[18].fields = oldFw.tables[18].fields.mid(0, 14);
     r.list << oldFw;
 
@@ -472,16 +484,19 @@ Profiles buildProfiles()
     ModelProfile usb = std;
     usb.id = QStringLiteral("usb");
     usb.usbLink = true;
+    usb.feature = QStringLiteral("связь по USB, обновление прошивки в режиме DFU");
     r.list << usb;
     ModelProfile board = std;
     board.id = QStringLiteral("mainboard");
     board.mainBoard = true;
+    board.feature = QStringLiteral("основная плата за хост-платой, обновление с SD-карты");
     board.tables[14].fields[0].value = 1;
     r.list << board;
     // A kiosk model: a receipt presenter with its paper sensors and commands.
     ModelProfile kiosk = std;
     kiosk.id = QStringLiteral("presenter");
     kiosk.name = QStringLiteral("ОРВЕЛЛА-Ф КИОСК");
+    kiosk.feature = QStringLiteral("презентер чеков");
     for (int n : {15, 16, 17, 18})
         kiosk.params.insert(n, true);
     r.list << kiosk;
@@ -490,16 +505,19 @@ Profiles buildProfiles()
     ModelProfile ibm = std;
     ibm.id = QStringLiteral("ibm");
     ibm.name = QStringLiteral("ОРВЕЛЛА-Ф IBM");
+    ibm.feature = QStringLiteral("режим принтера IBM");
     ibm.ibmPrinter = true;
     r.list << ibm;
     // A printer whose barcode generator lacks the GS1 DataBar family.
     ModelProfile noDataBar = std;
     noDataBar.id = QStringLiteral("no-databar");
     noDataBar.printerDataBar = false;
+    noDataBar.feature = QStringLiteral("принтер без штрихкодов GS1 DataBar");
     r.list << noDataBar;
     // A register whose tables end at 20: table 21 answers "no such table".
     ModelProfile t20 = std;
     t20.id = QStringLiteral("tables20");
+    t20.feature = QStringLiteral("таблицы только до 20-й");
     for (auto it = t20.tables.begin(); it != t20.tables.end();)
         it = it.key() > 20 ? t20.tables.erase(it) : std::next(it);
     r.list << t20;
@@ -527,6 +545,8 @@ const ModelProfile *findProfile(const QString &id)
 }
 
 const ModelProfile &defaultProfile() { return profiles().list.front(); }
+
+QString profileCaption(const ModelProfile &p) { return QStringLiteral("%1 (%2): %3").arg(p.name, p.id, p.feature); }
 
 QStringList profileIds()
 {

@@ -46,6 +46,7 @@ struct ModelProfile
 {
     QString id;
     QString name;              // model name as the register reports it
+    QString feature;           // what sets this profile apart from the others (the dialog's list)
     int uModel = 0;            // device-metrics model code
     QString serialNumber;      // factory serial number
     QString softVersion;
@@ -71,6 +72,9 @@ struct ModelProfile
 const ModelProfile *findProfile(const QString &id);
 const ModelProfile &defaultProfile();
 QStringList profileIds();
+// The profile as the driver's dialog lists it: the reported name, the id and what sets it
+// apart ("ОРВЕЛЛА-Ф (usb): ..."); several profiles report the same name.
+QString profileCaption(const ModelProfile &p);
 
 // Builders for module code that adds tables or fields.
 FieldDef numberField(const QString &name, int size, quint32 min, quint32 max, qint64 value = 0);

@@ -66,9 +66,12 @@ QList<int> course(Device &dev)
 QString money(qint64 units) { return QString::number(double(units) / 10000.0, 'f', 2); }
 
 // The service's answer, as the driver passes it on.
-void respond(Call &c, const QString &result, const std::optional<Payment> &p = std::nullopt)
+void respond(Call &c, const QString &result, const std::optional<Payment> &p = std::nullopt,
+             const QString &reason = QString())
 {
     QString text = QStringLiteral("{\"result\":\"%1\"").arg(result);
+    if (!reason.isEmpty())
+        text += QStringLiteral(",\"reason\":\"%1\"").arg(reason);
     if (p)
         text += QStringLiteral(",\"paymentId\":\"%1\",\"clientPaymentId\":\"%2\",\"status\":%3,\"amount\":%4,\"refunded\":%5")
                     .arg(p->serverId, p->clientId)
@@ -77,9 +80,10 @@ void respond(Call &c, const QString &result, const std::optional<Payment> &p = s
     c.set<QString>(Prop::TolvarProcessingResponse, text + QLatin1Char('}'));
 }
 
-int refuse(Call &c, const QString &why, int code = rc::BadParams)
+// A refusal: the service's code (the result code) and its own words in the response.
+int refuse(Call &c, int code, const QString &reason, const std::optional<Payment> &p = std::nullopt)
 {
-    respond(c, why);
+    respond(c, QStringLiteral("error"), p, reason);
     return code;
 }
 
@@ -95,7 +99,7 @@ int create(Call &c, const QString &link)
     c.note("Sum", sum.toDouble());
     c.put32(quint32(qBound<qint64>(0, sum.units() / 100, 0xFFFFFFFF)));
     if (sum.units() <= 0)
-        return refuse(c, QStringLiteral("amount must be above zero"));
+        return refuse(c, rc::PayBadAmount, QStringLiteral("amount must be above zero"));
     Payment p;
     p.serverId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 n = c.dev.value(QStringLiteral("tolvar.next"), 1).toLongLong();
@@ -132,7 +136,7 @@ int createPayDataByCode(Call &c)
     Stmt st = c.dev.sql("SELECT 1 FROM tolvar_links WHERE link = ?1");
     st.bind(1, link);
     if (link.isEmpty() || !st.next())
-        return refuse(c, QStringLiteral("unknown cash register link"));
+        return refuse(c, rc::PayUnknownLink, QStringLiteral("unknown cash register link"));
     return create(c, link);
 }
 
@@ -148,7 +152,7 @@ int getPayStatus(Call &c)
 {
     std::optional<Payment> p = current(c);
     if (!p)
-        return refuse(c, QStringLiteral("payment not found"));
+        return refuse(c, rc::PayNotFound, QStringLiteral("payment not found"));
     if (!isFinal(p->status) && p->status != PartlyRefunded) {
         const QList<int> steps = course(c.dev);
         p->status = steps.at(qMin(p->queries, int(steps.size()) - 1));
@@ -164,10 +168,18 @@ int cancel(Call &c)
 {
     std::optional<Payment> p = current(c);
     if (!p)
-        return refuse(c, QStringLiteral("payment not found"));
+        return refuse(c, rc::PayNotFound, QStringLiteral("payment not found"));
     if (isFinal(p->status) || p->status == PartlyRefunded || p->status == Refunding) {
         showStatus(c, *p);
-        return refuse(c, QStringLiteral("payment is final"), rc::FnWrongState);
+        QString why;
+        switch (p->status) {
+        case Failed: why = QStringLiteral("payment failed"); break;
+        case Cancelled: why = QStringLiteral("payment is cancelled already"); break;
+        case Refunded: why = QStringLiteral("payment is refunded"); break;
+        case Refunding: why = QStringLiteral("payment is being refunded"); break;
+        default: why = QStringLiteral("payment is paid: only a refund can undo it"); break;
+        }
+        return refuse(c, rc::PayNotCancellable, why, p);
     }
     p->status = Cancelled;
     store(c.dev, *p);
@@ -182,11 +194,16 @@ int refund(Call &c)
     c.put32(quint32(qBound<qint64>(0, amount.units() / 100, 0xFFFFFFFF)));
     std::optional<Payment> p = current(c);
     if (!p)
-        return refuse(c, QStringLiteral("payment not found"));
-    if (p->status != Paid && p->status != PartlyRefunded)
-        return refuse(c, QStringLiteral("payment is not paid"), rc::FnWrongState);
-    if (amount.units() <= 0 || amount.units() > p->sum - p->refunded)
-        return refuse(c, QStringLiteral("amount above what remains"));
+        return refuse(c, rc::PayNotFound, QStringLiteral("payment not found"));
+    // Refunded in full, nothing remains: the amount check below says so.
+    if (p->status != Paid && p->status != PartlyRefunded && p->status != Refunded)
+        return refuse(c, rc::PayNotPaid, QStringLiteral("payment is not paid"), p);
+    if (amount.units() <= 0)
+        return refuse(c, rc::PayBadAmount, QStringLiteral("amount must be above zero"), p);
+    const qint64 rest = p->sum - p->refunded;
+    if (amount.units() > rest)
+        return refuse(c, rc::PayRefundAboveRest,
+                      QStringLiteral("refund of %1 above the remaining %2").arg(money(amount.units()), money(rest)), p);
     p->refunded += amount.units();
     p->status = p->refunded == p->sum ? Refunded : PartlyRefunded;
     store(c.dev, *p);

@@ -1,5 +1,6 @@
 #include "pages/fiscal/fmuTolvar.h"
 
+#include "kestrel/ResultCodes.h"
 #include "pages/printing/core/QrPicture.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
@@ -176,6 +177,14 @@ void TfmTolvar::LogResponse(const char *Prefix)
     Log(QString::fromLatin1(Prefix) + Driver().TolvarProcessingResponse.value());
 }
 
+void TfmTolvar::CheckService(int ResultCode, const char *Prefix)
+{
+    // Only the service's own refusals: after a link or password failure the response is stale.
+    if (kestrel::rc::isPaymentService(ResultCode))
+        LogResponse(Prefix);
+    Check(ResultCode);
+}
+
 void TfmTolvar::ShowPaymentIDs()
 {
     TDriver &drv = Driver();
@@ -190,7 +199,7 @@ void TfmTolvar::btnCreatePayDataClick()
     edtServerPaymentID->clear();
     edtClientPaymentID->clear();
     drv.Summ1 = GetSumm(edtSum->text(), QStringLiteral("Summ1"));
-    Check(drv.TolvarCreatePayData());
+    CheckService(drv.TolvarCreatePayData());
     ShowPaymentIDs();
     DrawQr(drv.BarCode, pbQr);
     LogResponse("Processing response: ");
@@ -205,7 +214,7 @@ void TfmTolvar::btnCreatePayDataByLinkClick()
     drv.TolvarCashRegisterCode = edtCashRegisterCode->text();
     DrawQr(edtCashRegisterCode->text(), pbQr);
     drv.Summ1 = GetSumm(edtSum->text(), QStringLiteral("Summ1"));
-    Check(drv.TolvarCreatePayDataByCode());
+    CheckService(drv.TolvarCreatePayDataByCode());
     ShowPaymentIDs();
     LogResponse("Processing response: ");
 }
@@ -214,7 +223,7 @@ void TfmTolvar::btnCheckStatusClick()
 {
     TDriver &drv = Driver();
     Log(QStringLiteral("STATUS"));
-    Check(drv.TolvarGetPayStatus());
+    CheckService(drv.TolvarGetPayStatus());
     LogPayStatus();
     Log(QStringLiteral("Is status final: ") + (drv.TolvarIsStatusFinal ? QStringLiteral("True") : QStringLiteral("False")));
     LogResponse("Processing response: ");
@@ -223,7 +232,7 @@ void TfmTolvar::btnCheckStatusClick()
 void TfmTolvar::btnCancelClick()
 {
     Log(QStringLiteral("CANCEL"));
-    Check(Driver().TolvarCancel());
+    CheckService(Driver().TolvarCancel(), "Processing respnose: ");
     LogPayStatus();
     LogResponse("Processing respnose: ");
 }
@@ -234,7 +243,7 @@ void TfmTolvar::btnRefundClick()
     Log(QStringLiteral("REFUND"));
     drv.TolvarServerPaymentID = edtServerPaymentID->text();
     drv.Summ1 = GetSumm(edtSum->text(), QStringLiteral("Summ1"));
-    Check(drv.TolvarRefund());
+    CheckService(drv.TolvarRefund());
     LogPayStatus();
     LogResponse("Processing response: ");
 }
@@ -243,7 +252,7 @@ void TfmTolvar::btnCreateCashRegisterCodeClick()
 {
     TDriver &drv = Driver();
     edtCashRegisterCode->clear();
-    Check(drv.TolvarCreateCashRegisterCode());
+    CheckService(drv.TolvarCreateCashRegisterCode());
     DrawQr(drv.TolvarCashRegisterCode, pbQr);
     edtCashRegisterCode->setText(drv.TolvarCashRegisterCode);
     drv.SaveParams(); // the driver keeps the new link

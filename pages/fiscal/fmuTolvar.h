@@ -76,6 +76,8 @@ public:
 private:
     void LogPayStatus();
     void LogResponse(const char *Prefix);
+    // Check of a payment call: a refusal of the service logs the service's reason first.
+    void CheckService(int ResultCode, const char *Prefix = "Processing response: ");
     void ShowPaymentIDs();
 
     QString FQRCode;

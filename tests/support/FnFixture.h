@@ -10,15 +10,15 @@
 #include <QPair>
 #include <QtTest>
 
-// Registers the register (INN 123456789012, serial 12345) with the tax systems; the result of
-// the registration report.
-inline int registerFn(TKestrel &drv, int taxType = 1)
+// Registers the register (INN 123456789012, serial 12345) with the tax systems and work modes
+// (2 autonomous); the result of the registration report.
+inline int registerFn(TKestrel &drv, int taxType = 1, int workMode = 0)
 {
     EmulatorFixture::setSerial(QStringLiteral("12345"));
     drv.INN = QStringLiteral("123456789012");
     drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
     drv.TaxType = taxType;
-    drv.WorkMode = 0;
+    drv.WorkMode = workMode;
     return drv.FNBuildRegistrationReport();
 }
 
@@ -68,14 +68,16 @@ inline QList<QByteArray> tlvValues(const QList<QPair<int, QByteArray>> &tags, in
     return r;
 }
 
-// Opens a sale receipt and sells one item at the price (quantity 1, VAT rate 1, full payment,
-// goods); the result of the item.
-inline int openSaleWithItem(TKestrel &drv, double price)
+// Opens a receipt of the type (OpenCheck's 0 sale, 1 purchase, 2 sale return, 3 purchase
+// return) with one item of it at the price (quantity 1, VAT rate 1, full payment, goods); the
+// result of the item.
+inline int openReceiptOfType(TKestrel &drv, int receiptType, double price)
 {
-    drv.CheckType = 0;
+    drv.CheckType = receiptType;
     if (const int code = drv.OpenCheck())
         return code;
-    drv.CheckType = 1;
+    static const int itemType[4] = {1, 3, 2, 4}; // the item's operation of each receipt type
+    drv.CheckType = itemType[receiptType & 3];
     drv.Price = Currency::fromDouble(price);
     drv.Quantity = 1;
     drv.Tax1 = 1;
@@ -120,6 +122,9 @@ inline int closeFnReceipt(TKestrel &drv, double cash, double card, int taxType =
     drv.StringForPrinting = QString();
     return drv.FNCloseCheckEx();
 }
+
+// Opens a sale receipt and sells one item at the price, as openReceiptOfType.
+inline int openSaleWithItem(TKestrel &drv, double price) { return openReceiptOfType(drv, 0, price); }
 
 // The marking server accepts the code; it is checked as a piece item and accepted for the
 // next item sold.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QStandardPaths>
@@ -244,8 +245,10 @@ private Q_SLOTS:
         kestrel::saveSettings(kestrel::DriverSettings());
     }
 
-    // The model and the serial number change together or not at all; the dialog stays open
-    // with the reason.
+    // OK is all or nothing: a register change that fails (the model and the serial number
+    // together) leaves the dialog open with the reason, and nothing else was written either:
+    // neither the connection, nor the receipt folder, nor where the register answers. Cancel
+    // then leaves everything as it was; OK once the change can be made applies it all.
     void failedEmulatorChangeChangesNothing()
     {
         using kestrel::emu::Control;
@@ -255,26 +258,89 @@ private Q_SLOTS:
         Control::reset();
         Control::setTableValue(18, 1, 7, QStringLiteral("ООО Ромашка"));
         exec("CREATE TRIGGER no_serial BEFORE INSERT ON kv WHEN NEW.key = 'serial' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QString folder = kestrel::receiptdb::folderSetting();
+        const QString chosen = m_home.filePath(QStringLiteral("all-or-nothing"));
+        QVERIFY(QDir().mkpath(chosen));
         TKestrel drv;
-        {
-            TKestrelPropertiesDialog dlg(drv);
+        const int comNumber = drv.ComNumber;
+        const int password = drv.Password;
+        // Everything the dialog writes, changed at once.
+        auto changeAll = [&](QWidget &dlg) {
             auto *model = child<QComboBox>(dlg, "cbEmuModel");
             model->setCurrentIndex(model->findData(QStringLiteral("kelvory")));
             child<QLineEdit>(dlg, "edtEmuSerial")->setText(QStringLiteral("0000000000424242"));
+            child<QComboBox>(dlg, "cbComNumber")->setCurrentIndex(6);    // COM7
+            child<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("29"));
+            child<QComboBox>(dlg, "cbEmuComNumber")->setCurrentIndex(6); // COM7
+            child<QLineEdit>(dlg, "edtDBPath")->setText(chosen);
+        };
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            changeAll(dlg);
             dlg.accept();
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             auto *state = child<QLabel>(dlg, "lblEmuState");
             QVERIFY(state->isVisibleTo(&dlg));
             QVERIFY2(state->text().contains(QStringLiteral("refused")), qPrintable(state->text()));
+            dlg.reject();
         }
-        exec("DROP TRIGGER no_serial");
         QString profile;
         Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { profile = d.profile().id; });
         QCOMPARE(profile, QStringLiteral("standard"));
         QCOMPARE(Control::tableValue(18, 1, 7).toString(), QStringLiteral("ООО Ромашка"));
+        QCOMPARE(int(drv.ComNumber), comNumber);
+        QCOMPARE(int(drv.Password), password);
+        QCOMPARE(int(TKestrel().ComNumber), kestrel::DriverSettings().comNumber);
+        QCOMPARE(kestrel::receiptdb::folderSetting(), folder);
+        QCOMPARE(kestrel::loadEmulatorBinding().comNumber, kestrel::EmulatorBinding().comNumber);
+        QVERIFY(!Control::serialDevice(7, kestrel::emu::MainBaudRate));
+        QVERIFY(Control::serialDevice(kestrel::emu::MainComNumber, kestrel::emu::MainBaudRate));
+
+        exec("DROP TRIGGER no_serial");
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            changeAll(dlg);
+            dlg.accept();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { profile = d.profile().id; });
+        QCOMPARE(profile, QStringLiteral("kelvory"));
+        QCOMPARE(int(drv.ComNumber), 7);
+        QCOMPARE(int(drv.Password), 29);
+        QCOMPARE(int(TKestrel().ComNumber), 7);
+        QCOMPARE(kestrel::receiptdb::folderSetting(), chosen);
+        QCOMPARE(kestrel::loadEmulatorBinding().comNumber, 7);
+        QVERIFY(Control::serialDevice(7, kestrel::emu::MainBaudRate));
+
+        Control::reset();
+        kestrel::receiptdb::setFolderSetting(folder);
         kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
         kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
         kestrel::saveSettings(kestrel::DriverSettings());
+    }
+
+    // Every entry of the model list says which profile it is: the reported name, the id and
+    // what sets it apart; no two read the same.
+    void modelEntriesAreDistinct()
+    {
+        TKestrel drv;
+        TKestrelPropertiesDialog dlg(drv);
+        auto *model = child<QComboBox>(dlg, "cbEmuModel");
+        const QStringList ids = kestrel::emu::profileIds();
+        QCOMPARE(model->count(), ids.size());
+        QSet<QString> seen;
+        for (int i = 0; i < model->count(); ++i) {
+            const QString text = model->itemText(i);
+            const kestrel::emu::ModelProfile *p = kestrel::emu::findProfile(model->itemData(i).toString());
+            QVERIFY(p);
+            QVERIFY2(text.startsWith(p->name + QStringLiteral(" (") + p->id + QStringLiteral("): ")), qPrintable(text));
+            QVERIFY2(text.size() > p->name.size() + p->id.size() + 5, qPrintable(text)); // a feature follows
+            QVERIFY2(!seen.contains(text), qPrintable(text));
+            seen.insert(text);
+        }
+        // The profiles that report one name still differ after it.
+        for (const char *id : {"fm", "fm-taxlock", "usb", "mainboard", "tables20"})
+            QVERIFY(model->findData(QString::fromLatin1(id)) >= 0);
     }
 
     void emulatorSerialMustBeDigits()

@@ -103,6 +103,7 @@ private Q_SLOTS:
         QFETCH(int, local);
         QFETCH(int, error);
         openShift();
+        setOnline({-1, 0, {}}); // the local check alone
         QCOMPARE(check(code), 0);
         QCOMPARE(int(m_drv->MarkingType2), type2);
         QCOMPARE(int(m_drv->CheckItemLocalResult), local);

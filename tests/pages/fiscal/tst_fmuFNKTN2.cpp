@@ -7,6 +7,7 @@
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuMarking.h"
+#include "kestrel/emulator/EmuOfdExchange.h"
 #include "pages/fiscal/MarkingCodeEdit.h"
 #include "pages/fiscal/core/MarkingTexts.h"
 #include "pages/fiscal/fmuFNKTN2.h"
@@ -36,11 +37,26 @@ const QString Typed = QStringLiteral("01") + Gtin + QStringLiteral("21ABCDEFGHIJ
 const QString Sent = QStringLiteral("01") + Gtin + QStringLiteral("21ABCDEFGHIJKLMN") + G + QStringLiteral("910058") + G
                      + QStringLiteral("92") + Tail88;
 
-// A register registered for FFD 1.2 with an open shift.
-void openShift12()
+// A register registered for FFD 1.2 (work mode 2: autonomous) with an open shift.
+void openShift12(int workMode = 0)
 {
     Control::setTableValue(17, 1, 17, 4);
-    registerAndOpenShift(Driver());
+    QCOMPARE(registerFn(Driver(), 1, workMode), 0);
+    QCOMPARE(Driver().OpenSession(), 0);
+}
+
+// The code checked for the planned status and accepted, then a receipt of one item with it
+// closed: a sale return for status 3, else a sale.
+void closeWithCode(TDriver &drv, const QString &code, int itemStatus)
+{
+    drv.BarCode = code;
+    drv.ItemStatus = itemStatus;
+    drv.TLVDataHex = QString();
+    QCOMPARE(drv.FNCheckItemBarcode(), 0);
+    QCOMPARE(drv.FNAcceptMakringCode(), 0);
+    QCOMPARE(openReceiptOfType(drv, itemStatus == 3 ? 2 : 0, 10), 0);
+    drv.Summ1 = Currency::fromDouble(10);
+    QCOMPARE(drv.FNCloseCheckEx(), 0);
 }
 
 void setOnline(int code, int status, const QByteArray &tlv = {})
@@ -241,6 +257,89 @@ private Q_SLOTS:
                         "подлежащим проверке в ФН"}
             + tail;
         QCOMPARE(memoLines(page.memResult), expected);
+    }
+
+    // Without the test control the check goes online when the register works with the OFD
+    // (not autonomous, the link up): the emulated marking server's answer follows the code and
+    // what this register sold; an autonomous register asks no one, a register whose link is
+    // down waits in vain.
+    void onlineCheck_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("status"); // planned item status
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("server"); // KMServerErrorCode; -2: no line at all
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QString>("tags");
+        const QString valid = QStringLiteral("39080100003D08010001");
+        const QString wrong = QStringLiteral("39080100003D08010002");
+        const QString inStore = QStringLiteral("0102900000000019") + QStringLiteral("21ABCDEFGHIJKLMN<0x1D>910058<0x1D>92") + Tail88;
+        const QString badTail = QStringLiteral("01") + Gtin + QStringLiteral("21ABCDEFGHIJKLMN<0x1D>910058<0x1D>92")
+                                + QString(88, QLatin1Char('-'));
+        QTest::newRow("valid") << Typed << 1 << "" << 0 << 15 << valid;
+        QTest::newRow("in-store GTIN: unknown") << inStore << 1 << "" << 0 << 5 << wrong;
+        QTest::newRow("tail the FN found wrong: unknown") << badTail << 1 << "" << 0 << 5 << wrong;
+        QTest::newRow("EAN-13, no marking code: unknown") << "4601234567893" << 1 << "" << 0 << 5 << wrong;
+        QTest::newRow("sold, sold again") << Typed << 1 << "sold" << 0 << 7 << wrong;
+        QTest::newRow("sold by measure, sold again") << Typed << 1 << "measure" << 0 << 7 << wrong;
+        QTest::newRow("sold, returned") << Typed << 3 << "sold" << 0 << 15 << valid;
+        QTest::newRow("never sold, returned") << Typed << 3 << "" << 0 << 7 << wrong;
+        QTest::newRow("sold and returned, sold again") << Typed << 1 << "sold returned" << 0 << 15 << valid;
+        QTest::newRow("sold in parts, sold again") << Typed << 1 << "parts" << 0 << 15 << valid;
+        QTest::newRow("autonomous") << Typed << 1 << "autonomous" << -2 << 0x13 << "";
+        QTest::newRow("OFD unreachable") << Typed << 1 << "unreachable" << 255 << 0x13 << "";
+        QTest::newRow("exchange suspended") << Typed << 1 << "suspended" << 255 << 0x13 << "";
+    }
+    void onlineCheck()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(QString, before);
+        QFETCH(int, server);
+        QFETCH(int, bits);
+        QFETCH(QString, tags);
+        openShift12(before == QLatin1String("autonomous") ? 2 : 0);
+        TDriver &drv = Driver();
+        const QString sent = NotationToGs(code);
+        if (before.startsWith(QLatin1String("sold")))
+            closeWithCode(drv, sent, 1);
+        if (before.endsWith(QLatin1String("returned")))
+            closeWithCode(drv, sent, 3);
+        if (before == QLatin1String("measure"))
+            closeWithCode(drv, sent, 6);
+        if (before == QLatin1String("parts"))
+            closeWithCode(drv, sent, 5);
+        if (before == QLatin1String("unreachable"))
+            kestrel::emu::ofd::setReachable(false);
+        drv.OFDExchangeSuspended = before == QLatin1String("suspended");
+
+        TfmFNKTN2 page;
+        page.memBarcode->setPlainText(code);
+        page.cbItemStatus->setCurrentIndex(status - 1);
+        clickButton(page, "btnFNCheckItemBarcode");
+        QCOMPARE(int(drv.ResultCode), 0);
+        QCOMPARE(int(drv.KMServerCheckingStatus), bits);
+        const QStringList lines = memoLines(page.memResult);
+        const auto first = std::find_if(lines.cbegin(), lines.cend(),
+                                        [](const QString &l) { return l.startsWith(QStringLiteral("Код ответа ФН")); });
+        const QStringList online(first, lines.cend());
+        if (server == -2) {
+            QCOMPARE(online, QStringList());
+            return;
+        }
+        QVERIFY2(online.value(0).startsWith(QStringLiteral("Код ответа ФН на команду онлайн-проверки: %1, ").arg(server)),
+                 qPrintable(online.value(0)));
+        if (server != 0) {
+            QCOMPARE(online.size(), 1);
+            return;
+        }
+        QCOMPARE(online.size(), 8);
+        QCOMPARE(online[1], QStringLiteral("Результат проверки КМ        : %1").arg(bits));
+        QCOMPARE(online[7], QStringLiteral("Реквизиты ответа сервера     : ") + tags);
+
+        // The answer goes with the code into the item it is accepted for.
+        clickButton(page, "btnFNAcceptMakringCode");
+        QCOMPARE(memoLines(page.memResult).value(0), QStringLiteral("Сохраненный результат проверки КМ: %1").arg(bits));
     }
 
     // The transfer: the recognised kind first; no local check (-1) writes nothing more.

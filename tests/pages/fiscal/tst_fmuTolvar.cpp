@@ -98,11 +98,11 @@ private Q_SLOTS:
         QCOMPARE(page.QRCode(), QStringLiteral("https://link.example/1"));
         QVERIFY(Control::calls(Op::TolvarCreatePayDataByCode).isEmpty());
 
-        // A zero sum reaches the service, which refuses it: the handler ends after the call.
+        // A zero sum reaches the service, which refuses it: the handler ends after its reason.
         page.edtSum->setText(QStringLiteral("0"));
         page.btnCreatePayData->click();
-        QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
-        QCOMPARE(memoLines(page.memResult).last(), QStringLiteral("CREATE PAY DATA"));
+        QCOMPARE(Driver().ResultCode.value(), rc::PayBadAmount);
+        QCOMPARE(logHeads(page.memResult).mid(2), (QStringList{"CREATE PAY DATA", "Processing response:"}));
     }
 
     // Created, queried to its final status, refunded in two parts: as the service holds it.
@@ -127,17 +127,15 @@ private Q_SLOTS:
         QCOMPARE(refundedOf(id), 40000);
         page.edtSum->setText(QStringLiteral("6.51"));
         page.btnRefund->click(); // more than remains
-        QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
+        QCOMPARE(Driver().ResultCode.value(), rc::PayRefundAboveRest);
         QCOMPARE(refundedOf(id), 40000);
         page.edtSum->setText(QStringLiteral("6.50"));
         page.btnRefund->click();
         QCOMPARE(refundedOf(id), 105000);
         QCOMPARE(logHeads(page.memResult),
-                 (QStringList{"REFUND", "Pay status:7 [частично возвращен]", "Processing response:", "REFUND", "REFUND",
-                              "Pay status:8 [возвращен полностью]", "Processing response:"}));
-        // Refunded in full: a final status, no further cancel.
-        page.btnCancel->click();
-        QCOMPARE(Driver().ResultCode.value(), rc::FnWrongState);
+                 (QStringList{"REFUND", "Pay status:7 [частично возвращен]", "Processing response:", "REFUND",
+                              "Processing response:", "REFUND", "Pay status:8 [возвращен полностью]",
+                              "Processing response:"}));
     }
 
     void cancelBeforeFinal()
@@ -149,13 +147,83 @@ private Q_SLOTS:
         page.btnCancel->click();
         QCOMPARE(logHeads(page.memResult), (QStringList{"CANCEL", "Pay status:6 [отменен]", "Processing respnose:"}));
         QCOMPARE(Driver().TolvarIsStatusFinal.value(), true);
-        page.btnCancel->click();
-        QCOMPARE(Driver().ResultCode.value(), rc::FnWrongState);
-        QCOMPARE(memoLines(page.memResult).last(), QStringLiteral("CANCEL"));
-        // A payment the service does not know.
-        Driver().TolvarServerPaymentID = QStringLiteral("unknown");
-        page.btnCheckStatus->click();
-        QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
+    }
+
+    // Each refusal of the service has its own code and text, not the FN's or the register's,
+    // and the service's reason reaches the log before the handler ends. A failure that is not
+    // the service's (the link) logs no stale response.
+    void refusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("before"); // the payment's course before the refused call
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("log"); // the lines the refused call wrote
+        const QString refused = QStringLiteral("{\"result\":\"error\",\"reason\":\"%1\"");
+        auto lines = [&](const char *head, const char *prefix, const char *reason) {
+            return QStringList{QString::fromLatin1(head), QString::fromLatin1(prefix) + refused.arg(QString::fromLatin1(reason))};
+        };
+        QTest::newRow("unknown payment") << "" << "btnCheckStatus" << "10.50" << int(rc::PayNotFound)
+                                         << lines("STATUS", "Processing response: ", "payment not found");
+        QTest::newRow("zero sum") << "" << "btnCreatePayData" << "0" << int(rc::PayBadAmount)
+                                  << lines("CREATE PAY DATA", "Processing response: ", "amount must be above zero");
+        QTest::newRow("link never issued") << "" << "btnCreatePayDataByLink" << "10.50" << int(rc::PayUnknownLink)
+                                           << lines("CREATE PAY DATA BY CODE", "Processing response: ",
+                                                    "unknown cash register link");
+        QTest::newRow("cancel a paid payment") << "paid" << "btnCancel" << "10.50" << int(rc::PayNotCancellable)
+                                               << lines("CANCEL", "Processing respnose: ",
+                                                        "payment is paid: only a refund can undo it");
+        QTest::newRow("cancel a refunded payment") << "paid refunded" << "btnCancel" << "10.50"
+                                                   << int(rc::PayNotCancellable)
+                                                   << lines("CANCEL", "Processing respnose: ", "payment is refunded");
+        QTest::newRow("refund above the rest") << "paid part" << "btnRefund" << "6.51" << int(rc::PayRefundAboveRest)
+                                               << lines("REFUND", "Processing response: ",
+                                                        "refund of 6.51 above the remaining 6.50");
+        QTest::newRow("refund after a full refund") << "paid refunded" << "btnRefund" << "0.01"
+                                                    << int(rc::PayRefundAboveRest)
+                                                    << lines("REFUND", "Processing response: ",
+                                                             "refund of 0.01 above the remaining 0.00");
+        QTest::newRow("refund never paid") << "created" << "btnRefund" << "1" << int(rc::PayNotPaid)
+                                           << lines("REFUND", "Processing response: ", "payment is not paid");
+        QTest::newRow("zero refund") << "paid" << "btnRefund" << "0" << int(rc::PayBadAmount)
+                                     << lines("REFUND", "Processing response: ", "amount must be above zero");
+        QTest::newRow("no link") << "paid nolink" << "btnCheckStatus" << "10.50" << int(rc::NoLink)
+                                 << QStringList{"STATUS"};
+    }
+    void refusalsSayWhy()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(QString, sum);
+        QFETCH(int, code);
+        QFETCH(QStringList, log);
+        TfmTolvar page;
+        page.edtCashRegisterCode->setText(QStringLiteral("https://other.example/x"));
+        if (!before.isEmpty()) {
+            page.btnCreatePayData->click();
+            if (before.contains(QStringLiteral("paid")))
+                for (int i = 0; i < 3; ++i)
+                    page.btnCheckStatus->click();
+            if (before.contains(QStringLiteral("part")) || before.contains(QStringLiteral("refunded"))) {
+                page.edtSum->setText(before.contains(QStringLiteral("part")) ? QStringLiteral("4.00") : QStringLiteral("10.50"));
+                page.btnRefund->click();
+                QCOMPARE(Driver().ResultCode.value(), 0);
+            }
+            if (before.contains(QStringLiteral("nolink")))
+                Control::injectResult(Op::TolvarGetPayStatus, rc::NoLink);
+        }
+        const int written = int(memoLines(page.memResult).size());
+        page.edtSum->setText(sum);
+        clickButton(page, button.toLatin1().constData());
+        QCOMPARE(Driver().ResultCode.value(), code);
+        QCOMPARE(Driver().ResultCodeDescription.value(), rc::text(code));
+        QCOMPARE(rc::isPaymentService(code), Driver().ResultCodeDescription.value().startsWith(QStringLiteral("Сервис оплаты: ")));
+        const QStringList added = memoLines(page.memResult).mid(written);
+        QCOMPARE(added.size(), log.size());
+        for (int i = 0; i < log.size(); ++i)
+            QVERIFY2(added[i].startsWith(log[i]), qPrintable(added[i]));
+        QVERIFY(page.btnCancel->isEnabled());
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     // The test control sets another course: the first query ends in an error status.
@@ -170,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(memoLines(page.memResult).contains(QStringLiteral("Is status final: True")));
         page.edtSum->setText(QStringLiteral("1"));
         page.btnRefund->click(); // never paid
-        QCOMPARE(Driver().ResultCode.value(), rc::FnWrongState);
+        QCOMPARE(Driver().ResultCode.value(), rc::PayNotPaid);
         QCOMPARE(StatusCodeToStr(0), QStringLiteral("Неизвестный"));
         QCOMPARE(StatusCodeToStr(10), QStringLiteral("Неизвестный"));
         QCOMPARE(StatusCodeToStr(9), QStringLiteral("в процессе возврата"));
@@ -198,7 +266,7 @@ private Q_SLOTS:
         // A link the service never issued.
         page.edtCashRegisterCode->setText(QStringLiteral("https://other.example/x"));
         page.btnCreatePayDataByLink->click();
-        QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
+        QCOMPARE(Driver().ResultCode.value(), rc::PayUnknownLink);
         QVERIFY(page.edtServerPaymentID->text().isEmpty());
     }
 
