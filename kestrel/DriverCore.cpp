@@ -407,6 +407,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
         if (const QString notice = dev->takeNotice(); !notice.isEmpty() && m_detail.isEmpty())
             m_detail = notice;
     }
+    if (m_detail.isEmpty())
+        m_detail = call.detail;
     emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
     if (!closed.isEmpty())
         recordClosed(closedOnFn, closed);

@@ -36,6 +36,9 @@ struct Call
     // The state the handler changed stands even when it fails (a wrong tax-inspector password
     // that locks the register); otherwise a failed command leaves the register as it was.
     bool keepState = false;
+    // Why the command failed, when the code alone does not say it (which file, which line):
+    // added to the result's description.
+    QString detail;
     const std::array<quint64, kestrel::PropCount> *stamps = nullptr;
 
     template <class T> T get(Prop p) const { return drv.get<T>(p); }

@@ -7,9 +7,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuStatus.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "shell/common/UserFile.h"
 
 namespace kestrel::emu {
 
@@ -81,18 +79,10 @@ QString checkImage(const QByteArray &image)
 
 bool readImage(const QString &path, QByteArray &image, QString &error)
 {
-    image.clear();
-    QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("файл прошивки не найден: ") + path;
-        return false;
-    }
-    // Never more than the largest image and one byte, whatever the file claims.
-    image = file.read(MaxImageSize + 1);
-    error = checkImage(image);
-    if (!error.isEmpty())
-        image.clear();
-    return error.isEmpty();
+    UserFileRead read = ReadUserFile(path, MaxImageSize, UserFileEmpty::Refused);
+    error = read.message();
+    image = std::move(read.data);
+    return read.ok();
 }
 
 QByteArray programMemory(Device &dev)

@@ -3,6 +3,7 @@
 // firmware update the driver runs, program memory (the last firmware written), the DFU mode
 // and the service password of the service settings.
 
+#include "kestrel/FileLimits.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuDevice.h"
 
@@ -28,11 +29,12 @@ void setDfuMode(Device &dev, bool on);
 
 namespace firmware {
 
-constexpr qint64 MaxImageSize = 16 * 1024 * 1024;
+constexpr qint64 MaxImageSize = kestrel::MaxFirmwareFileSize;
 
 // Why a firmware image cannot be written (empty or too big); empty when it can.
 QString checkImage(const QByteArray &image);
-// Reads a firmware file whole, checking its size before reading; false with the reason.
+// Reads a firmware file (a regular file, not empty, at most MaxImageSize); false with the
+// reason, which names the file.
 bool readImage(const QString &path, QByteArray &image, QString &error);
 
 // The last firmware written (empty: the factory one).

@@ -6,9 +6,9 @@
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFontsFile.h"
 #include "shell/common/Cp1251.h"
+#include "shell/common/UserFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 
 namespace kestrel::emu::fonts {
@@ -34,15 +34,12 @@ int loadFont(Call &c)
     const QString name = c.getText(Prop::FileName);
     c.put8(UserFont);
     c.note("File", QFileInfo(name).fileName());
-    const QFileInfo info(name);
-    if (name.isEmpty() || !info.isFile())
-        return rc::BadParams;
-    if (info.size() > MaxFontFileSize)
-        return rc::BadData;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return rc::BadParams;
-    const QByteArray data = file.read(MaxFontFileSize + 1);
+    const UserFileRead read = ReadUserFile(name, MaxFontFileSize);
+    if (!read.ok()) {
+        c.detail = read.message();
+        return read.fault == UserFileFault::TooLarge ? rc::BadData : rc::BadParams;
+    }
+    const QByteArray &data = read.data;
     const std::optional<FontFile> font = parseFontFile(data);
     if (!font)
         return rc::BadData;

@@ -7,7 +7,9 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuTextPrint.h"
+#include "shell/common/UserFile.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -204,8 +206,10 @@ int loadImage(Call &c)
     if (!inA(c.dev, first, first))
         return rc::BadParams;
     const ImageRows image = imageRows(path, lineBytesA(c.dev), center, lastLineA(c.dev) - first + 1);
-    if (image.code != rc::Ok)
+    if (image.code != rc::Ok) {
+        c.detail = image.why;
         return image.code;
+    }
     // The driver sends the picture as LoadLineData commands.
     for (int i = 0; i < image.rows.size(); ++i) {
         storeLine(c.dev, MemoryA, first + i, image.rows[i]);
@@ -268,12 +272,15 @@ int printLine(Call &c)
 ImageRows imageRows(const QString &path, int lineBytes, bool center, int maxRows)
 {
     ImageRows out;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > MaxImageFileSize) {
+    UserFileRead file = ReadUserFile(path, MaxImageFileSize);
+    if (!file.ok()) {
         out.code = rc::BadData;
+        out.why = file.message();
         return out;
     }
-    QImageReader reader(path);
+    QBuffer buffer(&file.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && (size.height() > maxRows || size.width() > MaxImageWidth)) {

@@ -23,13 +23,15 @@ constexpr int ExOverhead = 10;
 constexpr int Graphics512Overhead = 12;
 
 // Image files the register's driver loads: the widest picture read, and the size of file it
-// looks at at all.
+// looks at at all: the largest uncompressed picture memory A takes (32 bits a dot, the widest
+// picture, every line), with room for the file's headers and palette.
 constexpr int MaxImageWidth = 8192;
-constexpr qint64 MaxImageFileSize = 64 * 1024 * 1024;
+constexpr qint64 MaxImageFileSize = qint64(MaxImageWidth) * MemoryALines * 4 + 64 * 1024;
 
 struct ImageRows
 {
     int code = 0;          // a result code: 0, or why the file was refused
+    QString why;           // a file that was not read: which and why
     QList<QByteArray> rows; // lineBytes bytes each
 };
 

@@ -2,6 +2,7 @@
 // summary and settings resets, the exchange parameters of each interface, the authorization
 // key and the SD card's files, loaded block by block.
 
+#include "kestrel/FileLimits.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
@@ -189,7 +190,9 @@ int resetAuthKey(Call &c)
 }
 
 // SD card: one file per type (0 boot loader, 1 firmware). Block 0 starts the file, each next
-// block carries the next number, an empty block finalises it.
+// block carries the next number, an empty block finalises it. The card holds 32 MiB: each of
+// its two files may be as large as the largest firmware image and no larger, so a stray upload
+// cannot grow the state file without bound.
 QString sdKey(int type, const char *name) { return QStringLiteral("sd.%1.%2").arg(type).arg(QLatin1String(name)); }
 
 int loadBlockOnSDCard(Call &c)
@@ -211,15 +214,22 @@ int loadBlockOnSDCard(Call &c)
         c.dev.setValue(sdKey(type, "final"), true);
         return rc::Ok;
     }
+    qint64 size = c.dev.value(sdKey(type, "size"), 0).toLongLong();
     if (block == 0) {
         c.dev.sql("DELETE FROM sd_blocks WHERE file_type = ?1").bind(1, type).exec();
         c.dev.setValue(sdKey(type, "final"), false);
+        size = 0;
     } else if (block != next || c.dev.value(sdKey(type, "final"), false).toBool()) {
+        return rc::BadParams;
+    }
+    if (size + data.size() > MaxFirmwareFileSize) {
+        c.detail = QStringLiteral("на SD-карте нет места: файл больше %1 МБ").arg(MaxFirmwareFileSize / (1024 * 1024));
         return rc::BadParams;
     }
     c.dev.sql("INSERT INTO sd_blocks (file_type, block, data) VALUES (?1, ?2, ?3)")
         .bind(1, type).bind(2, block).bind(3, data).exec();
     c.dev.setValue(sdKey(type, "next"), block + 1);
+    c.dev.setValue(sdKey(type, "size"), size + data.size());
     return rc::Ok;
 }
 
@@ -231,6 +241,7 @@ void formatSdCard(Device &dev)
     for (int type : {0, 1}) {
         dev.removeValue(sdKey(type, "next"));
         dev.removeValue(sdKey(type, "final"));
+        dev.removeValue(sdKey(type, "size"));
     }
 }
 

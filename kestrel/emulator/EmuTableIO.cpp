@@ -4,8 +4,8 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "shell/common/UserFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace kestrel::emu::tableio {
@@ -180,9 +180,6 @@ namespace kestrel::emu {
 
 namespace {
 
-// A file of ours is far smaller; anything bigger is refused before it is read.
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-
 int exportTables(Call &c)
 {
     const QString name = c.getText(Prop::FileName);
@@ -200,19 +197,18 @@ int importTables(Call &c)
 {
     const QString name = c.getText(Prop::FileName);
     c.note("FileName", name);
-    QFile file(name);
-    if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return rc::FileError;
-    if (file.size() > kMaxFileSize)
-        return rc::BadData;
-    const QByteArray data = file.readAll();
+    const UserFileRead file = ReadUserFile(name, tableio::MaxFileSize);
+    if (!file.ok()) {
+        c.detail = file.message();
+        return file.fault == UserFileFault::TooLarge ? rc::BadData : rc::FileError;
+    }
     QString why;
-    const auto lines = tableio::parse(data, &why);
-    if (!lines)
-        return rc::BadData;
-    why = tableio::check(c.dev, *lines);
+    const auto lines = tableio::parse(file.data, &why);
+    if (lines)
+        why = tableio::check(c.dev, *lines);
     if (!why.isEmpty()) {
         c.note("Refused", why);
+        c.detail = QStringLiteral("%1: %2").arg(name, why);
         return rc::BadData;
     }
     for (const tableio::Line &l : *lines)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace kestrel::emu {
@@ -20,6 +21,10 @@ namespace kestrel::emu {
 class Device;
 
 namespace tableio {
+
+// The most ImportTables reads: a file of every table of any model is some 25 KB with every text
+// at its longest, so this leaves room for hand-made files and larger models.
+constexpr qint64 MaxFileSize = 1024 * 1024;
 
 struct Line
 {

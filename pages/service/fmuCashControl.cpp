@@ -203,6 +203,9 @@ void TfmCashControl::ServerData(QAbstractSocket *Socket)
         if (!client || !FClients.contains(client))
             return;
         data = client->read(MaxReadSize);
+        // The list runs from the connection idle longest to the one heard from last.
+        if (!data.isEmpty())
+            FClients.move(FClients.indexOf(client), FClients.size() - 1);
         if (client->bytesAvailable() > 0)
             ReadLater(client);
         else if (client->state() == QAbstractSocket::UnconnectedState)
@@ -251,10 +254,13 @@ void TfmCashControl::KeepMemoBounds()
 void TfmCashControl::AcceptConnections()
 {
     while (QTcpSocket *client = FTCPServer->nextPendingConnection()) {
-        if (FClients.size() >= MaxConnections) {
-            client->abort();
-            client->deleteLater();
-            continue;
+        // The bound holds, but idle connections never lock a sender out: the one idle longest
+        // makes room, after what it sent is shown.
+        while (FClients.size() >= MaxConnections) {
+            QTcpSocket *idle = FClients.front();
+            if (idle->bytesAvailable() > 0)
+                ShowData(GetLineData(idle->read(MaxReadSize)));
+            CloseClient(idle);
         }
         // Qt buffers no more than one read's worth; the sender waits for the rest.
         client->setReadBufferSize(MaxReadSize);
@@ -274,14 +280,18 @@ void TfmCashControl::DropClient(QTcpSocket *Socket)
     Socket->deleteLater();
 }
 
+void TfmCashControl::CloseClient(QTcpSocket *Socket)
+{
+    FClients.removeOne(Socket);
+    Socket->disconnect(this);
+    Socket->abort();
+    Socket->deleteLater();
+}
+
 void TfmCashControl::CloseClients()
 {
-    const QList<QTcpSocket *> clients = std::exchange(FClients, {});
-    for (QTcpSocket *client : clients) {
-        client->disconnect(this);
-        client->abort();
-        client->deleteLater();
-    }
+    while (!FClients.isEmpty())
+        CloseClient(FClients.front());
 }
 
 void TfmCashControl::ReadLater(QAbstractSocket *Socket)

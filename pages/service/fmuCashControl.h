@@ -62,6 +62,7 @@ public:
 private:
     void AcceptConnections();
     void DropClient(QTcpSocket *Socket);
+    void CloseClient(QTcpSocket *Socket);
     void CloseClients();
     // Reads the rest of Socket at the next turn of the event loop.
     void ReadLater(QAbstractSocket *Socket);

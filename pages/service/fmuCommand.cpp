@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <limits>
 
 namespace {
 
@@ -48,6 +49,10 @@ TfmCommand::TfmCommand(QWidget *AOwner) : TPage(AOwner)
     edtTxData->setText(QString::fromLatin1(SampleCommand));
     addButton(btnSend, "btnSend", "Передать", "ExchangeBytes", &TfmCommand::btnSendClick, 0);
     addEdit(edtRxData, "edtRxData", "Ответ, HEX:", 1, false);
+    // A line edit cuts a paste at 32767 characters without a word; a command or an answer is
+    // taken whole, and the register judges its length.
+    edtTxData->setMaxLength(std::numeric_limits<int>::max());
+    edtRxData->setMaxLength(std::numeric_limits<int>::max());
 
     memOut = new QPlainTextEdit(this);
     memOut->setObjectName(QStringLiteral("memOut"));

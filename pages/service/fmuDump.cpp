@@ -87,7 +87,7 @@ void TfmDump::btnCompareClick()
     bool equal = false;
     QString error;
     if (!DumpEqualsFile(FDump, name, equal, error))
-        throw UserError(GetRes("Не удалось прочитать файл ") + name + QStringLiteral(": ") + error);
+        throw UserError(error);
     ShowMessage(this, ApplicationTitle(),
                 equal ? GetRes("Прошивка совпадает с эталонной.") : GetRes("Прошивка не совпадает с эталонной."),
                 QMessageBox::Information, QMessageBox::Ok);

@@ -2,6 +2,8 @@
 
 #include "pages/service/ServicePageParts.h"
 
+#include "kestrel/FileLimits.h"
+#include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/widgets/FileDialogs.h"
@@ -95,6 +97,8 @@ bool TfmFirmwareUpdate::Confirm(const QStringList &Lines)
 
 void TfmFirmwareUpdate::btnUpdateFirmwareClick()
 {
+    // A missing, empty or unreadable file is refused before any warning is answered for it.
+    CheckFileData(edtFileName->text(), kestrel::MaxFirmwareFileSize, UserFileEmpty::Refused);
     TDriver &drv = Driver();
     // A negative result ends the handler; a positive one skips the check it stands for.
     auto query = [this](int Code) {

@@ -1,7 +1,8 @@
 #pragma once
 // "Прошивка": updates the register's firmware from a file through the driver, by DFU over USB
-// or XMODEM over RS-232. Before it starts it warns about an unsuited link, an FN that looks
-// unfit for FFD 1.2 firmware and an open shift; then a 300 ms timer follows the driver's
+// or XMODEM over RS-232. A file that is missing, empty or not a regular file is refused first;
+// then, before it starts, it warns about an unsuited link, an FN that looks unfit for FFD 1.2
+// firmware and an open shift; then a 300 ms timer follows the driver's
 // update state until it leaves 1 (running).
 
 #include "shell/forms/untPages.h"

@@ -2,6 +2,7 @@
 
 #include "pages/service/ServicePageParts.h"
 
+#include "kestrel/FileLimits.h"
 #include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
@@ -126,7 +127,8 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
     lblSuccess->hide();
     QCoreApplication::processEvents();
 
-    const QByteArray data = ReadFileData(FileName);
+    // The card takes each file up to the largest firmware image.
+    const QByteArray data = ReadFileData(FileName, kestrel::MaxFirmwareFileSize);
     const qsizetype size = data.size();
     const qsizetype minSize = FileType == 0 ? MinLoaderSize : MinFirmwareSize;
     if (size < minSize)

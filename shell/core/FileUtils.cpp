@@ -3,15 +3,24 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
-#include <QFile>
+namespace {
 
-QByteArray ReadFileData(const QString &FileName)
+void raiseUnlessRead(const UserFileRead &Read)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(GetRes("Не удается открыть файл \"%1\". %2").arg(FileName, file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw UserError(GetRes("Ошибка чтения файла \"%1\". %2").arg(FileName, file.errorString()));
-    return data;
+    if (!Read.ok())
+        throw UserError(Read.message(GetRes));
+}
+
+} // namespace
+
+QByteArray ReadFileData(const QString &FileName, qint64 MaxSize, UserFileEmpty Empty)
+{
+    UserFileRead read = ReadUserFile(FileName, MaxSize, Empty);
+    raiseUnlessRead(read);
+    return std::move(read.data);
+}
+
+void CheckFileData(const QString &FileName, qint64 MaxSize, UserFileEmpty Empty)
+{
+    raiseUnlessRead(CheckUserFile(FileName, MaxSize, Empty));
 }

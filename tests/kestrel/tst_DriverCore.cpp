@@ -57,8 +57,10 @@ private Q_SLOTS:
         TKestrel drv;
         const int code = drv.execute(Op(op));
         QCOMPARE(code, int(drv.ResultCode));
-        QVERIFY(!QString(drv.ResultCodeDescription).isEmpty());
-        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(code));
+        // The code's text, and after it what the code alone does not say (the file not given).
+        const QString description = drv.ResultCodeDescription;
+        QVERIFY2(description == rc::text(code) || description == rc::text(code) + QStringLiteral(": Файл не указан"),
+                 qPrintable(description));
     }
 
     void unbuiltOperationAnswers55()

@@ -1,8 +1,8 @@
 #include "wizard/core/BriskFiles.h"
 
+#include "shell/common/UserFile.h"
 #include "wizard/core/MorwenErrors.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -119,11 +119,10 @@ void SaveTextLines(const QStringList &ALines, const QString &AFileName)
 
 QStringList LoadTextLines(const QString &AFileName)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EWizardError(QStringLiteral("Не удалось открыть файл ") + AFileName + QStringLiteral(": ")
-                           + file.errorString());
-    const QByteArray data = file.readAll();
+    const UserFileRead file = ReadUserFile(AFileName, MaxBriskFileSize);
+    if (!file.ok())
+        throw EWizardError(file.message());
+    const QByteArray &data = file.data;
     const auto bom = QStringDecoder::encodingForData(data);
     // The decoder drops the byte-order mark itself.
     QStringDecoder decoder = bom ? QStringDecoder(*bom) : QStringDecoder(kAnsiCodePage);

@@ -1,5 +1,6 @@
 #include "wizard/core/OFDTemplates.h"
 
+#include "shell/common/UserFile.h"
 #include "wizard/core/MorwenErrors.h"
 
 #include <QDir>
@@ -62,13 +63,13 @@ QStringList TemplateFiles(const QString &AFolder)
 
 std::optional<TOFDTemplate> LoadTemplate(const QString &AFile)
 {
-    QFile file(AFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EWizardError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(AFile, file.errorString()));
+    const UserFileRead file = ReadUserFile(AFile, MaxTemplateFileSize);
+    if (!file.ok())
+        throw EWizardError(file.message());
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
-    if (!doc.setContent(&file, &error, &line, &column))
+    if (!doc.setContent(file.data, &error, &line, &column))
         throw EWizardError(QStringLiteral("Ошибка в файле \"%1\" (строка %2, позиция %3): %4")
                                .arg(AFile).arg(line).arg(column).arg(error));
     const QDomElement root = doc.documentElement();

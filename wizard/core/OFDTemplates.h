@@ -33,8 +33,12 @@ QString TemplatesFolder();
 // "ЗОЛВЕН (ОФД-Я)" moved to the front. A missing folder lists as empty.
 QStringList TemplateFiles(const QString &AFolder);
 
+// The largest template read: nine short elements take a few kilobytes.
+constexpr qint64 MaxTemplateFileSize = 64 * 1024;
+
 // The template in AFile; none when the document has no "OFDParams" root. A file that cannot be
-// read or is not well-formed XML raises EWizardError.
+// read (not a regular file, larger than MaxTemplateFileSize) or is not well-formed XML raises
+// EWizardError.
 std::optional<TOFDTemplate> LoadTemplate(const QString &AFile);
 // Writes the template (UTF-8, indented) atomically; the folder is created when missing.
 // Raises EWizardError when the file cannot be written.

@@ -10,8 +10,8 @@
 constexpr qint64 MaxBarcodeFileSize = 65535;
 constexpr int BarcodeBlockSize = 64;
 
-// The file's bytes; a larger file is refused with a message naming it (UserError), before
-// its data is read.
+// The file's bytes; a larger file, or anything but a regular file, is refused with a message
+// naming it (UserError), before its data is read.
 QByteArray ReadBarcodeFile(const QString &FileName);
 
 // The data in blocks of BarcodeBlockSize bytes (the last shorter); none for empty data.

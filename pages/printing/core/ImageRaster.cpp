@@ -1,9 +1,10 @@
 #include "pages/printing/core/ImageRaster.h"
 
+#include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <vector>
 
@@ -174,10 +175,11 @@ QByteArray BlackLine(int ByteCount, int Limit)
 
 QImage LoadPicture(const QString &FileName)
 {
-    // Only plain files: a device or a pipe could feed the decoder without end.
-    if (!QFileInfo(FileName).isFile())
-        throw UserError(GetRes("Не удалось прочитать изображение %1: %2").arg(FileName, GetRes("файл не найден")));
-    QImageReader reader(FileName);
+    // Only plain files within the cap: a device or a pipe could feed the decoder without end.
+    QByteArray data = ReadFileData(FileName, MaxPictureFileSize);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid()

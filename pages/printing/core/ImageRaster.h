@@ -46,6 +46,9 @@ QByteArray BlackLine(int ByteCount, int Limit);
 // The most pixels a picture file may hold; larger files are refused before they are decoded.
 constexpr int MaxPictureSide = 8192;
 constexpr qint64 MaxPicturePixels = qint64(4096) * 4096;
+// The largest picture file read: that many dots uncompressed at 32 bits, with room for the
+// file's headers and palette.
+constexpr qint64 MaxPictureFileSize = MaxPicturePixels * 4 + 64 * 1024;
 
 // Reads a picture file as 24-bit colour; an unreadable or too large file raises UserError.
 QImage LoadPicture(const QString &FileName);

@@ -21,7 +21,7 @@ QString DecodeTextFile(const QByteArray &Data)
     return FromCp1251(Data);
 }
 
-QString LoadTextFile(const QString &FileName) { return DecodeTextFile(ReadFileData(FileName)); }
+QString LoadTextFile(const QString &FileName) { return DecodeTextFile(ReadFileData(FileName, MaxTextFileSize)); }
 
 void SaveTextFile(const QString &FileName, const QString &Text)
 {

@@ -6,7 +6,12 @@
 #include <QByteArray>
 #include <QString>
 
+// The largest text file read: tens of thousands of receipt-width lines, far more than one print
+// run, and still quick to show and edit in the page's memo.
+constexpr qint64 MaxTextFileSize = 1024 * 1024;
+
 QString DecodeTextFile(const QByteArray &Data);
-// Raises UserError naming the file when it cannot be read or written.
+// Raises UserError naming the file when it cannot be read (not a regular file, larger than
+// MaxTextFileSize) or written.
 QString LoadTextFile(const QString &FileName);
 void SaveTextFile(const QString &FileName, const QString &Text);

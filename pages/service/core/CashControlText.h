@@ -12,7 +12,7 @@ namespace cashcontrol {
 
 // One notification reads at most this much; the rest waits for the next turn of the event loop.
 constexpr qsizetype MaxReadSize = 64 * 1024;
-// Accepted TCP connections at once; further ones are closed when accepted.
+// Accepted TCP connections at once; a further one closes the connection idle longest.
 constexpr int MaxConnections = 16;
 // The memo keeps the newest lines within both bounds, dropping the oldest first (the text bound
 // cuts a sixteenth below itself at a time).

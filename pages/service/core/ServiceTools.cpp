@@ -1,11 +1,11 @@
 #include "pages/service/core/ServiceTools.h"
 
 #include "pages/service/core/CashControlText.h"
+#include "shell/common/UserFile.h"
+#include "shell/core/LangUtils.h"
 #include "shell/core/ReportLines.h"
 #include "shell/core/untUtil.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -95,19 +95,16 @@ bool SaveDumpFile(const QString &FileName, const QByteArray &Dump, QString &Erro
 bool DumpEqualsFile(const QByteArray &Dump, const QString &FileName, bool &Equal, QString &Error)
 {
     Equal = false;
-    const QFileInfo info(FileName);
-    if (!info.isFile()) {
-        Error = QStringLiteral("file not found");
-        return false;
-    }
-    if (info.size() != Dump.size())
+    // A file of another size differs from the dump: it is not read.
+    UserFileRead file = CheckUserFile(FileName, Dump.size());
+    if (file.fault == UserFileFault::TooLarge || (file.ok() && file.size != Dump.size()))
         return true;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error = file.errorString();
+    if (file.ok())
+        file = ReadUserFile(FileName, Dump.size());
+    if (!file.ok()) {
+        Error = file.message(GetRes);
         return false;
     }
-    const QByteArray data = file.read(Dump.size() + 1);
-    Equal = data == Dump;
+    Equal = file.data == Dump;
     return true;
 }

@@ -49,5 +49,6 @@ private:
 bool SaveDumpFile(const QString &FileName, const QByteArray &Dump, QString &Error);
 
 // Whether the file holds exactly the dump's bytes. The sizes are compared before anything is
-// read, so a large unrelated file is not loaded; false with a reason when it cannot be read.
+// read, so a large unrelated file is not loaded; false with a message naming the file and the
+// reason when it cannot be read (not a regular file, missing, unreadable).
 bool DumpEqualsFile(const QByteArray &Dump, const QString &FileName, bool &Equal, QString &Error);

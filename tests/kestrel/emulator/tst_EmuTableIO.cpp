@@ -121,27 +121,31 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(1, 1, 11).toInt(), 3);
     }
 
-    // One bad line anywhere: nothing changes.
+    // One bad line anywhere: nothing changes, and the description names the line and the reason.
     void badImportChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("badLine");
-        QTest::newRow("no table") << QByteArray("99;1;1;1");
-        QTest::newRow("no row") << QByteArray("4;15;1;x");
-        QTest::newRow("no field") << QByteArray("1;1;31;1");
-        QTest::newRow("text in a number") << QByteArray("1;1;11;x");
-        QTest::newRow("out of range") << QByteArray("1;1;11;11");
-        QTest::newRow("too long") << (QByteArray("4;1;1;") + QByteArray(49, 'x'));
-        QTest::newRow("a password") << QByteArray("2;1;1;1");
-        QTest::newRow("three fields") << QByteArray("4;1;1");
-        QTest::newRow("open quote") << QByteArray("4;1;1;\"x");
-        QTest::newRow("stray quote") << QByteArray("4;1;1;x\"y");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no table") << QByteArray("99;1;1;1") << "нет таблицы 99";
+        QTest::newRow("no row") << QByteArray("4;15;1;x") << "в таблице 4 нет ряда 15";
+        QTest::newRow("no field") << QByteArray("1;1;31;1") << "в таблице 1 нет поля 31";
+        QTest::newRow("text in a number") << QByteArray("1;1;11;x") << "значение вне диапазона 0..10";
+        QTest::newRow("out of range") << QByteArray("1;1;11;11") << "значение вне диапазона 0..10";
+        QTest::newRow("too long") << (QByteArray("4;1;1;") + QByteArray(49, 'x')) << "текст длиннее поля (48)";
+        QTest::newRow("a password") << QByteArray("2;1;1;1") << "поле 1 таблицы 2 не загружается из файла";
+        QTest::newRow("three fields") << QByteArray("4;1;1") << "ожидаются таблица, ряд, поле и значение";
+        QTest::newRow("open quote") << QByteArray("4;1;1;\"x") << "кавычки не закрыты";
+        QTest::newRow("stray quote") << QByteArray("4;1;1;x\"y") << "неверные кавычки";
     }
     void badImportChangesNothing()
     {
         QFETCH(QByteArray, badLine);
+        QFETCH(QString, reason);
         writeFile(QStringLiteral("bad.csv"), "table;row;field;value\r\n4;1;1;first\r\n" + badLine + "\r\n4;3;1;last\r\n");
         m_drv->FileName = file(QStringLiteral("bad.csv"));
-        QVERIFY(m_drv->ImportTables() < 0);
+        QCOMPARE(m_drv->ImportTables(), rc::BadData);
+        QCOMPARE(m_drv->ResultCodeDescription.value(),
+                 QStringLiteral("Неверный формат данных: %1: строка 3: %2").arg(file(QStringLiteral("bad.csv")), reason));
         QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
         QCOMPARE(Control::tableValue(4, 3, 1).toString(), QString());
     }

@@ -248,7 +248,8 @@ private Q_SLOTS:
         QCOMPARE(memoLines(l.page.Memo), QStringList{"a"});
     }
 
-    void theSeventeenthConnectionIsClosed()
+    // Sixteen idle connections never lock a sender out: the one idle longest makes room.
+    void idleConnectionsMakeRoom()
     {
         Listener l(false);
         QVERIFY(l.open());
@@ -259,15 +260,21 @@ private Q_SLOTS:
             QVERIFY(clients.back()->waitForConnected(5000));
             QTRY_COMPARE(l.page.ClientCount(), i + 1);
         }
+        // The first one speaks: the second is idle longest now.
+        clients[0]->write("first\n");
+        QTRY_COMPARE(l.page.LineCount(), 1);
         QTcpSocket extra;
         extra.connectToHost(QHostAddress::LocalHost, l.port);
-        QTRY_COMPARE(extra.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(extra.waitForConnected(5000));
+        extra.write("seventeenth\n");
+        QTRY_COMPARE(l.page.LineCount(), 2);
+        QCOMPARE(memoLines(l.page.Memo), (QStringList{"first", "seventeenth"}));
         QCOMPARE(l.page.ClientCount(), MaxConnections);
-        // The others still count; a closed one makes room.
-        clients.front()->write("x\n");
-        QTRY_COMPARE(l.page.LineCount(), 1);
-        clients.front()->disconnectFromHost();
-        QTRY_COMPARE(l.page.ClientCount(), MaxConnections - 1);
+        QTRY_COMPARE(clients[1]->state(), QAbstractSocket::UnconnectedState);
+        for (std::size_t i = 2; i < clients.size(); ++i)
+            QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
+        clients[0]->write("again\n");
+        QTRY_COMPARE(l.page.LineCount(), 3);
     }
 
     // One read takes at most 64 KiB: a long line without breaks shows as lines of that length.

@@ -14,6 +14,7 @@
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/main/fmuMain.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -139,6 +140,23 @@ private Q_SLOTS:
         QCOMPARE(Control::calls(Op::ExchangeBytes).size(), 1);
         QCOMPARE(QString(Driver().ECRInput), QString());
         QCOMPARE(int(Driver().BinaryConversion), 1);
+    }
+
+    // A paste longer than a line edit's usual 32767 characters is taken whole and sent whole.
+    void longPasteIsSentWhole()
+    {
+        QString command = QStringLiteral("4A");
+        for (int i = 0; i < 14000; ++i)
+            command += QStringLiteral(" 00");
+        QVERIFY(command.size() > 32767);
+        TfmCommand page;
+        page.edtTxData->clear();
+        QApplication::clipboard()->setText(command);
+        page.edtTxData->paste();
+        QCOMPARE(page.edtTxData->text(), command);
+        clickButton(page, "btnSend");
+        QCOMPARE(QString(Driver().ECRInput), command);
+        QCOMPARE(page.edtRxData->text(), QStringLiteral("4A 37"));
     }
 
     void scanOfARegisterThatSupportsNothing()

@@ -171,6 +171,7 @@ private Q_SLOTS:
         setPort(2);
         setFnVersion(version);
         TfmFirmwareUpdate page;
+        page.edtFileName->setText(firmwareFile(QByteArray(1000, 'f')));
         clickButton(page, "btnUpdateFirmware");
         QCOMPARE(shownTexts(), warned ? QStringList{FnWarning} : QStringList{});
         QVERIFY(page.Timer->isActive());
@@ -181,8 +182,42 @@ private Q_SLOTS:
         setPort(2);
         openFnShift();
         TfmFirmwareUpdate page;
+        page.edtFileName->setText(firmwareFile(QByteArray(1000, 'f')));
         clickButton(page, "btnUpdateFirmware");
         QCOMPARE(shownTexts(), QStringList{ShiftWarning});
+    }
+
+    // A file that cannot be used is refused before the register is asked anything and before
+    // any warning, though every warning would come.
+    void unusableFileRefusedFirst_data()
+    {
+        QTest::addColumn<QString>("file"); // in the test's folder
+        QTest::addColumn<QString>("message"); // %1: the path
+        QTest::newRow("no name") << QString() << QStringLiteral("Файл не указан");
+        QTest::newRow("missing") << QStringLiteral("none.bin") << QStringLiteral("Файл \"%1\" не найден");
+        QTest::newRow("empty") << QStringLiteral("empty.bin") << QStringLiteral("Файл \"%1\" пуст");
+        QTest::newRow("folder") << QStringLiteral(".") << QStringLiteral("\"%1\" - папка, а не файл");
+    }
+    void unusableFileRefusedFirst()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        setPort(0);
+        setFnVersion(QStringLiteral("FN 1.1"));
+        openFnShift();
+        QString path;
+        if (file == QLatin1String("empty.bin"))
+            path = firmwareFile(QByteArray());
+        else if (!file.isEmpty())
+            path = QDir::cleanPath(m_dir.filePath(file));
+        TfmFirmwareUpdate page;
+        page.edtFileName->setText(path);
+        Control::clearCalls();
+        clickButton(page, "btnUpdateFirmware");
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("(not a warning) ") + (message.contains(QLatin1String("%1")) ? message.arg(path) : message)});
+        QVERIFY(Control::calls().isEmpty());
+        QVERIFY(!page.Timer->isActive());
+        QVERIFY(page.btnUpdateFirmware->isEnabled());
     }
 
     void cancelAtEachWarning_data()

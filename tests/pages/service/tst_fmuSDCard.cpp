@@ -3,7 +3,9 @@
 
 #include "support/PageFixture.h"
 
+#include "kestrel/FileLimits.h"
 #include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/service/fmuAuthKey.h"
 #include "pages/service/fmuSDCard.h"
@@ -186,6 +188,34 @@ private Q_SLOTS:
         QCOMPARE(page.lblSuccess->text(), QStringLiteral("Ошибка: ") + kestrel::rc::text(rc::Unsupported));
         QVERIFY(!page.lblSuccess->isHidden());
         QCOMPARE(Control::calls(Op::LoadBlockOnSDCard).size(), 1);
+    }
+
+    // The emulated card holds each of its two files up to 16 MiB; a block past that is refused
+    // and says why, and a new file starts from nothing.
+    void cardCapacity()
+    {
+        TKestrel drv;
+        auto block = [&drv](int type, int number, qsizetype size) {
+            drv.FileType = type;
+            drv.BlockNumber = number;
+            drv.BlockData = QByteArray(size, 'x');
+            return drv.LoadBlockOnSDCard();
+        };
+        QCOMPARE(block(1, 0, 128), 0);
+        // As if the firmware file had grown to 100 bytes short of the capacity.
+        Control::withDevice(MainDevice, [](Device &dev) {
+            dev.setValue(QStringLiteral("sd.1.size"), kestrel::MaxFirmwareFileSize - 100);
+        });
+        QCOMPARE(block(1, 1, 101), rc::BadParams);
+        QCOMPARE(drv.ResultCodeDescription.value(),
+                 kestrel::rc::text(rc::BadParams) + QStringLiteral(": на SD-карте нет места: файл больше 16 МБ"));
+        QCOMPARE(cardFile(1).blocks, 1);
+        QCOMPARE(block(1, 1, 100), 0);
+        QCOMPARE(block(1, 2, 1), rc::BadParams);
+        QCOMPARE(block(0, 0, 128), 0); // the boot loader is a file of its own
+        QCOMPARE(block(1, 0, 128), 0);
+        QCOMPARE(block(1, 1, 128), 0);
+        QCOMPARE(cardFile(1).blocks, 2);
     }
 
     void cancelledDialogSendsNothing()

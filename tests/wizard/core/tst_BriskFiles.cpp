@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("missing/dir/x.txt"));
         QVERIFY(raised([&] { SaveTextLines({QStringLiteral("a")}, path); }).startsWith(QStringLiteral("Не удалось записать файл ")));
-        QVERIFY(raised([&] { LoadTextLines(path); }).startsWith(QStringLiteral("Не удалось открыть файл ")));
+        QCOMPARE(raised([&] { LoadTextLines(path); }), QStringLiteral("Файл \"%1\" не найден").arg(path));
     }
 
     void fileName_data()
