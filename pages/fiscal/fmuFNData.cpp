@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
@@ -275,7 +276,7 @@ void TfmFNData::SetDocumentRequest(int Number)
 void TfmFNData::ReadTLVDoc()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     SetDocumentRequest(number);
     TDriver &drv = Driver();
     // Only this call's text: after a failure StringForPrinting holds another call's.
@@ -302,7 +303,7 @@ void TfmFNData::btnFNSendTLVOperationClick()
 void TfmFNData::btnFNRequestFiscalDocumentTLVClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     Check(drv.FNRequestFiscalDocumentTLV());
@@ -313,7 +314,7 @@ void TfmFNData::btnFNRequestFiscalDocumentTLVClick()
 void TfmFNData::btnReadFiscalDocumentTLVClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     QString text;
@@ -341,7 +342,7 @@ void TfmFNData::btnReadFiscalDocumentTLVClick()
 void TfmFNData::btnPrintTextClick()
 {
     Memo->clear();
-    SetDocumentRequest(StrToInt(edtDocumentNumber->text()));
+    SetDocumentRequest(IntOf(edtDocumentNumber));
     TDriver &drv = Driver();
     if (drv.FNPrintDocument() == 0)
         Memo->setPlainText(DisplayText(drv.StringForPrinting));

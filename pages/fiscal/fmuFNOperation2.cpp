@@ -76,10 +76,10 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
     main->setColumnStretch(3, 1);
     main->setHorizontalSpacing(4);
     int cell = 0;
-    // Device texts as they stand (the first begins with a Latin C and ends with a blank).
-    cbCorrectionType = combo({QStringLiteral("0. Cамостоятельно "), QStringLiteral("1. По предписанию")});
+    // The Russian texts as the device has them (the first begins with a Latin C and ends with a blank).
+    cbCorrectionType = combo({GetRes("0. Cамостоятельно "), GetRes("1. По предписанию")});
     place(main, cell, 2, cbCorrectionType, "cbCorrectionType", N_NOOP("Тип коррекции:"));
-    cbCalculationSign = combo({QStringLiteral("1. Коррекция прихода"), QStringLiteral("3. Коррекция расхода")});
+    cbCalculationSign = combo({GetRes("1. Коррекция прихода"), GetRes("3. Коррекция расхода")});
     place(main, cell, 2, cbCalculationSign, "cbCalculationSign", N_NOOP("Признак расчета:"));
     cbTaxSystem = combo({});
     for (const auto &[text, bit] : {std::pair{N_NOOP("Общая"), 0}, {N_NOOP("УСН доход"), 1}, {N_NOOP("УСН доход - расход"), 2}, {N_NOOP("ЕСН"), 4}, {N_NOOP("ПСН"), 5}})

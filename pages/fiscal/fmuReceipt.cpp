@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
@@ -265,7 +266,7 @@ void TfmReceipt::SetParams()
     CheckIntStr(edtQuantity->text(), Translate("Количество"));
     drv.Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
     drv.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
-    drv.Quantity = StrToFloat(edtQuantity->text());
+    drv.Quantity = FloatOf(edtQuantity);
     drv.Department = seDepartment->value();
     SetTaxes();
     drv.UseWareCode = cbUseWareCode->isChecked();
@@ -355,7 +356,7 @@ void TfmReceipt::SetClosingParams(bool ExtraSumms)
         for (int i = TfmExPayments2::First; i <= TfmExPayments2::Last; ++i)
             drv.Summ(i) = FSumm[size_t(i - TfmExPayments2::First)];
     SetTaxes();
-    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.DiscountOnCheck = FloatOf(edtDiscountOnCheck);
     drv.StringForPrinting = edtStringForPrint->text();
 }
 
@@ -398,7 +399,7 @@ void TfmReceipt::btnCloseCheckBelClick()
     SetPaymentSumms();
     drv.DiscountValue = GetSumm(edtDiscountValue->text(), QStringLiteral("DiscountValue"));
     drv.ChargeValue = GetSumm(edtChargeValue->text(), QStringLiteral("ChargeValue"));
-    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.DiscountOnCheck = FloatOf(edtDiscountOnCheck);
     ShowChange(drv.CloseCheckBel());
 }
 

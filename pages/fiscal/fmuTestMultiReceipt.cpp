@@ -10,6 +10,7 @@
 #include "shell/core/SilentAbort.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
 
@@ -212,7 +213,7 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     p.ReceiptType = cbReceiptType->currentIndex() + 1;
     p.Department = cbDepartment->currentIndex();
     p.DepartmentApplyType = cbDepartmentApplyType->currentIndex();
-    p.Quantity = StrToFloat(edtQuantity->text());
+    p.Quantity = FloatOf(edtQuantity);
     p.RandomQuantity = chbRandomQuantity->isChecked();
     p.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
     p.RandomPrice = chbRandomPrice->isChecked();

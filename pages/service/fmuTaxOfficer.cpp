@@ -6,6 +6,7 @@
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
@@ -128,7 +129,7 @@ void TfmTaxOfficer::btnFiscalizationClick()
         return;
     // The text is checked and converted before any property is set: a refused one calls nothing.
     CheckIntStr(edtNewPasswordTI->text(), GetRes("Новый пароль НИ"));
-    drv.NewPasswordTI = StrToInt(edtNewPasswordTI->text());
+    drv.NewPasswordTI = IntOf(edtNewPasswordTI);
     drv.RNM = edtRNM->text();
     drv.INN = edtINN->text();
     if (drv.Fiscalization() == 0) {
