@@ -163,6 +163,7 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
         h->setContentsMargins(0, 0, 0, 0);
         dtOperationDate = date();
         dtOperationDate->setObjectName(QStringLiteral("dtOperationDate"));
+        FitValue(dtOperationDate);
         dtOperationTime = new QTimeEdit(QTime::currentTime(), content);
         dtOperationTime->setObjectName(QStringLiteral("dtOperationTime"));
         dtOperationTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));

@@ -56,6 +56,12 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDocuments->setHeaderLabels({QStringLiteral("№"), GetRes("Дата"), GetRes("Тип"),
                                   GetRes("Сумма"), GetRes("ФП")});
+    // Number, date, sum and sign take what their values need; the type, shown last, gets the
+    // rest and is cut when it must be, so no column ends outside the list.
+    lvDocuments->header()->setStretchLastSection(true);
+    for (int column : {0, 1, 3, 4})
+        lvDocuments->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    lvDocuments->header()->moveSection(2, 4);
     lblDocs->setBuddy(lvDocuments);
     {
         auto *l = new QVBoxLayout(left);
@@ -89,8 +95,8 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
 
     // Bottom: the number, the tag switch and the buttons
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);
