@@ -72,7 +72,9 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     memBarcode = new TMarkingCodeEdit(this);
     memBarcode->setObjectName(QStringLiteral("memBarcode"));
     memBarcode->setPlainText(SampleCode);
-    memBarcode->setMinimumHeight(110);
+    // Four lines at most: the rest of the page's height goes to the result below.
+    memBarcode->setMinimumHeight(80);
+    memBarcode->setMaximumHeight(110);
     memBarcode->setWordWrapMode(QTextOption::WrapAnywhere); // a code has no words
     lblBarcode->setBuddy(memBarcode);
     rbASCII = new QRadioButton(N_("Интерпретировать как ASCII"), this);
