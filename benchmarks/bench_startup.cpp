@@ -8,12 +8,7 @@
 
 #include "StartupProbe.h"
 
-#include "kestrel/dialogs/KestrelDialogs.h"
-#include "pages/fiscal/fmuExPayments.h"
-#include "pages/fiscal/fmuReasonCodes.h"
-#include "shell/forms/untRequest.h"
-#include "shell/main/TarvikApplication.h"
-#include "shell/main/fmuMain.h"
+#include "shell/main/TarvikEntry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,29 +17,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
 const char *const TarvikChild = "--first-show-of-tarvik";
-
-int RunTarvik(int argc, char **argv)
-{
-    TApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
-    kestrel::installDialogs();
-    auto fmMain = std::make_unique<TfmMain>();
-    RunHandler(fmMain.get(), [] { CreateReasonCodes(); });
-    RunHandler(fmMain.get(), [] { CreateExPayments2(); });
-    RunHandler(fmMain.get(), [] { CreateExPayments(); });
-    ReportFirstShow(*fmMain);
-    const int result = app.exec();
-    fmMain.reset();
-    FreeExPayments();
-    FreeExPayments2();
-    FreeReasonCodes();
-    return result;
-}
 
 QString g_self;
 QString g_bare;
@@ -102,7 +78,7 @@ BENCHMARK(BM_FirstShowTarvik)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], TarvikChild) == 0)
-        return RunTarvik(argc, argv);
+        return RunTarvik(argc, argv, ReportFirstShow);
 
     QCoreApplication app(argc, argv);
     // Both programs start with no stored settings, in a folder of their own.
