@@ -9,6 +9,7 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -286,9 +287,9 @@ void TfmFNArchive::btnSaveNotificationsClick()
         const QString rnm = drv.ReadTableStr(18, 1, 3);
         archive = std::make_unique<TFNNotificationArchive>(ProgramName(), rnm, serial, quint32(ffd));
     }
-    const int count = StrToInt(edtNotificationCount->text());
+    const int count = IntOf(edtNotificationCount);
     const bool all = chkDownloadAll->isChecked();
-    const int first = StrToInt(edtFirstNotification->text());
+    const int first = IntOf(edtFirstNotification);
     ReadNotifications(*archive, first, all, count);
     if (archive->Count() == 0)
         return;

@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
@@ -55,6 +56,12 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDocuments->setHeaderLabels({QStringLiteral("№"), GetRes("Дата"), GetRes("Тип"),
                                   GetRes("Сумма"), GetRes("ФП")});
+    // Number, date, sum and sign take what their values need; the type, shown last, gets the
+    // rest and is cut when it must be, so no column ends outside the list.
+    lvDocuments->header()->setStretchLastSection(true);
+    for (int column : {0, 1, 3, 4})
+        lvDocuments->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    lvDocuments->header()->moveSection(2, 4);
     lblDocs->setBuddy(lvDocuments);
     {
         auto *l = new QVBoxLayout(left);
@@ -88,8 +95,8 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
 
     // Bottom: the number, the tag switch and the buttons
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);
@@ -275,7 +282,7 @@ void TfmFNData::SetDocumentRequest(int Number)
 void TfmFNData::ReadTLVDoc()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     SetDocumentRequest(number);
     TDriver &drv = Driver();
     // Only this call's text: after a failure StringForPrinting holds another call's.
@@ -302,7 +309,7 @@ void TfmFNData::btnFNSendTLVOperationClick()
 void TfmFNData::btnFNRequestFiscalDocumentTLVClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     Check(drv.FNRequestFiscalDocumentTLV());
@@ -313,7 +320,7 @@ void TfmFNData::btnFNRequestFiscalDocumentTLVClick()
 void TfmFNData::btnReadFiscalDocumentTLVClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     QString text;
@@ -341,7 +348,7 @@ void TfmFNData::btnReadFiscalDocumentTLVClick()
 void TfmFNData::btnPrintTextClick()
 {
     Memo->clear();
-    SetDocumentRequest(StrToInt(edtDocumentNumber->text()));
+    SetDocumentRequest(IntOf(edtDocumentNumber));
     TDriver &drv = Driver();
     if (drv.FNPrintDocument() == 0)
         Memo->setPlainText(DisplayText(drv.StringForPrinting));

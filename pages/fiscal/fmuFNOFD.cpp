@@ -8,6 +8,7 @@
 #include "shell/core/ServiceManager.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
@@ -186,7 +187,7 @@ void TfmFNOFD::btnFNGetUnconfirmedDocCountClick()
 void TfmFNOFD::btnFNGetOFDTicketByDocNumberClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     Check(drv.FNGetOFDTicketByDocNumber());
@@ -219,7 +220,7 @@ void TfmFNOFD::btnFNGetKMServerExchangeStatusClick()
 
 void TfmFNOFD::btnFNPrintOperatorConfirmClick()
 {
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     // The result code is the status panel's to show.

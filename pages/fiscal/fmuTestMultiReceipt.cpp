@@ -10,6 +10,7 @@
 #include "shell/core/SilentAbort.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
 
@@ -50,7 +51,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         auto *s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(1, std::numeric_limits<int>::max());
-        s->setMinimumWidth(60);
+        FitValue(s);
         return s;
     };
     auto makeEdit = [this](const char *name, const QString &text) {
@@ -93,6 +94,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     edtQuantity = makeEdit("edtQuantity", QStringLiteral("1"));
     chbRandomQuantity = makeCheck("chbRandomQuantity", N_NOOP("Случайное количество"));
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"));
+    FitValue(edtPrice, LongestSum());
     chbRandomPrice = makeCheck("chbRandomPrice", N_NOOP("Случайная цена"));
     seOperationCount = makeSpin("seOperationCount");
     chbRandomOperationCount = makeCheck("chbRandomOperationCount", N_NOOP("Случайное количество операций"));
@@ -159,18 +161,19 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setEnabled(false);
     connect(btnStop, &QPushButton::clicked, this, &TfmTestMultiReceipt::btnStopClick);
+    // The buttons and the counters under the groups, which keep the page's width for the values
+    // and their choices.
     side->addWidget(btnStart, 0, 0, 1, 2);
-    side->addWidget(btnStop, 1, 0, 1, 2);
-    row = 2;
+    side->addWidget(btnStop, 0, 2, 1, 2);
+    int column = 0;
     for (const auto &[edit, caption] : {std::pair{edtDayCount, N_NOOP("Количество смен:")}, {edtRecCount, N_NOOP("Количество чеков:")},
                                         {edtTimeLeft, N_NOOP("Прошло:")}}) {
-        side->addWidget(label(edit, caption), row, 0);
-        side->addWidget(edit, row, 1);
-        ++row;
+        side->addWidget(label(edit, caption), 1, column++);
+        side->addWidget(edit, 1, column);
+        side->setColumnStretch(column++, 1);
     }
-    side->setRowStretch(row, 1);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(Groups, 1);
     layout->addLayout(side);
@@ -212,7 +215,7 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     p.ReceiptType = cbReceiptType->currentIndex() + 1;
     p.Department = cbDepartment->currentIndex();
     p.DepartmentApplyType = cbDepartmentApplyType->currentIndex();
-    p.Quantity = StrToFloat(edtQuantity->text());
+    p.Quantity = FloatOf(edtQuantity);
     p.RandomQuantity = chbRandomQuantity->isChecked();
     p.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
     p.RandomPrice = chbRandomPrice->isChecked();

@@ -88,7 +88,7 @@ void TfmFont::btnGetFontMetricsClick()
 {
     Memo->clear();
     if (const auto metrics = QueryFont(Driver(), seFontType->value()))
-        ShowReport(Memo, FontMetricsLines(*metrics), TReportCaret::End);
+        ShowReport(Memo, FontMetricsLines(*metrics), TReportCaret::Report);
 }
 
 void TfmFont::btnGetAllFontsClick()

@@ -6,6 +6,7 @@
 #include "pages/service/core/ReceiptDbText.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver
     TLongLoop loop(&FStopFlag);
     btnStopPrintKL->setEnabled(true);
     FStopFlag = false;
-    const int session = StrToInt(edtSessionNumber->text());
+    const int session = IntOf(edtSessionNumber);
     TDriver &drv = Driver();
     drv.SessionNumber = session;
     SetFileInputs(drv);

@@ -32,7 +32,7 @@ TfmFullStatus::TfmFullStatus(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskRep
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     btnFullEcrStatus = NewRequestButton(this, "btnFullEcrStatus", "Получить", "GetECRStatus", &TfmFullStatus::btnFullEcrStatusClick);
-    btnSaveToFile = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), N_("Сохранить"), this);
+    btnSaveToFile = new QPushButton(N_("Сохранить"), this);
     btnSaveToFile->setObjectName(QStringLiteral("btnSaveToFile"));
     connectHandler(btnSaveToFile, &QPushButton::clicked, this, &TfmFullStatus::btnSaveToFileClick);
     btnInterrupt = new QPushButton(N_("Прервать"), this);
@@ -70,4 +70,12 @@ void TfmFullStatus::btnSaveToFileClick()
         const QString text = Memo->toPlainText();
         fullstatus::SaveReportFile(name, text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
     }
+}
+
+void TfmFullStatus::showEvent(QShowEvent *Event)
+{
+    // The icon theme is looked up on the first show, not at the program's start.
+    if (btnSaveToFile->icon().isNull())
+        btnSaveToFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    TPage::showEvent(Event);
 }

@@ -6,10 +6,12 @@
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLocale>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,10 +45,13 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     SetTag(edtNewPasswordTI, TagNotStored);
     input(edtRNM, gbFiscalization, "edtRNM", "RNM");
     input(edtINN, gbFiscalization, "edtINN", "INN");
+    FitValue(edtRNM, QString(16, QLatin1Char('0')));
+    FitValue(edtINN, QString(12, QLatin1Char('0')));
     seRegistrationNumber = NewSpin(gbFiscalization, "seRegistrationNumber", "RegistrationNumber", 0);
     edtFreeRegistration = NewOutput(gbFiscalization, "edtFreeRegistration", "FreeRegistration");
     edtSessionNumber = NewOutput(gbFiscalization, "edtSessionNumber", "SessionNumber");
     edtDate = NewOutput(gbFiscalization, "edtDate", "Date");
+    FitValue(edtDate, QLocale().toString(QDate(2088, 12, 28), QLocale::ShortFormat));
     btnFiscalization = NewRequestButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
                                         QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick);
     btnGetFiscalizationParameters = NewRequestButton(this, gbFiscalization, "btnGetFiscalizationParameters",
@@ -65,6 +70,10 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     fiscalButtons->addWidget(btnFiscalization);
     fiscalButtons->addWidget(btnGetFiscalizationParameters);
     fiscalGrid->addLayout(fiscalButtons, 3, 2, 1, 2);
+    // The long captions of the right column wrap, so RNM and INN keep room for all their digits.
+    for (int row = 1; row < 3; ++row)
+        if (auto *label = qobject_cast<QLabel *>(fiscalGrid->itemAtPosition(row, 2)->widget()))
+            label->setWordWrap(true);
 
     auto *gbReports = new QGroupBox(N_("Фискальные отчеты"), this);
     gbReports->setObjectName(QStringLiteral("gbReports"));
@@ -105,7 +114,13 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
            "PrintOperationalTaxReport", &TfmTaxOfficer::btnPrintOperationalTaxReportClick, 1, 1);
     reportGrid->addLayout(buttons, 3, 0, 1, 4);
 
+    for (QGridLayout *g : {fiscalGrid, reportGrid}) {
+        g->setContentsMargins(6, 2, 6, 2);
+        g->setVerticalSpacing(2);
+    }
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(gbFiscalization);
     layout->addWidget(gbReports);
     layout->addStretch(1);
@@ -128,7 +143,7 @@ void TfmTaxOfficer::btnFiscalizationClick()
         return;
     // The text is checked and converted before any property is set: a refused one calls nothing.
     CheckIntStr(edtNewPasswordTI->text(), GetRes("Новый пароль НИ"));
-    drv.NewPasswordTI = StrToInt(edtNewPasswordTI->text());
+    drv.NewPasswordTI = IntOf(edtNewPasswordTI);
     drv.RNM = edtRNM->text();
     drv.INN = edtINN->text();
     if (drv.Fiscalization() == 0) {

@@ -1,6 +1,7 @@
 #include "shell/forms/untRequest.h"
 
 #include "kestrel/TKestrel.h"
+#include "shell/common/ThreadRules.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/SilentAbort.h"
@@ -11,7 +12,13 @@
 
 namespace {
 QString g_applicationTitle;
-}
+
+// The refusals of the shared thread rules (shell/common), raised in Russian and translated here.
+[[maybe_unused]] constexpr const char *ThreadRuleTexts[] = {
+    N_NOOP("Обращение к окну программы из фонового потока, удерживающего блокировку драйвера, запрещено"),
+    N_NOOP("Ожидание рабочего потока драйвера при удержании блокировки драйвера запрещено"),
+};
+} // namespace
 
 QString ApplicationTitle() { return g_applicationTitle; }
 void SetApplicationTitle(const QString &Title) { g_applicationTitle = Title; }
@@ -28,6 +35,8 @@ QString ExceptionMessage(std::exception_ptr Error)
         return e.message();
     } catch (const UserError &e) {
         return e.message();
+    } catch (const EDriverThreadError &e) {
+        return Translate(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -194,7 +194,9 @@ private Q_SLOTS:
         const bool onFind = button.startsWith(QLatin1String("btnDBFind"));
         clickButton(onFind ? static_cast<QWidget &>(db) : static_cast<QWidget &>(session), qPrintable(button));
         QCOMPARE(m_env->boxes->shown.size(), 1);
-        QVERIFY(m_env->boxes->shown.first().text.contains(QStringLiteral("is not a valid integer value")));
+        const QString text = m_env->boxes->shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Поле \"")) && text.endsWith(QStringLiteral("\" не является целым числом")),
+                 qPrintable(text));
         QCOMPARE(int(Driver().ResultCode), 77);
         QVERIFY(Control::calls().isEmpty());
     }
