@@ -235,8 +235,7 @@ void TfmOFDParams::btnOpenFileClick()
 void TfmOFDParams::btnSaveFileClick()
 {
     // The dialog starts in the templates folder, so it has to exist.
-    const QString folder = TemplatesFolder();
-    QDir().mkpath(folder);
+    const QString folder = MakeTemplatesFolder();
     QFileDialog dialog(window(), QString(), folder, QStringLiteral("*.xml (*.xml);;*.* (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
