@@ -274,7 +274,8 @@ private Q_SLOTS:
     // the reason, then the same registration pages; the report goes back as a Brisk file.
     void briskReregistration()
     {
-        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        // Gambling and lottery were on: the customer's file has no such modes, so they go off.
+        WizardFixture::registerDevice(0x01, 0x00, 0x06, 0x00, QString());
         const QString folder = m_emu.path();
         QStringList params = {
             QStringLiteral("наименование пользователя: ООО Лютик"), QStringLiteral("Адрес: Тверь, ул. Мира, 2"),
@@ -317,8 +318,27 @@ private Q_SLOTS:
         reg->cbbFFD->setCurrentIndex(2);
         reg->cbbReasonCode->setCurrentIndex(1);
         QVERIFY(next<TfmFiscalizationBefore>());
+        // The preview and the printed report claim only the modes that are chosen: none of the
+        // extended ones.
+        auto claimsExtendedMode = [](const QString &AText) {
+            for (int bit = 0; bit < 8; ++bit)
+                if (AText.contains(WorkModeExText(bit)))
+                    return true;
+            return false;
+        };
+        const QString preview = page<TfmFiscalizationBefore>()->Memo->toPlainText();
+        QVERIFY(preview.contains(QStringLiteral("Режим работы")));
+        QVERIFY2(!claimsExtendedMode(preview), qPrintable(preview));
         QVERIFY(next<TfmFiscalizationInfo>());
         TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QVERIFY(info->Memo->toPlainText().contains(QStringLiteral("Режим работы")));
+        QVERIFY2(!claimsExtendedMode(info->Memo->toPlainText()), qPrintable(info->Memo->toPlainText()));
+        QCOMPARE(Control::tableValue(18, 1, 21).toInt(), 0);
+        Control::clearPaper();
+        info->btnPrintReceipt->click();
+        const QString printed = Control::printedLines().join(QLatin1Char('\n'));
+        QVERIFY(printed.contains(QStringLiteral("Режим работы")));
+        QVERIFY2(!claimsExtendedMode(printed), qPrintable(printed));
         QVERIFY(info->btnSaveBrisk->isVisibleTo(info));
         info->dlgSaveBrisk = [&](const QString &AName) {
             proposed = AName;
