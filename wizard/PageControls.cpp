@@ -34,6 +34,15 @@ void SetButtonFaceWhenDisabled(QLineEdit *AEdit)
 
 void SetTypingLimit(QLineEdit *AEdit, int ALength)
 {
+    if (!AEdit->property(kTypingLimit).isValid()) {
+        // Once the operator's editing brings a longer shown value within the limit, typing
+        // stops at the limit again.
+        QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit](const QString &AText) {
+            const int limit = typingLimit(AEdit);
+            if (AEdit->maxLength() > limit && AText.size() <= limit)
+                AEdit->setMaxLength(limit);
+        });
+    }
     AEdit->setProperty(kTypingLimit, ALength);
     AEdit->setMaxLength(ALength);
 }

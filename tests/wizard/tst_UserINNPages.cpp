@@ -247,6 +247,17 @@ private Q_SLOTS:
         QCOMPARE(page.edtINN->text(), QStringLiteral("1234567890"));
         QTest::keyClicks(page.edtRNM, QStringLiteral("00-01 123456789012345678"));
         QCOMPARE(page.edtRNM->text(), QStringLiteral("00011234567890123456"));
+
+        // A new FN: the register's 12-digit INN is shown whole; typed anew, the limit holds.
+        Control::setTableValue(18, 1, 2, WizardFixture::inn());
+        Controller().RegParams.FirstTime = false;
+        Controller().RegParams.NewFN = true;
+        page.FormShow();
+        QCOMPARE(page.edtINN->text(), WizardFixture::inn());
+        page.edtINN->selectAll();
+        QTest::keyClick(page.edtINN, Qt::Key_Backspace);
+        QTest::keyClicks(page.edtINN, QStringLiteral("123456789012"));
+        QCOMPARE(page.edtINN->text(), QStringLiteral("1234567890"));
     }
 
     void innNext_data()
