@@ -5,13 +5,13 @@
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/ServiceManager.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,7 +133,7 @@ void TfmFNOFD::btnFNGetInfoExchangeStatusClick()
 void TfmFNOFD::btnGetInfoExchangeStatusExClick()
 {
     Memo->clear();
-    QCoreApplication::processEvents();
+    TLongLoop::ProcessMessages();
     TMemoBatch batch(Memo);
     TReportLines &r = batch.Lines;
     TDriver &drv = Driver();

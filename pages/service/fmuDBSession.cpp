@@ -8,7 +8,6 @@
 #include "shell/core/untDriver.h"
 #include "shell/widgets/MessageBoxes.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -27,6 +26,7 @@ TfmDBSession::TfmDBSession(QWidget *AOwner) : TfmDBPage(AOwner)
     btn1 = AddButton(NewRequestButton(this, "btn1", "Суммы чеков за смену", "DBGetNextDocument", &TfmDBSession::btn1Click));
     btnStopPrintKL = AddButton(new QPushButton(N_("Прервать"), this));
     btnStopPrintKL->setObjectName(QStringLiteral("btnStopPrintKL"));
+    AddStopButton(btnStopPrintKL);
     // Pressed while a walk processes messages: a plain handler, no request.
     connectHandler(btnStopPrintKL, &QPushButton::clicked, this, &TfmDBSession::btnStopPrintKLClick);
 }
@@ -36,7 +36,7 @@ void TfmDBSession::btnStopPrintKLClick() { FStopFlag = true; }
 int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver &)> &OnDocument)
 {
     TLongLoop loop(&FStopFlag);
-    btnStopPrintKL->setEnabled(true);
+    const TStopButtonOn stopOn(btnStopPrintKL);
     FStopFlag = false;
     const int session = StrToInt(edtSessionNumber->text());
     TDriver &drv = Driver();
@@ -52,7 +52,7 @@ int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver
             OnDocument(drv);
             Q_EMIT documentDone(++count);
         }
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     } while (result == 0 && !FStopFlag);
     if (result == kestrel::rc::DbNoMoreRecords)
         drv.ClearResult();

@@ -8,8 +8,8 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ QString AskBinFileName(QWidget *Parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({QStringLiteral("*.bin"), QStringLiteral("*.*")});
     dialog.setDefaultSuffix(QStringLiteral("bin"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+    return ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                   : QString();
 }
 
@@ -66,7 +66,7 @@ TfmSDCard::TfmSDCard(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskBinFileName
 
     btnStop = new QPushButton(N_("Прервать"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     // Pressed while the upload processes messages: a plain handler, no request.
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmSDCard::btnStopClick);
     layout->addWidget(btnStop, 0, Qt::AlignLeft);
@@ -77,12 +77,6 @@ TfmSDCard::TfmSDCard(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskBinFileName
     lblSuccess->hide();
     layout->addWidget(lblSuccess);
     layout->addStretch(1);
-}
-
-void TfmSDCard::EnableButtons(bool Value)
-{
-    TPage::EnableButtons(Value);
-    btnStop->setEnabled(false);
 }
 
 void TfmSDCard::btnFormatSDCardClick()
@@ -116,7 +110,6 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
             lblSuccess->setText(GetRes("Ошибка: ") + QString(drv.ResultCodeDescription));
             lblSuccess->show();
         }
-        btnStop->setEnabled(false);
     });
 
     Check(drv.GetECRStatus());
@@ -124,7 +117,7 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
     lblLoading->setText(GetRes("Загрузка: ") + QStringLiteral("0%"));
     Progress->setValue(0);
     lblSuccess->hide();
-    QCoreApplication::processEvents();
+    TLongLoop::ProcessMessages();
 
     const QByteArray data = ReadFileData(FileName);
     const qsizetype size = data.size();
@@ -134,7 +127,7 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
 
     Progress->setRange(0, 100);
     Progress->setValue(1);
-    btnStop->setEnabled(true);
+    const TStopButtonOn stopOn(btnStop);
     FStopFlag = false;
     int blockNumber = 0;
     int count = 0;
@@ -152,7 +145,7 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
         Q_EMIT blockSent(++count);
         if (FStopFlag)
             throw UserError(GetRes("Операция отменена"));
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     // A file of exactly the least size has no end block, nor has a boot loader on D.3 firmware.
     if ((FileType == 0 && !d3Firmware && size > MinLoaderSize) || (FileType == 1 && size > MinFirmwareSize)) {
