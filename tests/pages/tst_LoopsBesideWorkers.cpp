@@ -2,18 +2,24 @@
 // loop lets the driver go while it processes messages, so both go on, and a worker page can be
 // stopped and started again from within the loop.
 
+#include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuDumps.h"
+#include "pages/fiscal/fmuTestMultiReceipt.h"
 #include "pages/printing/fmuPrintText.h"
+#include "pages/service/fmuCashTotalizer.h"
+#include "pages/service/fmuCommand.h"
 #include "pages/service/fmuConnectionTest.h"
+#include "pages/service/fmuFullStatus.h"
 #include "pages/service/fmuReadDump.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -29,6 +35,29 @@ void fillText(TfmPrintText &page)
     for (int i = 1; i <= 20000; ++i)
         text << QStringLiteral("line %1").arg(i);
     page.Memo->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+// A page whose button starts a GUI loop that processes messages between its steps.
+std::unique_ptr<TPage> newLoopPage(const QString &caption)
+{
+    if (caption == QStringLiteral("Текст")) {
+        auto page = std::make_unique<TfmPrintText>();
+        fillText(*page);
+        return page;
+    }
+    if (caption == QStringLiteral("Полное состояние"))
+        return std::make_unique<TfmFullStatus>();
+    if (caption == QStringLiteral("Денежные регистры"))
+        return std::make_unique<TfmCashTotalizer>();
+    if (caption == QStringLiteral("Команда"))
+        return std::make_unique<TfmCommand>();
+    if (caption == QStringLiteral("Тестовые чеки")) {
+        auto page = std::make_unique<TfmTestMultiReceipt>();
+        page->seReceiptCount->setValue(3);
+        page->seOperationCount->setValue(3);
+        return page;
+    }
+    return nullptr;
 }
 
 // Runs Pass at every message pass of the loop Start begins until Pass returns true or 20 s
@@ -62,27 +91,61 @@ class tst_LoopsBesideWorkers : public PageTest
     void finishing() override { Control::setLatency(0); }
 
 private Q_SLOTS:
-    // "Проверка связи" repeats its status query on its worker while "Текст" prints line by line.
+    // "Проверка связи" repeats its status query on its worker while a page's GUI loop runs: at the
+    // loop's first message pass the worker goes on, and the loop goes on after it.
+    void guiLoopAndWorkerBothAdvance_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop"); // empty: the loop runs to its end
+        QTest::addColumn<int>("loopOp");
+        QTest::newRow("Текст") << QStringLiteral("Текст") << QStringLiteral("btnPrint") << QStringLiteral("btnStop")
+                               << int(Op::PrintStringWithFont);
+        QTest::newRow("Полное состояние") << QStringLiteral("Полное состояние") << QStringLiteral("btnFullEcrStatus")
+                                          << QStringLiteral("btnInterrupt") << int(Op::GetECRStatus);
+        QTest::newRow("Денежные регистры") << QStringLiteral("Денежные регистры") << QStringLiteral("btnReadCashRegs")
+                                           << QStringLiteral("btnStop") << int(Op::GetCashReg);
+        QTest::newRow("Команда") << QStringLiteral("Команда") << QStringLiteral("btnUnsupportedCommands") << QString()
+                                 << int(Op::ExchangeBytes);
+        QTest::newRow("Тестовые чеки") << QStringLiteral("Тестовые чеки") << QStringLiteral("btnStart")
+                                       << QStringLiteral("btnStop") << int(Op::FNOperation);
+    }
+
     void guiLoopAndWorkerBothAdvance()
     {
+        QFETCH(QString, caption);
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        QFETCH(int, loopOp);
+        registerAndOpenShift(Driver());
+        std::unique_ptr<TPage> page = newLoopPage(caption);
+        QVERIFY(page);
         TfmConnectionTest link;
-        TfmPrintText text;
-        fillText(text);
         link.btnStart->click();
         QTRY_VERIFY(!Control::calls(Op::GetDeviceMetrics).isEmpty());
-        int queriesAtStart = -1;
-        int queries = 0;
-        int printed = 0;
-        const bool both = duringLoop(text.findChild<QPushButton *>(QStringLiteral("btnPrint")), text.btnStop, [&] {
-            queries = int(Control::calls(Op::GetDeviceMetrics).size());
-            if (queriesAtStart < 0)
-                queriesAtStart = queries;
-            printed = int(Control::printedLines().size());
-            return queries >= queriesAtStart + 10 && printed >= 10;
+        int workerSteps = -1;
+        int loopCallsAtPass = -1;
+        QTimer::singleShot(0, page.get(), [&] {
+            // Inside the loop's message pass: the worker is free to go on.
+            const int before = int(Control::calls(Op::GetDeviceMetrics).size());
+            QElapsedTimer clock;
+            clock.start();
+            while (int(Control::calls(Op::GetDeviceMetrics).size()) < before + 3 && clock.elapsed() < 10000)
+                QThread::yieldCurrentThread();
+            workerSteps = int(Control::calls(Op::GetDeviceMetrics).size()) - before;
+            loopCallsAtPass = int(Control::calls(Op(loopOp)).size());
+            // And the loop goes on after it, until stopped.
+            if (!stop.isEmpty()) {
+                QPushButton *stopButton = page->findChild<QPushButton *>(stop);
+                QTimer::singleShot(0, stopButton, &QPushButton::click);
+            }
         });
+        page->findChild<QPushButton *>(start)->click();
         link.btnStop->click();
         QTRY_VERIFY(link.btnStart->isEnabled());
-        QVERIFY2(both, qPrintable(QStringLiteral("%1 queries, %2 lines while printing").arg(queries - queriesAtStart).arg(printed)));
+        QVERIFY2(workerSteps >= 3, qPrintable(QStringLiteral("%1 worker steps").arg(workerSteps)));
+        QVERIFY(loopCallsAtPass >= 0);
+        QVERIFY(int(Control::calls(Op(loopOp)).size()) > loopCallsAtPass);
         QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
