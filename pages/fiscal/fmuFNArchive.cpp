@@ -15,7 +15,6 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -122,7 +121,7 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
     lblPercent = new QLabel(QStringLiteral("0%"), this);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
     btnStop = button("btnStop", N_("Прервать"), nullptr);
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     auto *progress = new QHBoxLayout;
     progress->addWidget(Progress, 1);
     progress->addWidget(lblPercent);
@@ -165,10 +164,9 @@ void TfmFNArchive::UpdateForm()
 void TfmFNArchive::RunJob(void (TfmFNArchive::*Job)())
 {
     RunRequest(this, [this, Job] {
-        btnStop->setEnabled(true);
+        const TStopButtonOn stopOn(btnStop);
         (this->*Job)();
     });
-    btnStop->setEnabled(false);
 }
 
 void TfmFNArchive::StepProgress()
@@ -223,7 +221,7 @@ void TfmFNArchive::btnReadFNArchiveClick()
         }
         Progress->setValue(Progress->value() + 1);
         lblPercent->setText(PercentText(n - first + 1, total));
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     if (FStopFlag)
         return;
@@ -272,7 +270,7 @@ void TfmFNArchive::ReadNotifications(TFNNotificationArchive &Archive, int First,
             break;
         if (FStopFlag)
             Interrupted();
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
 }
 
@@ -314,7 +312,7 @@ void TfmFNArchive::btnSaveNotificationsClick()
         StepProgress();
         if (FStopFlag)
             Interrupted();
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     FileSaved(this);
 }

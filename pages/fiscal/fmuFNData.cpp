@@ -161,7 +161,7 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
 TfmFNData::~TfmFNData()
 {
     FStopFlag = true;
-    FThread.reset(); // waits for the worker's end
+    FThread.Free(); // waits for the worker's end
 }
 
 void TfmFNData::UpdateReadingState(const QString &AMsg)
@@ -183,13 +183,16 @@ void TfmFNData::btnUpdateDocumentsClick()
         FStopFlag = true;
         return;
     }
-    {
+    // The status read is a request of its own, so the status panel shows how it went.
+    bool read = false;
+    RunRequest(this, [this, &read] {
         TDriver &drv = Driver();
-        const auto lock = drv.Lock();
-        if (drv.FNGetStatus() != 0)
-            return;
+        Check(drv.FNGetStatus());
         FLastDocumentNumber = drv.DocumentNumber;
-    }
+        read = true;
+    });
+    if (!read)
+        return;
     if (!SelectRange(this, FFirstDocumentNumber, FLastDocumentNumber))
         return;
 

@@ -498,6 +498,6 @@ void TfmFNFiscalization::btnReasonCodesClick()
 {
     TfmReasonCodes *dlg = fmReasonCodes();
     dlg->SetCode(ReasonCodeEx());
-    if (dlg->exec() == QDialog::Accepted)
+    if (ExecModal(*dlg) == QDialog::Accepted)
         edtReasonCodeEx->setText(QString::number(dlg->GetCode()));
 }

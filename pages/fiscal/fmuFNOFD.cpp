@@ -5,6 +5,7 @@
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/ServiceManager.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
@@ -12,7 +13,6 @@
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +134,7 @@ void TfmFNOFD::btnFNGetInfoExchangeStatusClick()
 void TfmFNOFD::btnGetInfoExchangeStatusExClick()
 {
     Memo->clear();
-    QCoreApplication::processEvents();
+    TLongLoop::ProcessMessages();
     TMemoBatch batch(Memo);
     TReportLines &r = batch.Lines;
     TDriver &drv = Driver();

@@ -14,6 +14,7 @@
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -436,4 +437,4 @@ void TfmFNOperation::btnFNGetClearableSummClick()
     ShowReport(memResult, r);
 }
 
-void TfmFNOperation::btnSummExClick() { fmExPayments()->exec(); }
+void TfmFNOperation::btnSummExClick() { ExecModal(*fmExPayments()); }

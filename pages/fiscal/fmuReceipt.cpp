@@ -11,6 +11,7 @@
 #include "shell/forms/PageControl.h"
 #include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -434,4 +435,4 @@ void TfmReceipt::btnExcisableOperationClick()
 
 void TfmReceipt::btnContinuePrintClick() { Driver().ContinuePrint(); }
 
-void TfmReceipt::btnSummExClick() { fmExPayments2()->exec(); }
+void TfmReceipt::btnSummExClick() { ExecModal(*fmExPayments2()); }

@@ -129,7 +129,7 @@ void TfmFont::LoadFont(const QString &FileName)
     {
         // Lets the text be seen; the main window waits for this before it closes.
         const TLongLoop loop;
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     try {
         TDriver &Drv = Driver();

@@ -9,7 +9,6 @@
 #include "shell/forms/FieldValues.h"
 #include "shell/widgets/MessageBoxes.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -28,6 +27,7 @@ TfmDBSession::TfmDBSession(QWidget *AOwner) : TfmDBPage(AOwner)
     btn1 = AddButton(NewRequestButton(this, "btn1", "Суммы чеков за смену", "DBGetNextDocument", &TfmDBSession::btn1Click));
     btnStopPrintKL = AddButton(new QPushButton(N_("Прервать"), this));
     btnStopPrintKL->setObjectName(QStringLiteral("btnStopPrintKL"));
+    AddStopButton(btnStopPrintKL);
     // Pressed while a walk processes messages: a plain handler, no request.
     connectHandler(btnStopPrintKL, &QPushButton::clicked, this, &TfmDBSession::btnStopPrintKLClick);
 }
@@ -37,7 +37,7 @@ void TfmDBSession::btnStopPrintKLClick() { FStopFlag = true; }
 int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver &)> &OnDocument)
 {
     TLongLoop loop(&FStopFlag);
-    btnStopPrintKL->setEnabled(true);
+    const TStopButtonOn stopOn(btnStopPrintKL);
     FStopFlag = false;
     const int session = IntOf(edtSessionNumber);
     TDriver &drv = Driver();
@@ -53,7 +53,7 @@ int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver
             OnDocument(drv);
             Q_EMIT documentDone(++count);
         }
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     } while (result == 0 && !FStopFlag);
     if (result == kestrel::rc::DbNoMoreRecords)
         drv.ClearResult();

@@ -6,7 +6,6 @@
 #include "shell/forms/ReportMemo.h"
 #include "shell/widgets/FileDialogs.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -37,6 +36,7 @@ TfmFullStatus::TfmFullStatus(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskRep
     connectHandler(btnSaveToFile, &QPushButton::clicked, this, &TfmFullStatus::btnSaveToFileClick);
     btnInterrupt = new QPushButton(N_("Прервать"), this);
     btnInterrupt->setObjectName(QStringLiteral("btnInterrupt"));
+    AddStopButton(btnInterrupt);
     connect(btnInterrupt, &QPushButton::clicked, this, [this] { FStopFlag = true; });
 
     auto *buttons = new QVBoxLayout;
@@ -51,12 +51,12 @@ TfmFullStatus::TfmFullStatus(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskRep
 void TfmFullStatus::btnFullEcrStatusClick()
 {
     FStopFlag = false;
-    btnInterrupt->setEnabled(true);
+    const TStopButtonOn stopOn(btnInterrupt);
     Memo->clear();
     const TLongLoop loop(&FStopFlag);
     fullstatus::TReportTarget target;
     target.Append = [this](const QStringList &Lines) { AppendMemoLines(Memo, Lines); };
-    target.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    target.ProcessMessages = [] { TLongLoop::ProcessMessages(); };
     target.StopFlag = &FStopFlag;
     fullstatus::BuildFullStatus(target);
     Memo->moveCursor(QTextCursor::Start);

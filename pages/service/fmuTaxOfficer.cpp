@@ -52,11 +52,12 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     edtSessionNumber = NewOutput(gbFiscalization, "edtSessionNumber", "SessionNumber");
     edtDate = NewOutput(gbFiscalization, "edtDate", "Date");
     FitValue(edtDate, QLocale().toString(QDate(2088, 12, 28), QLocale::ShortFormat));
-    btnFiscalization = NewRequestButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
-                                        QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick);
-    btnGetFiscalizationParameters = NewRequestButton(this, gbFiscalization, "btnGetFiscalizationParameters",
-                                                     N_NOOP("Параметры фискализации"), QStringLiteral("GetFiscalizationParameters"),
-                                                     &TfmTaxOfficer::btnGetFiscalizationParametersClick);
+    btnFiscalization = NewNIButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
+                                   QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick,
+                                   &TfmTaxOfficer::AskFiscalization);
+    btnGetFiscalizationParameters = NewNIButton(this, gbFiscalization, "btnGetFiscalizationParameters",
+                                                N_NOOP("Параметры фискализации"), QStringLiteral("GetFiscalizationParameters"),
+                                                &TfmTaxOfficer::btnGetFiscalizationParametersClick, &TfmTaxOfficer::AskNI);
     // Two columns of fields with the buttons under the right one: the page fits the main
     // window's start size without scrolling.
     AddGridPair(fiscalGrid, 0, 0, N_NOOP("Новый пароль НИ:"), edtNewPasswordTI);
@@ -99,7 +100,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     auto *buttons = new QGridLayout;
     auto button = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                       void (TfmTaxOfficer::*handler)(), int r, int c) {
-        btn = NewRequestButton(this, gbReports, name, caption, QString::fromLatin1(hint), handler);
+        btn = NewNIButton(this, gbReports, name, caption, QString::fromLatin1(hint), handler, &TfmTaxOfficer::AskNI);
         buttons->addWidget(btn, r, c);
     };
     button(btnGetRangeDatesAndSessions, "btnGetRangeDatesAndSessions", N_NOOP("Получить диапазон дат и смен"),
@@ -131,16 +132,21 @@ void TfmTaxOfficer::ShowRange()
     ShowSessionRange(seFirstSessionNumber, seLastSessionNumber, dtpFirstSessionDate, dtpLastSessionDate);
 }
 
-void TfmTaxOfficer::btnFiscalizationClick()
+bool TfmTaxOfficer::AskNI() { return ConfirmNI(this, true); }
+
+bool TfmTaxOfficer::AskFiscalization()
 {
-    TDriver &drv = Driver();
-    if (drv.CapTaxPasswordLock()
+    if (Driver().CapTaxPasswordLock()
         && ShowMessage(this, GetRes("Внимание!"), GetRes("Фискализацию аппарата нельзя отменить.") + QStringLiteral("\r\n") + GetRes("Вы хотите продолжить?"),
                        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
-        return;
-    if (!ConfirmNI(this, true))
-        return;
+        return false;
+    return AskNI();
+}
+
+void TfmTaxOfficer::btnFiscalizationClick()
+{
+    TDriver &drv = Driver();
     // The text is checked and converted before any property is set: a refused one calls nothing.
     CheckIntStr(edtNewPasswordTI->text(), GetRes("Новый пароль НИ"));
     drv.NewPasswordTI = IntOf(edtNewPasswordTI);
@@ -160,8 +166,6 @@ void TfmTaxOfficer::btnFiscalizationClick()
 
 void TfmTaxOfficer::btnGetFiscalizationParametersClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     TDriver &drv = Driver();
     drv.RegistrationNumber = seRegistrationNumber->value();
     if (drv.GetFiscalizationParameters() == 0) {
@@ -178,16 +182,12 @@ void TfmTaxOfficer::btnGetFiscalizationParametersClick()
 
 void TfmTaxOfficer::btnGetRangeDatesAndSessionsClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     if (Driver().GetRangeDatesAndSessions() == 0)
         ShowRange();
 }
 
 void TfmTaxOfficer::btnFiscalReportForDatesRangeClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     TDriver &drv = Driver();
     drv.ReportType = cbReportType->currentIndex() == 1;
     drv.FirstSessionDate = TDateTime::fromDate(dtpFirstSessionDate->date());
@@ -198,8 +198,6 @@ void TfmTaxOfficer::btnFiscalReportForDatesRangeClick()
 
 void TfmTaxOfficer::btnFiscalReportForSessionRangeClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     TDriver &drv = Driver();
     drv.ReportType = cbReportType->currentIndex() == 1;
     drv.FirstSessionNumber = seFirstSessionNumber->value();
@@ -208,14 +206,6 @@ void TfmTaxOfficer::btnFiscalReportForSessionRangeClick()
         ShowRange();
 }
 
-void TfmTaxOfficer::btnInterruptFullReportClick()
-{
-    if (ConfirmNI(this, true))
-        Driver().InterruptFullReport();
-}
+void TfmTaxOfficer::btnInterruptFullReportClick() { Driver().InterruptFullReport(); }
 
-void TfmTaxOfficer::btnPrintOperationalTaxReportClick()
-{
-    if (ConfirmNI(this, true))
-        Driver().PrintOperationalTaxReport();
-}
+void TfmTaxOfficer::btnPrintOperationalTaxReportClick() { Driver().PrintOperationalTaxReport(); }

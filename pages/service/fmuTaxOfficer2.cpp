@@ -27,12 +27,14 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     seLastSessionNumber = NewSpin(gbReports, "seLastSessionNumber", "LastSessionNumber", 1);
     dtpFirstSessionDate = NewDatePicker(gbReports, "dtpFirstSessionDate", "FirstSessionDate");
     dtpLastSessionDate = NewDatePicker(gbReports, "dtpLastSessionDate", "LastSessionDate");
-    btnGetShortReportInSessionRange = NewRequestButton(
+    btnGetShortReportInSessionRange = NewNIButton(
         this, gbReports, "btnGetShortReportInSessionRange", N_NOOP("Запрос короткого отчета по диапазону смен"),
-        QStringLiteral("GetShortReportInSessionRange"), &TfmTaxOfficer2::btnGetShortReportInSessionRangeClick);
-    btnGetShortReportInDatesRange = NewRequestButton(
+        QStringLiteral("GetShortReportInSessionRange"), &TfmTaxOfficer2::btnGetShortReportInSessionRangeClick,
+        &TfmTaxOfficer2::AskNI);
+    btnGetShortReportInDatesRange = NewNIButton(
         this, gbReports, "btnGetShortReportInDatesRange", N_NOOP("Запрос короткого отчета по диапазону дат"),
-        QStringLiteral("GetShortReportInDatesRange"), &TfmTaxOfficer2::btnGetShortReportInDatesRangeClick);
+        QStringLiteral("GetShortReportInDatesRange"), &TfmTaxOfficer2::btnGetShortReportInDatesRangeClick,
+        &TfmTaxOfficer2::AskNI);
     AddGridRow(gbReports, grid, row, N_NOOP("Начальная смена:"), seFirstSessionNumber, btnGetShortReportInSessionRange);
     AddGridRow(gbReports, grid, row, N_NOOP("Конечная смена:"), seLastSessionNumber);
     AddGridRow(gbReports, grid, row, N_NOOP("Начальная дата:"), dtpFirstSessionDate, btnGetShortReportInDatesRange);
@@ -44,9 +46,10 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     activationGrid->setColumnStretch(1, 1);
     int activationRow = 0;
     seRegistrationNumber = NewSpin(gbActivation, "seRegistrationNumber", "RegistrationNumber", 1);
-    btnReadEKLZActivizationParams = NewRequestButton(
+    btnReadEKLZActivizationParams = NewNIButton(
         this, gbActivation, "btnReadEKLZActivizationParams", N_NOOP("Чтение параметров активизации ЭКЛЗ"),
-        QStringLiteral("ReadEKLZActivizationParams"), &TfmTaxOfficer2::btnReadEKLZActivizationParamsClick);
+        QStringLiteral("ReadEKLZActivizationParams"), &TfmTaxOfficer2::btnReadEKLZActivizationParamsClick,
+        &TfmTaxOfficer2::AskNI);
     AddGridRow(gbActivation, activationGrid, activationRow, N_NOOP("№ активизации:"), seRegistrationNumber,
                btnReadEKLZActivizationParams);
 
@@ -107,10 +110,10 @@ void TfmTaxOfficer2::ShowShortReport(int ResultCode)
     edtSumm4->setText(drv.AmountToStr(drv.Summ4));
 }
 
+bool TfmTaxOfficer2::AskNI() { return ConfirmNI(this, false); }
+
 void TfmTaxOfficer2::btnGetShortReportInSessionRangeClick()
 {
-    if (!ConfirmNI(this, false))
-        return;
     TDriver &drv = Driver();
     drv.FirstSessionNumber = seFirstSessionNumber->value();
     drv.LastSessionNumber = seLastSessionNumber->value();
@@ -119,8 +122,6 @@ void TfmTaxOfficer2::btnGetShortReportInSessionRangeClick()
 
 void TfmTaxOfficer2::btnGetShortReportInDatesRangeClick()
 {
-    if (!ConfirmNI(this, false))
-        return;
     TDriver &drv = Driver();
     drv.FirstSessionDate = TDateTime::fromDate(dtpFirstSessionDate->date());
     drv.LastSessionDate = TDateTime::fromDate(dtpLastSessionDate->date());
@@ -129,8 +130,6 @@ void TfmTaxOfficer2::btnGetShortReportInDatesRangeClick()
 
 void TfmTaxOfficer2::btnReadEKLZActivizationParamsClick()
 {
-    if (!ConfirmNI(this, false))
-        return;
     TDriver &drv = Driver();
     drv.RegistrationNumber = seRegistrationNumber->value();
     if (drv.ReadEKLZActivizationParams() != 0) {

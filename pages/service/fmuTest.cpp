@@ -62,7 +62,7 @@ TfmTest::TfmTest(QWidget *AOwner) : TPage(AOwner)
     chbStopOnError->setObjectName(QStringLiteral("chbStopOnError"));
     grid->addWidget(chbStopOnError, 4, 0, 1, 2);
 
-    QHBoxLayout *buttons = NewStartStopButtons(gbReceipt, btnStart, btnStop);
+    QHBoxLayout *buttons = NewStartStopButtons(this, gbReceipt, btnStart, btnStop);
     connectHandler(btnStart, &QPushButton::clicked, this, &TfmTest::btnStartClick);
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmTest::btnStopClick);
     grid->addLayout(buttons, 5, 0, 1, 2);

@@ -562,7 +562,7 @@ void TfmMain::btnAboutClick() { ShowAboutBox(); }
 void TfmMain::ShowAboutBox()
 {
     TfmAbout about(this);
-    about.exec();
+    ExecModal(about);
 }
 
 void TfmMain::miRussianClick()

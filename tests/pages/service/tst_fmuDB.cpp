@@ -299,7 +299,7 @@ private Q_SLOTS:
         shiftOfReceipts({{0, 1}, {0, 2}, {0, 3}});
         Control::clearCalls();
         TfmDBSession page;
-        QVERIFY(page.btnStopPrintKL->isEnabled());
+        QVERIFY(!page.btnStopPrintKL->isEnabled()); // on only while a walk runs
         bool stopOn = false;
         bool running = false;
         connect(&page, &TfmDBSession::documentDone, &page, [&](int count) {
@@ -325,7 +325,7 @@ private Q_SLOTS:
             QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 1);
             QCOMPARE(Control::calls(Op::FinishDocument).size(), 1);
         }
-        QVERIFY(page.btn1->isEnabled() && page.btnStopPrintKL->isEnabled());
+        QVERIFY(page.btn1->isEnabled() && !page.btnStopPrintKL->isEnabled());
     }
 
     // A next-document call that fails otherwise than -41 is left to the status panel: the shift
