@@ -189,7 +189,9 @@ private Q_SLOTS:
         closeRegisters();
         QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
         const QString description = drv.ResultCodeDescription;
-        QVERIFY2(description.contains(mainFile()) && description.contains(QStringLiteral("newer")), qPrintable(description));
+        QVERIFY2(description.contains(mainFile()) && description.contains(QStringLiteral("более новой версией")) &&
+                     description.contains(QStringLiteral("версии 99")),
+                 qPrintable(description));
         QCOMPARE(QDir(Control::dataFolder()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
         execOnFile(mainFile(), "UPDATE schema_versions SET version = 2 WHERE module = 'fn'");
         QCOMPARE(drv.FNGetStatus(), 0);
