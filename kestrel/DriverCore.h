@@ -10,7 +10,7 @@
 
 namespace kestrel {
 
-namespace emu { class Device; struct ClosedDocument; }
+namespace emu { class Device; }
 namespace emu::firmware { class Update; }
 namespace receiptdb { struct Record; }
 
@@ -48,7 +48,8 @@ private:
     int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
-    void recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed);
+    // Report: a failure goes into the result's description (documents were just closed).
+    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool report);
     int startUpdate();
     void publishUpdate();
 
@@ -60,6 +61,11 @@ private:
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
+    // What the register said once about its state file (a damaged one moved aside): added to
+    // every result until a read of the description has carried it to the user.
+    QString m_notice;
+    bool m_noticeCarried = false;
+    bool m_catchUpDue = false; // a link opened: the receipt database catches up at its first call
     int m_running = 0; // register operations running: their outputs do not act on the link
     std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs
     bool m_mirroring = false; // writing the other view of the barcode bytes

@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sqlite3.h>
 
-#include <vector>
+#include <atomic>
+#include <memory>
 
 namespace kestrel::receiptdb {
 
@@ -27,7 +30,7 @@ constexpr int kLayout = 1;
 // "<data>/Orvella/Kestrel/ReceiptDB": the last three levels are ours.
 constexpr int kOwnLevels = 3;
 
-// One open file for the length of one operation.
+// One open file: a reader's for one query, or the writer's, kept open between operations.
 class DbFile
 {
 public:
@@ -46,7 +49,7 @@ public:
     }
     ~DbFile()
     {
-        for (sqlite3_stmt *st : m_stmts)
+        for (sqlite3_stmt *st : std::as_const(m_stmts))
             sqlite3_finalize(st);
         sqlite3_close(m_db);
     }
@@ -55,12 +58,15 @@ public:
 
     sqlite3 *db() const { return m_db; }
 
+    // Cached per text.
     Stmt sql(const char *text)
     {
-        sqlite3_stmt *st = nullptr;
-        if (const int rc = sqlite3_prepare_v2(m_db, text, -1, &st, nullptr); rc != SQLITE_OK)
-            throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
-        m_stmts.push_back(st);
+        sqlite3_stmt *st = m_stmts.value(QByteArray(text));
+        if (!st) {
+            if (const int rc = sqlite3_prepare_v3(m_db, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr); rc != SQLITE_OK)
+                throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+            m_stmts.insert(QByteArray(text), st);
+        }
         return Stmt(m_db, st);
     }
 
@@ -70,9 +76,17 @@ public:
         return q.next() ? int(q.integer(0)) : 0;
     }
 
+    // The engine's own test: the file was renamed or removed since it was opened (the
+    // setting's folder cleared, the file replaced).
+    bool moved() const
+    {
+        int moved = 0;
+        return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+    }
+
 private:
     sqlite3 *m_db = nullptr;
-    std::vector<sqlite3_stmt *> m_stmts;
+    QHash<QByteArray, sqlite3_stmt *> m_stmts;
 };
 
 void checkLayout(DbFile &f, const QString &path)
@@ -191,29 +205,94 @@ int filePath(const QString &folder, const QString &serial, QString &path)
     return rc::Ok;
 }
 
-int append(const QString &serial, const QList<Record> &records, QString &detail)
+namespace {
+
+// The one file this process writes, kept open as the state file is: a durable open and check
+// for every document would cost more than the document itself.
+struct Writer
 {
+    QMutex mutex;
+    QString path;
+    std::unique_ptr<DbFile> file;
+    std::atomic<bool> enabled{true};
+
+    DbFile &open(const QString &wanted)
+    {
+        if (file && (path != wanted || file->moved()))
+            file.reset();
+        if (!file) {
+            emu::prepareStateFiles(wanted);
+            auto f = std::make_unique<DbFile>(wanted, true);
+            // The state file's settings: a commit survives a crash of the program; the
+            // write-ahead log lets another process read meanwhile.
+            emu::execSql(f->db(), "PRAGMA journal_mode=WAL");
+            emu::execSql(f->db(), "PRAGMA synchronous=NORMAL");
+            checkLayout(*f, wanted);
+            createLayout(*f);
+            file = std::move(f);
+            path = wanted;
+        }
+        return *file;
+    }
+};
+
+Writer &writer()
+{
+    static Writer w;
+    return w;
+}
+
+// The file holds this document as the FN has it. A factory reset of the register numbers its
+// documents from 1 again under the same serial; the file's older document of the number differs.
+bool holds(DbFile &f, const Record &r)
+{
+    Stmt q = f.sql("SELECT session, doc_type, at, total, fiscal_sign FROM documents WHERE number = ?1");
+    q.bind(1, r.number);
+    return q.next() && q.integer(0) == r.session && q.integer(1) == r.docType && q.text(2) == timeText(r.when) &&
+           q.integer(3) == r.total.units() && q.text(4) == r.fiscalSign;
+}
+
+} // namespace
+
+void setEnabled(bool on) { writer().enabled = on; }
+
+int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
+{
+    Writer &w = writer();
+    if (!w.enabled)
+        return rc::Ok;
     QString path;
     if (const int code = filePath(QString(), serial, path); code != rc::Ok) {
         detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folderSetting());
         return code;
     }
+    QMutexLocker lock(&w.mutex);
     try {
-        emu::prepareStateFiles(path);
-        DbFile f(path, true);
-        checkLayout(f, path);
-        emu::Transaction tr(f.db());
-        createLayout(f);
-        Stmt q = f.sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign, text)"
-                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        for (const Record &r : records) {
+        DbFile *f = nullptr;
+        QList<Record> missing;
+        walk([&](const Record &r) {
+            if (!f)
+                f = &w.open(path); // only an archive with documents makes a file
+            if (holds(*f, r))
+                return false;
+            missing.prepend(r);
+            return true;
+        });
+        if (missing.isEmpty())
+            return rc::Ok;
+        emu::Transaction tr(f->db());
+        for (const Record &r : std::as_const(missing)) {
+            // A statement of its own each time: leaving the scope resets it for the next binds.
+            Stmt q = f->sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign, text)"
+                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
             q.bind(1, r.number).bind(2, r.session).bind(3, r.docType).bind(4, timeText(r.when));
             q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
             q.exec();
         }
         tr.commit();
     } catch (const StoreError &e) {
-        detail = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
+        detail = emu::storeFailureText(path, e);
+        w.file.reset(); // opened afresh next time
         return rc::StorageFailure;
     }
     return rc::Ok;

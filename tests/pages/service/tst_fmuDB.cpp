@@ -3,7 +3,6 @@
 // the shift totals, the stop, and when "Нет найденных документов" is (not) shown.
 
 #include "support/FnFixture.h"
-#include "support/FnShift.h"
 #include "support/PageFixture.h"
 #include "support/ReceiptDbFixture.h"
 
@@ -38,13 +37,12 @@ namespace {
 
 Currency rub(double v) { return Currency::fromDouble(v); }
 
-// A registered register with shift 1 opened behind the driver's back: the shift holds exactly
-// the receipts the test closes through the driver.
+// A registered register with shift 1 opened: the shift holds its opening report (document 2),
+// then the receipts the test closes.
 void shiftOfReceipts(const QList<QPair<int, double>> &receipts)
 {
     TDriver &drv = Driver();
-    QCOMPARE(registerFn(drv), 0);
-    openFnShift();
+    registerAndOpenShift(drv);
     for (const auto &[checkType, price] : receipts)
         QCOMPARE(closeReceipt(drv, checkType, rub(price)), 0);
 }
@@ -222,33 +220,35 @@ private Q_SLOTS:
         QVERIFY(page.Memo->toPlainText().isEmpty());
     }
 
-    // Three receipts: three prints, each followed by a feed of two lines, then one finish.
+    // The opening report and three receipts: four prints, each followed by a feed of two lines,
+    // then one finish.
     void controlTapeOfThreeReceipts()
     {
         shiftOfReceipts({{0, 1}, {1, 2}, {2, 3}});
-        const QStringList texts = {storedText(3), storedText(4), storedText(5)};
+        const QStringList texts = {storedText(2), storedText(3), storedText(4), storedText(5)};
         Control::clearPaper();
         Control::clearCalls();
         TfmDBSession page;
         clickButton(page, "btnDBPrintKL");
         QVERIFY(m_env->boxes->shown.isEmpty());
-        QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 3);
-        QCOMPARE(Control::calls(Op::FeedDocument).size(), 3);
+        QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 4);
+        QCOMPARE(Control::calls(Op::FeedDocument).size(), 4);
         QCOMPARE(Control::calls(Op::FinishDocument).size(), 1);
         QStringList order;
         for (const auto &call : Control::calls())
             order << call.op;
         QCOMPARE(order, QStringList({"DBPrintNextDocument", "FeedDocument", "DBPrintNextDocument", "FeedDocument",
-                                     "DBPrintNextDocument", "FeedDocument", "FinishDocument"}));
+                                     "DBPrintNextDocument", "FeedDocument", "DBPrintNextDocument", "FeedDocument",
+                                     "FinishDocument"}));
         const QList<PaperLine> paper = Control::paper();
         int feedsOfTwo = 0;
         for (const PaperLine &l : paper)
             feedsOfTwo += l.kind == PaperLine::Feed && l.text == QStringLiteral("2");
-        QCOMPARE(feedsOfTwo, 3);
+        QCOMPARE(feedsOfTwo, 4);
         QCOMPARE(paper.last().kind, PaperLine::Cut);
         const QList<QStringList> runs = paperRuns();
-        QCOMPARE(runs.size(), 3);
-        for (int i = 0; i < 3; ++i)
+        QCOMPARE(runs.size(), 4);
+        for (int i = 0; i < 4; ++i)
             QCOMPARE(runs[i], texts[i].split(QLatin1Char('\n')));
         QCOMPARE(int(Driver().ResultCode), 0);
     }
@@ -278,8 +278,8 @@ private Q_SLOTS:
         QCOMPARE(int(Driver().ResultCode), 0);
     }
 
-    // Stopped after the first document: the lines so far stay, no message; a stopped tape is
-    // still finished.
+    // Stopped after the first receipt (the second document): the lines so far stay, no message;
+    // a stopped tape is still finished.
     void stopMidWalk_data()
     {
         QTest::addColumn<QString>("button");
@@ -303,7 +303,7 @@ private Q_SLOTS:
         connect(&page, &TfmDBSession::documentDone, &page, [&](int count) {
             stopOn = page.btnStopPrintKL->isEnabled() && !page.btn1->isEnabled();
             running = TLongLoop::Running();
-            if (count != 1)
+            if (count != 2)
                 return;
             if (fromMainWindow)
                 TLongLoop::StopAll();
@@ -320,7 +320,7 @@ private Q_SLOTS:
             QCOMPARE(memoLines(page.Memo).first(), QStringLiteral("СМЕНА 1/ФД 3"));
             QCOMPARE(Control::calls(Op::FinishDocument).size(), 0);
         } else {
-            QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 1);
+            QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 2);
             QCOMPARE(Control::calls(Op::FinishDocument).size(), 1);
         }
         QVERIFY(page.btn1->isEnabled() && page.btnStopPrintKL->isEnabled());
