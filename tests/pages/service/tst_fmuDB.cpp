@@ -2,6 +2,7 @@
 // register: finding a receipt closed on "Операции ФН", the control tape's prints and feeds,
 // the shift totals, the stop, and when "Нет найденных документов" is (not) shown.
 
+#include "support/CrashVfs.h"
 #include "support/FnFixture.h"
 #include "support/PageFixture.h"
 #include "support/ReceiptDbFixture.h"
@@ -21,10 +22,12 @@
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/main/fmuMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QtTest>
 
 using kestrel::Op;
@@ -60,6 +63,21 @@ QList<QStringList> paperRuns()
     if (runs.last().isEmpty())
         runs.removeLast();
     return runs;
+}
+
+// The child process of crashBetweenTheTwoCommits: registers the register in Folder, opens a
+// shift, then closes a receipt and dies at the first write of the receipt database, after the
+// FN committed the receipt.
+int crashBetweenCommits(const QString &folder)
+{
+    crashvfs::install("/ReceiptDB/");
+    Control::setDataFolder(folder);
+    TKestrel drv;
+    if (registerFn(drv) != 0 || drv.OpenSession() != 0)
+        return 2;
+    crashvfs::arm(1);
+    closeReceipt(drv, 0, rub(77));
+    return 3; // not reached: the receipt database was written
 }
 
 QString storedText(int number)
@@ -151,6 +169,34 @@ private Q_SLOTS:
         for (QLineEdit *e : {page.edtFiscalSign, page.edtDateTime, page.edtSessionNumber, page.edtSumm})
             QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
         QVERIFY(page.Memo->toPlainText().isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
+    // A crash between the FN's commit and the receipt database's: the FN holds the receipt, the
+    // database does not. The pages list it all the same: the database catches up from the FN.
+    void crashBetweenTheTwoCommits()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-between-commits"), Control::dataFolder()});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const fiscal::FnState fn = fiscal::state();
+        QCOMPARE(fn.lastDocNumber, 3u);
+        QString path;
+        QCOMPARE(kestrel::receiptdb::filePath(QString(), fn.serial, path), 0);
+        QVERIFY(kestrel::receiptdb::find(path, 2));
+        QVERIFY(!kestrel::receiptdb::find(path, 3));
+
+        TfmDB page;
+        page.edtDocumentNumber->setText(QStringLiteral("3"));
+        clickButton(page, "btnDBFindDocument");
+        QCOMPARE(int(Driver().ResultCode), 0);
+        QCOMPARE(page.edtSumm->text(), QStringLiteral("77"));
+        QVERIFY2(memoLines(page.Memo).contains(QStringLiteral("ИТОГ = 77.00")), qPrintable(page.Memo->toPlainText()));
+
+        TfmDBSession session;
+        clickButton(session, "btn1");
+        QVERIFY2(memoLines(session.Memo).contains(QStringLiteral("СМЕНА 1/ФД 3")), qPrintable(session.Memo->toPlainText()));
         QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
@@ -396,5 +442,16 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_fmuDB)
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--crash-between-commits") == 0) {
+        QCoreApplication app(argc, argv);
+        return crashBetweenCommits(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_fmuDB test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fmuDB.moc"
