@@ -8,6 +8,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/SilentAbort.h"
+#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/PageControl.h"
@@ -239,6 +240,15 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     return p;
 }
 
+void TfmTestMultiReceipt::CheckStep(int Code)
+{
+    // The register cannot keep its state (a full disk, a read-only folder): the run cannot go on,
+    // and the box says why rather than the run just stopping.
+    if (Code == kestrel::rc::StorageFailure)
+        throw UserError(Translate("Тестовые чеки остановлены: %1").arg(QString(Driver().ResultCodeDescription)));
+    Check(Code);
+}
+
 int TfmTestMultiReceipt::Retried(int (TKestrel::*Operation)(), int Code)
 {
     return CallRetried([Operation] { return (Driver().*Operation)(); }, {Code}, Clock, FStopFlag);
@@ -256,14 +266,14 @@ void TfmTestMultiReceipt::btnStartClick()
     TLongLoop loop(&FStopFlag);
     btnStop->setEnabled(true);
     TDriver &drv = Driver();
-    Check(drv.LockPort());
-    Check(drv.GetECRStatus());
+    CheckStep(drv.LockPort());
+    CheckStep(drv.GetECRStatus());
     // A receipt left open (by a stopped run) is cancelled first.
     if (drv.ECRMode == 8)
-        Check(drv.SysAdminCancelCheck());
-    Check(drv.WaitForPrinting());
+        CheckStep(drv.SysAdminCancelCheck());
+    CheckStep(drv.WaitForPrinting());
     if (chkGetExchangeStatus->isChecked()) {
-        Check(drv.FNGetStatus());
+        CheckStep(drv.FNGetStatus());
         FCurrentDocumentNumber = drv.DocumentNumber;
     }
     FState.DayCount = 0;
@@ -294,17 +304,17 @@ void TfmTestMultiReceipt::PrintDay()
         ShowCounters();
     }
     if (FParams.CloseDay) {
-        Check(Retried(&TKestrel::PrintReportWithCleaning, kestrel::rc::Busy));
+        CheckStep(Retried(&TKestrel::PrintReportWithCleaning, kestrel::rc::Busy));
         FCurrentDocumentNumber += 1;
     }
-    Check(drv.WaitForPrinting());
+    CheckStep(drv.WaitForPrinting());
 }
 
 void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
 {
     TDriver &drv = Driver();
     drv.CheckType = CheckTypeToOldType(Type);
-    Check(drv.OpenCheck());
+    CheckStep(drv.OpenCheck());
     const int items = FParams.RandomOperationCount ? FRandom.bounded(1, 21) : FParams.OperationCount;
     for (int i = 1; i <= items; ++i) {
         // Stopped between items: the receipt stays open; the next run cancels it.
@@ -313,7 +323,7 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
         PrintReceiptItem(i, Receipt, Type);
     }
     drv.StringForPrinting = QStringLiteral("%1 #%2 ").arg(Translate("Чек")).arg(Receipt);
-    Check(Retried(&TKestrel::CheckSubTotal, kestrel::rc::Busy));
+    CheckStep(Retried(&TKestrel::CheckSubTotal, kestrel::rc::Busy));
     const Currency subtotal = drv.Summ1;
     // The exact payment type is read from its list now, as the list stays live during a run.
     const int payment = ApplyValue(FParams.PaymentApplyType, cbPaymentType->currentIndex() + 1, 1, 16, Receipt, FRandom);
@@ -333,16 +343,16 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
     drv.TaxType = FParams.SNOApplyType == atExact
                       ? int(FParams.SNO)
                       : int(SetSNO(ApplyValue(FParams.SNOApplyType, cbSNO->currentIndex() + 1, 1, 5, Receipt, FRandom)));
-    Check(Retried(&TKestrel::FNCloseCheckEx, kestrel::rc::Printing));
+    CheckStep(Retried(&TKestrel::FNCloseCheckEx, kestrel::rc::Printing));
     // The number the FN gave, so a document the count does not know of (a shift opened by
     // the receipt) never makes it read an older one.
     FCurrentDocumentNumber = drv.DocumentNumber;
     if (chkGetExchangeStatus->isChecked()) {
         drv.DocumentNumber = FCurrentDocumentNumber;
-        Check(drv.FNFindDocument());
-        Check(drv.FNGetInfoExchangeStatus());
+        CheckStep(drv.FNFindDocument());
+        CheckStep(drv.FNGetInfoExchangeStatus());
     }
-    Check(drv.WaitForPrinting());
+    CheckStep(drv.WaitForPrinting());
 }
 
 void TfmTestMultiReceipt::PrintReceiptItem(int Item, int Receipt, int Type)
@@ -372,7 +382,7 @@ void TfmTestMultiReceipt::PrintReceiptItem(int Item, int Receipt, int Type)
     drv.TaxValueEnabled = false;
     drv.CheckType = Type;
     drv.StringForPrinting = PositionText(Item, FParams.PositionName, FParams.PositionAddNumber);
-    Check(Retried(&TKestrel::FNOperation, kestrel::rc::Busy));
+    CheckStep(Retried(&TKestrel::FNOperation, kestrel::rc::Busy));
     QCoreApplication::processEvents();
 }
 

@@ -82,4 +82,6 @@ private:
     void PrintReceiptItem(int Item, int Receipt, int Type);
     void ShowCounters();
     int Retried(int (TKestrel::*Operation)(), int Code);
+    // Check, except that a storage failure of the register ends the run with an error box.
+    void CheckStep(int Code);
 };
