@@ -395,7 +395,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 // A failed command leaves the register as it was, unless its failure is itself a
                 // change of state.
                 if (code == rc::Ok || call.keepState) {
-                    closed = emu::keepClosedTexts(*dev, mark);
+                    closed = receiptdb::enabled() && emu::keepClosedTexts(*dev, mark);
                     tr.commit();
                 }
             }

@@ -16,6 +16,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace kestrel::receiptdb {
 
@@ -215,6 +218,25 @@ struct Writer
     QString path;
     std::unique_ptr<DbFile> file;
     std::atomic<bool> enabled{true};
+    // The folder setting as last read, and the state of the settings file then.
+    QString folder;
+    std::optional<std::tuple<ino_t, off_t, qint64, qint64>> settingsSeen;
+
+    // The folder setting, read again only when the settings file changed (it changes on disk
+    // with every store of a setting): reading the settings costs more than a document.
+    QString folderSetting()
+    {
+        static const QByteArray settingsFile = QFile::encodeName(settingsStore().fileName());
+        struct stat st {};
+        std::optional<std::tuple<ino_t, off_t, qint64, qint64>> seen;
+        if (::stat(settingsFile.constData(), &st) == 0)
+            seen = std::make_tuple(st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+        if (folder.isEmpty() || seen != settingsSeen) {
+            folder = receiptdb::folderSetting();
+            settingsSeen = seen;
+        }
+        return folder;
+    }
 
     DbFile &open(const QString &wanted)
     {
@@ -255,32 +277,39 @@ bool holds(DbFile &f, const Record &r)
 } // namespace
 
 void setEnabled(bool on) { writer().enabled = on; }
+bool enabled() { return writer().enabled; }
 
 int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
 {
     Writer &w = writer();
     if (!w.enabled)
         return rc::Ok;
-    QString path;
-    if (const int code = filePath(QString(), serial, path); code != rc::Ok) {
-        detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folderSetting());
-        return code;
-    }
     QMutexLocker lock(&w.mutex);
+    const QString folder = w.folderSetting();
+    // The folder is checked (the default one made) until the file is open there.
+    QString path = isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
+    if (!w.file || w.path != path || w.file->moved()) {
+        if (const int code = filePath(folder, serial, path); code != rc::Ok) {
+            detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folder);
+            return code;
+        }
+    }
     try {
         DbFile *f = nullptr;
+        std::optional<emu::Transaction> tr;
         QList<Record> missing;
         walk([&](const Record &r) {
-            if (!f)
+            if (!f) {
                 f = &w.open(path); // only an archive with documents makes a file
+                tr.emplace(f->db()); // the lookups and the appends in one transaction
+            }
             if (holds(*f, r))
                 return false;
             missing.prepend(r);
             return true;
         });
-        if (missing.isEmpty())
+        if (!tr)
             return rc::Ok;
-        emu::Transaction tr(f->db());
         for (const Record &r : std::as_const(missing)) {
             // A statement of its own each time: leaving the scope resets it for the next binds.
             Stmt q = f->sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign, text)"
@@ -289,7 +318,7 @@ int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
             q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
             q.exec();
         }
-        tr.commit();
+        tr->commit();
     } catch (const StoreError &e) {
         detail = emu::storeFailureText(path, e);
         w.file.reset(); // opened afresh next time

@@ -72,8 +72,10 @@ using ArchiveWalk = std::function<void(const std::function<bool(const Record &)>
 // reason in Detail.
 int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail);
 
-// On by default; benchmarks compare the driver with and without the database.
+// On by default; benchmarks compare the driver with and without the database (and the texts
+// the register keeps for it).
 void setEnabled(bool on);
+bool enabled();
 
 // Reading a file named by filePath. A file that does not exist holds no documents. Raises
 // emu::StoreError when the file cannot be read.

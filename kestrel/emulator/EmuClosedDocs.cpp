@@ -61,8 +61,7 @@ bool keepClosedTexts(Device &dev, const ClosedMark &mark)
         add.exec();
     }
     // Older texts go by the key's range, at the same cost however long the archive.
-    dev.sql("DELETE FROM closed_texts WHERE number < (SELECT number FROM closed_texts ORDER BY number DESC"
-            " LIMIT 1 OFFSET ?1)").bind(1, KeptDocumentTexts - 1).exec();
+    dev.sql("DELETE FROM closed_texts WHERE number <= ?1").bind(1, numbers.last() - KeptDocumentTexts).exec();
     return true;
 }
 
@@ -85,7 +84,7 @@ void walkArchive(Device &dev, const std::function<bool(const ClosedDocument &)> 
     }
 }
 
-QString fnSerial(Device &dev) { return fiscal::FiscalStore(dev).state().serial; }
+QString fnSerial(Device &dev) { return fiscal::FiscalStore(dev).serial(); }
 
 void registerClosedDocOps(Engine &e)
 {

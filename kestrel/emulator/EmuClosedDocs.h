@@ -28,7 +28,8 @@ struct ClosedDocument
     QString text;              // the receipt station's lines, joined by '\n'; empty when not kept
 };
 
-// The texts of the newest documents are kept; a catch-up needs only those a crash left out.
+// The texts of the documents numbered within this distance of the newest are kept; a catch-up
+// needs only those a crash left out.
 constexpr int KeptDocumentTexts = 1000;
 
 ClosedMark closedMark(Device &dev);
