@@ -235,6 +235,7 @@ void BM_OpenStateFile(benchmark::State &state)
 {
     seedArchive(int(state.range(0)));
     TKestrel drv;
+    openLink(drv);
     for (auto _ : state) {
         Control::setDataFolder(Control::dataFolder()); // closes the register
         benchmark::DoNotOptimize(drv.FNGetStatus());
