@@ -357,7 +357,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     emu::Call call{m_drv, *dev, op};
     call.stamps = &m_stamps;
     int code = rc::Ok;
-    bool closed = false;
+    std::optional<receiptdb::CatchUp> catchUp; // the documents this operation closed
     {
         QMutexLocker lock(&dev->mutex());
         try {
@@ -395,13 +395,18 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 // A failed command leaves the register as it was, unless its failure is itself a
                 // change of state.
                 if (code == rc::Ok || call.keepState) {
-                    closed = receiptdb::enabled() && emu::keepClosedTexts(*dev, mark);
+                    // The walk reads in this transaction; the database is written after it.
+                    if (receiptdb::enabled() && emu::keepClosedTexts(*dev, mark)) {
+                        catchUp.emplace(emu::fnSerial(*dev));
+                        walkReceipts(*dev, [&catchUp](const receiptdb::Record &r) { return catchUp->visit(r); });
+                    }
                     tr.commit();
                 }
             }
         } catch (const std::exception &e) {
             qCWarning(lcDriver) << "emulated register" << dev->id() << "failed:" << e.what();
             code = rc::StorageFailure;
+            catchUp.reset(); // nothing of a failed operation reaches the receipt database
             // The user must see which file failed and why, not only the log.
             m_detail = emu::storeFailureText(dev->databasePath(), e);
             call.request.clear();
@@ -415,10 +420,10 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
     // The receipt database follows the FN: after documents were closed, and once a link opens
     // (a crash may have left documents out of it).
-    if (closed)
-        catchUpReceiptDb(dev, true);
+    if (catchUp)
+        finishCatchUp(*catchUp, true);
     else if (m_catchUpDue && code != rc::StorageFailure)
-        catchUpReceiptDb(dev, false);
+        catchUpReceiptDb(dev);
 
     for (const auto &[offset, length] : std::as_const(call.redacted))
         for (int i = offset; i < offset + length && i < call.request.size(); ++i)
@@ -443,43 +448,52 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     return code;
 }
 
-// The receipt database catches up from the register's archive. The register has closed its
-// documents whatever happens here: a database that cannot be written is told in the result's
-// description and the log, never as a failed receipt someone might close again.
-void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool report)
+void DriverCore::walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit)
+{
+    emu::walkArchive(dev, [&visit](const emu::ClosedDocument &c) {
+        receiptdb::Record r;
+        r.number = int(c.document.number);
+        r.session = c.document.sessionNumber;
+        r.docType = receiptdb::docTypeOf(c.document.type, c.document.operationType);
+        r.when = c.document.when.toQDateTime();
+        r.total = c.document.sum;
+        r.fiscalSign = QString::number(c.document.fiscalSign);
+        r.text = c.text;
+        return visit(r);
+    });
+}
+
+// The register has closed its documents whatever happens here: a database that cannot be
+// written is told in the result's description and the log, never as a failed receipt someone
+// might close again.
+void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, bool report)
 {
     m_catchUpDue = false;
     QString detail;
-    int code = rc::Ok;
-    {
-        QMutexLocker lock(&dev->mutex());
-        try {
-            const auto walk = [&dev](const std::function<bool(const receiptdb::Record &)> &visit) {
-                emu::walkArchive(*dev, [&visit](const emu::ClosedDocument &c) {
-                    receiptdb::Record r;
-                    r.number = int(c.document.number);
-                    r.session = c.document.sessionNumber;
-                    r.docType = receiptdb::docTypeOf(c.document.type, c.document.operationType);
-                    r.when = c.document.when.toQDateTime();
-                    r.total = c.document.sum;
-                    r.fiscalSign = QString::number(c.document.fiscalSign);
-                    r.text = c.text;
-                    return visit(r);
-                });
-            };
-            code = receiptdb::catchUp(emu::fnSerial(*dev), walk, detail);
-        } catch (const std::exception &e) {
-            code = rc::StorageFailure;
-            detail = emu::storeFailureText(dev->databasePath(), e);
-        }
-    }
-    if (code == rc::Ok)
+    if (catchUp.finish(detail) == rc::Ok)
         return;
     qCWarning(lcDriver) << "receipt database not written:" << detail;
     if (report) {
         const QString text = QStringLiteral("документ не записан в БД чеков: %1").arg(detail);
         m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
     }
+}
+
+void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev)
+{
+    std::optional<receiptdb::CatchUp> catchUp;
+    {
+        QMutexLocker lock(&dev->mutex());
+        try {
+            catchUp.emplace(emu::fnSerial(*dev));
+            walkReceipts(*dev, [&catchUp](const receiptdb::Record &r) { return catchUp->visit(r); });
+        } catch (const std::exception &e) {
+            m_catchUpDue = false;
+            qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
+            return;
+        }
+    }
+    finishCatchUp(*catchUp, false);
 }
 
 int DriverCore::receiptDbPath(QString &path)
@@ -517,7 +531,7 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
     // already linked, or the one the query names by an empty serial, is asked.
     if (op != Op::DBGetNextDocument && op != Op::DBPrintNextDocument &&
         (m_dev || m_drv.get<QString>(Prop::SerialNumber).isEmpty()) && ensureLink() == rc::Ok)
-        catchUpReceiptDb(m_dev, false);
+        catchUpReceiptDb(m_dev);
     QString path;
     try {
         std::optional<receiptdb::Record> found;

@@ -6,13 +6,14 @@
 
 #include <QList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace kestrel {
 
 namespace emu { class Device; }
 namespace emu::firmware { class Update; }
-namespace receiptdb { struct Record; }
+namespace receiptdb { struct Record; class CatchUp; }
 
 // The driver's own version; Morwen refuses drivers older than 4.13.0.594.
 constexpr int DriverVersionMajor = 4;
@@ -48,8 +49,12 @@ private:
     int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
+    // The register's archive, newest first, as records of the receipt database; its lock held.
+    static void walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit);
     // Report: a failure goes into the result's description (documents were just closed).
-    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool report);
+    void finishCatchUp(receiptdb::CatchUp &catchUp, bool report);
+    // The receipt database brought up to the register's FN (a link opened, a query to answer).
+    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev);
     int startUpdate();
     void publishUpdate();
 

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -265,13 +266,14 @@ Writer &writer()
 }
 
 // The file holds this document as the FN has it. A factory reset of the register numbers its
-// documents from 1 again under the same serial; the file's older document of the number differs.
+// documents from 1 again under the same serial; the file's older document of the number differs
+// (its fiscal sign follows the moment it was made).
 bool holds(DbFile &f, const Record &r)
 {
-    Stmt q = f.sql("SELECT session, doc_type, at, total, fiscal_sign FROM documents WHERE number = ?1");
+    Stmt q = f.sql("SELECT session, doc_type, total, fiscal_sign FROM documents WHERE number = ?1");
     q.bind(1, r.number);
-    return q.next() && q.integer(0) == r.session && q.integer(1) == r.docType && q.text(2) == timeText(r.when) &&
-           q.integer(3) == r.total.units() && q.text(4) == r.fiscalSign;
+    return q.next() && q.integer(0) == r.session && q.integer(1) == r.docType && q.integer(2) == r.total.units() &&
+           q.text(3) == r.fiscalSign;
 }
 
 } // namespace
@@ -279,52 +281,88 @@ bool holds(DbFile &f, const Record &r)
 void setEnabled(bool on) { writer().enabled = on; }
 bool enabled() { return writer().enabled; }
 
-int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
+struct CatchUp::Private
+{
+    QString serial;
+    std::unique_lock<QMutex> lock{writer().mutex, std::defer_lock};
+    DbFile *file = nullptr;
+    QString path;
+    std::optional<emu::Transaction> transaction;
+    QList<Record> missing;
+    int failure = rc::Ok;
+    QString detail;
+};
+
+CatchUp::CatchUp(const QString &serial) : d(std::make_unique<Private>()) { d->serial = serial; }
+
+CatchUp::~CatchUp() = default;
+
+bool CatchUp::visit(const Record &r)
 {
     Writer &w = writer();
-    if (!w.enabled)
-        return rc::Ok;
-    QMutexLocker lock(&w.mutex);
-    const QString folder = w.folderSetting();
-    // The folder is checked (the default one made) until the file is open there.
-    QString path = isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
-    if (!w.file || w.path != path || w.file->moved()) {
-        if (const int code = filePath(folder, serial, path); code != rc::Ok) {
-            detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folder);
-            return code;
-        }
-    }
+    if (!w.enabled || d->failure != rc::Ok)
+        return false;
     try {
-        DbFile *f = nullptr;
-        std::optional<emu::Transaction> tr;
-        QList<Record> missing;
-        walk([&](const Record &r) {
-            if (!f) {
-                f = &w.open(path); // only an archive with documents makes a file
-                tr.emplace(f->db()); // the lookups and the appends in one transaction
+        if (!d->file) {
+            // Only an archive with documents makes a file. The folder is checked (the default
+            // one made) until the file is open there.
+            d->lock.lock();
+            const QString folder = w.folderSetting();
+            d->path = isFnSerial(d->serial) ? QDir(folder).filePath(d->serial + QStringLiteral(".db")) : QString();
+            if (!w.file || w.path != d->path || w.file->moved()) {
+                if (const int code = filePath(folder, d->serial, d->path); code != rc::Ok) {
+                    d->failure = code;
+                    d->detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folder);
+                    return false;
+                }
             }
-            if (holds(*f, r))
-                return false;
-            missing.prepend(r);
-            return true;
-        });
-        if (!tr)
-            return rc::Ok;
-        for (const Record &r : std::as_const(missing)) {
-            // A statement of its own each time: leaving the scope resets it for the next binds.
-            Stmt q = f->sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign, text)"
-                            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-            q.bind(1, r.number).bind(2, r.session).bind(3, r.docType).bind(4, timeText(r.when));
-            q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
-            q.exec();
+            d->file = &w.open(d->path);
+            d->transaction.emplace(d->file->db()); // the lookups and the appends in one transaction
         }
-        tr->commit();
+        if (holds(*d->file, r))
+            return false;
+        d->missing.prepend(r);
+        return true;
     } catch (const StoreError &e) {
-        detail = emu::storeFailureText(path, e);
-        w.file.reset(); // opened afresh next time
-        return rc::StorageFailure;
+        d->failure = rc::StorageFailure;
+        d->detail = emu::storeFailureText(d->path, e);
+        return false;
     }
-    return rc::Ok;
+}
+
+int CatchUp::finish(QString &detail)
+{
+    Writer &w = writer();
+    try {
+        if (d->failure == rc::Ok && d->transaction) {
+            for (const Record &r : std::as_const(d->missing)) {
+                // A statement of its own each time: leaving the scope resets it for the next binds.
+                Stmt q = d->file->sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign,"
+                                      " text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                q.bind(1, r.number).bind(2, r.session).bind(3, r.docType).bind(4, timeText(r.when));
+                q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
+                q.exec();
+            }
+            d->transaction->commit();
+        }
+    } catch (const StoreError &e) {
+        d->failure = rc::StorageFailure;
+        d->detail = emu::storeFailureText(d->path, e);
+    }
+    d->transaction.reset();
+    if (d->failure == rc::StorageFailure && d->lock.owns_lock())
+        w.file.reset(); // opened afresh next time
+    if (d->lock.owns_lock())
+        d->lock.unlock();
+    detail = d->detail;
+    return d->failure;
+}
+
+int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
+{
+    CatchUp c(serial);
+    walk([&c](const Record &r) { return c.visit(r); });
+    return c.finish(detail);
 }
 
 std::optional<Record> find(const QString &path, int number)

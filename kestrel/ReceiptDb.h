@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrel::receiptdb {
@@ -62,14 +63,33 @@ void setFolderSetting(const QString &folder);
 // folder is missing. The default folder is made when missing; a folder the user named is not.
 int filePath(const QString &folder, const QString &serial, QString &path);
 
+// Brings the FN's file in the folder of the setting up to the FN: the archive is handed to
+// visit() from its newest document back, until it answers false at the first document the file
+// holds as it stands; finish() appends every one before it (missing, or held otherwise: a number
+// reused after the register's factory reset) in one transaction. No file is made for an empty
+// archive. The file stays locked for this process from the first visit to finish(), so the
+// register's own transaction may commit in between: the walk runs inside it, and the database
+// is written only once the FN has committed.
+class CatchUp
+{
+public:
+    explicit CatchUp(const QString &serial);
+    ~CatchUp(); // an unfinished catch-up writes nothing
+    CatchUp(const CatchUp &) = delete;
+    CatchUp &operator=(const CatchUp &) = delete;
+
+    bool visit(const Record &r);
+    // Ok, or a negative result with the reason in Detail.
+    int finish(QString &detail);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // The FN's archive, newest document first; it stops when Visit returns false.
 using ArchiveWalk = std::function<void(const std::function<bool(const Record &)> &visit)>;
-
-// Brings the FN's file in the folder of the setting up to the FN: walks the archive from its
-// newest document and appends every document the file lacks or holds otherwise (a number
-// reused after the register's factory reset), stopping at the first it holds as it is; one
-// transaction. No file is made for an empty archive. Ok, or a negative result with the
-// reason in Detail.
+// A whole catch-up: every visit, then finish().
 int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail);
 
 // On by default; benchmarks compare the driver with and without the database (and the texts
