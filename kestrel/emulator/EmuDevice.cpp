@@ -115,10 +115,18 @@ void Device::connectFile()
 
 void Device::checkPages()
 {
-    // A file cut short opens without complaint and fails only at some later page, so the engine
-    // checks every page once, when the file opens. It reads through the write-ahead log, so a
-    // checkpoint cut short by a crash (its pages still in the log) passes, as it must: the
-    // engine recovers it. Nothing but the engine reads the file while it is open.
+    // A file cut short opens without complaint and fails only at some later page. When the
+    // engine knows of more pages than the file holds (a file cut short, but also pages still in
+    // the write-ahead log after a crash or beside another process), the engine checks every page:
+    // it reads through the log, so a checkpoint cut short passes, as it must. A file that holds
+    // every page skips that walk, whose cost grows with the archive. The size comes from stat:
+    // nothing but the engine opens the file while it is open.
+    const auto pragma = [this](const char *text) {
+        Stmt q = sql(text);
+        return q.next() ? q.integer(0) : 0;
+    };
+    if (pragma("PRAGMA page_count") * pragma("PRAGMA page_size") <= QFileInfo(m_path).size())
+        return;
     Stmt q = sql("PRAGMA quick_check(1)");
     const QString verdict = q.next() ? q.text(0) : QString();
     if (verdict != QLatin1String("ok"))
