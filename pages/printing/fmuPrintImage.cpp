@@ -5,6 +5,7 @@
 #include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
@@ -25,20 +26,6 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-// "%d" and then "%s" of a translated format, each once, in turn.
-QString FillFormat(QString Format, int Code, const QString &Text)
-{
-    if (const int at = Format.indexOf(QStringLiteral("%d")); at >= 0)
-        Format.replace(at, 2, QString::number(Code));
-    if (const int at = Format.indexOf(QStringLiteral("%s")); at >= 0)
-        Format.replace(at, 2, Text);
-    return Format;
-}
-
-} // namespace
 
 TfmPrintImage::TfmPrintImage(QWidget *AOwner) : TPage(AOwner), Flags(this)
 {
@@ -163,7 +150,7 @@ TLoadHooks TfmPrintImage::Hooks()
 bool TfmPrintImage::ContinueExecution()
 {
     TDriver &drv = Driver();
-    const QString text = FillFormat(GetRes("Error %d: %s"), drv.ResultCode, drv.ResultCodeDescription)
+    const QString text = FillFormat(GetRes("Error %d: %s"), {drv.ResultCode}, {drv.ResultCodeDescription})
                          + QStringLiteral("\n\r") + GetRes("Continue?");
     return ShowMessage(this, ApplicationTitle(), text, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;

@@ -4,6 +4,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -127,21 +128,6 @@ void TfmPrintTest::EnableButtons(bool Value)
     btnStartPrintWithLock->setEnabled(Value && !FLockRunning);
 }
 
-// "%d" in a translated text, in turn, by the numbers (a catalogue text never reaches printf).
-static QString FormatNumbers(QString Format, std::initializer_list<qint64> Numbers)
-{
-    int from = 0;
-    for (qint64 n : Numbers) {
-        const int at = Format.indexOf(QStringLiteral("%d"), from);
-        if (at < 0)
-            break;
-        const QString text = QString::number(n);
-        Format.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return Format;
-}
-
 void TfmPrintTest::btnStartPrintWithLockClick()
 {
     if (FLockRunning)
@@ -174,7 +160,7 @@ void TfmPrintTest::btnStartPrintWithLockClick()
                     code = drv.PrintString();
                     drv.WaitForPrinting();
                     for (int i = 1; i <= 10 && code == 0; ++i) {
-                        drv.StringForPrinting = FormatNumbers(GetRes("%d: Строка для печати(ID:%d)"), {i, pid});
+                        drv.StringForPrinting = FillFormat(GetRes("%d: Строка для печати(ID:%d)"), {i, pid});
                         code = drv.PrintString();
                         drv.WaitForPrinting();
                     }
