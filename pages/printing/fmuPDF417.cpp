@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 
@@ -37,9 +38,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
     for (int i = 1; i <= 30; ++i)
         cbColumnCount->addItem(QString::number(i));
     AddLabelled(this, grid, 1, 0, N_NOOP("Количество колонок, 0..30:"), cbColumnCount);
-    seRowCount = new QSpinBox(this);
-    seRowCount->setObjectName(QStringLiteral("seRowCount"));
-    seRowCount->setRange(0, 255);
+    seRowCount = NewSpinBox(this, "seRowCount", 0, 255, 0);
     AddLabelled(this, grid, 2, 0, N_NOOP("Количество рядов, 0, 3..90:"), seRowCount);
     auto sizes = [this](QComboBox *&box, const char *name) {
         box = new QComboBox(this);
@@ -51,9 +50,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
     AddLabelled(this, grid, 3, 0, N_NOOP("Ширина модуля, 2..8:"), cbModuleWidth);
     sizes(cbSymbolHeight, "cbSymbolHeight");
     AddLabelled(this, grid, 4, 0, N_NOOP("Высота символа, 2..8:"), cbSymbolHeight);
-    seErrorCorrectionLevel = new QSpinBox(this);
-    seErrorCorrectionLevel->setObjectName(QStringLiteral("seErrorCorrectionLevel"));
-    seErrorCorrectionLevel->setRange(0, 255);
+    seErrorCorrectionLevel = NewSpinBox(this, "seErrorCorrectionLevel", 0, 255, 0);
     AddLabelled(this, grid, 5, 0, N_NOOP("Уровень коррекции ошибок:"), seErrorCorrectionLevel);
     cbBarcodeAlignment = new QComboBox(this);
     cbBarcodeAlignment->setObjectName(QStringLiteral("cbBarcodeAlignment"));

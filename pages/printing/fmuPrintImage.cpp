@@ -7,6 +7,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -71,15 +72,9 @@ TfmPrintImage::TfmPrintImage(QWidget *AOwner) : TPage(AOwner), Flags(this)
     cbGraphBufferType->setObjectName(QStringLiteral("cbGraphBufferType"));
     cbGraphBufferType->addItems({N_("Буфер расшир. графики"), N_("Буфер графики 512")});
     labelled(grid, 0, 0, N_NOOP("Графический буфер:"), cbGraphBufferType);
-    seFirstLineNumber = new QSpinBox(params);
-    seFirstLineNumber->setObjectName(QStringLiteral("seFirstLineNumber"));
-    seFirstLineNumber->setRange(0, 65535);
-    seFirstLineNumber->setValue(1);
+    seFirstLineNumber = NewSpinBox(params, "seFirstLineNumber", 0, 65535, 1);
     labelled(grid, 1, 0, N_NOOP("№ первой строки:"), seFirstLineNumber);
-    seLastLineNumber = new QSpinBox(params);
-    seLastLineNumber->setObjectName(QStringLiteral("seLastLineNumber"));
-    seLastLineNumber->setRange(0, 65535);
-    seLastLineNumber->setValue(200);
+    seLastLineNumber = NewSpinBox(params, "seLastLineNumber", 0, 65535, 200);
     labelled(grid, 1, 2, N_NOOP("№ посл. строки:"), seLastLineNumber);
     edtVertScale = new QLineEdit(QStringLiteral("1"), params);
     edtVertScale->setObjectName(QStringLiteral("edtVertScale"));

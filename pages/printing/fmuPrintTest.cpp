@@ -5,6 +5,7 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -84,10 +85,7 @@ TfmPrintTest::TfmPrintTest(QWidget *AOwner)
     auto *speedBox = new QGroupBox(N_("Скорость печати"), this);
     auto *speedGrid = new QGridLayout(speedBox);
     auto *lblCount = new QLabel(N_("Количество строк:"), speedBox);
-    sePrintCount = new QSpinBox(speedBox);
-    sePrintCount->setObjectName(QStringLiteral("sePrintCount"));
-    sePrintCount->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    sePrintCount->setValue(1);
+    sePrintCount = NewSpin(speedBox, "sePrintCount", 1);
     lblCount->setBuddy(sePrintCount);
     auto *lblSpeed = new QLabel(N_("Строк в секунду:"), speedBox);
     makeValue(lblSpeedPrinting, "lblSpeedPrinting");
