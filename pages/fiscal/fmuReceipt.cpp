@@ -24,17 +24,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-// A list whose items carry their code; the code, not the position, is what is sent.
-void AddCodes(QComboBox *Box, std::initializer_list<std::pair<const char *, int>> Items)
-{
-    for (const auto &[text, code] : Items)
-        Box->addItem(GetRes(text), code);
-}
-
-} // namespace
-
 TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmReceipt"));
@@ -76,7 +65,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     seDepartment = NewSpin(this, "seDepartment", 1);
     FitValue(seDepartment);
     cbCheckType = makeCombo("cbCheckType");
-    AddCodes(cbCheckType, {{N_NOOP("Продажа"), 0}, {N_NOOP("Покупка"), 1}, {N_NOOP("Возврат продажи"), 2}, {N_NOOP("Возврат покупки"), 3}});
+    AddCodedItems(cbCheckType, {{N_NOOP("Продажа"), 0}, {N_NOOP("Покупка"), 1}, {N_NOOP("Возврат продажи"), 2}, {N_NOOP("Возврат покупки"), 3}});
     for (int i = 0; i < 4; ++i) {
         cbTaxes[i] = makeCombo(QStringLiteral("cbTax%1").arg(i + 1).toLatin1().constData());
         cbTaxes[i]->addItem(GetRes("нет"));
@@ -109,14 +98,14 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     FitValue(seNumber);
     edtBarcode = makeEdit("edtBarcode", QStringLiteral("0"), 32767);
     cbOperationType = makeCombo("cbOperationType");
-    AddCodes(cbOperationType, {{N_NOOP("Продажа"), 0},
-                               {N_NOOP("Покупка"), 1},
-                               {N_NOOP("Возврат продажи"), 2},
-                               {N_NOOP("Возврат покупки"), 3},
-                               {N_NOOP("Сторно продажи"), 16},
-                               {N_NOOP("Сторно покупки"), 17},
-                               {N_NOOP("Сторно возврата продажи"), 18},
-                               {N_NOOP("Сторно возврата покупки"), 19}});
+    AddCodedItems(cbOperationType, {{N_NOOP("Продажа"), 0},
+                                    {N_NOOP("Покупка"), 1},
+                                    {N_NOOP("Возврат продажи"), 2},
+                                    {N_NOOP("Возврат покупки"), 3},
+                                    {N_NOOP("Сторно продажи"), 16},
+                                    {N_NOOP("Сторно покупки"), 17},
+                                    {N_NOOP("Сторно возврата продажи"), 18},
+                                    {N_NOOP("Сторно возврата покупки"), 19}});
     seExciseCode = NewSpin(this, "seExciseCode", 1);
     FitValue(seExciseCode);
 
