@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPDF417.h"
 
+#include "pages/printing/BarcodeFileStatus.h"
 #include "pages/printing/BarcodeFinish.h"
 #include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/BarcodeData.h"
@@ -27,10 +28,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
 
     auto *caption = new QLabel(N_("Печать штрих-кода PDF417 на принтере VKP80"), this);
     auto *grid = new QGridLayout;
-    edtStatus = new QLineEdit(GetRes("Файл не открыт"), this);
-    edtStatus->setObjectName(QStringLiteral("edtStatus"));
-    edtStatus->setReadOnly(true);
-    edtStatus->setAccessibleName(GetRes("Файл не открыт"));
+    edtStatus = NewBarcodeFileStatus(this);
     grid->addWidget(edtStatus, 0, 0, 1, 2);
     cbColumnCount = new QComboBox(this);
     cbColumnCount->setObjectName(QStringLiteral("cbColumnCount"));
@@ -91,11 +89,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
     layout->addLayout(row, 1);
 }
 
-void TfmPDF417::OpenFile(const QString &FileName)
-{
-    FData = ReadBarcodeFile(FileName);
-    edtStatus->setText(GetRes("Файл открыт, длина %d байт").replace(QStringLiteral("%d"), QString::number(FData.size())));
-}
+void TfmPDF417::OpenFile(const QString &FileName) { OpenBarcodeFile(FileName, FData, edtStatus); }
 
 void TfmPDF417::btnOpenFileClick()
 {
