@@ -13,6 +13,7 @@
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -47,10 +48,9 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         c->setObjectName(QString::fromLatin1(name));
         return c;
     };
-    auto makeSpin = [this](const char *name) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(1, std::numeric_limits<int>::max());
+    // Counts from 1 up.
+    auto makeCount = [this](const char *name) {
+        QSpinBox *s = NewSpinBox(this, name, 1, std::numeric_limits<int>::max(), 1);
         FitValue(s);
         return s;
     };
@@ -96,12 +96,12 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"));
     FitValue(edtPrice, LongestSum());
     chbRandomPrice = makeCheck("chbRandomPrice", N_NOOP("Случайная цена"));
-    seOperationCount = makeSpin("seOperationCount");
+    seOperationCount = makeCount("seOperationCount");
     chbRandomOperationCount = makeCheck("chbRandomOperationCount", N_NOOP("Случайное количество операций"));
-    seReceiptCount = makeSpin("seReceiptCount");
+    seReceiptCount = makeCount("seReceiptCount");
     chbRandomReceiptCount = makeCheck("chbRandomReceiptCount", N_NOOP("Случайное количество чеков"));
     chbCloseDay = makeCheck("chbCloseDay", N_NOOP("Закрывать смену"));
-    seDayCount = makeSpin("seDayCount");
+    seDayCount = makeCount("seDayCount");
     chbUnlimitedDayCount = makeCheck("chbUnlimitedDayCount", N_NOOP("Бесконечное количество смен"));
     edtPositionName = makeEdit("edtPositionName", QStringLiteral("Товар"));
     edtPositionName->setMaxLength(128);
