@@ -8,6 +8,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
@@ -18,6 +19,7 @@
 #include "shell/main/PasswordEdit.h"
 #include "shell/main/Splitter.h"
 #include "shell/main/TarvikApplication.h"
+#include "shell/main/TarvikEntry.h"
 #include "shell/main/fmuAbout.h"
 #include "shell/main/fmuMain.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -64,6 +66,29 @@ public:
     }
     void btnCallClick() { Check(Driver().FNGetStatus()); }
     QPushButton *btnCall;
+};
+
+// Calls Seen each time Watched gets an event of the type, before the event is handled.
+class TEventSpy : public QObject
+{
+public:
+    TEventSpy(QObject *Watched, QEvent::Type Type, std::function<void()> Seen)
+        : FType(Type), FSeen(std::move(Seen))
+    {
+        Watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == FType)
+            FSeen();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void()> FSeen;
 };
 
 const QString kPasswordMessage = QStringLiteral("Некорректное значение в поле \"Password\"");
@@ -500,6 +525,63 @@ private Q_SLOTS:
         QCOMPARE(fm.ShownPage(), fm.GroupPage(expected));
         QCOMPARE(fm.size(), QSize(900, 640));
         QCOMPARE(fm.pos(), QPoint(20, 30));
+    }
+
+    // As the program starts: the window is painted before its pages exist, and they are created
+    // right after. Input queued before that (here even before the window is shown) is handled
+    // only once every page is created, initialised and restored, and the three dialogs exist.
+    void startFinishesBeforeAnyInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paintedFirst"); // the first paint came before the pages
+        QTest::addColumn<int>("group");         // the group shown afterwards
+        QTest::newRow("none") << "none" << true << 3;   // the stored group
+        QTest::newRow("key") << "key" << false << 4;    // one down from the stored group
+        QTest::newRow("click") << "click" << false << 6; // the entry clicked
+    }
+    void startFinishesBeforeAnyInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, paintedFirst);
+        QFETCH(int, group);
+        ShellFixture::store({{QStringLiteral("PageIndex"), 3}});
+        const auto dialogs = qScopeGuard([] {
+            FreeExPayments();
+            FreeExPayments2();
+            FreeReasonCodes();
+        });
+        TfmMain fm(nullptr, TfmMain::CreateWindowFirst);
+        QVERIFY(!fm.CreationFinished());
+        QVERIFY(!fm.Pages());
+        QCOMPARE(fm.ListBox->count(), 0);
+
+        fm.winId();
+        int paints = 0;
+        bool pagesAtFirstPaint = false;
+        TEventSpy spy(fm.windowHandle(), QEvent::Expose, [&] {
+            if (paints++ == 0)
+                pagesAtFirstPaint = fm.CreationFinished();
+        });
+        FinishStartAfterFirstPaint(fm);
+        if (input == QLatin1String("key")) {
+            QCoreApplication::postEvent(fm.ListBox, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        } else if (input == QLatin1String("click")) {
+            // Where the seventh entry will be: each entry is 22 pixels high.
+            const QPoint at(20, 6 * 22 + 11);
+            QCoreApplication::postEvent(fm.ListBox->viewport(),
+                                        new QMouseEvent(QEvent::MouseButtonPress, at, fm.ListBox->viewport()->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        }
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QTRY_VERIFY(fm.CreationFinished());
+        QCOMPARE(pagesAtFirstPaint, !paintedFirst);
+        QTRY_COMPARE(fm.ListBox->currentRow(), group);
+        QCOMPARE(fm.ShownPage(), fm.GroupPage(group));
+        QCOMPARE(fm.Pages()->Count(), 12 + 69);
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+        QVERIFY(fmReasonCodes() && fmExPayments() && fmExPayments2());
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     // Closed on "Фискализация ФН" with a zone chosen: the next start shows that tab with no zone
