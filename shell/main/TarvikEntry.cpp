@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
 
@@ -17,8 +18,8 @@
 namespace {
 
 // Watches every event of the application until the start is finished: the window's first
-// expose queues the finish behind its paint; input or a close request that comes first
-// finishes the start before it is delivered.
+// expose queues the finish behind its paint; input that acts, or a close request, that comes
+// first finishes the start before it is delivered.
 class TStartAfterFirstPaint : public QObject
 {
 public:
@@ -46,7 +47,7 @@ protected:
         if (FDone)
             return false;
         const QEvent::Type type = Event->type();
-        if (Event->isInputEvent() || type == QEvent::Shortcut || type == QEvent::Close) {
+        if (Acts(Event)) {
             Finish();
         } else if (type == QEvent::Expose && !FQueued && Watched == FWindow->windowHandle()
                    && FWindow->windowHandle()->isExposed()) {
@@ -58,6 +59,27 @@ protected:
     }
 
 private:
+    // Input that acts on what it reaches; the pointer entering, leaving or passing over the
+    // window acts on nothing, and must not hold back the first paint.
+    static bool Acts(const QEvent *Event)
+    {
+        switch (Event->type()) {
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+            return false;
+        case QEvent::MouseMove:
+            return static_cast<const QMouseEvent *>(Event)->buttons() != Qt::NoButton;
+        case QEvent::Shortcut:
+        case QEvent::Close:
+            return true;
+        default:
+            return Event->isInputEvent();
+        }
+    }
+
     QPointer<TfmMain> FWindow;
     bool FQueued = false;
     bool FDone = false;
@@ -69,6 +91,9 @@ void FinishStartAfterFirstPaint(TfmMain &Window) { new TStartAfterFirstPaint(Win
 
 int RunTarvik(int &argc, char **argv, const std::function<void(QWidget &)> &Show)
 {
+    // The menu stays in the window: no asking the session bus for a global menu bar while the
+    // window is built (with no session bus, that waits for one to be started).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     TApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
     kestrel::installDialogs();

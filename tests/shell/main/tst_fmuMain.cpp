@@ -538,6 +538,7 @@ private Q_SLOTS:
         QTest::newRow("none") << "none" << true << 3;   // the stored group
         QTest::newRow("key") << "key" << false << 4;    // one down from the stored group
         QTest::newRow("click") << "click" << false << 6; // the entry clicked
+        QTest::newRow("pointer over") << "pointer" << true << 3; // acts on nothing, waits for nothing
     }
     void startFinishesBeforeAnyInput()
     {
@@ -571,6 +572,13 @@ private Q_SLOTS:
             QCoreApplication::postEvent(fm.ListBox->viewport(),
                                         new QMouseEvent(QEvent::MouseButtonPress, at, fm.ListBox->viewport()->mapToGlobal(at),
                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        } else if (input == QLatin1String("pointer")) {
+            const QPointF at(20, 11);
+            QCoreApplication::postEvent(fm.ListBox->viewport(),
+                                        new QEnterEvent(at, at, fm.ListBox->viewport()->mapToGlobal(at)));
+            QCoreApplication::postEvent(fm.ListBox->viewport(),
+                                        new QMouseEvent(QEvent::MouseMove, at, fm.ListBox->viewport()->mapToGlobal(at),
+                                                        Qt::NoButton, Qt::NoButton, Qt::NoModifier));
         }
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
