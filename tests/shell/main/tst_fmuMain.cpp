@@ -3,6 +3,7 @@
 // language menu, the splitter and the stored window state.
 
 #include "support/PageFixture.h"
+#include "support/ViewFit.h"
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -46,6 +47,7 @@
 #include <QIntValidator>
 #include <QSpinBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionComboBox>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QtTest>
@@ -195,21 +197,33 @@ class tst_fmuMain : public PageTest
                 Cut << QStringLiteral("%1: %2 shows %3 px of \"%4\" (%5 px)")
                            .arg(Page, field->objectName()).arg(room).arg(longest).arg(need);
         }
-        // Every column of a list ends inside the list.
-        for (QTreeView *view : Root->findChildren<QTreeView *>()) {
-            if (!view->isVisible() || view->header()->isHidden())
+        // A list of choices shows the item it opens with whole.
+        for (QComboBox *combo : Root->findChildren<QComboBox *>()) {
+            if (!combo->isVisible() || combo->currentIndex() < 0)
                 continue;
-            QHeaderView *header = view->header();
-            for (int i = 0; i < header->count(); ++i) {
-                if (header->isSectionHidden(i))
-                    continue;
-                const int end = header->sectionViewportPosition(i) + header->sectionSize(i);
-                if (end > view->viewport()->width())
-                    Cut << QStringLiteral("%1: column %2 of %3 ends at %4 px of %5")
-                               .arg(Page, view->model()->headerData(i, Qt::Horizontal).toString(), view->objectName())
-                               .arg(end).arg(view->viewport()->width());
+            ++count;
+            int room = 0;
+            if (QLineEdit *edit = combo->lineEdit()) {
+                room = edit->width() - 2 * 2 - 1;
+            } else {
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.editable = false;
+                option.frame = combo->hasFrame();
+                // The label is drawn one pixel in from each side of the edit field.
+                room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2;
             }
+            const int item = combo->currentIndex();
+            const int need = QFontMetrics(combo->font()).horizontalAdvance(combo->itemText(item))
+                             + (combo->itemIcon(item).isNull() ? 0 : combo->iconSize().width() + 4);
+            if (need > room)
+                Cut << QStringLiteral("%1: %2 shows %3 px of \"%4\" (%5 px)")
+                           .arg(Page, combo->objectName()).arg(room).arg(combo->itemText(item)).arg(need);
         }
+        // Every column of a list ends inside the list; every entry of a plain list fits it.
+        for (QAbstractItemView *view : Root->findChildren<QAbstractItemView *>())
+            if (view->isVisible())
+                Cut << ViewCuts(view, Page);
         return count;
     }
 
