@@ -8,7 +8,10 @@
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/core/FNReports.h"
+#include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/service/fmuCommand.h"
+#include "kestrel/emulator/EmuFiscal.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/common/VersionInfo.h"
@@ -50,6 +53,7 @@
 #include <QStyleOptionComboBox>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -225,6 +229,32 @@ class tst_fmuMain : public PageTest
             if (view->isVisible())
                 Cut << ViewCuts(view, Page);
         return count;
+    }
+
+    // Views that a run fills are measured filled: the FN's document list read with the widest
+    // number, sum and sign, and the raw command scan's list of a register that supports little.
+    void fillByRuns(TfmMain &fm)
+    {
+        kestrel::emu::fiscal::Document document;
+        document.type = 3;
+        document.operationType = 1;
+        document.sum = Currency::fromUnits(Q_INT64_C(9999999999999) * 100);
+        document.fiscalSign = 4294967295u;
+        kestrel::emu::fiscal::seedDocument(document);
+        auto *data = fm.Pages()->PageByClass<TfmFNData>();
+        QVERIFY(data);
+        data->SelectRange = [](QWidget *, int &First, int &Last) {
+            First = Last = 1;
+            return true;
+        };
+        data->btnUpdateDocuments->click();
+        QTRY_VERIFY(!data->InReadingState());
+        QCOMPARE(data->lvDocuments->topLevelItemCount(), 1);
+
+        auto *command = fm.Pages()->PageByClass<TfmCommand>();
+        QVERIFY(command);
+        command->btnUnsupportedCommands->click();
+        QVERIFY(command->memOut->blockCount() > 100);
     }
 
 private Q_SLOTS:
@@ -432,6 +462,7 @@ private Q_SLOTS:
         QCOMPARE(fm.size(), QSize(801, 548));
         QVERIFY(fm.minimumSizeHint().width() <= fm.width());
         QVERIFY(fm.minimumSizeHint().height() <= fm.height());
+        fillByRuns(fm);
         QStringList tooBig;
         int pages = 0;
         int fields = 0;
