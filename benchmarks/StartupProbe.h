@@ -1,6 +1,7 @@
 #pragma once
-// The child side of bench_startup: once the window is exposed and its first paint is done,
-// print "shown <resident KiB>" on standard output and quit.
+// The child side of bench_startup: once the window's first paint is done, print
+// "shown <resident KiB>" on standard output; once the work queued before it is done too (a
+// program that finishes its start after the first paint), print "ready" and quit.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,12 +33,16 @@ protected:
     {
         if (Event->type() == QEvent::Expose && static_cast<QWindow *>(Watched)->isExposed() && !FDone) {
             FDone = true;
-            // Queued: the expose itself paints the window first.
+            // The window handles its expose here, which paints it; then the paint is reported.
+            static_cast<QObject *>(Watched)->event(Event);
+            std::printf("shown %lld\n", static_cast<long long>(ResidentKiB()));
+            std::fflush(stdout);
             QTimer::singleShot(0, [] {
-                std::printf("shown %lld\n", static_cast<long long>(ResidentKiB()));
+                std::printf("ready\n");
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
+            return true;
         }
         return false;
     }

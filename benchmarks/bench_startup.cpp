@@ -1,10 +1,12 @@
-// Start-up: from starting the program to its main window's first paint, for Tarvik (the steps
-// of its entry: every page created, initialised and restored, the three dialogs, the first
-// show) and, in the same run, for a bare widget in a program that links Qt Widgets only.
+// Start-up: from starting the program to its main window's first paint, for Tarvik (its entry
+// as the program runs it) and, in the same run, for a bare widget in a program that links Qt
+// Widgets only.
 // Each iteration starts a fresh process; a first run of each, not counted, creates the
 // emulated register's state and warms the file cache. Run it on the display to measure
-// (under Xvfb: xvfb-run -s "-screen 0 1280x1024x24" bench_startup). The counter RSS_MiB is
-// the resident size at the first paint.
+// (under Xvfb: xvfb-run -s "-screen 0 1280x1024x24" bench_startup). The time is that of the
+// first paint; the counter Ready_ms is the mean time until the start is finished (Tarvik
+// creates its pages right after the first paint, before it handles any input), RSS_MiB the
+// resident size at the first paint.
 
 #include "StartupProbe.h"
 
@@ -26,8 +28,9 @@ QString g_self;
 QString g_bare;
 QProcessEnvironment g_env;
 
-// Milliseconds from the start of the program to its "shown" line; false when it never came.
-bool FirstShow(const QString &Program, const QStringList &Arguments, double &Ms, double &MiB)
+// Milliseconds from the start of the program to its "shown" line (first paint) and to its
+// "ready" line (start finished); false when either never came.
+bool FirstShow(const QString &Program, const QStringList &Arguments, double &Ms, double &ReadyMs, double &MiB)
 {
     QProcess child;
     child.setProcessEnvironment(g_env);
@@ -35,14 +38,21 @@ bool FirstShow(const QString &Program, const QStringList &Arguments, double &Ms,
     QElapsedTimer clock;
     clock.start();
     child.start(Program, Arguments);
+    bool shown = false;
     while (child.waitForReadyRead(30000)) {
-        if (!child.canReadLine())
-            continue;
-        Ms = double(clock.nsecsElapsed()) / 1e6;
-        const QByteArray line = child.readLine().trimmed();
-        MiB = line.startsWith("shown ") ? line.mid(6).toDouble() / 1024.0 : 0;
-        child.waitForFinished(30000);
-        return line.startsWith("shown ");
+        while (child.canReadLine()) {
+            const double at = double(clock.nsecsElapsed()) / 1e6;
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("shown ")) {
+                shown = true;
+                Ms = at;
+                MiB = line.mid(6).toDouble() / 1024.0;
+            } else if (line == "ready" && shown) {
+                ReadyMs = at;
+                child.waitForFinished(30000);
+                return true;
+            }
+        }
     }
     child.kill();
     child.waitForFinished();
@@ -51,20 +61,22 @@ bool FirstShow(const QString &Program, const QStringList &Arguments, double &Ms,
 
 void Measure(benchmark::State &State, const QString &Program, const QStringList &Arguments)
 {
-    double ms = 0, mib = 0, total = 0;
-    if (!FirstShow(Program, Arguments, ms, mib)) {
+    double ms = 0, readyMs = 0, mib = 0, totalMiB = 0, totalReady = 0;
+    if (!FirstShow(Program, Arguments, ms, readyMs, mib)) {
         State.SkipWithError("the program showed no window");
         return;
     }
     for (auto _ : State) {
-        if (!FirstShow(Program, Arguments, ms, mib)) {
+        if (!FirstShow(Program, Arguments, ms, readyMs, mib)) {
             State.SkipWithError("the program showed no window");
             return;
         }
         State.SetIterationTime(ms / 1000.0);
-        total += mib;
+        totalMiB += mib;
+        totalReady += readyMs;
     }
-    State.counters["RSS_MiB"] = total / double(State.iterations());
+    State.counters["RSS_MiB"] = totalMiB / double(State.iterations());
+    State.counters["Ready_ms"] = totalReady / double(State.iterations());
 }
 
 void BM_FirstShowBareWidget(benchmark::State &State) { Measure(State, g_bare, {}); }

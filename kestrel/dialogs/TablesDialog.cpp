@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -44,7 +45,10 @@ TKestrelTablesDialog::TKestrelTablesDialog(TKestrel &driver, QWidget *parent)
                                      QStringLiteral("Тип"), QStringLiteral("Размер"), QStringLiteral("Мин."),
                                      QStringLiteral("Макс."), QStringLiteral("Значение")});
     grid->verticalHeader()->setVisible(false);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // Numbers, limits and the value take what they need; the field name gets the rest and is
+    // cut when it must be (whole in its tooltip), so the value stays in view.
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
@@ -60,7 +64,6 @@ TKestrelTablesDialog::TKestrelTablesDialog(TKestrel &driver, QWidget *parent)
     layout->addWidget(splitter, 1);
     layout->addWidget(lblStatus);
     layout->addWidget(buttons);
-    resize(900, 500);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(lbTables, &QListWidget::currentRowChanged, this, [this](int index) {
@@ -70,6 +73,10 @@ TKestrelTablesDialog::TKestrelTablesDialog(TKestrel &driver, QWidget *parent)
     connect(grid, &QTableWidget::itemChanged, this, &TKestrelTablesDialog::cellChanged);
 
     loadTables();
+    // The list as wide as its longest table name.
+    lbTables->setMinimumWidth(lbTables->sizeHintForColumn(0) + 2 * lbTables->frameWidth()
+                              + lbTables->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+    resize(900, 500);
     if (!m_numbers.isEmpty())
         lbTables->setCurrentRow(0);
 }
@@ -136,6 +143,7 @@ void TKestrelTablesDialog::showTable(int number)
                 grid->setItem(line, colRow, fixedItem(QString::number(row)));
                 grid->setItem(line, colField, fixedItem(QString::number(field)));
                 grid->setItem(line, colName, fixedItem(name));
+                grid->item(line, colName)->setToolTip(name);
                 grid->setItem(line, colType, fixedItem(text ? QStringLiteral("строка") : QStringLiteral("число")));
                 grid->setItem(line, colSize, fixedItem(QString::number(size)));
                 grid->setItem(line, colMin, fixedItem(text ? QString() : QString::number(min)));
@@ -146,7 +154,6 @@ void TKestrelTablesDialog::showTable(int number)
     }
     if (code != 0)
         showError(code);
-    grid->resizeColumnsToContents();
     m_filling = false;
 }
 

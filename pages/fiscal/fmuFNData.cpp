@@ -68,10 +68,11 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     lvDocuments->setHeaderLabels({QStringLiteral("№"), GetRes("Дата"), GetRes("Тип"),
                                   GetRes("Сумма"), GetRes("ФП")});
     // Number, date, sum and sign take what their values need; the type, shown last, gets the
-    // rest and is cut when it must be, so no column ends outside the list.
-    lvDocuments->header()->setStretchLastSection(true);
-    for (int column : {0, 1, 3, 4})
-        lvDocuments->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // rest and is cut when it must be, so no column ends outside the list. (A stretched last
+    // section would keep its default width when the others leave it less.)
+    lvDocuments->header()->setStretchLastSection(false);
+    lvDocuments->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lvDocuments->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     lvDocuments->header()->moveSection(2, 4);
     lblDocs->setBuddy(lvDocuments);
     layOutSide(left, lblDocs, btnUpdateDocuments, lvDocuments);
@@ -79,6 +80,8 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     // Right: the TLV and text memo
     auto *right = new QWidget(this);
     auto *memoLabel = new QLabel(N_("Данные TLV (HEX):"), right);
+    // Wrapped when the list beside it needs the width.
+    memoLabel->setWordWrap(true);
     auto *btnSave = new QPushButton(N_("Сохранить в файл..."), right);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     Memo = CreateReportMemo(right);
@@ -90,8 +93,9 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    // The list's columns need more than the wrapped memo.
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 1);
 
     // Bottom: the number, the tag switch and the buttons
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);

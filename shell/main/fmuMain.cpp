@@ -101,7 +101,7 @@ int ReadInt(QSettings &Registry, const char *Name, bool *Ok)
 
 std::function<void()> TfmMain::BeforeLoadParams;
 
-TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
+TfmMain::TfmMain(QWidget *AOwner, TCreation Creation) : TBaseForm(AOwner, Qt::Window)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(MainWindowAccessibleFactory);
@@ -115,7 +115,25 @@ TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
         UseLanguage(GetLanguage());
         LoadQtTranslations(GetLanguage());
         TranslateComponent(this);
+        // Shown before LoadParams, the window opens where it was closed all the same.
+        if (Creation == CreateWindowFirst)
+            if (auto registry = OpenParamsKey(false))
+                RestoreWindowGeometry(*registry);
+    } catch (...) {
+        // The window opens all the same; the remaining steps are skipped.
+        FCreationDone = true;
+        HandleException(this, std::current_exception());
+    }
+    if (Creation == CreateWhole)
+        FinishCreation();
+}
 
+void TfmMain::FinishCreation()
+{
+    if (FCreationDone)
+        return;
+    FCreationDone = true;
+    try {
         FPages = std::make_unique<TPages>();
         PageNotifier()->OnChange = [this](TPageNotifier *Sender, TChangeType ChangeType) {
             PagesChanged(Sender, ChangeType);
@@ -131,7 +149,7 @@ TfmMain::TfmMain(QWidget *AOwner) : TBaseForm(AOwner, Qt::Window)
         UpdateLanguage();
         edtPassword->setText(QString::number(Driver().Password.value()));
     } catch (...) {
-        // The window opens all the same; the remaining steps are skipped.
+        // The window stays open; the remaining steps are skipped.
         HandleException(this, std::current_exception());
     }
 }
@@ -352,18 +370,7 @@ void TfmMain::LoadParams()
         value = ReadInt(*registry, "TabIndex", &ok);
         if (ok)
             tabIndex = value;
-        QSize size = this->size();
-        QPoint pos = this->pos();
-        if (value = ReadInt(*registry, "MPWidth", &ok); ok)
-            size.setWidth(value);
-        if (value = ReadInt(*registry, "MPHeigth", &ok); ok)
-            size.setHeight(value);
-        if (value = ReadInt(*registry, "MPTop", &ok); ok)
-            pos.setY(value);
-        if (value = ReadInt(*registry, "MPLeft", &ok); ok)
-            pos.setX(value);
-        resize(size.expandedTo(minimumSizeHint()));
-        move(pos);
+        RestoreWindowGeometry(*registry);
     }
     // From here on what is saved at exit is what was read, plus the user's changes.
     FParamsLoaded = true;
@@ -375,6 +382,24 @@ void TfmMain::LoadParams()
         ListBox->setCurrentRow(pageIndex);
         ShowPage(group);
     }
+}
+
+void TfmMain::RestoreWindowGeometry(QSettings &Registry)
+{
+    bool ok = false;
+    int value = 0;
+    QSize size = this->size();
+    QPoint pos = this->pos();
+    if (value = ReadInt(Registry, "MPWidth", &ok); ok)
+        size.setWidth(value);
+    if (value = ReadInt(Registry, "MPHeigth", &ok); ok)
+        size.setHeight(value);
+    if (value = ReadInt(Registry, "MPTop", &ok); ok)
+        pos.setY(value);
+    if (value = ReadInt(Registry, "MPLeft", &ok); ok)
+        pos.setX(value);
+    resize(size.expandedTo(minimumSizeHint()));
+    move(pos);
 }
 
 void TfmMain::SaveParams()

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QSettings;
 class QFrame;
 class TPasswordEdit;
 class TSplitter;
@@ -23,8 +24,18 @@ class TfmMain : public TBaseForm
 {
     Q_OBJECT
 public:
-    explicit TfmMain(QWidget *AOwner = nullptr);
+    // How much of its creation the constructor does: all of it, or the window alone, so that it
+    // can be painted before the pages exist; FinishCreation does the rest.
+    enum TCreation { CreateWhole, CreateWindowFirst };
+
+    explicit TfmMain(QWidget *AOwner = nullptr, TCreation Creation = CreateWhole);
     ~TfmMain() override;
+
+    // The creation steps after the window and its language: the pages created, initialised and
+    // restored, the paste check, the titles, the language marks and the password. Runs once;
+    // does nothing after an earlier step failed.
+    void FinishCreation();
+    bool CreationFinished() const { return FCreationDone; }
 
     QMenuBar *MainMenu;
     QMenu *miFile;
@@ -99,6 +110,9 @@ private:
     void CreateControls();
     void InitializePages();
     void LoadParams();
+    // The stored window size and place, so a window shown before LoadParams opens where it
+    // closed.
+    void RestoreWindowGeometry(QSettings &Registry);
     void SaveParams();
     void UpdateListBox();
     void SetListWidth(int Width);
@@ -125,4 +139,5 @@ private:
     // over the user's settings.
     bool FParamsLoaded = false;
     bool FCloseWaiting = false;
+    bool FCreationDone = false;
 };

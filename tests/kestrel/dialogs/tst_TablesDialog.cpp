@@ -1,6 +1,7 @@
 // The driver's device-tables dialog over the emulated register's tables.
 
 #include "support/EmulatorFixture.h"
+#include "support/ViewFit.h"
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/ResultCodes.h"
@@ -61,6 +62,34 @@ private Q_SLOTS:
         QVERIFY(dlg.grid->item(pass, TKestrelTablesDialog::colValue)->flags() & Qt::ItemIsEditable);
         QVERIFY(!(dlg.grid->item(pass, TKestrelTablesDialog::colName)->flags() & Qt::ItemIsEditable));
         QVERIFY(!dlg.selectTable(200));
+    }
+
+    // At its opening size, with a desktop session's font, every table shows its columns in view,
+    // the value last and whole, and the list shows every table's name whole.
+    void everyTableFitsAtTheOpeningSize()
+    {
+        const QFont oldFont = QApplication::font();
+        const auto restore = qScopeGuard([oldFont] { QApplication::setFont(oldFont); });
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        TKestrel drv;
+        TKestrelTablesDialog dlg(drv);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QStringList cuts = ViewCuts(dlg.lbTables, QStringLiteral("list"));
+        for (int number : dlg.tableNumbers()) {
+            QVERIFY(dlg.selectTable(number));
+            QApplication::processEvents();
+            const QString table = QString::number(number);
+            cuts << ViewCuts(dlg.grid, table);
+            const int value = dlg.grid->columnWidth(TKestrelTablesDialog::colValue);
+            for (int line = 0; line < dlg.grid->rowCount(); ++line) {
+                const QModelIndex index = dlg.grid->model()->index(line, TKestrelTablesDialog::colValue);
+                if (dlg.grid->sizeHintForIndex(index).width() > value)
+                    cuts << QStringLiteral("%1: value \"%2\" cut").arg(table, index.data().toString());
+            }
+        }
+        cuts.removeDuplicates();
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.mid(0, 10).join(QLatin1Char('\n'))));
     }
 
     // The caller's own properties stay as they were.

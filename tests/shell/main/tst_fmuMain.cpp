@@ -3,11 +3,16 @@
 // language menu, the splitter and the stored window state.
 
 #include "support/PageFixture.h"
+#include "support/ViewFit.h"
 
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/core/FNReports.h"
+#include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
+#include "pages/service/fmuCommand.h"
+#include "kestrel/emulator/EmuFiscal.h"
+#include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "shell/common/VersionInfo.h"
@@ -19,6 +24,7 @@
 #include "shell/main/PasswordEdit.h"
 #include "shell/main/Splitter.h"
 #include "shell/main/TarvikApplication.h"
+#include "shell/main/TarvikEntry.h"
 #include "shell/main/fmuAbout.h"
 #include "shell/main/fmuMain.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -45,8 +51,10 @@
 #include <QIntValidator>
 #include <QSpinBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionComboBox>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -65,6 +73,29 @@ public:
     }
     void btnCallClick() { Check(Driver().FNGetStatus()); }
     QPushButton *btnCall;
+};
+
+// Calls Seen each time Watched gets an event of the type, before the event is handled.
+class TEventSpy : public QObject
+{
+public:
+    TEventSpy(QObject *Watched, QEvent::Type Type, std::function<void()> Seen)
+        : FType(Type), FSeen(std::move(Seen))
+    {
+        Watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == FType)
+            FSeen();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void()> FSeen;
 };
 
 const QString kPasswordMessage = QStringLiteral("Некорректное значение в поле \"Password\"");
@@ -171,22 +202,60 @@ class tst_fmuMain : public PageTest
                 Cut << QStringLiteral("%1: %2 shows %3 px of \"%4\" (%5 px)")
                            .arg(Page, field->objectName()).arg(room).arg(longest).arg(need);
         }
-        // Every column of a list ends inside the list.
-        for (QTreeView *view : Root->findChildren<QTreeView *>()) {
-            if (!view->isVisible() || view->header()->isHidden())
+        // A list of choices shows the item it opens with whole.
+        for (QComboBox *combo : Root->findChildren<QComboBox *>()) {
+            if (!combo->isVisible() || combo->currentIndex() < 0)
                 continue;
-            QHeaderView *header = view->header();
-            for (int i = 0; i < header->count(); ++i) {
-                if (header->isSectionHidden(i))
-                    continue;
-                const int end = header->sectionViewportPosition(i) + header->sectionSize(i);
-                if (end > view->viewport()->width())
-                    Cut << QStringLiteral("%1: column %2 of %3 ends at %4 px of %5")
-                               .arg(Page, view->model()->headerData(i, Qt::Horizontal).toString(), view->objectName())
-                               .arg(end).arg(view->viewport()->width());
+            ++count;
+            int room = 0;
+            if (QLineEdit *edit = combo->lineEdit()) {
+                room = edit->width() - 2 * 2 - 1;
+            } else {
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.editable = false;
+                option.frame = combo->hasFrame();
+                // The label is drawn one pixel in from each side of the edit field.
+                room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2;
             }
+            const int item = combo->currentIndex();
+            const int need = QFontMetrics(combo->font()).horizontalAdvance(combo->itemText(item))
+                             + (combo->itemIcon(item).isNull() ? 0 : combo->iconSize().width() + 4);
+            if (need > room)
+                Cut << QStringLiteral("%1: %2 shows %3 px of \"%4\" (%5 px)")
+                           .arg(Page, combo->objectName()).arg(room).arg(combo->itemText(item)).arg(need);
         }
+        // Every column of a list ends inside the list; every entry of a plain list fits it.
+        for (QAbstractItemView *view : Root->findChildren<QAbstractItemView *>())
+            if (view->isVisible())
+                Cut << ViewCuts(view, Page);
         return count;
+    }
+
+    // Views that a run fills are measured filled: the FN's document list read with the widest
+    // number, sum and sign, and the raw command scan's list of a register that supports little.
+    void fillByRuns(TfmMain &fm)
+    {
+        kestrel::emu::fiscal::Document document;
+        document.type = 3;
+        document.operationType = 1;
+        document.sum = Currency::fromUnits(Q_INT64_C(9999999999999) * 100);
+        document.fiscalSign = 4294967295u;
+        kestrel::emu::fiscal::seedDocument(document);
+        auto *data = fm.Pages()->PageByClass<TfmFNData>();
+        QVERIFY(data);
+        data->SelectRange = [](QWidget *, int &First, int &Last) {
+            First = Last = 1;
+            return true;
+        };
+        data->btnUpdateDocuments->click();
+        QTRY_VERIFY(!data->InReadingState());
+        QCOMPARE(data->lvDocuments->topLevelItemCount(), 1);
+
+        auto *command = fm.Pages()->PageByClass<TfmCommand>();
+        QVERIFY(command);
+        command->btnUnsupportedCommands->click();
+        QVERIFY(command->memOut->blockCount() > 100);
     }
 
 private Q_SLOTS:
@@ -394,6 +463,7 @@ private Q_SLOTS:
         QCOMPARE(fm.size(), QSize(801, 548));
         QVERIFY(fm.minimumSizeHint().width() <= fm.width());
         QVERIFY(fm.minimumSizeHint().height() <= fm.height());
+        fillByRuns(fm);
         QStringList tooBig;
         int pages = 0;
         int fields = 0;
@@ -501,6 +571,71 @@ private Q_SLOTS:
         QCOMPARE(fm.ShownPage(), fm.GroupPage(expected));
         QCOMPARE(fm.size(), QSize(900, 640));
         QCOMPARE(fm.pos(), QPoint(20, 30));
+    }
+
+    // As the program starts: the window is painted before its pages exist, and they are created
+    // right after. Input queued before that (here even before the window is shown) is handled
+    // only once every page is created, initialised and restored, and the three dialogs exist.
+    void startFinishesBeforeAnyInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paintedFirst"); // the first paint came before the pages
+        QTest::addColumn<int>("group");         // the group shown afterwards
+        QTest::newRow("none") << "none" << true << 3;   // the stored group
+        QTest::newRow("key") << "key" << false << 4;    // one down from the stored group
+        QTest::newRow("click") << "click" << false << 6; // the entry clicked
+        QTest::newRow("pointer over") << "pointer" << true << 3; // acts on nothing, waits for nothing
+    }
+    void startFinishesBeforeAnyInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, paintedFirst);
+        QFETCH(int, group);
+        ShellFixture::store({{QStringLiteral("PageIndex"), 3}});
+        const auto dialogs = qScopeGuard([] {
+            FreeExPayments();
+            FreeExPayments2();
+            FreeReasonCodes();
+        });
+        TfmMain fm(nullptr, TfmMain::CreateWindowFirst);
+        QVERIFY(!fm.CreationFinished());
+        QVERIFY(!fm.Pages());
+        QCOMPARE(fm.ListBox->count(), 0);
+
+        fm.winId();
+        int paints = 0;
+        bool pagesAtFirstPaint = false;
+        TEventSpy spy(fm.windowHandle(), QEvent::Expose, [&] {
+            if (paints++ == 0)
+                pagesAtFirstPaint = fm.CreationFinished();
+        });
+        FinishStartAfterFirstPaint(fm);
+        if (input == QLatin1String("key")) {
+            QCoreApplication::postEvent(fm.ListBox, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        } else if (input == QLatin1String("click")) {
+            // Where the seventh entry will be: each entry is 22 pixels high.
+            const QPoint at(20, 6 * 22 + 11);
+            QCoreApplication::postEvent(fm.ListBox->viewport(),
+                                        new QMouseEvent(QEvent::MouseButtonPress, at, fm.ListBox->viewport()->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        } else if (input == QLatin1String("pointer")) {
+            const QPointF at(20, 11);
+            QCoreApplication::postEvent(fm.ListBox->viewport(),
+                                        new QEnterEvent(at, at, fm.ListBox->viewport()->mapToGlobal(at)));
+            QCoreApplication::postEvent(fm.ListBox->viewport(),
+                                        new QMouseEvent(QEvent::MouseMove, at, fm.ListBox->viewport()->mapToGlobal(at),
+                                                        Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+        }
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        QTRY_VERIFY(fm.CreationFinished());
+        QCOMPARE(pagesAtFirstPaint, !paintedFirst);
+        QTRY_COMPARE(fm.ListBox->currentRow(), group);
+        QCOMPARE(fm.ShownPage(), fm.GroupPage(group));
+        QCOMPARE(fm.Pages()->Count(), 12 + 69);
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+        QVERIFY(fmReasonCodes() && fmExPayments() && fmExPayments2());
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     // Closed on "Фискализация ФН" with a zone chosen: the next start shows that tab with no zone
