@@ -42,7 +42,9 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QDateTimeEdit>
@@ -375,6 +377,38 @@ private Q_SLOTS:
         action->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(fm.GetTabIndex(), 1);
         QVERIFY(fiscalizationTab->state().selected);
+    }
+
+    // A screen reader tells the status panel's fields from every memo and input of the pages:
+    // none of them bears a panel field's name, with or without its colon.
+    void statusPanelNamesAreItsOwn()
+    {
+        TfmMain fm;
+        // The names assistive technology reads (a field's name comes from its label).
+        const auto nameOf = [](QWidget *w) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w);
+            return node ? node->text(QAccessible::Name) : QString();
+        };
+        QSet<QString> names;
+        for (QLineEdit *field : {fm.edtResult, fm.edtInput, fm.edtOutput, fm.edtTime, fm.edtOperator}) {
+            const QString name = nameOf(field);
+            QVERIFY2(!name.isEmpty(), qPrintable(field->objectName()));
+            names << name << (name.endsWith(QLatin1Char(':')) ? name.chopped(1) : name);
+        }
+        QVERIFY(names.contains(QStringLiteral("Результат")));
+        QStringList clashes;
+        int fields = 0;
+        for (QWidget *w : fm.findChildren<QWidget *>()) {
+            if (fm.pnlInfo->isAncestorOf(w))
+                continue;
+            if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w))
+                continue;
+            ++fields;
+            if (names.contains(nameOf(w)))
+                clashes << w->objectName() + QLatin1Char('/') + nameOf(w);
+        }
+        QVERIFY(fields > 100);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral(", "))));
     }
 
     // Every page of the tree fits its sheet at the window's start size: no page needs more
