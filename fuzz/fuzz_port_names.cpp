@@ -1,0 +1,86 @@
+// Morwen's reading of the system's port texts: the USB identifiers in a hardware text, the COM
+// number in a port's friendly name, and the port list built from the system's ports.
+// Identifiers written as the port list writes them read back; four hex digits after "VID_" or
+// "PID_" are read as they stand; every system port with a COM number is listed once, under it.
+
+#include "fuzz/FuzzSupport.h"
+#include "kestrel/SerialPortNames.h"
+#include "wizard/core/ComportUtils.h"
+
+using namespace morwen;
+
+namespace {
+
+// The value of the four characters after the first key in the text, when they are hex digits.
+std::optional<quint16> fourHexAfter(const QString &lower, QLatin1String key)
+{
+    const qsizetype at = lower.indexOf(key);
+    if (at < 0 || at + key.size() + 4 > lower.size())
+        return std::nullopt;
+    quint16 v = 0;
+    for (qsizetype i = at + key.size(); i < at + key.size() + 4; ++i) {
+        const char16_t c = lower.at(i).unicode();
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        v = quint16(v * 16 + digit);
+    }
+    return v;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::Input in(data, size);
+    const quint16 vid = in.word();
+    const quint16 pid = in.word();
+    const QString text = QString::fromUtf8(in.rest());
+    const QString lower = text.toLower();
+
+    quint16 v = 1, p = 1;
+    ParseVidPid(text, v, p);
+    if (!lower.contains(QLatin1String("vid_")))
+        FUZZ_CHECK(v == 0 && p == 0);
+    else if (!lower.contains(QLatin1String("pid_")))
+        FUZZ_CHECK(p == 0);
+    if (const std::optional<quint16> exact = fourHexAfter(lower, QLatin1String("vid_")))
+        FUZZ_CHECK(v == *exact);
+    if (const std::optional<quint16> exact = fourHexAfter(lower, QLatin1String("pid_")); exact && lower.contains(QLatin1String("vid_")))
+        FUZZ_CHECK(p == *exact);
+
+    // As the port list writes a USB adapter's identifiers, after the system's other text.
+    if (!lower.contains(QLatin1String("vid_")) && !lower.contains(QLatin1String("pid_"))) {
+        const QString written = text + QStringLiteral("USB\\VID_%1&PID_%2")
+                                           .arg(vid, 4, 16, QLatin1Char('0'))
+                                           .arg(pid, 4, 16, QLatin1Char('0'))
+                                           .toUpper();
+        ParseVidPid(written, v, p);
+        FUZZ_CHECK(v == vid && p == pid);
+    }
+
+    // The port list from system ports named by the input: each with a COM number that no
+    // emulated register has is listed under that number, its friendly name ending in it (unless
+    // its description itself holds "(COM" or "(LPT", which the friendly name's reading takes).
+    const QStringList parts = text.split(u'|');
+    QList<TSystemPort> system;
+    for (qsizetype i = 0; i + 1 < parts.size() && system.size() < 4; i += 2)
+        system << TSystemPort{parts[i], parts[i + 1], text};
+    TSerialPorts::SetSystemPortsSource([&system] { return system; });
+    TSerialPorts ports;
+    ports.EnumPorts();
+    TSerialPorts::SetSystemPortsSource({});
+    for (const TSystemPort &s : std::as_const(system)) {
+        const int com = kestrel::comNumberOfPortName(s.PortName);
+        if (com < 0 || kestrel::emulatedComNumbers().contains(com) || s.Description.contains(QLatin1String("(COM")) || s.Description.contains(QLatin1String("(LPT")))
+            continue;
+        const int at = ports.IndexOfComNumber(com);
+        FUZZ_CHECK(at >= 0);
+        FUZZ_CHECK(ports[at].Name == QStringLiteral("COM%1").arg(com));
+        FUZZ_CHECK(ports[at].FriendlyName.endsWith(QStringLiteral("(COM%1)").arg(com)));
+        FUZZ_CHECK(ComNumberFromFriendlyName(ports[at].FriendlyName) == com);
+    }
+    for (int i = 1; i < ports.Count(); ++i)
+        FUZZ_CHECK(ports[i - 1].ComNumber <= ports[i].ComNumber);
+    return 0;
+}
