@@ -320,6 +320,9 @@ int DriverCore::runDialog(Op op)
     const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
     if (!hook)
         return rc::NotAvailable;
+    // A modal dialog: a page request's lock is let go while it is up. This call's own lock
+    // stays held, and marked, for the dialog's whole run.
+    const TDriverLockPause pause;
     try {
         return hook(m_drv);
     } catch (const std::exception &e) {

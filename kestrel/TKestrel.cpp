@@ -138,9 +138,12 @@ KestrelProperty<Currency> &TKestrel::Summ(int Index)
     return *summs[Index - 1];
 }
 
+// Every hold of the mutex goes through SequenceLock, so it carries the thread's lock mark: a
+// modal settings or tables dialog runs inside execute() with the lock held, and a wait for a
+// driver worker from within it is refused rather than left to hang.
 QVariant TKestrel::property(Prop p) const
 {
-    QMutexLocker lock(&m_mutex);
+    const SequenceLock lock(*this);
     if (m_core)
         m_core->propertyRead(p);
     return m_values[int(p)];
@@ -148,14 +151,14 @@ QVariant TKestrel::property(Prop p) const
 
 void TKestrel::setProperty(Prop p, const QVariant &value)
 {
-    QMutexLocker lock(&m_mutex);
+    const SequenceLock lock(*this);
     m_values[int(p)] = coerce(kProps[int(p)].type, value);
     m_core->propertyWritten(p);
 }
 
 int TKestrel::execute(Op op)
 {
-    QMutexLocker lock(&m_mutex);
+    const SequenceLock lock(*this);
     if (!m_interfaceChecked) {
         if (g_interfaceMissing)
             throw KestrelError(QStringLiteral("Интерфейс не поддерживается"));

@@ -135,7 +135,9 @@ public:
 
     // Serialises this object's property access and operations. Held across a set-call-read
     // sequence so another thread's sequence does not interleave; while held, the thread may
-    // not call back to the GUI thread (shell/common/ThreadRules.h).
+    // not call back to the GUI thread nor wait for a driver worker (shell/common/ThreadRules.h).
+    // The only way to the object's mutex, so every hold carries the mark, the object's own
+    // holds (each property access and operation, a modal driver dialog's whole run) included.
     class SequenceLock
     {
     public:
@@ -158,7 +160,7 @@ public:
     template <class T> void set(kestrel::Prop p, const T &v);
 
 private:
-    mutable QRecursiveMutex m_mutex;
+    mutable QRecursiveMutex m_mutex; // through SequenceLock only
     std::array<QVariant, kestrel::PropCount> m_values;
     std::unique_ptr<kestrel::DriverCore> m_core;
     bool m_interfaceChecked = false;

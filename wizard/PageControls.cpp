@@ -7,6 +7,19 @@
 
 namespace morwen {
 
+namespace {
+
+const char kTypingLimit[] = "typingLimit";
+
+int typingLimit(const QLineEdit *AEdit)
+{
+    bool ok = false;
+    const int limit = AEdit->property(kTypingLimit).toInt(&ok);
+    return ok ? limit : AEdit->maxLength();
+}
+
+} // namespace
+
 void SetDigitsOnly(QLineEdit *AEdit)
 {
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), AEdit));
@@ -17,6 +30,28 @@ void SetButtonFaceWhenDisabled(QLineEdit *AEdit)
     QPalette pal = AEdit->palette();
     pal.setColor(QPalette::Disabled, QPalette::Base, pal.color(QPalette::Active, QPalette::Button));
     AEdit->setPalette(pal);
+}
+
+void SetTypingLimit(QLineEdit *AEdit, int ALength)
+{
+    if (!AEdit->property(kTypingLimit).isValid()) {
+        // Once the operator's editing brings a longer shown value within the limit, typing
+        // stops at the limit again.
+        QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [AEdit](const QString &AText) {
+            const int limit = typingLimit(AEdit);
+            if (AEdit->maxLength() > limit && AText.size() <= limit)
+                AEdit->setMaxLength(limit);
+        });
+    }
+    AEdit->setProperty(kTypingLimit, ALength);
+    AEdit->setMaxLength(ALength);
+}
+
+void SetWholeText(QLineEdit *AEdit, const QString &AText)
+{
+    // QLineEdit cuts a text longer than its maximum, so the maximum makes room first.
+    AEdit->setMaxLength(qMax(typingLimit(AEdit), int(AText.size())));
+    AEdit->setText(AText);
 }
 
 QString AskTextFileName(QWidget *AParent, const QString &AProposed)

@@ -11,6 +11,13 @@ namespace morwen {
 void SetDigitsOnly(QLineEdit *AEdit);
 // Enabled the edit shows the window colour, disabled the button face.
 void SetButtonFaceWhenDisabled(QLineEdit *AEdit);
+
+// The edit takes at most ALength typed characters (what the register's field holds).
+void SetTypingLimit(QLineEdit *AEdit, int ALength);
+// Puts AText in whole, beyond the typing limit too: a value read from the register or a file
+// is shown as it stands and checked against the register's field before it is written, never
+// cut.
+void SetWholeText(QLineEdit *AEdit, const QString &AText);
 // The save dialog of the text files: "*.txt" or any file, ".txt" added to a bare name; the
 // chosen file for a proposed name, empty when cancelled.
 QString AskTextFileName(QWidget *AParent, const QString &AProposed);

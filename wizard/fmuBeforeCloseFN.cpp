@@ -1,6 +1,7 @@
 #include "wizard/fmuBeforeCloseFN.h"
 
 #include "wizard/WizardFonts.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuCloseFN.h"
@@ -23,7 +24,8 @@ TfmBeforeCloseFN::TfmBeforeCloseFN(QWidget *parent) : TParamPage(parent)
     label->setObjectName(QStringLiteral("lblCashier"));
     edtCashier = new QLineEdit(this);
     edtCashier->setObjectName(QStringLiteral("edtCashier"));
-    edtCashier->setMaxLength(64);
+    // The name goes into the administrator's row of the table of cashiers.
+    edtCashier->setMaxLength(kOperatorNameField.Size);
     label->setBuddy(edtCashier);
     row->addWidget(label);
     row->addWidget(edtCashier, 1);
@@ -39,10 +41,13 @@ TfmBeforeCloseFN::TfmBeforeCloseFN(QWidget *parent) : TParamPage(parent)
 
 void TfmBeforeCloseFN::Next()
 {
-    if (edtCashier->text().isEmpty())
+    // The closing cannot be undone: blanks alone are no cashier.
+    if (edtCashier->text().trimmed().isEmpty())
         throw EWizardError(QStringLiteral("Введите имя и должность кассира"));
     // The link stays open: the closing page goes on with it.
-    WriteTableStr(2, 30, 2, edtCashier->text());
+    CheckTableStr(kOperatorNameField.Table, kOperatorNameField.Field, edtCashier->text(),
+                  QStringLiteral("Имя и должность кассира"));
+    WriteTableStr(kOperatorNameField.Table, 30, kOperatorNameField.Field, edtCashier->text());
     TController &c = Controller();
     if (auto *closing = c.FindPage<TfmCloseFN>())
         closing->RequestClose();

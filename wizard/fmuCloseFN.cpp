@@ -53,10 +53,19 @@ void TfmCloseFN::FormShow()
 {
     // Only the cashier page's Next closes: showing the page again (Back from a later page)
     // would send a second closing that fails and hides the first one's outcome.
-    if (!FCloseRequested)
-        return;
-    FCloseRequested = false;
-    CloseFNArchive();
+    if (FCloseRequested) {
+        FCloseRequested = false;
+        CloseFNArchive();
+    } else if (FClosed) {
+        KeepOutcome();
+    }
+}
+
+void TfmCloseFN::KeepOutcome()
+{
+    // Back and the cashier page's Next would close the archive again and show only that
+    // refusal: the outcome stays on the page, as the registration result does.
+    Controller().EnablePrev(false);
 }
 
 void TfmCloseFN::ShowStatus(const QString &AText, const QColor &AColor)
@@ -70,6 +79,7 @@ void TfmCloseFN::ShowStatus(const QString &AText, const QColor &AColor)
 void TfmCloseFN::CloseFNArchive()
 {
     TDisconnectAtEnd disconnect;
+    FClosed = false;
     for (QWidget *w : std::initializer_list<QWidget *>{btnSaveBrisk, lblBriskFactoryCode, edtBriskFactoryCode})
         w->hide();
     TKestrel &drv = Driver();
@@ -80,6 +90,8 @@ void TfmCloseFN::CloseFNArchive()
                    Qt::red);
         return;
     }
+    FClosed = true;
+    KeepOutcome();
     ShowStatus(QStringLiteral("Архив ФН успешно закрыт "), Qt::black);
     if (!Controller().BriskMode)
         return;

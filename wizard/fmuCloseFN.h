@@ -37,9 +37,12 @@ public:
 
 private:
     void CloseFNArchive();
+    void KeepOutcome();
     void ShowStatus(const QString &AText, const QColor &AColor);
 
     bool FCloseRequested = false;
+    // The last closing this page sent succeeded.
+    bool FClosed = false;
 };
 
 } // namespace morwen

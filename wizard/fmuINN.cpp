@@ -73,14 +73,16 @@ void TfmINN::FormShow()
     edtRNM->setEnabled(editable);
     edtINN->clear();
     edtRNM->clear();
-    edtINN->setMaxLength(Controller().Yur ? kINNLengthYur : kINNLength);
+    // The client type limits what the operator types; an INN the register or this run already
+    // holds is shown whole (a legal entity's register may carry a 12-digit one) and checked on Next.
+    SetTypingLimit(edtINN, Controller().Yur ? kINNLengthYur : kINNLength);
     // Entries of this run survive Back and Next; otherwise a registered register shows its own.
     if (!R.INN.isEmpty() || !R.RNM.isEmpty()) {
-        edtINN->setText(R.INN);
+        SetWholeText(edtINN, R.INN);
         edtRNM->setText(R.RNM);
     } else if (!R.FirstTime) {
         // The link stays open: the next page goes on reading.
-        edtINN->setText(ReadTableStr(18, 1, 2).trimmed());
+        SetWholeText(edtINN, ReadTableStr(18, 1, 2).trimmed());
         edtRNM->setText(ReadTableStr(18, 1, 3).trimmed());
     }
     if (edtINN->isEnabled()) {

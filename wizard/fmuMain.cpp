@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedLayout>
@@ -22,6 +24,39 @@
 namespace morwen {
 
 namespace {
+
+// A house outline in the button's text colour, for desktops whose icon theme has no "go-home"
+// (the style's own home icon is a folder).
+QIcon DrawnHomeIcon(const QPalette &APalette)
+{
+    QIcon icon;
+    for (const int size : {24, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 24.0, size / 24.0);
+        QPen pen(APalette.color(QPalette::Active, QPalette::ButtonText), 2.0);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        QPainterPath roof;
+        roof.moveTo(2.5, 12.0);
+        roof.lineTo(12.0, 3.0);
+        roof.lineTo(21.5, 12.0);
+        p.drawPath(roof);
+        QPainterPath walls;
+        walls.moveTo(5.5, 10.0);
+        walls.lineTo(5.5, 21.0);
+        walls.lineTo(18.5, 21.0);
+        walls.lineTo(18.5, 10.0);
+        p.drawPath(walls);
+        p.drawRect(QRectF(10.0, 14.5, 4.0, 6.5));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 QFrame *Bevel(QWidget *parent, const char *name)
 {
@@ -96,7 +131,7 @@ void TfmMain::CreateControls()
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
     btnHome->setAccessibleName(btnHome->toolTip());
-    btnHome->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    btnHome->setIcon(QIcon::fromTheme(QStringLiteral("go-home"), DrawnHomeIcon(btnHome->palette())));
     btnMenu = new QToolButton(pnlBottom);
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));

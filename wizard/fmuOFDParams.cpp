@@ -7,6 +7,7 @@
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/PageControls.h"
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuSelectWorkType.h"
@@ -31,6 +32,17 @@ void Require(const QLineEdit *AEdit, const QString &AName)
 {
     if (AEdit->text().isEmpty())
         throw EWizardError(QStringLiteral("Введите значение \"") + AName + QStringLiteral("\"!"));
+}
+
+// A port entry as a number; a text that is none is refused, and with ARange a number outside
+// 1 to 65535 as well.
+int PortValue(const QLineEdit *AEdit, const QString &AName, bool ARange)
+{
+    bool ok = false;
+    const int port = AEdit->text().trimmed().toInt(&ok, 10);
+    if (!ok || (ARange && (port < 1 || port > 65535)))
+        throw EWizardError(QStringLiteral("Неверное значение \"%1\": %2").arg(AName, AEdit->text()));
+    return port;
 }
 
 // A number, 0 when the text is not one.
@@ -62,39 +74,40 @@ TfmOFDParams::TfmOFDParams(QWidget *parent) : TParamPage(parent)
         if (label)
             *label = l;
     };
+    // Typing stops at what the register's field holds; a template or the register may show more.
     auto edit = [this](const char *name, int maxLength = 0) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         if (maxLength > 0)
-            e->setMaxLength(maxLength);
+            SetTypingLimit(e, maxLength);
         return e;
     };
 
     cbTemplate = new QComboBox(this);
     cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
     addRow(QStringLiteral("Шаблоны:"), cbTemplate);
-    edtOFDServer = edit("edtOFDServer");
+    edtOFDServer = edit("edtOFDServer", kOFDServerField.Size);
     SetButtonFaceWhenDisabled(edtOFDServer);
     addRow(QStringLiteral("Сервер ОФД (URL):"), edtOFDServer);
     edtOFDPort = edit("edtOFDPort");
     SetButtonFaceWhenDisabled(edtOFDPort);
     addRow(QStringLiteral("Порт сервера ОФД:"), edtOFDPort);
-    edtOFDName = edit("edtOFDName");
+    edtOFDName = edit("edtOFDName", kOFDNameField.Size);
     addRow(QStringLiteral("Имя ОФД:"), edtOFDName);
-    edtOFDUrl = edit("edtOFDUrl");
+    edtOFDUrl = edit("edtOFDUrl", kOFDUrlField.Size);
     addRow(QStringLiteral("URL ОФД:"), edtOFDUrl);
-    edtINNOFD = edit("edtINNOFD");
+    edtINNOFD = edit("edtINNOFD", kOFDINNField.Size);
     addRow(QStringLiteral("ИНН ОФД:"), edtINNOFD);
-    edtTaxOfficeURL = edit("edtTaxOfficeURL");
+    edtTaxOfficeURL = edit("edtTaxOfficeURL", kTaxOfficeURLField.Size);
     addRow(QStringLiteral("URL налог. органа:"), edtTaxOfficeURL);
-    edtServerKM = edit("edtServerKM", 64);
+    edtServerKM = edit("edtServerKM", kServerKMField.Size);
     addRow(QStringLiteral("Сервер КМ:"), edtServerKM, &lblServerKM);
     lblServerKM->setObjectName(QStringLiteral("lblServerKM"));
     edtPortKM = edit("edtPortKM");
     SetDigitsOnly(edtPortKM);
     addRow(QStringLiteral("Порт сервера КМ:"), edtPortKM, &lblPortKM);
     lblPortKM->setObjectName(QStringLiteral("lblPortKM"));
-    edtSenderEmail = edit("edtSenderEmail", 64);
+    edtSenderEmail = edit("edtSenderEmail", kSenderEmailField.Size);
     addRow(QStringLiteral("E-mail отправителя:"), edtSenderEmail);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -128,15 +141,15 @@ TOFDTemplate TfmOFDParams::Edits() const
 
 void TfmOFDParams::SetEdits(const TOFDTemplate &T)
 {
-    edtOFDServer->setText(T.OFDServer);
-    edtOFDPort->setText(T.OFDPort);
-    edtOFDName->setText(T.OFDName);
-    edtOFDUrl->setText(T.OFDUrl);
-    edtINNOFD->setText(T.INNOFD);
-    edtTaxOfficeURL->setText(T.TaxOfficeURL);
-    edtServerKM->setText(T.ServerKM);
-    edtPortKM->setText(T.PortKM);
-    edtSenderEmail->setText(T.SenderEmail);
+    SetWholeText(edtOFDServer, T.OFDServer);
+    SetWholeText(edtOFDPort, T.OFDPort);
+    SetWholeText(edtOFDName, T.OFDName);
+    SetWholeText(edtOFDUrl, T.OFDUrl);
+    SetWholeText(edtINNOFD, T.INNOFD);
+    SetWholeText(edtTaxOfficeURL, T.TaxOfficeURL);
+    SetWholeText(edtServerKM, T.ServerKM);
+    SetWholeText(edtPortKM, T.PortKM);
+    SetWholeText(edtSenderEmail, T.SenderEmail);
 }
 
 void TfmOFDParams::FormShow()
@@ -169,37 +182,33 @@ void TfmOFDParams::ReadFromKKT()
     TDisconnectAtEnd disconnect;
     // Values of the record win: they are what the operator entered earlier in this run.
     if (r.OFDEnabled) {
-        edtOFDServer->setText(!r.OFDServer.isEmpty() ? r.OFDServer : ReadTableStr(19, 1, 1));
+        SetWholeText(edtOFDServer, !r.OFDServer.isEmpty() ? r.OFDServer : ReadTableStr(19, 1, 1));
         edtOFDPort->setText(QString::number(r.OFDPort != 0 ? r.OFDPort : ReadTableInt(19, 1, 2)));
     }
-    edtOFDName->setText(!r.OFDName.isEmpty() ? r.OFDName : ReadTableStr(18, 1, 10));
-    edtOFDUrl->setText(!r.OFDUrl.isEmpty() ? r.OFDUrl : ReadTableStr(18, 1, 11));
-    edtINNOFD->setText(!r.OFDINN.isEmpty() ? r.OFDINN : ReadTableStr(18, 1, 12));
-    edtTaxOfficeURL->setText(!r.TaxOfficeURL.isEmpty() ? r.TaxOfficeURL : DefaultTaxOfficeURL());
+    SetWholeText(edtOFDName, !r.OFDName.isEmpty() ? r.OFDName : ReadTableStr(18, 1, 10));
+    SetWholeText(edtOFDUrl, !r.OFDUrl.isEmpty() ? r.OFDUrl : ReadTableStr(18, 1, 11));
+    SetWholeText(edtINNOFD, !r.OFDINN.isEmpty() ? r.OFDINN : ReadTableStr(18, 1, 12));
+    SetWholeText(edtTaxOfficeURL, !r.TaxOfficeURL.isEmpty() ? r.TaxOfficeURL : DefaultTaxOfficeURL());
     if (r.FFD == kFFD12) {
-        edtServerKM->setText(!r.ServerKM.isEmpty() ? r.ServerKM : ReadTableStr(19, 1, 5));
+        SetWholeText(edtServerKM, !r.ServerKM.isEmpty() ? r.ServerKM : ReadTableStr(19, 1, 5));
         edtPortKM->setText(QString::number(r.PortKM != 0 ? r.PortKM : ReadTableInt(19, 1, 6)));
     }
     // Older firmware has no sender address field.
-    edtSenderEmail->setText(!r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
+    SetWholeText(edtSenderEmail, !r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
 }
 
-int TfmOFDParams::OFDPortValue() const
+int TfmOFDParams::OFDPortValue(bool ARange) const
 {
     // Without an OFD table the port edit is disabled and never filled: it stands for no port.
     if (!Controller().RegParams.OFDEnabled)
         return IntOrZero(edtOFDPort->text());
-    bool ok = false;
-    const int port = edtOFDPort->text().trimmed().toInt(&ok, 10);
-    if (!ok || port < 0 || port > 65535)
-        throw EWizardError(QStringLiteral("Неверное значение \"Порт сервера ОФД\": %1").arg(edtOFDPort->text()));
-    return port;
+    return PortValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"), ARange);
 }
 
 void TfmOFDParams::SaveDefParams()
 {
     FDefParams = Edits();
-    FDefParams.OFDPort = QString::number(OFDPortValue());
+    FDefParams.OFDPort = QString::number(OFDPortValue(false));
     FDefParams.PortKM = QString::number(IntOrZero(edtPortKM->text()));
 }
 
@@ -235,8 +244,7 @@ void TfmOFDParams::btnOpenFileClick()
 void TfmOFDParams::btnSaveFileClick()
 {
     // The dialog starts in the templates folder, so it has to exist.
-    const QString folder = TemplatesFolder();
-    QDir().mkpath(folder);
+    const QString folder = MakeTemplatesFolder();
     QFileDialog dialog(window(), QString(), folder, QStringLiteral("*.xml (*.xml);;*.* (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
@@ -262,12 +270,9 @@ void TfmOFDParams::ValidateForRegistration()
     if (Controller().RegParams.FFD == kFFD12) {
         Require(edtServerKM, QStringLiteral("Сервер KM"));
         Require(edtPortKM, QStringLiteral("Порт сервера KM"));
+        PortValue(edtPortKM, QStringLiteral("Порт сервера KM"), true);
     }
-    Require(edtSenderEmail, QStringLiteral("E-mail отправителя"));
-    const QString email = edtSenderEmail->text();
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at == email.size() - 1)
-        throw EWizardError(QStringLiteral("Введен некорректный E-mail отправителя"));
+    CheckSenderEmail(edtSenderEmail->text());
     const QString inn = edtINNOFD->text().trimmed();
     bool valid = false;
     try {
@@ -287,7 +292,7 @@ void TfmOFDParams::Next()
         Require(edtOFDServer, QStringLiteral("Сервер ОФД"));
         Require(edtOFDPort, QStringLiteral("Порт сервера ОФД"));
     }
-    const int port = OFDPortValue();
+    const int port = OFDPortValue(true);
     // Only the OFD server and port matter for the link set-up; the rest is registration data.
     if (!c.IsOFDSettingMode)
         ValidateForRegistration();
@@ -306,6 +311,7 @@ void TfmOFDParams::Next()
         // No registration follows on this road: the register gets the OFD address here.
         if (r.OFDEnabled) {
             TDisconnectAtEnd disconnect;
+            CheckTableStr(kOFDServerField.Table, kOFDServerField.Field, r.OFDServer, QStringLiteral("Сервер ОФД"));
             WriteTableStr(19, 1, 1, r.OFDServer);
             WriteTableInt(19, 1, 2, r.OFDPort);
         }

@@ -57,7 +57,8 @@ private:
     void RestoreDefParams();
     void ValidateForRegistration();
     // The OFD port edit as a number (0 for the disabled, empty edit without an OFD table).
-    int OFDPortValue() const;
+    // The port edit as a number; with ARange it must be 1 to 65535 as well.
+    int OFDPortValue(bool ARange) const;
 
     // The nine texts shown when the page was last filled from the record and the register.
     TOFDTemplate FDefParams;

@@ -3,6 +3,7 @@
 #include "wizard/PageControls.h"
 #include "wizard/WizardFonts.h"
 #include "wizard/core/BriskFiles.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuFiscalizationBefore.h"
@@ -33,9 +34,10 @@ TfmRegParamsBrisk::TfmRegParamsBrisk(QWidget *parent) : TParamPage(parent)
         ++rows;
         return label;
     };
-    auto newEdit = [this](const char *AName) {
+    auto newEdit = [this](const char *AName, int AMaxLength) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(AName));
+        edit->setMaxLength(AMaxLength);
         return edit;
     };
     auto newList = [this](const char *AName, const QStringList &AItems) {
@@ -45,18 +47,18 @@ TfmRegParamsBrisk::TfmRegParamsBrisk(QWidget *parent) : TParamPage(parent)
         list->setCurrentIndex(0);
         return list;
     };
-    edtCashierName = newEdit("edtCashierName");
+    // Position and name go into the register's one cashier field together (Next checks the sum).
+    edtCashierName = newEdit("edtCashierName", kCashierField.Size);
     addRow(QStringLiteral("ФИО кассира:"), edtCashierName);
-    edtCashierPosition = newEdit("edtCashierPosition");
+    edtCashierPosition = newEdit("edtCashierPosition", kCashierField.Size);
     addRow(QStringLiteral("Должность кассира:"), edtCashierPosition);
-    edtCashierINN = newEdit("edtCashierINN");
-    edtCashierINN->setMaxLength(12);
+    edtCashierINN = newEdit("edtCashierINN", 12);
     SetDigitsOnly(edtCashierINN);
     addRow(QStringLiteral("ИНН кассира:"), edtCashierINN);
-    edtFNSSite = newEdit("edtFNSSite");
+    edtFNSSite = newEdit("edtFNSSite", kTaxOfficeURLField.Size);
     edtFNSSite->setText(BriskTaxOfficeURL());
     addRow(QStringLiteral("Сайт ФНС:"), edtFNSSite);
-    edtSenderEmail = newEdit("edtSenderEmail");
+    edtSenderEmail = newEdit("edtSenderEmail", kSenderEmailField.Size);
     edtSenderEmail->setText(BriskSenderEmail());
     addRow(QStringLiteral("Адрес отправителя:"), edtSenderEmail);
     cbbFFD = newList("cbbFFD", {QStringLiteral("1.0"), QStringLiteral("1.0 beta"), QStringLiteral("1.05"), QStringLiteral("1.1")});
@@ -98,15 +100,20 @@ void TfmRegParamsBrisk::Next()
         if (!valid)
             throw EWizardError(QStringLiteral("Некорректный ИНН кассира!"));
     }
+    const QString cashier = edtCashierPosition->text() + QLatin1Char(' ') + edtCashierName->text();
+    CheckLength(cashier, kCashierField.Size, QStringLiteral("Должность и ФИО кассира"));
     TController &c = Controller();
     TRegParams &R = c.RegParams;
-    R.Cashier = edtCashierPosition->text() + QLatin1Char(' ') + edtCashierName->text();
+    R.Cashier = cashier;
     R.CashierINN = inn;
     R.TaxOfficeURL = edtFNSSite->text();
     R.SenderEmail = edtSenderEmail->text();
     // The customer's files number the versions by the list position.
     R.FFD = cbbFFD->currentIndex();
     R.ReasonCode = R.NewFN ? 1 : cbbReasonCode->currentIndex() + 2;
+    // The customer's files carry no extended work modes: they are off, and the registration
+    // writes them so instead of keeping whatever the register had.
+    R.WorkModeEx = 0;
     c.NextPageClass = PageClass<TfmFiscalizationBefore>();
 }
 

@@ -1,8 +1,10 @@
 #include "wizard/fmuUserParams.h"
 
 #include "shell/widgets/MessageBoxes.h"
+#include "wizard/PageControls.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuINN.h"
@@ -39,18 +41,18 @@ TfmUserParams::TfmUserParams(QWidget *parent) : TParamPage(parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(name).mid(3));
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
+        SetTypingLimit(edit, maxLength);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row++, 1);
         return edit;
     };
-    edtUser = addEdit("edtUser", "Наименование организации:", 0);
-    edtOperator = addEdit("edtOperator", "Имя оператора:", 0);
-    edtAddress = addEdit("edtAddress", "Адрес расчетов:", 0);
-    edtPaymentPlace = addEdit("edtPaymentPlace", "Место расчетов:", 256);
-    edtSenderEmail = addEdit("edtSenderEmail", "E-mail отправителя:", 64);
+    // Typing stops at what the register's fields hold; values shown from the register stay whole.
+    edtUser = addEdit("edtUser", "Наименование организации:", kUserField.Size);
+    edtOperator = addEdit("edtOperator", "Имя оператора:", kCashierField.Size);
+    edtAddress = addEdit("edtAddress", "Адрес расчетов:", kAddressField.Size);
+    edtPaymentPlace = addEdit("edtPaymentPlace", "Место расчетов:", kPayPlaceField.Size);
+    edtSenderEmail = addEdit("edtSenderEmail", "E-mail отправителя:", kSenderEmailField.Size);
     edtCashierINN = addEdit("edtCashierINN", "ИНН кассира*:", 64);
     layout->addLayout(grid);
 
@@ -75,11 +77,11 @@ void TfmUserParams::LoadUserParams()
 {
     TDisconnectAtEnd disconnect;
     const TRegParams &R = Controller().RegParams;
-    edtUser->setText(!R.User.isEmpty() ? R.User : ReadTableStr(18, 1, 7));
-    edtOperator->setText(!R.Cashier.isEmpty() ? R.Cashier : ReadTableStr(18, 1, 8));
-    edtAddress->setText(!R.Address.isEmpty() ? R.Address : ReadTableStr(18, 1, 9));
-    edtPaymentPlace->setText(!R.PayPlace.isEmpty() ? R.PayPlace : ReadTableStrDef(18, 1, 14));
-    edtSenderEmail->setText(R.SenderEmail);
+    SetWholeText(edtUser, !R.User.isEmpty() ? R.User : ReadTableStr(18, 1, 7));
+    SetWholeText(edtOperator, !R.Cashier.isEmpty() ? R.Cashier : ReadTableStr(18, 1, 8));
+    SetWholeText(edtAddress, !R.Address.isEmpty() ? R.Address : ReadTableStr(18, 1, 9));
+    SetWholeText(edtPaymentPlace, !R.PayPlace.isEmpty() ? R.PayPlace : ReadTableStrDef(18, 1, 14));
+    SetWholeText(edtSenderEmail, R.SenderEmail);
 }
 
 void TfmUserParams::ValidateUserParams()
@@ -97,11 +99,7 @@ void TfmUserParams::ValidateUserParams()
             if (answer != QMessageBox::Ok)
                 Require(edtPaymentPlace, QStringLiteral("Место расчетов"));
         }
-        Require(edtSenderEmail, QStringLiteral("E-mail отправителя"));
-        const QString email = edtSenderEmail->text();
-        const int at = email.indexOf(QLatin1Char('@'));
-        if (at <= 0 || at == email.size() - 1)
-            throw EWizardError(QStringLiteral("Введен некорректный E-mail отправителя"));
+        CheckSenderEmail(edtSenderEmail->text());
     }
     if (!edtCashierINN->text().isEmpty() && !CheckINN(edtCashierINN->text()))
         throw EWizardError(QStringLiteral("Введен невалидный \"ИНН кассира\" !"));

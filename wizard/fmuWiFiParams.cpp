@@ -1,6 +1,7 @@
 #include "wizard/fmuWiFiParams.h"
 
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuOFDExchangeState.h"
 
@@ -25,7 +26,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *parent) : TParamPage(parent)
     lblSerial->setObjectName(QStringLiteral("lblSerial"));
     edtWiFiSSID = new QLineEdit(this);
     edtWiFiSSID->setObjectName(QStringLiteral("edtWiFiSSID"));
-    edtWiFiSSID->setMaxLength(32);
+    edtWiFiSSID->setMaxLength(kWiFiSSIDField.Size);
     edtWiFiSSID->setMinimumWidth(220);
     lblSerial->setBuddy(edtWiFiSSID);
     lbl5 = new QLabel(QStringLiteral("Пароль WiFi:"), this);
@@ -33,7 +34,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *parent) : TParamPage(parent)
     edtWiFiPass = new QLineEdit(this);
     edtWiFiPass->setObjectName(QStringLiteral("edtWiFiPass"));
     edtWiFiPass->setEchoMode(QLineEdit::Password);
-    edtWiFiPass->setMaxLength(64);
+    edtWiFiPass->setMaxLength(kWiFiPasswordField.Size);
     edtWiFiPass->setMinimumWidth(220);
     lbl5->setBuddy(edtWiFiPass);
     grid->addWidget(lblSerial, 0, 0, Qt::AlignRight);

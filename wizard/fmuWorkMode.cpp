@@ -93,6 +93,8 @@ const TTimeZone kTimeZones[] = {
      "округ"},
     {"", "Выберите часовой пояс, если необходимо"},
 };
+// The zones the register knows, 1 to 11; the blank entry after them stands for none.
+constexpr int kTimeZoneCount = int(std::size(kTimeZones)) - 1;
 
 // Each box of the list stands for the bit of its position; positions without a box are none.
 void SetBoxes(const QList<QCheckBox *> &ABoxes, int AValue, int AFirstBit = 0, int ALastBit = 31)
@@ -420,9 +422,12 @@ void TfmWorkMode::Next()
     }
     CheckOSU(TestBit(workModeEx, wmxVending) || TestBit(workMode, wmCatering) || TestBit(workMode, wmWholesale));
 
-    if (cbTimeZone->currentIndex() >= 0) {
+    // The blank last entry ("Выберите часовой пояс, если необходимо") is no choice: the register
+    // keeps its zone, as when nothing is selected.
+    const int zone = cbTimeZone->currentIndex();
+    if (zone >= 0 && zone < kTimeZoneCount) {
         TDisconnectAtEnd disconnect;
-        WriteTableInt(17, 1, 66, cbTimeZone->currentIndex() + 1);
+        WriteTableInt(17, 1, 66, zone + 1);
     }
 
     R.WorkMode = workMode;

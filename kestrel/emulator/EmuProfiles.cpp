@@ -252,9 +252,11 @@ QMap<int, TableDef> standardTables()
     add(makeTable(21, QStringLiteral("Сетевые интерфейсы"), 1, {
         byteField(QStringLiteral("Интерфейс ОФД"), 0, 3), flag(QStringLiteral("Ethernet")),
         byteField(QStringLiteral("Канал связи"), 0, 3), numberField(QStringLiteral("Порт сервера ККТ"), 2, 0, U16, 7778),
-        flag(QStringLiteral("RNDIS")), flag(QStringLiteral("Перезапуск сети")),
+        // Field 6 chooses Wi-Fi for the link (the network set-up reads it at a restart); the
+        // wizard's RNDIS road sets field 9.
+        flag(QStringLiteral("RNDIS")), flag(QStringLiteral("Связь по Wi-Fi")),
         textField(QStringLiteral("Имя сети Wi-Fi"), 32), secretText(QStringLiteral("Пароль Wi-Fi"), 64),
-        flag(QStringLiteral("Скрытая сеть"))}));
+        flag(QStringLiteral("Связь по RNDIS"))}));
     add(makeTable(22, QStringLiteral("Адрес Wi-Fi"), 1, {
         flag(QStringLiteral("Статический адрес")), textField(QStringLiteral("IP-адрес"), 15),
         textField(QStringLiteral("Маска"), 15), textField(QStringLiteral("Шлюз"), 15), textField(QStringLiteral("DNS"), 15)}));

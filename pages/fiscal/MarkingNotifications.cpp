@@ -7,6 +7,7 @@
 #include "shell/common/BinUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untPages.h"
 #include "shell/forms/untRequest.h"
 
@@ -29,8 +30,6 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
         if (Hint)
             b->setToolTip(QString::fromLatin1(Hint));
         connect(b, &QPushButton::clicked, this, [this, Handler] {
-            if (BeforeRequest)
-                BeforeRequest();
             RunRequest(FPage, [this, Handler] {
                 FMemo->clear();
                 (this->*Handler)();
@@ -145,8 +144,8 @@ void TMarkingNotifications::btnReadNotificationClick()
 
 void TMarkingNotifications::btnFNConfirmNotificationReadClick()
 {
-    const int number = StrToInt(edtNotificationNumber->text());
-    const int crc = StrToInt(edtCheckSum->text());
+    const int number = IntOf(edtNotificationNumber);
+    const int crc = IntOf(edtCheckSum);
     TDriver &drv = Driver();
     drv.NotificationNumber = number;
     drv.CheckSum = crc;

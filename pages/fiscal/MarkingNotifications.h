@@ -8,8 +8,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,9 +22,6 @@ public:
 
     // The buttons, the two edits and the label, laid out; owned by the page.
     QWidget *Panel() const { return FPanel; }
-
-    // Runs on every click before the request (the page brings its result tab forward).
-    std::function<void()> BeforeRequest;
 
     QLineEdit *edtNotificationNumber;
     QLineEdit *edtCheckSum;

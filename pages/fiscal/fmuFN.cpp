@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
@@ -228,7 +229,7 @@ void TfmFN::btnFNBuildCalculationStateReportClick()
 void TfmFN::btnFNResetStateClick()
 {
     Memo->clear();
-    Driver().RequestType = StrToInt(edtRequestType->text());
+    Driver().RequestType = IntOf(edtRequestType);
     Check(Driver().FNResetState());
 }
 
@@ -269,7 +270,7 @@ void TfmFN::btnFNFindDocumentClick()
 {
     Memo->clear();
     TDriver &drv = Driver();
-    drv.DocumentNumber = StrToInt(edtDocumentNumber->text());
+    drv.DocumentNumber = IntOf(edtDocumentNumber);
     Check(drv.FNFindDocument());
     TReportLines r;
     AddDocumentReport(r, drv);
@@ -280,7 +281,7 @@ void TfmFN::btnFNReadFiscalBarcodeClick()
 {
     Memo->clear();
     TDriver &drv = Driver();
-    drv.DocumentNumber = StrToInt(edtDocumentNumber->text());
+    drv.DocumentNumber = IntOf(edtDocumentNumber);
     Check(drv.FNReadFiscalBarcode());
     Memo->setPlainText(drv.BarCode);
 }

@@ -9,12 +9,12 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
     lblPercent = new QLabel(QStringLiteral("0%"), this);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
     btnStop = button("btnStop", N_("Прервать"), nullptr);
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     auto *progress = new QHBoxLayout;
     progress->addWidget(Progress, 1);
     progress->addWidget(lblPercent);
@@ -164,10 +164,9 @@ void TfmFNArchive::UpdateForm()
 void TfmFNArchive::RunJob(void (TfmFNArchive::*Job)())
 {
     RunRequest(this, [this, Job] {
-        btnStop->setEnabled(true);
+        const TStopButtonOn stopOn(btnStop);
         (this->*Job)();
     });
-    btnStop->setEnabled(false);
 }
 
 void TfmFNArchive::StepProgress()
@@ -222,7 +221,7 @@ void TfmFNArchive::btnReadFNArchiveClick()
         }
         Progress->setValue(Progress->value() + 1);
         lblPercent->setText(PercentText(n - first + 1, total));
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     if (FStopFlag)
         return;
@@ -271,7 +270,7 @@ void TfmFNArchive::ReadNotifications(TFNNotificationArchive &Archive, int First,
             break;
         if (FStopFlag)
             Interrupted();
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
 }
 
@@ -286,9 +285,9 @@ void TfmFNArchive::btnSaveNotificationsClick()
         const QString rnm = drv.ReadTableStr(18, 1, 3);
         archive = std::make_unique<TFNNotificationArchive>(ProgramName(), rnm, serial, quint32(ffd));
     }
-    const int count = StrToInt(edtNotificationCount->text());
+    const int count = IntOf(edtNotificationCount);
     const bool all = chkDownloadAll->isChecked();
-    const int first = StrToInt(edtFirstNotification->text());
+    const int first = IntOf(edtFirstNotification);
     ReadNotifications(*archive, first, all, count);
     if (archive->Count() == 0)
         return;
@@ -313,7 +312,7 @@ void TfmFNArchive::btnSaveNotificationsClick()
         StepProgress();
         if (FStopFlag)
             Interrupted();
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     FileSaved(this);
 }

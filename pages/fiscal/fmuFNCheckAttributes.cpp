@@ -6,6 +6,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -30,13 +31,7 @@ QString DateTagText(const QDate &Date) { return Date.toString(QStringLiteral("dd
 
 } // namespace
 
-quint8 ByteTagValue(const QString &Text)
-{
-    const int value = StrToInt(Text);
-    if (value < 0 || value > 255)
-        throw UserError(Translate("'%1' is not a valid integer value").arg(Text));
-    return quint8(value);
-}
+quint8 ByteTagValue(const QLineEdit *Edit) { return quint8(IntOf(Edit, 0, 255)); }
 
 TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
 {
@@ -105,8 +100,8 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
 
     section(N_("Атрибуты чека коррекции"));
     cbCorrectionType = new QComboBox(content);
-    // Device texts as they stand (the first begins with a Latin C and ends with a blank).
-    cbCorrectionType->addItems({QStringLiteral("0. Cамостоятельно "), QStringLiteral("1. По предписанию")});
+    // The Russian texts as the device has them (the first begins with a Latin C and ends with a blank).
+    cbCorrectionType->addItems({GetRes("0. Cамостоятельно "), GetRes("1. По предписанию")});
     row(cbCorrectionType, "cbCorrectionType", N_NOOP("Тип коррекции:"));
     edtDocNumber = edit(QStringLiteral("0"), 32);
     row(edtDocNumber, "edtDocNumber", N_NOOP("Номер предписания налог. органа:"));
@@ -168,6 +163,7 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
         h->setContentsMargins(0, 0, 0, 0);
         dtOperationDate = date();
         dtOperationDate->setObjectName(QStringLiteral("dtOperationDate"));
+        FitValue(dtOperationDate);
         dtOperationTime = new QTimeEdit(QTime::currentTime(), content);
         dtOperationTime->setObjectName(QStringLiteral("dtOperationTime"));
         dtOperationTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -280,7 +276,7 @@ void TfmFNCheckAttributes::btnSendCustomerDataClick()
 void TfmFNCheckAttributes::btnSendOperationRequisiteClick()
 {
     // Read before the structure begins: a bad identifier leaves nothing begun.
-    const quint8 id = chkOperationID->isChecked() ? ByteTagValue(edtOperationID->text()) : 0;
+    const quint8 id = chkOperationID->isChecked() ? ByteTagValue(edtOperationID) : 0;
     const QTime time = dtOperationTime->time();
     const TDateTime when = TDateTime::fromQDateTime(
         QDateTime(dtOperationDate->date(), QTime(time.hour(), time.minute(), time.second())));
@@ -336,8 +332,8 @@ void TfmFNCheckAttributes::btnSendIndustryRequisiteOperationClick()
 void TfmFNCheckAttributes::btnSendCashlessPaymentInfoClick()
 {
     // Both numbers are read before the structure begins: a bad one sends nothing.
-    const qint64 kopecks = fnreport::CashlessKopecks(edtCashlessSumm->text());
-    const quint8 sign = ByteTagValue(edtCashlessPaymentSign->text());
+    const qint64 kopecks = fnreport::CashlessKopecks(edtCashlessSumm->text(), FieldName(edtCashlessSumm));
+    const quint8 sign = ByteTagValue(edtCashlessPaymentSign);
     TDriver &drv = Driver();
     drv.BeginSTLVTag(1235);
     drv.TagNumber = 1082;

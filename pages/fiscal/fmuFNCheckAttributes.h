@@ -87,4 +87,4 @@ private:
 
 // The text of a one-byte tag value (operation identifier, payment sign): a number from 0 to
 // 255, else the integer conversion error; never cut to a byte.
-quint8 ByteTagValue(const QString &Text);
+quint8 ByteTagValue(const QLineEdit *Edit);

@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
@@ -55,6 +56,12 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDocuments->setHeaderLabels({QStringLiteral("№"), GetRes("Дата"), GetRes("Тип"),
                                   GetRes("Сумма"), GetRes("ФП")});
+    // Number, date, sum and sign take what their values need; the type, shown last, gets the
+    // rest and is cut when it must be, so no column ends outside the list.
+    lvDocuments->header()->setStretchLastSection(true);
+    for (int column : {0, 1, 3, 4})
+        lvDocuments->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    lvDocuments->header()->moveSection(2, 4);
     lblDocs->setBuddy(lvDocuments);
     {
         auto *l = new QVBoxLayout(left);
@@ -88,8 +95,8 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
 
     // Bottom: the number, the tag switch and the buttons
     edtDocumentNumber = new QLineEdit(QStringLiteral("0"), this);
@@ -154,7 +161,7 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
 TfmFNData::~TfmFNData()
 {
     FStopFlag = true;
-    FThread.reset(); // waits for the worker's end
+    FThread.Free(); // waits for the worker's end
 }
 
 void TfmFNData::UpdateReadingState(const QString &AMsg)
@@ -176,13 +183,16 @@ void TfmFNData::btnUpdateDocumentsClick()
         FStopFlag = true;
         return;
     }
-    {
+    // The status read is a request of its own, so the status panel shows how it went.
+    bool read = false;
+    RunRequest(this, [this, &read] {
         TDriver &drv = Driver();
-        const auto lock = drv.Lock();
-        if (drv.FNGetStatus() != 0)
-            return;
+        Check(drv.FNGetStatus());
         FLastDocumentNumber = drv.DocumentNumber;
-    }
+        read = true;
+    });
+    if (!read)
+        return;
     if (!SelectRange(this, FFirstDocumentNumber, FLastDocumentNumber))
         return;
 
@@ -275,7 +285,7 @@ void TfmFNData::SetDocumentRequest(int Number)
 void TfmFNData::ReadTLVDoc()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     SetDocumentRequest(number);
     TDriver &drv = Driver();
     // Only this call's text: after a failure StringForPrinting holds another call's.
@@ -302,7 +312,7 @@ void TfmFNData::btnFNSendTLVOperationClick()
 void TfmFNData::btnFNRequestFiscalDocumentTLVClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     Check(drv.FNRequestFiscalDocumentTLV());
@@ -313,7 +323,7 @@ void TfmFNData::btnFNRequestFiscalDocumentTLVClick()
 void TfmFNData::btnReadFiscalDocumentTLVClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     QString text;
@@ -341,7 +351,7 @@ void TfmFNData::btnReadFiscalDocumentTLVClick()
 void TfmFNData::btnPrintTextClick()
 {
     Memo->clear();
-    SetDocumentRequest(StrToInt(edtDocumentNumber->text()));
+    SetDocumentRequest(IntOf(edtDocumentNumber));
     TDriver &drv = Driver();
     if (drv.FNPrintDocument() == 0)
         Memo->setPlainText(DisplayText(drv.StringForPrinting));

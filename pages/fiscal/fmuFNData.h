@@ -3,6 +3,7 @@
 // document's text, print-out and TLV; TLV typed in hex sent to the FN.
 
 #include "pages/fiscal/core/FNArchiveUtils.h"
+#include "shell/common/NotifyThread.h"
 #include "shell/forms/untPages.h"
 
 #include <QList>
@@ -16,8 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TDriverThread;
-class TNotifyThread;
 
 class TfmFNData : public TPage
 {
@@ -71,7 +70,7 @@ private:
     // ShowTagNumber, RequestDocumentType 0 and DocumentNumber for a document's text or print.
     void SetDocumentRequest(int Number);
 
-    std::unique_ptr<TDriverThread> FThread;
+    TDriverThreadPtr FThread;
     bool FInReadingState = false;
     QList<TDocumentRec> FDocuments;
     int FFirstDocumentNumber = 0;

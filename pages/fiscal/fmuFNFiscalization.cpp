@@ -9,6 +9,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/WideComboBox.h"
@@ -345,10 +346,7 @@ void TfmFNFiscalization::CheckINNLength()
 quint32 TfmFNFiscalization::ReasonCodeEx() const
 {
     // Pasted or restored text can hold any number: only a 32-bit mask is written.
-    const qint64 value = StrToInt64(edtReasonCodeEx->text());
-    if (value < 0 || value > qint64(0xFFFFFFFFu))
-        throw UserError(Translate("Значение поля \"Коды причин изм. сведений о ККТ (ФФД 1.2)\" должно быть от 0 до 4294967295"));
-    return quint32(value);
+    return quint32(Int64Of(edtReasonCodeEx, 0, 0xFFFFFFFFu));
 }
 
 void TfmFNFiscalization::btnBuildRegistrationClick() { Build(false); }
@@ -378,8 +376,8 @@ void TfmFNFiscalization::Build(bool Reregistration)
             drv.RegistrationReasonCode = cbReasonCode->currentIndex() + 1;
         drv.INN = edtINN->text();
         drv.KKTRegistrationNumber = edtKKTRegistrationNumber->text().trimmed();
-        drv.TaxType = StrToInt(edtTaxType->text());
-        drv.WorkMode = StrToInt(edtWorkMode->text());
+        drv.TaxType = IntOf(edtTaxType);
+        drv.WorkMode = IntOf(edtWorkMode);
         if (chbWorkMode[2]->isChecked()) {
             drv.ModelParamNumber = 75;
             Check(drv.ReadModelParamValue());
@@ -412,7 +410,7 @@ void TfmFNFiscalization::ShowResults(bool ByNumber)
     Memo->clear();
     int fsTable = 0;
     if (ByNumber) {
-        drv.RegistrationNumber = StrToInt(edtRegistrationNumber->text());
+        drv.RegistrationNumber = IntOf(edtRegistrationNumber);
         Check(drv.FNGetFiscalizationResultByNumber());
     } else {
         fsTable = drv.FSTableNumber();
@@ -480,7 +478,7 @@ void TfmFNFiscalization::btnGetRegistrationDocumentClick()
     Memo->clear();
     drv.RequestDocumentType = 1;
     drv.ShowTagNumber = true;
-    drv.RegistrationNumber = StrToInt(edtRegistrationNumber->text());
+    drv.RegistrationNumber = IntOf(edtRegistrationNumber);
     // A failed request leaves the memo empty rather than showing another call's text.
     if (drv.FNGetDocumentAsString() == 0)
         Memo->setPlainText(drv.StringForPrinting.value().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -490,8 +488,8 @@ void TfmFNFiscalization::btnGetRegistrationTagClick()
 {
     TDriver &drv = Driver();
     Memo->clear();
-    drv.TagNumber = StrToInt(edtTagNumber->text());
-    drv.RegistrationNumber = StrToInt(edtRegistrationNumber->text());
+    drv.TagNumber = IntOf(edtTagNumber);
+    drv.RegistrationNumber = IntOf(edtRegistrationNumber);
     if (drv.FNRequestRegistrationTLV() == 0)
         Memo->setPlainText(StrToHex(drv.TLVData.value()));
 }
@@ -500,6 +498,6 @@ void TfmFNFiscalization::btnReasonCodesClick()
 {
     TfmReasonCodes *dlg = fmReasonCodes();
     dlg->SetCode(ReasonCodeEx());
-    if (dlg->exec() == QDialog::Accepted)
+    if (ExecModal(*dlg) == QDialog::Accepted)
         edtReasonCodeEx->setText(QString::number(dlg->GetCode()));
 }

@@ -4,15 +4,16 @@
 #include "pages/fiscal/MarkingNotifications.h"
 #include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/MarkingCodeEdit.h"
-#include "pages/fiscal/ResultTabButton.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/MarkingTexts.h"
 #include "pages/fiscal/core/gs1_parser.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/WideComboBox.h"
+#include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,7 +72,9 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     memBarcode = new TMarkingCodeEdit(this);
     memBarcode->setObjectName(QStringLiteral("memBarcode"));
     memBarcode->setPlainText(SampleCode);
-    memBarcode->setMinimumHeight(110);
+    // Four lines at most: the rest of the page's height goes to the result below.
+    memBarcode->setMinimumHeight(80);
+    memBarcode->setMaximumHeight(110);
     memBarcode->setWordWrapMode(QTextOption::WrapAnywhere); // a code has no words
     lblBarcode->setBuddy(memBarcode);
     rbASCII = new QRadioButton(N_("Интерпретировать как ASCII"), this);
@@ -132,20 +136,30 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     notifySheet->layout()->addWidget(gbNotifications);
     static_cast<QBoxLayout *>(notifySheet->layout())->addStretch(1);
 
-    QWidget *resultSheet = Groups->AddSheet(N_("Результат"));
-    memResult = CreateReportMemo(resultSheet);
+    // The result sits under the inputs, so a check, a notification step and the number and
+    // CRC it needs are all in view together; the operator may move the border.
+    memResult = CreateReportMemo(this);
     memResult->setObjectName(QStringLiteral("memResult"));
-    memResult->setAccessibleName(N_("Результат"));
-    resultSheet->layout()->addWidget(memResult);
+    memResult->setAccessibleName(N_("Результат КТ 2"));
+    memResult->setMinimumHeight(60);
     Notifications = new TMarkingNotifications(this, memResult);
-    Notifications->BeforeRequest = [this] { Groups->SetActivePageIndex(Groups->PageCount() - 1); };
     notifyGrid->addWidget(Notifications->Panel(), 0, 0);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("splResult"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(Groups);
+    split->addWidget(memResult);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);
     auto addButton = [&](const char *Name, const char *Caption, const char *Hint, void (TfmFNKTN2::*Handler)()) {
-        buttons->addWidget(
-            NewResultTabButton(this, Groups, Name, GetRes(Caption), QString::fromLatin1(Hint), Handler, true));
+        auto *btn = new QPushButton(GetRes(Caption), this);
+        btn->setObjectName(QString::fromLatin1(Name));
+        btn->setToolTip(QString::fromLatin1(Hint));
+        connectRequest(btn, this, Handler);
+        buttons->addWidget(btn);
     };
     addButton("btnFNCheckItemBarcode", N_NOOP("Проверить код маркировки"), "FNCheckItemBarcode",
               &TfmFNKTN2::btnFNCheckItemBarcodeClick);
@@ -158,7 +172,11 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     addButton("btnFNMarkingClearBuffer", N_NOOP("Очистить рез-ты проверок КМ"), "FNMarkingClearBuffer",
               &TfmFNKTN2::btnFNMarkingClearBufferClick);
     buttons->addStretch();
-    LayOutGroupsAndButtons(this, Groups, buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
 
     connect(cbItemStatus, &QComboBox::currentIndexChanged, this, &TfmFNKTN2::UpdateForm);
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, &TfmFNKTN2::UpdateForm);
@@ -247,7 +265,7 @@ void TfmFNKTN2::btnFNCheckItemBarcodeClick()
         tags = drv.TLVDataHex;
         drv.TagNumber = 1023;
         drv.TagType = TagTypeFVLN;
-        drv.TagValueFVLND = fraction ? 1.0 : StrToFloat(edtQuantity->text());
+        drv.TagValueFVLND = fraction ? 1.0 : FloatOf(edtQuantity);
         Check(drv.GetTagAsTLV());
         tags += QString(drv.TLVDataHex);
         if (fraction) {

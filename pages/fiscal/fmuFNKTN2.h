@@ -25,7 +25,7 @@ public:
 
     void UpdatePage() override;
 
-    // The input groups; the result on the last tab.
+    // The input groups on tabs; the result below them.
     TPageControl *Groups;
     TMarkingCodeEdit *memBarcode;
     QRadioButton *rbASCII;

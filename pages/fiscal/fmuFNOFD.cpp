@@ -5,13 +5,14 @@
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/ServiceManager.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,7 +134,7 @@ void TfmFNOFD::btnFNGetInfoExchangeStatusClick()
 void TfmFNOFD::btnGetInfoExchangeStatusExClick()
 {
     Memo->clear();
-    QCoreApplication::processEvents();
+    TLongLoop::ProcessMessages();
     TMemoBatch batch(Memo);
     TReportLines &r = batch.Lines;
     TDriver &drv = Driver();
@@ -186,7 +187,7 @@ void TfmFNOFD::btnFNGetUnconfirmedDocCountClick()
 void TfmFNOFD::btnFNGetOFDTicketByDocNumberClick()
 {
     Memo->clear();
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     Check(drv.FNGetOFDTicketByDocNumber());
@@ -219,7 +220,7 @@ void TfmFNOFD::btnFNGetKMServerExchangeStatusClick()
 
 void TfmFNOFD::btnFNPrintOperatorConfirmClick()
 {
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     // The result code is the status panel's to show.

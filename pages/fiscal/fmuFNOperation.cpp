@@ -10,9 +10,11 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,7 +129,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
                            QStringLiteral("Возврат расхода")});
     cbDepartment = makeCombo("cbDepartment");
     for (int i = 0; i <= 16; ++i)
-        cbDepartment->addItem(QStringLiteral("%1 отдел").arg(i));
+        cbDepartment->addItem(GetRes("%1 отдел").arg(i));
 
     // The inputs in groups on tabs that wrap into rows, the result on the last tab, the buttons
     // in a column beside them: the page fits the main window's start size.
@@ -294,7 +296,7 @@ void TfmFNOperation::SetItemProperties()
     const Currency summ1 = GetSumm(edtSumm1Position->text(), QStringLiteral("Summ1"));
     const Currency price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
     // Sent also while the edit is disabled (fractional quantity).
-    const double quantity = StrToFloat(edtQuantity->text());
+    const double quantity = FloatOf(edtQuantity);
     drv.TaxValueEnabled = chbTaxValue->isChecked();
     drv.Summ1Enabled = chkSumm1EnabledPosition->isChecked();
     drv.CheckType = cbCheckType->currentIndex() + 1;
@@ -363,7 +365,7 @@ void TfmFNOperation::btnFNCloseCheckExClick()
     std::array<Currency, 10> taxes;
     for (int i = 0; i < 10; ++i)
         taxes[i] = GetSumm(edtTaxValues[i]->text(), QStringLiteral("TaxValue%1").arg(i + 1));
-    const int rounding = StrToInt(edtRoundingSumm->text());
+    const int rounding = IntOf(edtRoundingSumm);
 
     drv.Summ1 = summ1;
     drv.Summ2 = summ2;
@@ -435,4 +437,4 @@ void TfmFNOperation::btnFNGetClearableSummClick()
     ShowReport(memResult, r);
 }
 
-void TfmFNOperation::btnSummExClick() { fmExPayments()->exec(); }
+void TfmFNOperation::btnSummExClick() { ExecModal(*fmExPayments()); }

@@ -6,6 +6,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 
@@ -76,10 +77,10 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
     main->setColumnStretch(3, 1);
     main->setHorizontalSpacing(4);
     int cell = 0;
-    // Device texts as they stand (the first begins with a Latin C and ends with a blank).
-    cbCorrectionType = combo({QStringLiteral("0. Cамостоятельно "), QStringLiteral("1. По предписанию")});
+    // The Russian texts as the device has them (the first begins with a Latin C and ends with a blank).
+    cbCorrectionType = combo({GetRes("0. Cамостоятельно "), GetRes("1. По предписанию")});
     place(main, cell, 2, cbCorrectionType, "cbCorrectionType", N_NOOP("Тип коррекции:"));
-    cbCalculationSign = combo({QStringLiteral("1. Коррекция прихода"), QStringLiteral("3. Коррекция расхода")});
+    cbCalculationSign = combo({GetRes("1. Коррекция прихода"), GetRes("3. Коррекция расхода")});
     place(main, cell, 2, cbCalculationSign, "cbCalculationSign", N_NOOP("Признак расчета:"));
     cbTaxSystem = combo({});
     for (const auto &[text, bit] : {std::pair{N_NOOP("Общая"), 0}, {N_NOOP("УСН доход"), 1}, {N_NOOP("УСН доход - расход"), 2}, {N_NOOP("ЕСН"), 4}, {N_NOOP("ПСН"), 5}})
@@ -94,7 +95,7 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
     for (int i = 0; i < SummCount; ++i) {
         auto *e = new QLineEdit(QStringLiteral("0"), this);
         e->setMaxLength(16);
-        e->setMinimumWidth(40);
+        FitValue(e, LongestSum());
         edtSumms[i] = e;
         // The payment sums with the receipt, the tax sums on their own tab.
         const bool tax = SummNumber(i) >= 7;
@@ -104,6 +105,11 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
     chkAddTaxes = new QCheckBox(N_("Передавать суммы НДС: 5%, 7%, 5/105, 7/107  "), this);
     chkAddTaxes->setObjectName(QStringLiteral("chkAddTaxes"));
     main->addWidget(chkAddTaxes, 2, 0, 1, 4);
+    // Long captions wrap, so each sum keeps room for its widest value.
+    for (QGridLayout *grid : {main, taxes})
+        for (int i = 0; i < grid->count(); ++i)
+            if (auto *label = qobject_cast<QLabel *>(grid->itemAt(i)->widget()))
+                label->setWordWrap(true);
 
     QGridLayout *basis = AddFormSheet(Groups, N_("Основание коррекции"), 2);
     basis->setColumnStretch(1, 1);

@@ -4,6 +4,7 @@
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/common/BinUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
@@ -151,12 +152,12 @@ void TfmFNTag::UpdateDrvObject()
 {
     TDriver &drv = Driver();
     // Every text is read before the first property is set, so a bad one changes nothing.
-    const int number = StrToInt(edtTagNumber->text());
+    const int number = IntOf(edtTagNumber);
     const int type = GetTagType();
-    const qint64 integer = edtTagValueInt->isEnabled() ? StrToInt64(edtTagValueInt->text()) : 0;
-    const double fvln = edtTagVAlueFVLN->isEnabled() ? StrToFloat(edtTagVAlueFVLN->text()) : 0;
-    const qint64 bin = edtTagValueBin->isEnabled() ? StrToInt64(edtTagValueBin->text()) : 0;
-    const int length = edtTagValueLength->isEnabled() ? StrToInt(edtTagValueLength->text()) : 0;
+    const qint64 integer = edtTagValueInt->isEnabled() ? Int64Of(edtTagValueInt) : 0;
+    const double fvln = edtTagVAlueFVLN->isEnabled() ? FloatOf(edtTagVAlueFVLN) : 0;
+    const qint64 bin = edtTagValueBin->isEnabled() ? Int64Of(edtTagValueBin) : 0;
+    const int length = edtTagValueLength->isEnabled() ? IntOf(edtTagValueLength) : 0;
 
     drv.TagNumber = number;
     drv.TagType = type;
@@ -192,7 +193,7 @@ void TfmFNTag::btnSendTagOperationClick()
 void TfmFNTag::btnFNGetTagDescriptionClick()
 {
     TDriver &drv = Driver();
-    drv.TagNumber = StrToInt(edtTagNumber->text());
+    drv.TagNumber = IntOf(edtTagNumber);
     Check(drv.FNGetTagDescription());
     SetTagType(drv.TagType);
     UpdateControls();

@@ -80,7 +80,8 @@ TfmMinimizeEF::TfmMinimizeEF(QWidget *AOwner) : TPage(AOwner)
         box->setObjectName(QStringLiteral("chkBit%1").arg(b.bit));
         box->setProperty(BitProperty, b.bit);
         box->setToolTip(Translate(b.hint));
-        connect(box, &QCheckBox::clicked, this, [this] { edtValue->setText(QString::number(GetValue())); });
+        // Any change of the box counts: a click, the space bar, an assistive tool's toggle.
+        connect(box, &QCheckBox::toggled, this, [this] { edtValue->setText(QString::number(GetValue())); });
         layout->addWidget(box);
         Boxes.append(box);
     }

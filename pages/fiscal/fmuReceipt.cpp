@@ -7,9 +7,11 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,8 +54,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         s->setValue(value);
-        // The range's widest number must not set the page's width.
-        s->setMinimumWidth(50);
+        FitValue(s);
         return s;
     };
     auto makeCombo = [this](const char *name) {
@@ -78,6 +79,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
 
     // Item.
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"), 16);
+    FitValue(edtPrice, LongestSum());
     seDepartment = makeSpin("seDepartment", 1);
     cbCheckType = makeCombo("cbCheckType");
     AddCodes(cbCheckType, {{N_NOOP("Продажа"), 0}, {N_NOOP("Покупка"), 1}, {N_NOOP("Возврат продажи"), 2}, {N_NOOP("Возврат покупки"), 3}});
@@ -95,8 +97,10 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     cbUseWareCode->setObjectName(QStringLiteral("cbUseWareCode"));
 
     // Closing.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         edtSumms[i] = makeEdit(QStringLiteral("edtSumm%1").arg(i + 1).toLatin1().constData(), QStringLiteral("0"), 16);
+        FitValue(edtSumms[i], LongestSum());
+    }
     edtDiscountOnCheck = makeEdit("edtDiscountOnCheck", QStringLiteral("0"), 100);
     edtStringForPrint = makeEdit("edtStringForPrint", QStringLiteral("Строка для печати"), 4096);
     edtStringForPrint->setFont(fixed);
@@ -141,32 +145,29 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         Grid->addWidget(label, Row, 0);
         Grid->addWidget(Control, Row, 1, 1, 3);
     };
+    // One field a row on the item and closing tabs: sums and codes show their widest values whole.
     QGridLayout *itemGrid = pairSheet(N_("Позиция"));
     int cell = 0;
-    place(itemGrid, cell, 2, edtPrice, N_NOOP("Цена:"));
-    place(itemGrid, cell, 2, edtQuantity, N_NOOP("Кол-во:"));
-    place(itemGrid, cell, 2, seDepartment, N_NOOP("Отдел:"));
-    place(itemGrid, cell, 2, cbCheckType, N_NOOP("Тип:"));
+    place(itemGrid, cell, 1, edtPrice, N_NOOP("Цена:"));
+    place(itemGrid, cell, 1, edtQuantity, N_NOOP("Кол-во:"));
+    place(itemGrid, cell, 1, seDepartment, N_NOOP("Отдел:"));
+    place(itemGrid, cell, 1, cbCheckType, N_NOOP("Тип:"));
     static const char *const taxLabels[4] = {N_NOOP("Налог1:"), N_NOOP("Налог2:"), N_NOOP("Налог3:"), N_NOOP("Налог4:")};
     for (int i = 0; i < 4; ++i)
-        place(itemGrid, cell, 2, cbTaxes[i], taxLabels[i]);
-    place(itemGrid, cell, 2, edtWareCode, N_NOOP("Код товара:"));
-    itemGrid->addWidget(cbUseWareCode, cell / 2, 2, 1, 2);
-    cell += 1;
-    placeWide(itemGrid, cell / 2, edtName, N_NOOP("Название:"));
+        place(itemGrid, cell, 1, cbTaxes[i], taxLabels[i]);
+    place(itemGrid, cell, 1, edtWareCode, N_NOOP("Код товара:"));
+    itemGrid->addWidget(cbUseWareCode, cell - 1, 2, 1, 2);
+    placeWide(itemGrid, cell, edtName, N_NOOP("Название:"));
 
     QGridLayout *closeGrid = pairSheet(N_("Закрытие чека"));
     cell = 0;
     static const char *const summLabels[4] = {N_NOOP("Сумма1:"), N_NOOP("Сумма2:"), N_NOOP("Сумма3:"), N_NOOP("Сумма4:")};
     for (int i = 0; i < 4; ++i)
-        place(closeGrid, cell, 2, edtSumms[i], summLabels[i]);
-    place(closeGrid, cell, 2, edtDiscountOnCheck, N_NOOP("Скидка на чек,%"));
-    cell += 1;
-    place(closeGrid, cell, 2, edtDiscountValue, N_NOOP("Абс. скидка (Бел.):"));
-    cell += 1;
-    place(closeGrid, cell, 2, edtChargeValue, N_NOOP("Абс. надбавка (Бел.):"));
-    cell += 1;
-    placeWide(closeGrid, cell / 2, edtStringForPrint, N_NOOP("Строка:"));
+        place(closeGrid, cell, 1, edtSumms[i], summLabels[i]);
+    place(closeGrid, cell, 1, edtDiscountOnCheck, N_NOOP("Скидка на чек,%"));
+    place(closeGrid, cell, 1, edtDiscountValue, N_NOOP("Абс. скидка (Бел.):"));
+    place(closeGrid, cell, 1, edtChargeValue, N_NOOP("Абс. надбавка (Бел.):"));
+    placeWide(closeGrid, cell, edtStringForPrint, N_NOOP("Строка:"));
 
     QGridLayout *otherGrid = AddFormSheet(Groups, N_("Акциз и номер"), 2);
     otherGrid->setColumnStretch(1, 1);
@@ -265,7 +266,7 @@ void TfmReceipt::SetParams()
     CheckIntStr(edtQuantity->text(), Translate("Количество"));
     drv.Summ1 = GetSumm(edtSumms[0]->text(), QStringLiteral("Summ1"));
     drv.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
-    drv.Quantity = StrToFloat(edtQuantity->text());
+    drv.Quantity = FloatOf(edtQuantity);
     drv.Department = seDepartment->value();
     SetTaxes();
     drv.UseWareCode = cbUseWareCode->isChecked();
@@ -355,7 +356,7 @@ void TfmReceipt::SetClosingParams(bool ExtraSumms)
         for (int i = TfmExPayments2::First; i <= TfmExPayments2::Last; ++i)
             drv.Summ(i) = FSumm[size_t(i - TfmExPayments2::First)];
     SetTaxes();
-    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.DiscountOnCheck = FloatOf(edtDiscountOnCheck);
     drv.StringForPrinting = edtStringForPrint->text();
 }
 
@@ -398,7 +399,7 @@ void TfmReceipt::btnCloseCheckBelClick()
     SetPaymentSumms();
     drv.DiscountValue = GetSumm(edtDiscountValue->text(), QStringLiteral("DiscountValue"));
     drv.ChargeValue = GetSumm(edtChargeValue->text(), QStringLiteral("ChargeValue"));
-    drv.DiscountOnCheck = StrToFloat(edtDiscountOnCheck->text());
+    drv.DiscountOnCheck = FloatOf(edtDiscountOnCheck);
     ShowChange(drv.CloseCheckBel());
 }
 
@@ -434,4 +435,4 @@ void TfmReceipt::btnExcisableOperationClick()
 
 void TfmReceipt::btnContinuePrintClick() { Driver().ContinuePrint(); }
 
-void TfmReceipt::btnSummExClick() { fmExPayments2()->exec(); }
+void TfmReceipt::btnSummExClick() { ExecModal(*fmExPayments2()); }

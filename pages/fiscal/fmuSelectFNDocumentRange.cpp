@@ -2,6 +2,7 @@
 
 #include "shell/core/LangUtils.h"
 #include "shell/forms/untTranslate.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Last, QWidget *AOwner) : 
 bool QuerySelectFNDocumentRange(QWidget *Parent, int &First, int &Last)
 {
     TfmSelectFNDocumentRange dlg(Last, Parent);
-    const bool ok = dlg.exec() == QDialog::Accepted;
+    const bool ok = ExecModal(dlg) == QDialog::Accepted;
     First = dlg.edtFirstDocumentNumber->value();
     Last = dlg.edtLastDocumentNumber->value();
     return ok;

@@ -10,12 +10,12 @@
 #include "shell/core/SilentAbort.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +50,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         auto *s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(1, std::numeric_limits<int>::max());
-        s->setMinimumWidth(60);
+        FitValue(s);
         return s;
     };
     auto makeEdit = [this](const char *name, const QString &text) {
@@ -93,6 +93,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     edtQuantity = makeEdit("edtQuantity", QStringLiteral("1"));
     chbRandomQuantity = makeCheck("chbRandomQuantity", N_NOOP("Случайное количество"));
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"));
+    FitValue(edtPrice, LongestSum());
     chbRandomPrice = makeCheck("chbRandomPrice", N_NOOP("Случайная цена"));
     seOperationCount = makeSpin("seOperationCount");
     chbRandomOperationCount = makeCheck("chbRandomOperationCount", N_NOOP("Случайное количество операций"));
@@ -154,23 +155,24 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     auto *side = new QGridLayout;
     btnStart = new QPushButton(GetRes("Начать"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));
-    connectPortRequest(btnStart, this, &TfmTestMultiReceipt::btnStartClick, &TfmTestMultiReceipt::RunEnded);
+    connectPortRequest(btnStart, this, &TfmTestMultiReceipt::btnStartClick);
     btnStop = new QPushButton(GetRes("Прервать"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     connect(btnStop, &QPushButton::clicked, this, &TfmTestMultiReceipt::btnStopClick);
+    // The buttons and the counters under the groups, which keep the page's width for the values
+    // and their choices.
     side->addWidget(btnStart, 0, 0, 1, 2);
-    side->addWidget(btnStop, 1, 0, 1, 2);
-    row = 2;
+    side->addWidget(btnStop, 0, 2, 1, 2);
+    int column = 0;
     for (const auto &[edit, caption] : {std::pair{edtDayCount, N_NOOP("Количество смен:")}, {edtRecCount, N_NOOP("Количество чеков:")},
                                         {edtTimeLeft, N_NOOP("Прошло:")}}) {
-        side->addWidget(label(edit, caption), row, 0);
-        side->addWidget(edit, row, 1);
-        ++row;
+        side->addWidget(label(edit, caption), 1, column++);
+        side->addWidget(edit, 1, column);
+        side->setColumnStretch(column++, 1);
     }
-    side->setRowStretch(row, 1);
 
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(Groups, 1);
     layout->addLayout(side);
@@ -212,7 +214,7 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     p.ReceiptType = cbReceiptType->currentIndex() + 1;
     p.Department = cbDepartment->currentIndex();
     p.DepartmentApplyType = cbDepartmentApplyType->currentIndex();
-    p.Quantity = StrToFloat(edtQuantity->text());
+    p.Quantity = FloatOf(edtQuantity);
     p.RandomQuantity = chbRandomQuantity->isChecked();
     p.Price = GetSumm(edtPrice->text(), QStringLiteral("Price"));
     p.RandomPrice = chbRandomPrice->isChecked();
@@ -239,9 +241,9 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     return p;
 }
 
-int TfmTestMultiReceipt::Retried(int (TKestrel::*Operation)(), int Code)
+int TfmTestMultiReceipt::Retried(const std::function<int(TDriver &)> &Step, int Code)
 {
-    return CallRetried([Operation] { return (Driver().*Operation)(); }, {Code}, Clock, FStopFlag);
+    return CallRetried([&Step] { return Step(Driver()); }, {Code}, Clock, FStopFlag);
 }
 
 void TfmTestMultiReceipt::btnStartClick()
@@ -254,7 +256,7 @@ void TfmTestMultiReceipt::btnStartClick()
 
     FStopFlag = false;
     TLongLoop loop(&FStopFlag);
-    btnStop->setEnabled(true);
+    const TStopButtonOn stopOn(btnStop);
     TDriver &drv = Driver();
     Check(drv.LockPort());
     Check(drv.GetECRStatus());
@@ -278,8 +280,6 @@ void TfmTestMultiReceipt::btnStartClick()
     }
 }
 
-void TfmTestMultiReceipt::RunEnded() { btnStop->setEnabled(false); }
-
 void TfmTestMultiReceipt::PrintDay()
 {
     if (FStopFlag)
@@ -294,7 +294,7 @@ void TfmTestMultiReceipt::PrintDay()
         ShowCounters();
     }
     if (FParams.CloseDay) {
-        Check(Retried(&TKestrel::PrintReportWithCleaning, kestrel::rc::Busy));
+        Check(Retried([](TDriver &drv) { return drv.PrintReportWithCleaning(); }, kestrel::rc::Busy));
         FCurrentDocumentNumber += 1;
     }
     Check(drv.WaitForPrinting());
@@ -312,28 +312,36 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
             Abort();
         PrintReceiptItem(i, Receipt, Type);
     }
-    drv.StringForPrinting = QStringLiteral("%1 #%2 ").arg(Translate("Чек")).arg(Receipt);
-    Check(Retried(&TKestrel::CheckSubTotal, kestrel::rc::Busy));
-    const Currency subtotal = drv.Summ1;
+    const QString subtotalText = QStringLiteral("%1 #%2 ").arg(Translate("Чек")).arg(Receipt);
+    Currency subtotal;
+    Check(Retried([&](TDriver &drv) {
+        drv.StringForPrinting = subtotalText;
+        const int code = drv.CheckSubTotal();
+        subtotal = drv.Summ1;
+        return code;
+    }, kestrel::rc::Busy));
     // The exact payment type is read from its list now, as the list stays live during a run.
     const int payment = ApplyValue(FParams.PaymentApplyType, cbPaymentType->currentIndex() + 1, 1, 16, Receipt, FRandom);
-    SetPaymentSumms(drv, payment, subtotal);
-    drv.Tax1 = 0;
-    drv.Tax2 = 0;
-    drv.Tax3 = 0;
-    drv.Tax4 = 0;
-    drv.RoundingSumm = 0;
-    for (KestrelProperty<Currency> *tax : {&drv.TaxValue1, &drv.TaxValue2, &drv.TaxValue3, &drv.TaxValue4,
-                                           &drv.TaxValue5, &drv.TaxValue6, &drv.TaxValue7, &drv.TaxValue8,
-                                           &drv.TaxValue9, &drv.TaxValue10})
-        *tax = Currency();
-    drv.DiscountOnCheck = 0.0;
     // Exact: the snapshot's mask; random: one of the first five systems, never N_NOOP("Патент");
     // cycled: the systems from the first up to the one now selected.
-    drv.TaxType = FParams.SNOApplyType == atExact
-                      ? int(FParams.SNO)
-                      : int(SetSNO(ApplyValue(FParams.SNOApplyType, cbSNO->currentIndex() + 1, 1, 5, Receipt, FRandom)));
-    Check(Retried(&TKestrel::FNCloseCheckEx, kestrel::rc::Printing));
+    const int taxType = FParams.SNOApplyType == atExact
+                            ? int(FParams.SNO)
+                            : int(SetSNO(ApplyValue(FParams.SNOApplyType, cbSNO->currentIndex() + 1, 1, 5, Receipt, FRandom)));
+    Check(Retried([&](TDriver &drv) {
+        SetPaymentSumms(drv, payment, subtotal);
+        drv.Tax1 = 0;
+        drv.Tax2 = 0;
+        drv.Tax3 = 0;
+        drv.Tax4 = 0;
+        drv.RoundingSumm = 0;
+        for (KestrelProperty<Currency> *tax : {&drv.TaxValue1, &drv.TaxValue2, &drv.TaxValue3, &drv.TaxValue4,
+                                               &drv.TaxValue5, &drv.TaxValue6, &drv.TaxValue7, &drv.TaxValue8,
+                                               &drv.TaxValue9, &drv.TaxValue10})
+            *tax = Currency();
+        drv.DiscountOnCheck = 0.0;
+        drv.TaxType = taxType;
+        return drv.FNCloseCheckEx();
+    }, kestrel::rc::Printing));
     // The number the FN gave, so a document the count does not know of (a shift opened by
     // the receipt) never makes it read an older one.
     FCurrentDocumentNumber = drv.DocumentNumber;
@@ -347,33 +355,43 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
 
 void TfmTestMultiReceipt::PrintReceiptItem(int Item, int Receipt, int Type)
 {
-    TDriver &drv = Driver();
-    drv.Price = FParams.RandomPrice ? Currency::fromUnits(FRandom.bounded(qint64(10000), qint64(10010000))) : FParams.Price;
-    drv.Quantity = FParams.RandomQuantity ? 1.0 + FRandom.bounded(10.0) : FParams.Quantity;
-    drv.Department = ApplyValue(FParams.DepartmentApplyType, FParams.Department, 0, 15, Receipt, FRandom);
-    drv.Tax1 = ApplyValue(FParams.TaxApplyType, FParams.Tax, 1, 6, Receipt, FRandom);
-    drv.PaymentTypeSign = ApplyValue(FParams.ItemTypeApplyType, FParams.ItemType, 1, 7, Receipt, FRandom);
+    // The values first, drawn in this order for a given seed; the step sets them at each try.
+    const Currency price =
+        FParams.RandomPrice ? Currency::fromUnits(FRandom.bounded(qint64(10000), qint64(10010000))) : FParams.Price;
+    const double quantity = FParams.RandomQuantity ? 1.0 + FRandom.bounded(10.0) : FParams.Quantity;
+    const int department = ApplyValue(FParams.DepartmentApplyType, FParams.Department, 0, 15, Receipt, FRandom);
+    const int tax = ApplyValue(FParams.TaxApplyType, FParams.Tax, 1, 6, Receipt, FRandom);
+    const int typeSign = ApplyValue(FParams.ItemTypeApplyType, FParams.ItemType, 1, 7, Receipt, FRandom);
     // The subject sign by its position in the list: exact the snapshot's code, random any
     // item, cycled the items from the first up to the one now selected.
-    if (FParams.ItemSignApplyType == atExact) {
-        drv.PaymentItemSign = FParams.ItemSign;
-    } else {
+    int itemSign = FParams.ItemSign;
+    if (FParams.ItemSignApplyType != atExact) {
         const int position =
             ApplyValue(FParams.ItemSignApplyType, cbItemSign->currentIndex() + 1, 1, cbItemSign->count(), Receipt, FRandom);
-        drv.PaymentItemSign = cbItemSign->itemData(position - 1).toInt();
+        itemSign = cbItemSign->itemData(position - 1).toInt();
     }
-    drv.Tax2 = 0;
-    drv.Tax3 = 0;
-    drv.Tax4 = 0;
-    drv.Summ1 = Currency();
-    drv.Summ2 = Currency();
-    drv.BarCode = QString::number(FRandom.bounded(1234567890));
-    drv.Summ1Enabled = false;
-    drv.TaxValueEnabled = false;
-    drv.CheckType = Type;
-    drv.StringForPrinting = PositionText(Item, FParams.PositionName, FParams.PositionAddNumber);
-    Check(Retried(&TKestrel::FNOperation, kestrel::rc::Busy));
-    QCoreApplication::processEvents();
+    const QString barcode = QString::number(FRandom.bounded(1234567890));
+    const QString text = PositionText(Item, FParams.PositionName, FParams.PositionAddNumber);
+    Check(Retried([&](TDriver &drv) {
+        drv.Price = price;
+        drv.Quantity = quantity;
+        drv.Department = department;
+        drv.Tax1 = tax;
+        drv.PaymentTypeSign = typeSign;
+        drv.PaymentItemSign = itemSign;
+        drv.Tax2 = 0;
+        drv.Tax3 = 0;
+        drv.Tax4 = 0;
+        drv.Summ1 = Currency();
+        drv.Summ2 = Currency();
+        drv.BarCode = barcode;
+        drv.Summ1Enabled = false;
+        drv.TaxValueEnabled = false;
+        drv.CheckType = Type;
+        drv.StringForPrinting = text;
+        return drv.FNOperation();
+    }, kestrel::rc::Busy));
+    TLongLoop::ProcessMessages();
 }
 
 void TfmTestMultiReceipt::ShowCounters()
@@ -382,5 +400,5 @@ void TfmTestMultiReceipt::ShowCounters()
         edtTimeLeft->setText(ElapsedText(FState.StartTime.msecsTo(QDateTime::currentDateTime())));
     edtDayCount->setText(QString::number(FState.DayCount));
     edtRecCount->setText(QString::number(FState.RecCount));
-    QCoreApplication::processEvents();
+    TLongLoop::ProcessMessages();
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TDriver;
 class TPageControl;
 
 class TfmTestMultiReceipt : public TPage
@@ -71,8 +72,6 @@ public:
     void OnUpdatePage();
     void btnStartClick();
     void btnStopClick() { FStopFlag = true; }
-    // After every run, once the buttons are back: "Прервать" off.
-    void RunEnded();
 
 private:
     QRandomGenerator FRandom;
@@ -81,5 +80,7 @@ private:
     void PrintReceipt(int Receipt, int Type);
     void PrintReceiptItem(int Item, int Receipt, int Type);
     void ShowCounters();
-    int Retried(int (TKestrel::*Operation)(), int Code);
+    // Step sets its inputs and makes its call: a retry follows a pause in which other pages and
+    // workers call the driver.
+    int Retried(const std::function<int(TDriver &)> &Step, int Code);
 };

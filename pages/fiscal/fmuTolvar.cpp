@@ -123,7 +123,7 @@ TfmTolvar::TfmTolvar(QWidget *AOwner) : TPage(AOwner)
 
     memResult = CreateReportMemo(this);
     memResult->setObjectName(QStringLiteral("memResult"));
-    memResult->setAccessibleName(N_("Результат"));
+    memResult->setAccessibleName(N_("Результат Tolvar"));
 
     auto *left = new QVBoxLayout;
     left->addLayout(grid);

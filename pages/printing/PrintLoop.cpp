@@ -2,25 +2,28 @@
 
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/untPages.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 
-void PrintLinesWithFont(const QStringList &Lines, bool &Stop, QPushButton *StopButton)
+void PrintLinesWithFont(const QStringList &Lines, bool &Stop, QPushButton *StopButton,
+                        const std::function<void(TDriver &)> &SetInputs)
 {
     Stop = false;
-    StopButton->setEnabled(true);
+    const TStopButtonOn stopOn(StopButton);
     const TLongLoop loop(&Stop);
     for (const QString &line : Lines) {
         if (Stop)
             break;
         {
-            // The driver is looked up again each line: the messages below may replace it.
+            // The driver is looked up again each line, and every input set again: other pages
+            // and workers call it while the messages below run.
             TDriver &drv = Driver();
             const auto lock = drv.Lock();
+            SetInputs(drv);
             drv.StringForPrinting = line;
             drv.Check(drv.PrintStringWithFont());
         }
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
 }

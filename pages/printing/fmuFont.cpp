@@ -88,7 +88,7 @@ void TfmFont::btnGetFontMetricsClick()
 {
     Memo->clear();
     if (const auto metrics = QueryFont(Driver(), seFontType->value()))
-        ShowReport(Memo, FontMetricsLines(*metrics), TReportCaret::End);
+        ShowReport(Memo, FontMetricsLines(*metrics), TReportCaret::Report);
 }
 
 void TfmFont::btnGetAllFontsClick()
@@ -129,7 +129,7 @@ void TfmFont::LoadFont(const QString &FileName)
     {
         // Lets the text be seen; the main window waits for this before it closes.
         const TLongLoop loop;
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     try {
         TDriver &Drv = Driver();

@@ -7,7 +7,6 @@
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -48,14 +47,11 @@ TfmPrintBuffer::TfmPrintBuffer(QWidget *AOwner) : TPage(AOwner)
     make(btnClearPrintBuffer, "btnClearPrintBuffer", "Очистить буфер печати", "ClearPrintBuffer");
     make(btnClear, "btnClear", "Очистить", nullptr);
     make(btnStop, "btnStop", "Прервать", nullptr);
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
 
     connectRequest(btnReadPrintBufferLineNumber, this, &TfmPrintBuffer::btnReadPrintBufferLineNumberClick);
     connectRequest(btnReadPrintBufferLine, this, &TfmPrintBuffer::btnReadPrintBufferLineClick);
-    connect(btnReadPrintBuffer, &QPushButton::clicked, this, [this] {
-        RunRequest(this, [this] { btnReadPrintBufferClick(); });
-        btnStop->setEnabled(false);
-    });
+    connectRequest(btnReadPrintBuffer, this, &TfmPrintBuffer::btnReadPrintBufferClick);
     connectRequest(btnClearPrintBuffer, this, &TfmPrintBuffer::btnClearPrintBufferClick);
     connect(btnClear, &QPushButton::clicked, Memo, &QPlainTextEdit::clear);
     connect(btnStop, &QPushButton::clicked, this, [this] { FStopFlag = true; });
@@ -102,27 +98,30 @@ void TfmPrintBuffer::btnReadPrintBufferLineClick()
 void TfmPrintBuffer::btnReadPrintBufferClick()
 {
     FStopFlag = false;
-    btnStop->setEnabled(true);
+    const TStopButtonOn stopOn(btnStop);
     Memo->clear();
+    const int format = cbPrintBufferFormat->currentIndex();
     int count = 0;
     {
         TDriver &drv = Driver();
         const auto lock = drv.Lock();
-        drv.PrintBufferFormat = cbPrintBufferFormat->currentIndex();
+        drv.PrintBufferFormat = format;
         Check(drv.ReadPrintBufferLineNumber());
         count = drv.PrintBufferLineNumber;
     }
     const TLongLoop loop(&FStopFlag);
     for (int i = 0; i < count && !FStopFlag; ++i) {
         {
-            // Looked up again each line: the messages below may replace the driver.
+            // Looked up again each line, every input set again: other pages and workers call
+            // the driver while the messages below run.
             TDriver &drv = Driver();
             const auto lock = drv.Lock();
+            drv.PrintBufferFormat = format;
             drv.LineNumber = i;
             Check(drv.ReadPrintBufferLine());
             Memo->appendPlainText(QStringLiteral("%1: %2").arg(i, 3, 10, QLatin1Char('0')).arg(drv.StringForPrinting.value()));
         }
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
 }
 

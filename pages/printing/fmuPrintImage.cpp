@@ -5,6 +5,7 @@
 #include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -241,8 +242,10 @@ void TfmPrintImage::SetScales()
 {
     SetPrintFlags();
     TDriver &drv = Driver();
-    drv.VertScale = edtVertScale->text().toInt();
-    drv.HorizScale = edtHorizScale->text().toInt();
+    const int vert = IntOf(edtVertScale, 1, 255);
+    const int horiz = IntOf(edtHorizScale, 1, 255);
+    drv.VertScale = vert;
+    drv.HorizScale = horiz;
 }
 
 void TfmPrintImage::btnDrawExClick()

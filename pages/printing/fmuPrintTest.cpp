@@ -28,19 +28,10 @@ qint64 MonotonicTicks()
     return timer.elapsed();
 }
 
-// A pause that keeps the window alive.
-void ProcessMessagesFor(int Ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() <= Ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, qMax(1, Ms - int(timer.elapsed())));
-}
-
 } // namespace
 
 TfmPrintTest::TfmPrintTest(QWidget *AOwner)
-    : TPage(AOwner), Ticks(MonotonicTicks), Wait(ProcessMessagesFor), LockPort([] { return Driver().LockPort(); })
+    : TPage(AOwner), Ticks(MonotonicTicks), Wait(TLongLoop::ProcessMessagesFor), LockPort([] { return Driver().LockPort(); })
 {
     setObjectName(QStringLiteral("fmPrintTest"));
     setWindowTitle(N_("Тесты"));
@@ -62,7 +53,7 @@ TfmPrintTest::TfmPrintTest(QWidget *AOwner)
     chbStopOnError->setObjectName(QStringLiteral("chbStopOnError"));
     makeButton(btnStartPrintWithLock, "btnStartPrintWithLock", "Начать");
     makeButton(btnStopPrintWithLock, "btnStopPrintWithLock", "Прервать");
-    btnStopPrintWithLock->setEnabled(false);
+    AddStopButton(btnStopPrintWithLock);
     makeValue(lblRepCount, "lblRepCount");
     makeValue(lblErrCount, "lblErrCount");
     makeValue(lblTxSpeed, "lblTxSpeed");
@@ -103,7 +94,7 @@ TfmPrintTest::TfmPrintTest(QWidget *AOwner)
     lblSpeed->setBuddy(lblSpeedPrinting);
     makeButton(btnSpeedPrintTest, "btnSpeedPrintTest", "Тест скорости печати");
     makeButton(btnStopSpeedPrintTest, "btnStopSpeedPrintTest", "Прервать");
-    btnStopSpeedPrintTest->setEnabled(false);
+    AddStopButton(btnStopSpeedPrintTest);
     makeButton(btnFontPrintTest, "btnFontPrintTest", "Тест печати шрифтов");
     speedGrid->addWidget(lblCount, 0, 0);
     speedGrid->addWidget(sePrintCount, 0, 1);
@@ -133,9 +124,7 @@ TfmPrintTest::TfmPrintTest(QWidget *AOwner)
 void TfmPrintTest::EnableButtons(bool Value)
 {
     TPage::EnableButtons(Value);
-    btnStopSpeedPrintTest->setEnabled(false);
     btnStartPrintWithLock->setEnabled(Value && !FLockRunning);
-    btnStopPrintWithLock->setEnabled(FLockRunning);
 }
 
 // "%d" in a translated text, in turn, by the numbers (a catalogue text never reaches printf).
@@ -161,7 +150,7 @@ void TfmPrintTest::btnStartPrintWithLockClick()
     qint64 repeats = 0;
     qint64 errors = 0;
     StopFlag = false;
-    btnStopPrintWithLock->setEnabled(true);
+    const TStopButtonOn stopOn(btnStopPrintWithLock);
     btnStartPrintWithLock->setEnabled(false);
     const qint64 start = Ticks();
     const TLongLoop loop(&StopFlag);
@@ -219,7 +208,7 @@ void TfmPrintTest::btnStartPrintWithLockClick()
                 lblErrRate->setText(QLocale::system().toString(double(errors) * 100.0 / double(repeats), 'f', 2));
                 lblTimeLeft->setText(QString::number(elapsed / 1000));
                 lblCommandTime->setText(QString::number(elapsed / repeats));
-                QCoreApplication::processEvents();
+                TLongLoop::ProcessMessages();
             }
             if (failed && chbStopOnError->isChecked())
                 break;
@@ -227,36 +216,31 @@ void TfmPrintTest::btnStartPrintWithLockClick()
     } catch (...) {
         FLockRunning = false;
         Driver().Disconnect();
-        btnStopPrintWithLock->setEnabled(false);
         btnStartPrintWithLock->setEnabled(true);
         throw;
     }
     FLockRunning = false;
     Driver().Disconnect();
-    btnStopPrintWithLock->setEnabled(false);
     btnStartPrintWithLock->setEnabled(true);
 }
 
 void TfmPrintTest::btnSpeedPrintTestClick()
 {
     StopFlag = false;
-    btnStopSpeedPrintTest->setEnabled(true);
+    const TStopButtonOn stopOn(btnStopSpeedPrintTest);
     lblSpeedPrinting->clear();
-    QCoreApplication::processEvents();
+    const TLongLoop loop(&StopFlag);
+    TLongLoop::ProcessMessages();
     const int count = sePrintCount->value();
     const qint64 start = Ticks();
-    {
-        TDriver &drv = Driver();
-        const auto lock = drv.Lock();
-        drv.FontType = 1;
-        drv.UseReceiptRibbon = true;
-        drv.UseJournalRibbon = false;
-    }
-    const TLongLoop loop(&StopFlag);
     for (int i = 1; i <= count && !StopFlag; ++i) {
         {
+            // Every input each line: other pages and workers call the driver between lines.
             TDriver &drv = Driver();
             const auto lock = drv.Lock();
+            drv.FontType = 1;
+            drv.UseReceiptRibbon = true;
+            drv.UseJournalRibbon = false;
             drv.StringForPrinting = GetRes("Строка ") + QLatin1Char(' ') + QString::number(i);
             if (drv.PrintString() != 0)
                 break;
@@ -264,7 +248,7 @@ void TfmPrintTest::btnSpeedPrintTestClick()
         const qint64 elapsed = Ticks() - start;
         if (elapsed > 0)
             lblSpeedPrinting->setText(QString::asprintf("%.3f", double(i) * 1000.0 / double(elapsed)));
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
 }
 

@@ -43,8 +43,7 @@ public:
     // The lock request of the lock test (the driver's LockPort; tests make it fail).
     std::function<int()> LockPort;
 
-    // The framed tests leave the lock test's buttons as its run needs them, and their own stop
-    // button off.
+    // The framed tests leave the lock test's start button off while it runs.
     void EnableButtons(bool Value) override;
 
 private:

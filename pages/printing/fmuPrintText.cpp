@@ -114,7 +114,7 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskOpenT
     make(btnStop, "btnStop", "Прервать", nullptr);
     make(btnOpenFile, "btnOpenFile", "Открыть файл", nullptr);
     make(btnSaveToFile, "btnSaveToFile", "Сохранить в файл", nullptr);
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     auto *stringButtons = new QGridLayout;
     stringButtons->setVerticalSpacing(4);
     stringButtons->addWidget(btnPrintString, 0, 0);
@@ -137,10 +137,7 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskOpenT
     connectRequest(btnPrintStringWithWrap, this, &TfmPrintText::btnPrintStringWithWrapClick);
     connectRequest(btnPrintWideString, this, &TfmPrintText::btnPrintWideStringClick);
     connectRequest(btnPrintStringWithFont, this, &TfmPrintText::btnPrintStringWithFontClick);
-    connect(btnPrint, &QPushButton::clicked, this, [this] {
-        RunRequest(this, [this] { btnPrintClick(); });
-        btnStop->setEnabled(false);
-    });
+    connectRequest(btnPrint, this, &TfmPrintText::btnPrintClick);
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connectRequest(btnOpenNonfiscalDocument, this, &TfmPrintText::btnOpenNonfiscalDocumentClick);
     connectRequest(btnCloseNonFiscalDocument, this, &TfmPrintText::btnCloseNonFiscalDocumentClick);
@@ -166,18 +163,28 @@ void TfmPrintText::showEvent(QShowEvent *Event)
 
 void TfmPrintText::UpdateStrCount() { lblStrCount->setText(QString::number(MemoTextLines(Memo->toPlainText()).size())); }
 
-// The Use* flags, CarryStrings and DelayedPrint; the plain string buttons add UseSlipCheck.
-void TfmPrintText::SetFlags(bool WithSlipCheck)
+// The Use* flags, CarryStrings and DelayedPrint as they stand now; the plain string buttons
+// add UseSlipCheck.
+std::function<void(TDriver &)> TfmPrintText::FlagsSetter(bool WithSlipCheck) const
 {
-    TDriver &drv = Driver();
-    drv.UseReceiptRibbon = chbUseReceiptRibbon->isChecked();
-    drv.UseJournalRibbon = chbUseJournalRibbon->isChecked();
-    drv.UseSlipDocument = chbUseSlipDocument->isChecked();
-    drv.CarryStrings = chbCarryStrings->isChecked();
-    drv.DelayedPrint = chbDelayedPrint->isChecked();
-    if (WithSlipCheck)
-        drv.UseSlipCheck = chkUseSlipCheck->isChecked();
+    const bool receipt = chbUseReceiptRibbon->isChecked();
+    const bool journal = chbUseJournalRibbon->isChecked();
+    const bool slip = chbUseSlipDocument->isChecked();
+    const bool carry = chbCarryStrings->isChecked();
+    const bool delayed = chbDelayedPrint->isChecked();
+    const bool slipCheck = chkUseSlipCheck->isChecked();
+    return [=](TDriver &drv) {
+        drv.UseReceiptRibbon = receipt;
+        drv.UseJournalRibbon = journal;
+        drv.UseSlipDocument = slip;
+        drv.CarryStrings = carry;
+        drv.DelayedPrint = delayed;
+        if (WithSlipCheck)
+            drv.UseSlipCheck = slipCheck;
+    };
 }
+
+void TfmPrintText::SetFlags(bool WithSlipCheck) { FlagsSetter(WithSlipCheck)(Driver()); }
 
 void TfmPrintText::btnPrintStringClick()
 {
@@ -218,13 +225,12 @@ void TfmPrintText::btnPrintStringWithFontClick()
 
 void TfmPrintText::btnPrintClick()
 {
-    {
-        TDriver &drv = Driver();
-        const auto lock = drv.Lock();
-        SetFlags(false);
-        drv.FontType = seFontType->value();
-    }
-    PrintLinesWithFont(MemoTextLines(MemoText(Memo)), FStop, btnStop);
+    const auto setFlags = FlagsSetter(false);
+    const int font = seFontType->value();
+    PrintLinesWithFont(MemoTextLines(MemoText(Memo)), FStop, btnStop, [setFlags, font](TDriver &drv) {
+        setFlags(drv);
+        drv.FontType = font;
+    });
 }
 
 void TfmPrintText::btnOpenNonfiscalDocumentClick() { Driver().OpenNonfiscalDocument(); }

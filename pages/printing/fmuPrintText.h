@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
+class TDriver;
 
 class TfmPrintText : public TPage
 {
@@ -59,6 +60,7 @@ protected:
 
 private:
     void SetFlags(bool WithSlipCheck);
+    std::function<void(TDriver &)> FlagsSetter(bool WithSlipCheck) const;
     void UpdateStrCount();
 
     bool FStop = false;

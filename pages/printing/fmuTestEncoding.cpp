@@ -64,12 +64,9 @@ TfmTestEncoding::TfmTestEncoding(QWidget *AOwner)
     make(btnArmenian, "btnArmenian", N_NOOP("Армянский текст"), nullptr);
     make(btnCodePageFR, "btnCodePageFR", N_NOOP("Кодовая страница ФР"), nullptr);
     make(btnFont, "btnFont", N_NOOP("Шрифт (Font)"), nullptr);
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
 
-    connect(btnPrint, &QPushButton::clicked, this, [this] {
-        RunRequest(this, [this] { btnPrintClick(); });
-        btnStop->setEnabled(false);
-    });
+    connectRequest(btnPrint, this, &TfmTestEncoding::btnPrintClick);
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connectHandler(btnLoad, &QPushButton::clicked, this, &TfmTestEncoding::btnLoadClick);
     connectHandler(btnSave, &QPushButton::clicked, this, &TfmTestEncoding::btnSaveClick);
@@ -116,20 +113,18 @@ void TfmTestEncoding::UpdateStrCount()
 
 void TfmTestEncoding::btnPrintClick()
 {
-    {
-        TDriver &drv = Driver();
-        const auto lock = drv.Lock();
-        drv.FontType = seFontType->value();
-        drv.UseReceiptRibbon = true;
-        drv.UseJournalRibbon = true;
-        drv.UseSlipDocument = true;
-        drv.UseSlipCheck = false;
-    }
     // The memo shows control characters as their pictures; the printer gets the codes.
     QStringList lines = MemoTextLines(MemoText(Memo));
     for (QString &line : lines)
         line = FromControlPictures(line);
-    PrintLinesWithFont(lines, FStop, btnStop);
+    const int font = seFontType->value();
+    PrintLinesWithFont(lines, FStop, btnStop, [font](TDriver &drv) {
+        drv.FontType = font;
+        drv.UseReceiptRibbon = true;
+        drv.UseJournalRibbon = true;
+        drv.UseSlipDocument = true;
+        drv.UseSlipCheck = false;
+    });
 }
 
 void TfmTestEncoding::btnLoadClick()

@@ -4,9 +4,9 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
+#include "shell/forms/untPages.h"
 #include "shell/forms/untRequest.h"
 
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -37,24 +37,23 @@ void RunRegisterList(QPlainTextEdit *Memo, bool &StopFlag, const QString &Captio
             }
             Memo->appendPlainText(r.Line);
         }
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     Memo->moveCursor(QTextCursor::Start);
 }
 
-void ConnectListButton(TBaseForm *Form, QPushButton *Button, QPushButton *Stop, std::function<void()> Body)
+void ConnectListButton(TPage *Page, QPushButton *Button, QPushButton *Stop, std::function<void()> Body)
 {
-    QObject::connect(Button, &QPushButton::clicked, Form, [Form, Stop, Body = std::move(Body)] {
-        RunRequest(Form, [Stop, &Body] {
-            Stop->setEnabled(true);
+    QObject::connect(Button, &QPushButton::clicked, Page, [Page, Stop, Body = std::move(Body)] {
+        RunRequest(Page, [Stop, &Body] {
+            const TStopButtonOn stopOn(Stop);
             Body();
         });
-        Stop->setEnabled(false);
     });
 }
 
-void ConnectStopButton(QPushButton *Stop, bool &StopFlag)
+void ConnectStopButton(TPage *Page, QPushButton *Stop, bool &StopFlag)
 {
-    Stop->setEnabled(false);
+    Page->AddStopButton(Stop);
     QObject::connect(Stop, &QPushButton::clicked, Stop, [&StopFlag] { StopFlag = true; });
 }

@@ -8,7 +8,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
-class TBaseForm;
+class TPage;
 class TDriver;
 
 // One register read: the result code and, on success, its line.
@@ -22,7 +22,7 @@ struct TRegisterRead
 void RunRegisterList(QPlainTextEdit *Memo, bool &StopFlag, const QString &Caption, int First, int Last, int QuietCode,
                      const std::function<TRegisterRead(TDriver &, int)> &Read);
 
-// A list button: Body runs through the request helper with Stop enabled for the run and
-// disabled after it on every path; Stop sets StopFlag.
-void ConnectListButton(TBaseForm *Form, QPushButton *Button, QPushButton *Stop, std::function<void()> Body);
-void ConnectStopButton(QPushButton *Stop, bool &StopFlag);
+// A list button: Body runs through the request helper with Stop on for the run and off after
+// it on every path. Stop, the page's stop button, sets StopFlag.
+void ConnectListButton(TPage *Page, QPushButton *Button, QPushButton *Stop, std::function<void()> Body);
+void ConnectStopButton(TPage *Page, QPushButton *Stop, bool &StopFlag);

@@ -2,6 +2,7 @@
 
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/untPages.h"
 #include "shell/forms/untRequest.h"
 
 #include <QHBoxLayout>
@@ -11,39 +12,41 @@
 TStressRun::~TStressRun()
 {
     Stop();
-    FThread.reset();
+    FThread.Free();
 }
 
 void TStressRun::Start(std::function<void()> Body, std::function<void()> OnEnd)
 {
     FThread.reset(); // the end call ran already, so the worker has ended or is about to
     FStopFlag.store(false);
-    // The page outlives the worker: destroying the page waits for it (the destructor above),
-    // and Qt drops calls queued to an object that is gone.
+    // The page, and this run with it, outlives the worker: destroying the page waits for it (the
+    // destructor above), and Qt drops calls queued to an object that is gone.
     QWidget *page = FPage;
-    FThread.reset(TDriverThread::CreateThread([Body = std::move(Body), OnEnd = std::move(OnEnd), page](TNotifyThread *) {
+    FThread.reset(TDriverThread::CreateThread([this, Body = std::move(Body), OnEnd = std::move(OnEnd), page](TNotifyThread *) {
         std::exception_ptr error;
         try {
             Body();
         } catch (...) {
             error = std::current_exception();
         }
-        QMetaObject::invokeMethod(page, [page, error, OnEnd] {
+        QMetaObject::invokeMethod(page, [this, page, error, OnEnd] {
+            FRunning = false;
             if (error)
                 HandleException(page, error);
             RunHandler(page, OnEnd);
         }, Qt::QueuedConnection);
     }));
+    FRunning = true;
     FThread->start();
 }
 
-QHBoxLayout *NewStartStopButtons(QWidget *Parent, QPushButton *&Start, QPushButton *&Stop)
+QHBoxLayout *NewStartStopButtons(TPage *Page, QWidget *Parent, QPushButton *&Start, QPushButton *&Stop)
 {
     Start = new QPushButton(N_("Начать"), Parent);
     Start->setObjectName(QStringLiteral("btnStart"));
     Stop = new QPushButton(N_("Прервать"), Parent);
     Stop->setObjectName(QStringLiteral("btnStop"));
-    Stop->setEnabled(false);
+    Page->AddStopButton(Stop);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Start);
     buttons->addWidget(Stop);

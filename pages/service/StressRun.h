@@ -9,6 +9,7 @@
 class QHBoxLayout;
 class QPushButton;
 class QTimer;
+class TPage;
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -29,15 +30,18 @@ public:
     void Start(std::function<void()> Body, std::function<void()> OnEnd);
     void Stop() { FStopFlag.store(true); }
     bool Stopped() const { return FStopFlag.load(); }
+    // From Start until OnEnd runs (GUI thread).
+    bool Running() const { return FRunning; }
 
 private:
     QWidget *FPage;
     std::atomic<bool> FStopFlag{false};
-    std::unique_ptr<TDriverThread> FThread;
+    bool FRunning = false;
+    TDriverThreadPtr FThread;
 };
 
-// The row of "Начать" and "Прервать" ("Прервать" off until a run starts).
-QHBoxLayout *NewStartStopButtons(QWidget *Parent, QPushButton *&Start, QPushButton *&Stop);
+// The row of "Начать" and "Прервать", the page's stop button (off until a run starts).
+QHBoxLayout *NewStartStopButtons(TPage *Page, QWidget *Parent, QPushButton *&Start, QPushButton *&Stop);
 // The display timer of a run: 300 ms, off.
 QTimer *NewDisplayTimer(QObject *Owner);
 // The end of a run: the driver lets the link go.

@@ -34,7 +34,7 @@ TfmCashTotalizer::TfmCashTotalizer(QWidget *AOwner) : TPage(AOwner)
     btnStop = button("btnStop", N_NOOP("Прервать"), nullptr);
     ConnectListButton(this, btnReadCashRegs, btnStop, [this] { btnReadCashRegsClick(); });
     ConnectListButton(this, btnReadCashRegsEx, btnStop, [this] { btnReadCashRegsExClick(); });
-    ConnectStopButton(btnStop, FStopFlag);
+    ConnectStopButton(this, btnStop, FStopFlag);
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *btn : {btnReadCashRegs, btnReadCashRegsEx, btnFNCountersSync, btnStop})

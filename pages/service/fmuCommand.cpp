@@ -6,7 +6,6 @@
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +115,7 @@ void TfmCommand::btnUnsupportedCommandsClick()
             memOut->appendPlainText(line);
         if (stop)
             break;
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
 }
 

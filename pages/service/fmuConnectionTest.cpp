@@ -72,7 +72,7 @@ TfmConnectionTest::TfmConnectionTest(QWidget *AOwner) : TPage(AOwner)
     connect(chkCheckFM, &QCheckBox::toggled, this, [this](bool On) { FCheckFM.store(On); });
     connect(chkUseShortStatus, &QCheckBox::toggled, this, [this](bool On) { FUseShortStatus.store(On); });
 
-    QHBoxLayout *buttons = NewStartStopButtons(gbLink, btnStart, btnStop);
+    QHBoxLayout *buttons = NewStartStopButtons(this, gbLink, btnStart, btnStop);
     connectHandler(btnStart, &QPushButton::clicked, this, &TfmConnectionTest::btnStartClick);
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmConnectionTest::btnStopClick);
     grid->addLayout(buttons, row++, 0, 1, 4);
@@ -110,6 +110,12 @@ void TfmConnectionTest::closeEvent(QCloseEvent *Event)
 {
     FRun.Stop();
     TPage::closeEvent(Event);
+}
+
+void TfmConnectionTest::EnableButtons(bool Value)
+{
+    TPage::EnableButtons(Value);
+    btnStart->setEnabled(Value && !FRun.Running());
 }
 
 void TfmConnectionTest::btnStartClick()

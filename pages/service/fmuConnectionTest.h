@@ -34,6 +34,8 @@ public:
     QLineEdit *edtTestTime;
     QTimer *Timer;
 
+    // "Начать" stays off while a run goes on: only the run's end turns it on.
+    void EnableButtons(bool Value) override;
     void btnStartClick();
     void btnStopClick();
     void btnConnectionTestClick();

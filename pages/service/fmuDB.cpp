@@ -4,6 +4,7 @@
 #include "pages/service/ServicePageParts.h"
 #include "pages/service/core/ReceiptDbText.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,7 +41,7 @@ void TfmDB::ClearOutputs()
 
 void TfmDB::SetInputs()
 {
-    const int number = StrToInt(edtDocumentNumber->text());
+    const int number = IntOf(edtDocumentNumber);
     TDriver &drv = Driver();
     drv.DocumentNumber = number;
     SetFileInputs(drv);

@@ -6,9 +6,9 @@
 #include "pages/service/core/ReceiptDbText.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/widgets/MessageBoxes.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -27,6 +27,7 @@ TfmDBSession::TfmDBSession(QWidget *AOwner) : TfmDBPage(AOwner)
     btn1 = AddButton(NewRequestButton(this, "btn1", "Суммы чеков за смену", "DBGetNextDocument", &TfmDBSession::btn1Click));
     btnStopPrintKL = AddButton(new QPushButton(N_("Прервать"), this));
     btnStopPrintKL->setObjectName(QStringLiteral("btnStopPrintKL"));
+    AddStopButton(btnStopPrintKL);
     // Pressed while a walk processes messages: a plain handler, no request.
     connectHandler(btnStopPrintKL, &QPushButton::clicked, this, &TfmDBSession::btnStopPrintKLClick);
 }
@@ -36,9 +37,9 @@ void TfmDBSession::btnStopPrintKLClick() { FStopFlag = true; }
 int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver &)> &OnDocument)
 {
     TLongLoop loop(&FStopFlag);
-    btnStopPrintKL->setEnabled(true);
+    const TStopButtonOn stopOn(btnStopPrintKL);
     FStopFlag = false;
-    const int session = StrToInt(edtSessionNumber->text());
+    const int session = IntOf(edtSessionNumber);
     TDriver &drv = Driver();
     drv.SessionNumber = session;
     SetFileInputs(drv);
@@ -52,7 +53,7 @@ int TfmDBSession::Walk(int (TKestrel::*Next)(), const std::function<void(TDriver
             OnDocument(drv);
             Q_EMIT documentDone(++count);
         }
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     } while (result == 0 && !FStopFlag);
     if (result == kestrel::rc::DbNoMoreRecords)
         drv.ClearResult();

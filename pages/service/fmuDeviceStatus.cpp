@@ -73,7 +73,7 @@ void TfmDeviceStatus::RunReport(const std::function<void(TReportLines &)> &Repor
         ShowReport(Memo, lines);
         throw;
     }
-    ShowReport(Memo, lines, CaretToStart ? TReportCaret::Start : TReportCaret::End);
+    ShowReport(Memo, lines, CaretToStart ? TReportCaret::Start : TReportCaret::Report);
 }
 
 void TfmDeviceStatus::btnEcrStatusClick()

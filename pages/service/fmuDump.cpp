@@ -99,7 +99,7 @@ void ShowDumpDlg(QWidget *Owner, const QByteArray &Dump)
     dlg.SetDump(Dump);
     if (QWidget *window = Owner ? Owner->window() : nullptr)
         dlg.move(window->geometry().center() - dlg.rect().center());
-    dlg.exec();
+    ExecModal(dlg);
 }
 
 QString AskSaveDump(QWidget *Parent) { return AskSaveFileName(Parent, AllFiles(), QString()); }

@@ -6,7 +6,6 @@
 #include "shell/forms/ReportMemo.h"
 #include "shell/widgets/FileDialogs.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -32,11 +31,12 @@ TfmFullStatus::TfmFullStatus(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskRep
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     btnFullEcrStatus = NewRequestButton(this, "btnFullEcrStatus", "Получить", "GetECRStatus", &TfmFullStatus::btnFullEcrStatusClick);
-    btnSaveToFile = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), N_("Сохранить"), this);
+    btnSaveToFile = new QPushButton(N_("Сохранить"), this);
     btnSaveToFile->setObjectName(QStringLiteral("btnSaveToFile"));
     connectHandler(btnSaveToFile, &QPushButton::clicked, this, &TfmFullStatus::btnSaveToFileClick);
     btnInterrupt = new QPushButton(N_("Прервать"), this);
     btnInterrupt->setObjectName(QStringLiteral("btnInterrupt"));
+    AddStopButton(btnInterrupt);
     connect(btnInterrupt, &QPushButton::clicked, this, [this] { FStopFlag = true; });
 
     auto *buttons = new QVBoxLayout;
@@ -51,12 +51,12 @@ TfmFullStatus::TfmFullStatus(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskRep
 void TfmFullStatus::btnFullEcrStatusClick()
 {
     FStopFlag = false;
-    btnInterrupt->setEnabled(true);
+    const TStopButtonOn stopOn(btnInterrupt);
     Memo->clear();
     const TLongLoop loop(&FStopFlag);
     fullstatus::TReportTarget target;
     target.Append = [this](const QStringList &Lines) { AppendMemoLines(Memo, Lines); };
-    target.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    target.ProcessMessages = [] { TLongLoop::ProcessMessages(); };
     target.StopFlag = &FStopFlag;
     fullstatus::BuildFullStatus(target);
     Memo->moveCursor(QTextCursor::Start);
@@ -70,4 +70,12 @@ void TfmFullStatus::btnSaveToFileClick()
         const QString text = Memo->toPlainText();
         fullstatus::SaveReportFile(name, text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
     }
+}
+
+void TfmFullStatus::showEvent(QShowEvent *Event)
+{
+    // The icon theme is looked up on the first show, not at the program's start.
+    if (btnSaveToFile->icon().isNull())
+        btnSaveToFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    TPage::showEvent(Event);
 }

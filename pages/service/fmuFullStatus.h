@@ -24,6 +24,9 @@ public:
     void btnFullEcrStatusClick();
     void btnSaveToFileClick();
 
+protected:
+    void showEvent(QShowEvent *Event) override;
+
 private:
     bool FStopFlag = false;
 };

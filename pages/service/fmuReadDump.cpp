@@ -108,7 +108,7 @@ TfmReadDump::TfmReadDump(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskSaveDum
     newButton(btnStop, "btnStop", N_NOOP("Прервать"), &TfmReadDump::btnStopClick);
     newButton(btnViewData, "btnViewData", N_NOOP("Посмотреть..."), &TfmReadDump::btnViewDataClick);
     newButton(btnSaveDump, "btnSaveDump", N_NOOP("Сохранить"), &TfmReadDump::btnSaveDumpClick);
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     all->addWidget(btnStart, 0, 0);
     all->addWidget(btnStop, 0, 1);
     all->addWidget(btnViewData, 0, 2);
@@ -139,7 +139,7 @@ TfmReadDump::~TfmReadDump()
     FRun.reset();
     if (FThread)
         FThread->Terminate();
-    FThread.reset();
+    FThread.Free();
 }
 
 void TfmReadDump::Initialize()
@@ -166,13 +166,6 @@ void TfmReadDump::Initialize()
     for (const auto &d : Devices)
         cbDeviceCode->addItem(Translate(d.Name), d.Code);
     cbDeviceCode->setCurrentIndex(0);
-}
-
-void TfmReadDump::EnableButtons(bool Value)
-{
-    TPage::EnableButtons(Value);
-    if (Value)
-        btnStop->setEnabled(false);
 }
 
 QByteArray TfmReadDump::Dump() const
@@ -211,7 +204,9 @@ void TfmReadDump::btnStartClick()
 {
     EnableButtons(false);
     btnStop->setEnabled(true);
-    auto restore = qScopeGuard([this] { EnableButtons(true); });
+    // A download that does not start leaves the page idle, without the progress of an earlier
+    // one (whose end the page no longer follows once FRun is reset).
+    auto restore = qScopeGuard([this] { ShowIdle(); });
     // An earlier download still reading its last block ends first: it would read blocks of
     // the new stream, or interrupt it.
     if (FThread) {
@@ -245,7 +240,6 @@ void TfmReadDump::ReadData(int Count)
     auto run = std::make_shared<TRun>();
     run->Count = Count;
     FRun = run;
-    btnStop->setEnabled(true);
     ProgressBar->setRange(0, qMax(1, Count));
     ProgressBar->setValue(0);
     ProgressBar->show();
@@ -292,7 +286,16 @@ void TfmReadDump::btnStopClick()
     if (FThread)
         FThread->Terminate();
     EnableButtons(true);
+    btnStop->setEnabled(false);
     ProgressBar->hide();
+}
+
+void TfmReadDump::ShowIdle()
+{
+    EnableButtons(true);
+    btnStop->setEnabled(false);
+    ProgressBar->hide();
+    lblCount->hide();
 }
 
 void TfmReadDump::OnCompleted(const std::shared_ptr<TRun> &Run)
@@ -301,9 +304,7 @@ void TfmReadDump::OnCompleted(const std::shared_ptr<TRun> &Run)
         return;
     Timer->stop();
     UpdateProgress();
-    EnableButtons(true);
-    ProgressBar->hide();
-    lblCount->hide();
+    ShowIdle();
     if (Run->ResultCode != 0) {
         const QString text = QString::asprintf(GetRes("Ошибка %d: %s").toUtf8().constData(), Run->ResultCode,
                                                Run->ResultCodeDescription.toUtf8().constData());

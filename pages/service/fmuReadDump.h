@@ -2,6 +2,7 @@
 // "Дамп": reads a memory dump of one of the register's devices, block by block under the
 // operator's hand or all blocks on a driver worker, and saves or shows it.
 
+#include "shell/common/NotifyThread.h"
 #include "shell/forms/untPages.h"
 
 #include <QByteArray>
@@ -16,7 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QTimer;
-class TDriverThread;
 
 class TfmReadDump : public TPage
 {
@@ -45,8 +45,6 @@ public:
     std::function<QString(QWidget *)> SaveDialog;
 
     void Initialize() override;
-    // The stop button is on only while a download runs, which turns it on itself.
-    void EnableButtons(bool Value) override;
 
     // A copy of the dump read so far.
     QByteArray Dump() const;
@@ -69,6 +67,8 @@ private:
 
     void ReadData(int Count);
     void OnCompleted(const std::shared_ptr<TRun> &Run);
+    // No download: the buttons on but "Прервать", no progress shown.
+    void ShowIdle();
     void UpdateProgress();
     int SelectedDeviceCode() const;
 
@@ -76,5 +76,5 @@ private:
     QByteArray FDump;
     std::atomic<int> FBlockNumber{0};
     std::shared_ptr<TRun> FRun; // the download the page follows
-    std::unique_ptr<TDriverThread> FThread;
+    TDriverThreadPtr FThread;
 };

@@ -9,8 +9,8 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
+#include "shell/widgets/MessageBoxes.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -31,7 +31,7 @@ QString AskBinFileName(QWidget *Parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({QStringLiteral("*.bin"), QStringLiteral("*.*")});
     dialog.setDefaultSuffix(QStringLiteral("bin"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+    return ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                   : QString();
 }
 
@@ -67,7 +67,7 @@ TfmSDCard::TfmSDCard(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskBinFileName
 
     btnStop = new QPushButton(N_("Прервать"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setEnabled(false);
+    AddStopButton(btnStop);
     // Pressed while the upload processes messages: a plain handler, no request.
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmSDCard::btnStopClick);
     layout->addWidget(btnStop, 0, Qt::AlignLeft);
@@ -78,12 +78,6 @@ TfmSDCard::TfmSDCard(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskBinFileName
     lblSuccess->hide();
     layout->addWidget(lblSuccess);
     layout->addStretch(1);
-}
-
-void TfmSDCard::EnableButtons(bool Value)
-{
-    TPage::EnableButtons(Value);
-    btnStop->setEnabled(false);
 }
 
 void TfmSDCard::btnFormatSDCardClick()
@@ -117,7 +111,6 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
             lblSuccess->setText(GetRes("Ошибка: ") + QString(drv.ResultCodeDescription));
             lblSuccess->show();
         }
-        btnStop->setEnabled(false);
     });
 
     Check(drv.GetECRStatus());
@@ -125,7 +118,7 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
     lblLoading->setText(GetRes("Загрузка: ") + QStringLiteral("0%"));
     Progress->setValue(0);
     lblSuccess->hide();
-    QCoreApplication::processEvents();
+    TLongLoop::ProcessMessages();
 
     // The card takes each file up to the largest firmware image.
     const QByteArray data = ReadFileData(FileName, kestrel::MaxFirmwareFileSize);
@@ -136,7 +129,7 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
 
     Progress->setRange(0, 100);
     Progress->setValue(1);
-    btnStop->setEnabled(true);
+    const TStopButtonOn stopOn(btnStop);
     FStopFlag = false;
     int blockNumber = 0;
     int count = 0;
@@ -154,7 +147,7 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
         Q_EMIT blockSent(++count);
         if (FStopFlag)
             throw UserError(GetRes("Операция отменена"));
-        QCoreApplication::processEvents();
+        TLongLoop::ProcessMessages();
     }
     // A file of exactly the least size has no end block, nor has a boot loader on D.3 firmware.
     if ((FileType == 0 && !d3Firmware && size > MinLoaderSize) || (FileType == 1 && size > MinFirmwareSize)) {

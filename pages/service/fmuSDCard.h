@@ -27,9 +27,6 @@ public:
     // Tests replace it.
     std::function<QString(QWidget *)> OpenDialog;
 
-    // The stop button is on only while an upload runs, which turns it on itself.
-    void EnableButtons(bool Value) override;
-
     void btnFormatSDCardClick();
     void btnWriteLoaderClick();
     void btnWriteFirmwareClick();

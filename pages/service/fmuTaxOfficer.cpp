@@ -6,10 +6,12 @@
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLocale>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,15 +45,19 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     SetTag(edtNewPasswordTI, TagNotStored);
     input(edtRNM, gbFiscalization, "edtRNM", "RNM");
     input(edtINN, gbFiscalization, "edtINN", "INN");
+    FitValue(edtRNM, QString(16, QLatin1Char('0')));
+    FitValue(edtINN, QString(12, QLatin1Char('0')));
     seRegistrationNumber = NewSpin(gbFiscalization, "seRegistrationNumber", "RegistrationNumber", 0);
     edtFreeRegistration = NewOutput(gbFiscalization, "edtFreeRegistration", "FreeRegistration");
     edtSessionNumber = NewOutput(gbFiscalization, "edtSessionNumber", "SessionNumber");
     edtDate = NewOutput(gbFiscalization, "edtDate", "Date");
-    btnFiscalization = NewRequestButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
-                                        QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick);
-    btnGetFiscalizationParameters = NewRequestButton(this, gbFiscalization, "btnGetFiscalizationParameters",
-                                                     N_NOOP("Параметры фискализации"), QStringLiteral("GetFiscalizationParameters"),
-                                                     &TfmTaxOfficer::btnGetFiscalizationParametersClick);
+    FitValue(edtDate, QLocale().toString(QDate(2088, 12, 28), QLocale::ShortFormat));
+    btnFiscalization = NewNIButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
+                                   QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick,
+                                   &TfmTaxOfficer::AskFiscalization);
+    btnGetFiscalizationParameters = NewNIButton(this, gbFiscalization, "btnGetFiscalizationParameters",
+                                                N_NOOP("Параметры фискализации"), QStringLiteral("GetFiscalizationParameters"),
+                                                &TfmTaxOfficer::btnGetFiscalizationParametersClick, &TfmTaxOfficer::AskNI);
     // Two columns of fields with the buttons under the right one: the page fits the main
     // window's start size without scrolling.
     AddGridPair(fiscalGrid, 0, 0, N_NOOP("Новый пароль НИ:"), edtNewPasswordTI);
@@ -65,6 +71,10 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     fiscalButtons->addWidget(btnFiscalization);
     fiscalButtons->addWidget(btnGetFiscalizationParameters);
     fiscalGrid->addLayout(fiscalButtons, 3, 2, 1, 2);
+    // The long captions of the right column wrap, so RNM and INN keep room for all their digits.
+    for (int row = 1; row < 3; ++row)
+        if (auto *label = qobject_cast<QLabel *>(fiscalGrid->itemAtPosition(row, 2)->widget()))
+            label->setWordWrap(true);
 
     auto *gbReports = new QGroupBox(N_("Фискальные отчеты"), this);
     gbReports->setObjectName(QStringLiteral("gbReports"));
@@ -90,7 +100,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     auto *buttons = new QGridLayout;
     auto button = [&](QPushButton *&btn, const char *name, const char *caption, const char *hint,
                       void (TfmTaxOfficer::*handler)(), int r, int c) {
-        btn = NewRequestButton(this, gbReports, name, caption, QString::fromLatin1(hint), handler);
+        btn = NewNIButton(this, gbReports, name, caption, QString::fromLatin1(hint), handler, &TfmTaxOfficer::AskNI);
         buttons->addWidget(btn, r, c);
     };
     button(btnGetRangeDatesAndSessions, "btnGetRangeDatesAndSessions", N_NOOP("Получить диапазон дат и смен"),
@@ -105,7 +115,13 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
            "PrintOperationalTaxReport", &TfmTaxOfficer::btnPrintOperationalTaxReportClick, 1, 1);
     reportGrid->addLayout(buttons, 3, 0, 1, 4);
 
+    for (QGridLayout *g : {fiscalGrid, reportGrid}) {
+        g->setContentsMargins(6, 2, 6, 2);
+        g->setVerticalSpacing(2);
+    }
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(gbFiscalization);
     layout->addWidget(gbReports);
     layout->addStretch(1);
@@ -116,19 +132,24 @@ void TfmTaxOfficer::ShowRange()
     ShowSessionRange(seFirstSessionNumber, seLastSessionNumber, dtpFirstSessionDate, dtpLastSessionDate);
 }
 
-void TfmTaxOfficer::btnFiscalizationClick()
+bool TfmTaxOfficer::AskNI() { return ConfirmNI(this, true); }
+
+bool TfmTaxOfficer::AskFiscalization()
 {
-    TDriver &drv = Driver();
-    if (drv.CapTaxPasswordLock()
+    if (Driver().CapTaxPasswordLock()
         && ShowMessage(this, GetRes("Внимание!"), GetRes("Фискализацию аппарата нельзя отменить.") + QStringLiteral("\r\n") + GetRes("Вы хотите продолжить?"),
                        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
-        return;
-    if (!ConfirmNI(this, true))
-        return;
+        return false;
+    return AskNI();
+}
+
+void TfmTaxOfficer::btnFiscalizationClick()
+{
+    TDriver &drv = Driver();
     // The text is checked and converted before any property is set: a refused one calls nothing.
     CheckIntStr(edtNewPasswordTI->text(), GetRes("Новый пароль НИ"));
-    drv.NewPasswordTI = StrToInt(edtNewPasswordTI->text());
+    drv.NewPasswordTI = IntOf(edtNewPasswordTI);
     drv.RNM = edtRNM->text();
     drv.INN = edtINN->text();
     if (drv.Fiscalization() == 0) {
@@ -145,8 +166,6 @@ void TfmTaxOfficer::btnFiscalizationClick()
 
 void TfmTaxOfficer::btnGetFiscalizationParametersClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     TDriver &drv = Driver();
     drv.RegistrationNumber = seRegistrationNumber->value();
     if (drv.GetFiscalizationParameters() == 0) {
@@ -163,16 +182,12 @@ void TfmTaxOfficer::btnGetFiscalizationParametersClick()
 
 void TfmTaxOfficer::btnGetRangeDatesAndSessionsClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     if (Driver().GetRangeDatesAndSessions() == 0)
         ShowRange();
 }
 
 void TfmTaxOfficer::btnFiscalReportForDatesRangeClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     TDriver &drv = Driver();
     drv.ReportType = cbReportType->currentIndex() == 1;
     drv.FirstSessionDate = TDateTime::fromDate(dtpFirstSessionDate->date());
@@ -183,8 +198,6 @@ void TfmTaxOfficer::btnFiscalReportForDatesRangeClick()
 
 void TfmTaxOfficer::btnFiscalReportForSessionRangeClick()
 {
-    if (!ConfirmNI(this, true))
-        return;
     TDriver &drv = Driver();
     drv.ReportType = cbReportType->currentIndex() == 1;
     drv.FirstSessionNumber = seFirstSessionNumber->value();
@@ -193,14 +206,6 @@ void TfmTaxOfficer::btnFiscalReportForSessionRangeClick()
         ShowRange();
 }
 
-void TfmTaxOfficer::btnInterruptFullReportClick()
-{
-    if (ConfirmNI(this, true))
-        Driver().InterruptFullReport();
-}
+void TfmTaxOfficer::btnInterruptFullReportClick() { Driver().InterruptFullReport(); }
 
-void TfmTaxOfficer::btnPrintOperationalTaxReportClick()
-{
-    if (ConfirmNI(this, true))
-        Driver().PrintOperationalTaxReport();
-}
+void TfmTaxOfficer::btnPrintOperationalTaxReportClick() { Driver().PrintOperationalTaxReport(); }

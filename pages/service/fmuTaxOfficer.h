@@ -36,6 +36,11 @@ public:
     QPushButton *btnInterruptFullReport;
     QPushButton *btnPrintOperationalTaxReport;
 
+    // Asked before a button's request: ConfirmNI, and for fiscalization first whether to go
+    // on with what cannot be undone.
+    bool AskNI();
+    bool AskFiscalization();
+
     void btnFiscalizationClick();
     void btnGetFiscalizationParametersClick();
     void btnGetRangeDatesAndSessionsClick();

@@ -4,6 +4,7 @@
 #include "pages/service/ServicePageParts.h"
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -26,12 +27,14 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     seLastSessionNumber = NewSpin(gbReports, "seLastSessionNumber", "LastSessionNumber", 1);
     dtpFirstSessionDate = NewDatePicker(gbReports, "dtpFirstSessionDate", "FirstSessionDate");
     dtpLastSessionDate = NewDatePicker(gbReports, "dtpLastSessionDate", "LastSessionDate");
-    btnGetShortReportInSessionRange = NewRequestButton(
+    btnGetShortReportInSessionRange = NewNIButton(
         this, gbReports, "btnGetShortReportInSessionRange", N_NOOP("Запрос короткого отчета по диапазону смен"),
-        QStringLiteral("GetShortReportInSessionRange"), &TfmTaxOfficer2::btnGetShortReportInSessionRangeClick);
-    btnGetShortReportInDatesRange = NewRequestButton(
+        QStringLiteral("GetShortReportInSessionRange"), &TfmTaxOfficer2::btnGetShortReportInSessionRangeClick,
+        &TfmTaxOfficer2::AskNI);
+    btnGetShortReportInDatesRange = NewNIButton(
         this, gbReports, "btnGetShortReportInDatesRange", N_NOOP("Запрос короткого отчета по диапазону дат"),
-        QStringLiteral("GetShortReportInDatesRange"), &TfmTaxOfficer2::btnGetShortReportInDatesRangeClick);
+        QStringLiteral("GetShortReportInDatesRange"), &TfmTaxOfficer2::btnGetShortReportInDatesRangeClick,
+        &TfmTaxOfficer2::AskNI);
     AddGridRow(gbReports, grid, row, N_NOOP("Начальная смена:"), seFirstSessionNumber, btnGetShortReportInSessionRange);
     AddGridRow(gbReports, grid, row, N_NOOP("Конечная смена:"), seLastSessionNumber);
     AddGridRow(gbReports, grid, row, N_NOOP("Начальная дата:"), dtpFirstSessionDate, btnGetShortReportInDatesRange);
@@ -43,35 +46,44 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     activationGrid->setColumnStretch(1, 1);
     int activationRow = 0;
     seRegistrationNumber = NewSpin(gbActivation, "seRegistrationNumber", "RegistrationNumber", 1);
-    btnReadEKLZActivizationParams = NewRequestButton(
+    btnReadEKLZActivizationParams = NewNIButton(
         this, gbActivation, "btnReadEKLZActivizationParams", N_NOOP("Чтение параметров активизации ЭКЛЗ"),
-        QStringLiteral("ReadEKLZActivizationParams"), &TfmTaxOfficer2::btnReadEKLZActivizationParamsClick);
+        QStringLiteral("ReadEKLZActivizationParams"), &TfmTaxOfficer2::btnReadEKLZActivizationParamsClick,
+        &TfmTaxOfficer2::AskNI);
     AddGridRow(gbActivation, activationGrid, activationRow, N_NOOP("№ активизации:"), seRegistrationNumber,
                btnReadEKLZActivizationParams);
 
     auto *gbResult = new QGroupBox(N_("Результат"), this);
     gbResult->setObjectName(QStringLiteral("gbResult"));
     auto *resultGrid = new QGridLayout(gbResult);
-    for (int column : {1, 3, 5, 7})
+    for (int column : {1, 3})
         resultGrid->setColumnStretch(column, 1);
     edtSessionNumber = NewOutput(gbResult, "edtSessionNumber", "SessionNumber");
     edtSumm1 = NewOutput(gbResult, "edtSumm1", "Summ1");
     edtSumm2 = NewOutput(gbResult, "edtSumm2", "Summ2");
     edtSumm3 = NewOutput(gbResult, "edtSumm3", "Summ3");
     edtSumm4 = NewOutput(gbResult, "edtSumm4", "Summ4");
+    for (QLineEdit *edit : {edtSumm1, edtSumm2, edtSumm3, edtSumm4})
+        FitValue(edit, LongestSum());
     edtECRDate = NewOutput(gbResult, "edtECRDate", "Date");
     edtECRDate->setMinimumWidth(edtECRDate->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
     edtEKLZNumber = NewOutput(gbResult, "edtEKLZNumber", "EKLZNumber");
-    // Two rows, so the page fits the main window's start size without scrolling.
+    // Two sums a row, each whole; the page fits the main window's start size without scrolling.
     AddGridPair(resultGrid, 0, 0, N_NOOP("Продажа:"), edtSumm1);
-    AddGridPair(resultGrid, 1, 0, N_NOOP("Возврат продаж:"), edtSumm3);
     AddGridPair(resultGrid, 0, 2, N_NOOP("Покупка:"), edtSumm2);
+    AddGridPair(resultGrid, 1, 0, N_NOOP("Возврат продаж:"), edtSumm3);
     AddGridPair(resultGrid, 1, 2, N_NOOP("Возврат покупок:"), edtSumm4);
-    AddGridPair(resultGrid, 0, 4, N_NOOP("Номер смены:"), edtSessionNumber);
-    AddGridPair(resultGrid, 1, 4, N_NOOP("Регистр. номер:"), edtEKLZNumber);
-    AddGridPair(resultGrid, 0, 6, N_NOOP("Дата:"), edtECRDate);
+    AddGridPair(resultGrid, 2, 0, N_NOOP("Номер смены:"), edtSessionNumber);
+    AddGridPair(resultGrid, 2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
+    AddGridPair(resultGrid, 3, 0, N_NOOP("Дата:"), edtECRDate);
+    for (QGridLayout *g : {grid, activationGrid, resultGrid}) {
+        g->setContentsMargins(6, 2, 6, 2);
+        g->setVerticalSpacing(2);
+    }
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(gbReports);
     layout->addWidget(gbActivation);
     layout->addWidget(gbResult);
@@ -98,10 +110,10 @@ void TfmTaxOfficer2::ShowShortReport(int ResultCode)
     edtSumm4->setText(drv.AmountToStr(drv.Summ4));
 }
 
+bool TfmTaxOfficer2::AskNI() { return ConfirmNI(this, false); }
+
 void TfmTaxOfficer2::btnGetShortReportInSessionRangeClick()
 {
-    if (!ConfirmNI(this, false))
-        return;
     TDriver &drv = Driver();
     drv.FirstSessionNumber = seFirstSessionNumber->value();
     drv.LastSessionNumber = seLastSessionNumber->value();
@@ -110,8 +122,6 @@ void TfmTaxOfficer2::btnGetShortReportInSessionRangeClick()
 
 void TfmTaxOfficer2::btnGetShortReportInDatesRangeClick()
 {
-    if (!ConfirmNI(this, false))
-        return;
     TDriver &drv = Driver();
     drv.FirstSessionDate = TDateTime::fromDate(dtpFirstSessionDate->date());
     drv.LastSessionDate = TDateTime::fromDate(dtpLastSessionDate->date());
@@ -120,8 +130,6 @@ void TfmTaxOfficer2::btnGetShortReportInDatesRangeClick()
 
 void TfmTaxOfficer2::btnReadEKLZActivizationParamsClick()
 {
-    if (!ConfirmNI(this, false))
-        return;
     TDriver &drv = Driver();
     drv.RegistrationNumber = seRegistrationNumber->value();
     if (drv.ReadEKLZActivizationParams() != 0) {

@@ -33,6 +33,9 @@ public:
     // Empties every output field.
     void ClearPage();
 
+    // ConfirmNI, asked before a button's request.
+    bool AskNI();
+
     void btnGetShortReportInSessionRangeClick();
     void btnGetShortReportInDatesRangeClick();
     void btnReadEKLZActivizationParamsClick();

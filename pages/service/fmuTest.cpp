@@ -3,6 +3,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -61,7 +62,7 @@ TfmTest::TfmTest(QWidget *AOwner) : TPage(AOwner)
     chbStopOnError->setObjectName(QStringLiteral("chbStopOnError"));
     grid->addWidget(chbStopOnError, 4, 0, 1, 2);
 
-    QHBoxLayout *buttons = NewStartStopButtons(gbReceipt, btnStart, btnStop);
+    QHBoxLayout *buttons = NewStartStopButtons(this, gbReceipt, btnStart, btnStop);
     connectHandler(btnStart, &QPushButton::clicked, this, &TfmTest::btnStartClick);
     connectHandler(btnStop, &QPushButton::clicked, this, &TfmTest::btnStopClick);
     grid->addLayout(buttons, 5, 0, 1, 2);
@@ -95,10 +96,7 @@ QString TfmTest::RandomLine()
 
 void TfmTest::btnStartClick()
 {
-    bool ok = false;
-    const qint64 total = edtCount->text().trimmed().toLongLong(&ok);
-    if (!ok)
-        throw UserError(GetRes("\"%1\" не является целым числом").arg(edtCount->text()));
+    const qint64 total = Int64Of(edtCount);
     FTotalCount = total;
     FRepCount.store(0);
     lblError->clear();

@@ -27,7 +27,7 @@ TfmWorkTotalizer::TfmWorkTotalizer(QWidget *AOwner) : TPage(AOwner)
     btnStop = new QPushButton(N_("Прервать"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     ConnectListButton(this, btnReadAll, btnStop, [this] { btnReadAllClick(); });
-    ConnectStopButton(btnStop, FStopFlag);
+    ConnectStopButton(this, btnStop, FStopFlag);
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(btnReadAll);

@@ -5,6 +5,7 @@
 #include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
@@ -102,8 +103,8 @@ void TfmWriteSerial::btnSetPointPositionClick()
 void TfmWriteSerial::btnSetSCPasswordClick()
 {
     // Both are read before the driver is touched: a text that is no integer calls nothing.
-    const int password = StrToInt(edtSCPassword->text());
-    const int newPassword = StrToInt(edtNewSCPassword->text());
+    const int password = IntOf(edtSCPassword);
+    const int newPassword = IntOf(edtNewSCPassword);
     TDriver &drv = Driver();
     drv.SCPassword = password;
     drv.NewSCPassword = newPassword;

@@ -1,30 +1,10 @@
 // Tarvik, the driver test program.
 
-#include "kestrel/dialogs/KestrelDialogs.h"
-#include "pages/fiscal/fmuExPayments.h"
-#include "pages/fiscal/fmuReasonCodes.h"
-#include "shell/forms/untRequest.h"
-#include "shell/main/TarvikApplication.h"
-#include "shell/main/fmuMain.h"
+#include "shell/main/TarvikEntry.h"
 
-#include <memory>
+#include <QWidget>
 
 int main(int argc, char **argv)
 {
-    TApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
-    kestrel::installDialogs();
-
-    auto fmMain = std::make_unique<TfmMain>();
-    // The dialogs that live for the whole run.
-    RunHandler(fmMain.get(), [] { CreateReasonCodes(); });
-    RunHandler(fmMain.get(), [] { CreateExPayments2(); });
-    RunHandler(fmMain.get(), [] { CreateExPayments(); });
-    fmMain->show();
-    const int result = app.exec();
-    fmMain.reset();
-    FreeExPayments();
-    FreeExPayments2();
-    FreeReasonCodes();
-    return result;
+    return RunTarvik(argc, argv, [](QWidget &Window) { Window.show(); });
 }

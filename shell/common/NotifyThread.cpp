@@ -105,10 +105,19 @@ void TNotifyThread::RunPendingSync()
 
 void TNotifyThread::WaitFor()
 {
-    if (FUsesDriver && TDriverLockMark::Held() && isRunning() && QThread::currentThread() != this)
-        throw EDriverThreadError(QStringLiteral("Ожидание рабочего потока драйвера при удержании блокировки "
-                                                "драйвера запрещено"));
+    if (WaitRefused())
+        throw EDriverThreadError(WaitRefusal());
     WaitForEnd();
+}
+
+bool TNotifyThread::WaitRefused() const
+{
+    return FUsesDriver && TDriverLockMark::Held() && isRunning() && QThread::currentThread() != this;
+}
+
+QString TNotifyThread::WaitRefusal()
+{
+    return QStringLiteral("Ожидание рабочего потока драйвера при удержании блокировки драйвера запрещено");
 }
 
 void TNotifyThread::WaitForEnd()
@@ -141,8 +150,8 @@ std::exception_ptr TNotifyThread::FatalException() const
     return FFatalException;
 }
 
-TDriverThread::TDriverThread(QObject *Owner)
-    : TNotifyThread(Owner), FScope(new DriverWorkerScope)
+TDriverThread::TDriverThread()
+    : FScope(new DriverWorkerScope)
 {
     FUsesDriver = true;
 }
@@ -154,9 +163,11 @@ TDriverThread::~TDriverThread()
     WaitForEnd();
 }
 
-TDriverThread *TDriverThread::CreateThread(TExecuteEvent AOnExecute, QObject *Owner)
+TDriverThread *TDriverThread::CreateThread(TExecuteEvent AOnExecute)
 {
-    return Create<TDriverThread>(std::move(AOnExecute), Owner);
+    auto *thread = new TDriverThread;
+    thread->OnExecute = std::move(AOnExecute);
+    return thread;
 }
 
 void TDriverThread::run()
@@ -172,4 +183,28 @@ void TDriverThread::run()
     }
     std::lock_guard locker(FScopeLock);
     FScope.reset();
+}
+
+void TDriverThreadPtr::reset(TDriverThread *Thread)
+{
+    if (Thread == FThread)
+        return;
+    if (FThread && FThread->WaitRefused()) {
+        delete Thread; // never started: nothing to wait for
+        throw EDriverThreadError(TNotifyThread::WaitRefusal());
+    }
+    delete FThread;
+    FThread = Thread;
+}
+
+void TDriverThreadPtr::Free() noexcept
+{
+    if (!FThread)
+        return;
+    // Nothing can be refused here: the request's lock is let go for the wait instead.
+    const TDriverLockPause pause;
+    if (FThread->WaitRefused())
+        qFatal("%s", qUtf8Printable(TNotifyThread::WaitRefusal()));
+    delete FThread;
+    FThread = nullptr;
 }

@@ -50,6 +50,9 @@ public:
     // one cannot deadlock the waiting thread. A driver worker is not awaited by a thread that
     // holds a driver's lock (EDriverThreadError): the worker may be waiting for it.
     void WaitFor();
+    // Whether WaitFor would be refused now, and its refusal.
+    bool WaitRefused() const;
+    static QString WaitRefusal();
 
     // What the callable threw, if anything; valid once the thread has ended.
     bool Failed() const;
@@ -88,7 +91,8 @@ private:
 // - hold the driver's sequence lock (TDriver::Lock, TKestrel::SequenceLock) around each
 //   set-call-read sequence, and only around it;
 // - call Synchronize only without that lock; poll Terminated() between driver calls.
-// Use:
+// Only a TDriverThreadPtr owns and frees one (no QObject parent), so freeing it, which waits
+// for its end, follows the rule of WaitFor. Use:
 //     FThread.reset(TDriverThread::CreateThread([this](TNotifyThread *Sender) {
 //         while (!Sender->Terminated()) { auto lock = Driver().Lock(); ... }
 //     }));
@@ -98,16 +102,45 @@ class TDriverThread : public TNotifyThread
     Q_OBJECT
 
 public:
-    explicit TDriverThread(QObject *Owner = nullptr);
-    // Asks the callable to end and waits for it; never while holding the driver's lock.
-    ~TDriverThread() override;
-
-    static TDriverThread *CreateThread(TExecuteEvent AOnExecute, QObject *Owner = nullptr);
+    static TDriverThread *CreateThread(TExecuteEvent AOnExecute);
 
 protected:
     void run() override;
 
 private:
+    friend class TDriverThreadPtr;
+    TDriverThread();
+    // Asks the callable to end and waits for it.
+    ~TDriverThread() override;
+
     std::mutex FScopeLock;
     std::unique_ptr<DriverWorkerScope> FScope;
+};
+
+// The owner of a TDriverThread. Freeing the worker asks it to stop and waits for its end, so,
+// like WaitFor, it is refused while the calling thread holds a driver's lock and the worker
+// runs: the worker may be waiting for that lock.
+class TDriverThreadPtr
+{
+public:
+    TDriverThreadPtr() = default;
+    explicit TDriverThreadPtr(TDriverThread *Thread) : FThread(Thread) {}
+    ~TDriverThreadPtr() { Free(); }
+    TDriverThreadPtr(const TDriverThreadPtr &) = delete;
+    TDriverThreadPtr &operator=(const TDriverThreadPtr &) = delete;
+
+    // Frees the worker held and takes Thread (not started yet). Refused with
+    // EDriverThreadError as WaitFor is: the worker held is kept and Thread is freed.
+    void reset(TDriverThread *Thread = nullptr);
+    // Frees the worker where nothing may be thrown (a destructor). Never hangs: the calling
+    // thread's request locks are let go for the wait (TDriverLockPause); a driver lock held
+    // otherwise ends the program with the refusal.
+    void Free() noexcept;
+
+    TDriverThread *get() const { return FThread; }
+    TDriverThread *operator->() const { return FThread; }
+    explicit operator bool() const { return FThread != nullptr; }
+
+private:
+    TDriverThread *FThread = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "shell/core/LongLoop.h"
 
+#include "shell/common/ThreadRules.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <vector>
 
@@ -52,4 +56,22 @@ void TLongLoop::WhenDone(std::function<void()> Action)
         Action();
     else
         g_whenDone.push_back(std::move(Action));
+}
+
+void TLongLoop::ProcessMessages(int MaxTimeMs)
+{
+    const TDriverLockPause pause;
+    if (MaxTimeMs > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, MaxTimeMs);
+    else
+        QCoreApplication::processEvents();
+}
+
+void TLongLoop::ProcessMessagesFor(int Ms)
+{
+    const TDriverLockPause pause; // once for the whole pause
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() <= Ms)
+        ProcessMessages(qMax(1, Ms - int(timer.elapsed())));
 }

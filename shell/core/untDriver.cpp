@@ -327,8 +327,8 @@ void FreeDriver()
         // A page loop holds on to the object between its calls while it processes messages.
         if (TLongLoop::Running())
             throw UserError(GetRes("Драйвер используется длительной операцией страницы. Остановите её и повторите."));
-        // The lock would be released on a freed object.
-        if (TDriverLockMark::Held())
+        // The lock would be released, or taken again after messages, on a freed object.
+        if (TDriverLockMark::Held() || TDriverLockPause::Active())
             throw UserError(GetRes("Драйвер занят текущей операцией и не может быть освобождён"));
         drv = g_driver;
         g_driver = nullptr;

@@ -143,5 +143,6 @@ TDriver &Driver();
 bool DriverExists();
 // Frees the object; the next Driver() creates a new one. Refused with UserError while a
 // TDriverThread exists that has not ended (DriverWorkerCount), while a page's TLongLoop
-// runs, or while the calling thread holds the driver's lock (inside a page request, for one).
+// runs, or while the calling thread holds the driver's lock (inside a page request, for one,
+// also while the request processes messages).
 void FreeDriver();

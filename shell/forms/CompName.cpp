@@ -1,6 +1,7 @@
 #include "shell/forms/CompName.h"
 
 #include "shell/core/LangUtils.h"
+#include "shell/widgets/MessageBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -68,7 +69,7 @@ bool BrowseComputer(QWidget *ParentWindow, QString &ComputerName, const QString 
 {
     Q_UNUSED(HelpContext);
     TBrowseComputerDialog dialog(ParentWindow, ComputerName, Caption);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     ComputerName = dialog.ComputerName();
     return true;

@@ -272,6 +272,10 @@ QScrollArea *TPageControl::AddScrollSheet(const QString &Caption, QWidget *Conte
     auto *sheet = new QScrollArea(this);
     sheet->setFrameShape(QFrame::NoFrame);
     sheet->setWidgetResizable(true);
+    // The sheet sizes the page when it is first shown; a page that was never sized would be
+    // measured here, at creation, for nothing.
+    if (!Content->testAttribute(Qt::WA_Resized))
+        Content->resize(1, 1);
     sheet->setWidget(Content);
     addSheetWidget(sheet, Caption);
     return sheet;

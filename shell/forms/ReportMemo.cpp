@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QSaveFile>
 
 QPlainTextEdit *CreateReportMemo(QWidget *Parent)
@@ -43,9 +45,13 @@ void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Ca
 {
     if (Lines.IsEmpty())
         return;
+    const int first = Memo->document()->isEmpty() ? 0 : Memo->document()->blockCount();
     AppendMemoLines(Memo, Lines.Lines());
-    if (Caret == TReportCaret::Start)
-        Memo->moveCursor(QTextCursor::Start);
+    // The report is read from its first line and first column: a caret left at the end of a
+    // long line of a memo that does not wrap would scroll the labels out of view.
+    const int line = Caret == TReportCaret::Start ? 0 : first;
+    Memo->setTextCursor(QTextCursor(Memo->document()->findBlockByNumber(line)));
+    Memo->horizontalScrollBar()->setValue(0);
 }
 
 void ShowReport(QPlainTextEdit *Memo, const QStringList &Lines, TReportCaret Caret)

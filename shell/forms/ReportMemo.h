@@ -17,15 +17,17 @@ QString AskMemoFileName(QWidget *Parent);
 // UserError when the file cannot be opened or written.
 void SaveMemoFile(const QPlainTextEdit *Memo, const QString &FileName);
 
-enum class TReportCaret { End, Start };
+// Where the caret goes after a report: the start of the report shown, or of the whole memo.
+enum class TReportCaret { Report, Start };
 
 // Appends the lines below what the memo holds (a leading empty line kept).
 void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines);
 
-// Appends the lines to the memo; with TReportCaret::Start the view goes back to the first line.
-void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret = TReportCaret::End);
+// Appends the lines to the memo and puts the caret at the first column of the report's first
+// line, or with TReportCaret::Start of the memo's first line.
+void ShowReport(QPlainTextEdit *Memo, const TReportLines &Lines, TReportCaret Caret = TReportCaret::Report);
 // The same for lines a core report function returned.
-void ShowReport(QPlainTextEdit *Memo, const QStringList &Lines, TReportCaret Caret = TReportCaret::End);
+void ShowReport(QPlainTextEdit *Memo, const QStringList &Lines, TReportCaret Caret = TReportCaret::Report);
 
 // Holds back the memo's repainting while a long report is written into it, up to the end of
 // the scope, however the writing ends.

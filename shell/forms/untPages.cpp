@@ -2,6 +2,8 @@
 
 #include "shell/core/SilentAbort.h"
 
+#include <QPushButton>
+
 #include <memory>
 
 void TPageNotifier::DoChange(TChangeType ChangeType)
@@ -30,6 +32,8 @@ void TPage::EnableButtons(bool Value)
 {
     PageNotifier()->DoChange(Value ? ctStop : ctStart);
     ForEachPushButton(this, [this, Value](QPushButton *Button) {
+        if (IsStopButton(Button))
+            return; // its loop's own
         if (Value) {
             Button->setEnabled(true);
             if (Button == FButton && CanFocus(Button))
@@ -40,6 +44,28 @@ void TPage::EnableButtons(bool Value)
             Button->setEnabled(false);
         }
     });
+}
+
+void TPage::AddStopButton(QPushButton *Button)
+{
+    Button->setEnabled(false);
+    FStopButtons.append(Button);
+}
+
+bool TPage::IsStopButton(const QPushButton *Button) const
+{
+    for (const QPointer<QPushButton> &stop : FStopButtons)
+        if (stop == Button)
+            return true;
+    return false;
+}
+
+TStopButtonOn::TStopButtonOn(QPushButton *Button) : FButton(Button) { Button->setEnabled(true); }
+
+TStopButtonOn::~TStopButtonOn()
+{
+    if (FButton)
+        FButton->setEnabled(false);
 }
 
 void TPage::Initialize() {}

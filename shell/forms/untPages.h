@@ -35,8 +35,12 @@ public:
     ~TPage() override;
 
     // Signals ctStart (False) or ctStop (True) first, then disables or enables every push
-    // button of the page, giving the focus back to the button that had it.
+    // button of the page but its stop buttons, giving the focus back to the button that had it.
     void EnableButtons(bool Value) override;
+    // Makes Button the stop button ("Прервать") of one of the page's loops: off now, and
+    // EnableButtons leaves it alone, so it is on only while its loop runs (TStopButtonOn).
+    void AddStopButton(QPushButton *Button);
+    bool IsStopButton(const QPushButton *Button) const;
     // Once for every registered page, after all pages exist.
     virtual void Initialize();
     // The page becomes the visible one: refresh controls from driver values.
@@ -58,6 +62,21 @@ protected:
 
 private:
     TPages *FOwner = nullptr;
+    QList<QPointer<QPushButton>> FStopButtons;
+};
+
+// A stop button on for as long as its loop runs (this object lives), off again on every path.
+// A worker's loop, which outlives its handler, switches its button at its start and its end.
+class TStopButtonOn
+{
+public:
+    explicit TStopButtonOn(QPushButton *Button);
+    ~TStopButtonOn();
+    TStopButtonOn(const TStopButtonOn &) = delete;
+    TStopButtonOn &operator=(const TStopButtonOn &) = delete;
+
+private:
+    QPointer<QPushButton> FButton;
 };
 
 class TPages

@@ -1,17 +1,99 @@
 #include "shell/forms/untRequest.h"
 
 #include "kestrel/TKestrel.h"
+#include "shell/common/ThreadRules.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/SilentAbort.h"
 #include "shell/core/UserError.h"
 #include "shell/widgets/MessageBoxes.h"
 
+#include <QAbstractEventDispatcher>
+#include <QPointer>
+#include <array>
+#include <atomic>
 #include <optional>
 
 namespace {
+
 QString g_applicationTitle;
+
+// The refusals of the shared thread rules (shell/common), raised in Russian and translated here.
+[[maybe_unused]] constexpr const char *ThreadRuleTexts[] = {
+    N_NOOP("Обращение к окну программы из фонового потока, удерживающего блокировку драйвера, запрещено"),
+    N_NOOP("Ожидание рабочего потока драйвера при удержании блокировки драйвера запрещено"),
+};
+
+std::atomic<int> g_breaches{0};
+
+// Watches the GUI thread's message loop: a pass while a request holds the driver's lock is a
+// breach of the rule that messages run with the lock let go.
+void WatchMessages()
+{
+    static QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || dispatcher == watched)
+        return;
+    watched = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] {
+        if (TPausableDriverLock::AnyHeld()) {
+            ++g_breaches;
+            qWarning("Window messages processed while a page request holds the driver's lock");
+        }
+    }, Qt::DirectConnection);
 }
+
+// A request's hold of the driver: the sequence lock from before the body until the status panel
+// has read the result, let go while the body processes window messages or shows a modal box
+// (TLongLoop::ProcessMessages, the message boxes and dialogs), so workers go on meanwhile.
+// The calls made meanwhile leave their results in the driver; the body's own last result is
+// put back when the lock is taken again, so the body and the status panel read that one.
+class TRequestLock : public TPausableDriverLock
+{
+public:
+    explicit TRequestLock(TDriver &Drv) : FDriver(Drv)
+    {
+        WatchMessages();
+        FLock.emplace(Drv);
+    }
+
+protected:
+    // Both run where nothing may be thrown (TDriverLockPause).
+    void Pause() override
+    {
+        try {
+            for (std::size_t i = 0; i < ResultProps.size(); ++i)
+                FResult[i] = FDriver.property(ResultProps[i]);
+            FSaved = true;
+        } catch (...) {
+            FSaved = false;
+        }
+        FLock.reset();
+    }
+    void Resume() override
+    {
+        FLock.emplace(FDriver);
+        try {
+            for (std::size_t i = 0; FSaved && i < ResultProps.size(); ++i)
+                FDriver.setProperty(ResultProps[i], FResult[i]);
+        } catch (...) {
+            // The status panel shows a later call's result then.
+        }
+    }
+
+private:
+    // What the status panel shows of the last call.
+    static constexpr std::array ResultProps{kestrel::Prop::ResultCode, kestrel::Prop::ResultCodeDescription,
+                                            kestrel::Prop::ECRInput, kestrel::Prop::ECROutput,
+                                            kestrel::Prop::OperatorNumber};
+
+    TDriver &FDriver; // not freed while the lock is let go (FreeDriver refuses)
+    std::optional<TDriver::SequenceLock> FLock;
+    std::array<QVariant, ResultProps.size()> FResult;
+    bool FSaved = false;
+};
+
+} // namespace
 
 QString ApplicationTitle() { return g_applicationTitle; }
 void SetApplicationTitle(const QString &Title) { g_applicationTitle = Title; }
@@ -28,6 +110,8 @@ QString ExceptionMessage(std::exception_ptr Error)
         return e.message();
     } catch (const UserError &e) {
         return e.message();
+    } catch (const EDriverThreadError &e) {
+        return Translate(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -52,9 +136,10 @@ void RunRequest(TBaseForm *Form, const std::function<void()> &Body)
     QPointer<TBaseForm> form(Form);
     std::exception_ptr error;
     {
-        // The driver's sequence lock spans the body and the status panel's read at the end, so a
-        // worker's calls cannot slip in between; the error box comes after it is released.
-        std::optional<TDriver::SequenceLock> lock;
+        // The driver's sequence lock spans the body's steps and the status panel's read at the
+        // end, so a worker's calls cannot slip in between; the error box comes after it is
+        // released.
+        std::optional<TRequestLock> lock;
         try {
             Form->EnableButtons(false);
             lock.emplace(Driver());
@@ -72,6 +157,8 @@ void RunRequest(TBaseForm *Form, const std::function<void()> &Body)
     }
     HandleException(form, error);
 }
+
+int RequestLockBreaches() { return g_breaches.load(); }
 
 void RunHandler(QWidget *Parent, const std::function<void()> &Body)
 {

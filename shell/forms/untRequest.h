@@ -6,7 +6,9 @@
 // the error box once the buttons are back. The driver's sequence lock is held from before the
 // body until the buttons are back (the status panel reads there), so a body's set-call-read
 // never interleaves with a worker's (TDriverThread). A body therefore never waits for a
-// driver worker. Every driver-call button uses it:
+// driver worker. The lock is let go only while the body processes window messages
+// (TLongLoop::ProcessMessages) or shows a modal box (MessageBoxes.h): workers go on then,
+// and a long loop's every step sets its inputs again. Every driver-call button uses it:
 //     connectRequest(btnFeedDocument, this, &TfmPrintText::btnFeedDocumentClick);
 // RunHandler: the same without the buttons, for handlers that start no driver call.
 //
@@ -28,6 +30,10 @@ QString ExceptionMessage(std::exception_ptr Error);
 void HandleException(QWidget *Parent, std::exception_ptr Error);
 
 void RunRequest(TBaseForm *Form, const std::function<void()> &Body);
+// How often the GUI thread has processed window messages while a request held the driver's
+// lock (a message loop or modal box not let through TDriverLockPause): each is reported as a
+// warning, and page tests expect none.
+int RequestLockBreaches();
 void RunHandler(QWidget *Parent, const std::function<void()> &Body);
 
 template <class Form>

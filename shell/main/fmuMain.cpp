@@ -7,6 +7,8 @@
 #include "shell/core/ParamsStore.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/FieldNumbers.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/untControlParams.h"
 #include "shell/forms/untRequest.h"
 #include "shell/forms/untTranslate.h"
@@ -560,7 +562,7 @@ void TfmMain::btnAboutClick() { ShowAboutBox(); }
 void TfmMain::ShowAboutBox()
 {
     TfmAbout about(this);
-    about.exec();
+    ExecModal(about);
 }
 
 void TfmMain::miRussianClick()
@@ -587,10 +589,7 @@ void TfmMain::ShowRestartMessage()
 
 void TfmMain::edtPasswordChange()
 {
-    bool ok = false;
-    const int value = edtPassword->text().toInt(&ok);
-    if (!ok)
-        throw UserError(GetRes("\"%1\" не является целым числом").arg(edtPassword->text()));
+    const int value = IntOf(edtPassword);
     Driver().Password = value;
 }
 
@@ -600,8 +599,5 @@ void TfmMain::CheckPasswordPaste(const QString &Text)
 {
     if (Text.size() > 1024)
         throw UserError(GetRes("Некорректное значение в поле ") + QStringLiteral("\"Password\""));
-    bool ok = false;
-    Text.toInt(&ok);
-    if (!ok)
-        throw UserError(GetRes("\"%1\" не является целым числом").arg(Text));
+    FieldInt(Text, FieldName(edtPassword));
 }

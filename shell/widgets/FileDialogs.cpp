@@ -1,5 +1,7 @@
 #include "shell/widgets/FileDialogs.h"
 
+#include "shell/widgets/MessageBoxes.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -12,7 +14,7 @@ QString AskSaveFileName(QWidget *Parent, const QStringList &Filters, const QStri
     dlg.setNameFilters(Filters);
     if (!DefaultName.isEmpty())
         dlg.selectFile(DefaultName);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }
 
 QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const QString &DefaultName,
@@ -24,7 +26,7 @@ QString AskSaveFileNameFilter(QWidget *Parent, const QStringList &Filters, const
     if (!DefaultName.isEmpty())
         dlg.selectFile(DefaultName);
     FilterIndex = -1;
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return QString();
     FilterIndex = int(Filters.indexOf(dlg.selectedNameFilter()));
     return dlg.selectedFiles().first();
@@ -42,5 +44,5 @@ QString AskOpenFileName(QWidget *Parent, const QStringList &Filters, const QStri
         dlg.selectFile(Start);
     if (!Title.isEmpty())
         dlg.setWindowTitle(Title);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
 }

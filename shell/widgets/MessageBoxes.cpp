@@ -1,5 +1,7 @@
 #include "shell/widgets/MessageBoxes.h"
 
+#include "shell/common/ThreadRules.h"
+
 #include <QApplication>
 #include <atomic>
 
@@ -35,12 +37,19 @@ QMessageBox::StandardButton ShowMessage(QWidget *parent, const QString &caption,
                                         QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton)
 {
+    const TDriverLockPause pause;
     return messageBoxes().show(parent, MessageRequest{caption, text, icon, buttons, defaultButton});
 }
 
 void ShowError(QWidget *parent, const QString &text)
 {
     ShowMessage(parent, QString(), text, QMessageBox::Critical);
+}
+
+int ExecModal(QDialog &dialog)
+{
+    const TDriverLockPause pause;
+    return dialog.exec();
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes(QMessageBox::StandardButton fallback) : m_fallback(fallback)
@@ -57,5 +66,7 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
 QMessageBox::StandardButton ScriptedMessageBoxes::show(QWidget *, const MessageRequest &request)
 {
     shown.append(request);
+    if (onShow)
+        onShow(request);
     return m_answers.isEmpty() ? m_fallback : m_answers.takeFirst();
 }

@@ -1,10 +1,14 @@
 #pragma once
 // Every question, warning and error box of both programs goes through this interface, so
 // tests can answer the boxes and read what was shown instead of blocking on a modal dialog.
+// A box, like every modal dialog (ExecModal), runs with the page request's driver lock let go
+// (TDriverLockPause): workers go on while it waits for the operator.
 
+#include <QDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 struct MessageRequest
 {
@@ -34,6 +38,9 @@ QMessageBox::StandardButton ShowMessage(QWidget *parent, const QString &caption,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 void ShowError(QWidget *parent, const QString &text);
 
+// QDialog::exec with the request's driver lock let go: the only way a modal dialog is run.
+int ExecModal(QDialog &dialog);
+
 // For tests: answers boxes from a queue (the default answer when it runs dry) and keeps every request.
 class ScriptedMessageBoxes : public MessageBoxes
 {
@@ -44,6 +51,8 @@ public:
     void answer(QMessageBox::StandardButton button) { m_answers.append(button); }
 
     QList<MessageRequest> shown;
+    // Runs as each box is shown, while it would wait for the operator.
+    std::function<void(const MessageRequest &)> onShow;
 
 private:
     QList<QMessageBox::StandardButton> m_answers;

@@ -27,7 +27,7 @@ inline QString RefusalOnPlainThread(const std::function<void()> &body)
 // The error message of body run on a driver worker; empty when it succeeded.
 inline QString ErrorOnDriverWorker(const std::function<void()> &body)
 {
-    std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) { body(); }));
+    TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *) { body(); }));
     worker->start();
     worker->WaitFor();
     if (!worker->Failed())

@@ -5,6 +5,7 @@
 #include "support/ShellFixture.h"
 
 #include "shell/core/untDriver.h"
+#include "shell/forms/untRequest.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -23,17 +24,21 @@ public:
     {
         reset();
         boxes = std::make_unique<ScriptedMessageBoxes>();
+        breaches = RequestLockBreaches();
     }
 
-    // From cleanup(), after the test's own hooks are undone: every window must be closed.
+    // From cleanup(), after the test's own hooks are undone: every window must be closed, and
+    // no request may have processed messages holding the driver's lock.
     void finish()
     {
         boxes.reset();
         FreeDriver();
         QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        QCOMPARE(RequestLockBreaches(), breaches);
     }
 
     std::unique_ptr<ScriptedMessageBoxes> boxes;
+    int breaches = 0;
 };
 
 // A page test: one PageFixture for the program, started before and finished after every test

@@ -86,6 +86,19 @@ public:
         return r;
     }
 
+    // The characters the register says its text field takes (logical table number, as the
+    // pages address it); -1 when the register has no such field.
+    static int fieldSize(int ATable, int AField)
+    {
+        TKestrel &drv = morwen::Driver();
+        drv.TableNumber = morwen::CorrectTableNumber(ATable);
+        drv.RowNumber = 1;
+        drv.FieldNumber = AField;
+        const int code = drv.GetFieldStruct();
+        drv.Disconnect();
+        return code == 0 ? int(drv.FieldSize) : -1;
+    }
+
     // What a page step raised: the message of a refusal, "<abort>" for the silent abort,
     // empty when it went through.
     static QString refusal(const std::function<void()> &AStep)

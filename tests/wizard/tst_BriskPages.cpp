@@ -56,6 +56,9 @@ private Q_SLOTS:
                                    << QStringLiteral("Некорректный ИНН кассира!");
         QTest::newRow("no INN") << QStringLiteral("Иванов") << QStringLiteral("Кассир") << QString() << QString();
         QTest::newRow("valid INN") << QStringLiteral("Иванов") << QStringLiteral("Кассир") << WizardFixture::inn() << QString();
+        // Position, a blank and the name fill the register's one cashier field of 64.
+        const QString tooLong = QStringLiteral("Значение \"Должность и ФИО кассира\" слишком длинное. Максимальная длина: 64");
+        QTest::newRow("cashier of 65") << QString(32, QChar(u'И')) << QString(32, QChar(u'К')) << QString() << tooLong;
     }
     void regParamsRefusals()
     {
@@ -71,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(Controller().NextPageClass, error.isEmpty() ? PageClass<TfmFiscalizationBefore>() : nullptr);
         if (error.isEmpty()) {
             QCOMPARE(R().Cashier, QStringLiteral("Кассир Иванов"));
+            QCOMPARE(R().WorkModeEx, quint8(0));
             QCOMPARE(R().CashierINN, inn);
             QCOMPARE(R().TaxOfficeURL, BriskTaxOfficeURL());
             QCOMPARE(R().SenderEmail, BriskSenderEmail());

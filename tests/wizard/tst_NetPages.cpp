@@ -289,6 +289,30 @@ private slots:
             QVERIFY(!c.detail.contains(QStringLiteral("pa55")));
     }
 
+    // The tables page shows table 21's link flags by what the link pages use them for: the
+    // Wi-Fi page sets field 6, the RNDIS page field 9. The Wi-Fi edits take what their fields hold.
+    void linkFieldsNamedByUse_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Wi-Fi") << 6 << QStringLiteral("Связь по Wi-Fi");
+        QTest::newRow("RNDIS") << 9 << QStringLiteral("Связь по RNDIS");
+    }
+    void linkFieldsNamedByUse()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, name);
+        TKestrel &drv = Driver();
+        drv.TableNumber = 21;
+        drv.RowNumber = 1;
+        drv.FieldNumber = field;
+        QCOMPARE(drv.GetFieldStruct(), 0);
+        QCOMPARE(QString(drv.FieldName).trimmed(), name);
+        TfmWiFiParams pg;
+        QCOMPARE(pg.edtWiFiSSID->maxLength(), fieldSize(21, 7));
+        QCOMPARE(pg.edtWiFiPass->maxLength(), fieldSize(21, 8));
+    }
+
     void checkPageDuringAndAfterRun()
     {
         Controller().IsRNDIS = true;

@@ -261,13 +261,38 @@ private Q_SLOTS:
         QCOMPARE(R().DocNumber, before.DocNumber);
     }
 
-    void cashierRequired()
+    // The cashier is typed (at most what the register's name field takes) and required: blanks
+    // alone are none. A refusal writes nothing.
+    void cashier_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ") << QString();
+        QTest::newRow("name") << QStringLiteral("Петров, кассир") << QStringLiteral("Петров, кассир");
+        QTest::newRow("longer than the field") << QStringLiteral("Петров Петр, старший кассир")
+                                               << QStringLiteral("Петров Петр, старший ");
+    }
+    void cashier()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const QString before = Control::tableValue(2, 30, 2).toString();
         TfmBeforeCloseFN page;
-        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QStringLiteral("Введите имя и должность кассира"));
-        page.edtCashier->setText(QStringLiteral("Петров, кассир"));
-        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QString());
-        QCOMPARE(Control::tableValue(2, 30, 2).toString(), QStringLiteral("Петров, кассир"));
+        QCOMPARE(page.edtCashier->maxLength(), WizardFixture::fieldSize(2, 2));
+        page.edtCashier->insert(typed); // as typed or pasted
+        Controller().NextPageClass = nullptr;
+        Control::clearCalls();
+        const QString refusal = WizardFixture::refusal([&page] { page.Next(); });
+        if (stored.isEmpty()) {
+            QCOMPARE(refusal, QStringLiteral("Введите имя и должность кассира"));
+            QVERIFY(Control::calls(Op::WriteTable).isEmpty());
+            QCOMPARE(Control::tableValue(2, 30, 2).toString(), before);
+            QVERIFY(!Controller().NextPageClass);
+            return;
+        }
+        QCOMPARE(refusal, QString());
+        QCOMPARE(Control::tableValue(2, 30, 2).toString(), stored);
         QCOMPARE(Controller().NextPageClass, PageClass<TfmCloseFN>());
     }
 

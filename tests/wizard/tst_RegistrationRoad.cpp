@@ -191,20 +191,78 @@ private Q_SLOTS:
         QCOMPARE(v.user, QStringLiteral("ООО Ромашка"));
     }
 
-    // The work-type page offers the closing; the cashier page confirms it once.
-    void closing()
+    // Re-registration without a new FN of a register whose taxpayer has a 12-digit INN, with the
+    // default client type (legal entity, whose typing stops at 10 digits): the INN page shows
+    // the register's INN whole and the registration keeps it.
+    void reregistrationKeepsTwelveDigitINN()
     {
         WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        QCOMPARE(readAsTarvik().inn.size(), 12);
+        startAtWorkType(TfmSelectWorkType::wtReRegistration);
+        QVERIFY(next<TFmCheckStatusBeforeReRegistration>());
+        QVERIFY(next<TfmSelectClientType>());
+        QCOMPARE(page<TfmSelectClientType>()->listBox->currentRow(), 0);
+        QVERIFY(next<TfmFFD>());
+        QVERIFY(Controller().Yur);
+        QVERIFY(next<TfmOFDParams>());
+        TfmOFDParams *ofd = page<TfmOFDParams>();
+        ofd->edtOFDName->setText(QStringLiteral("ОФД Первый"));
+        ofd->edtOFDUrl->setText(QStringLiteral("ofd.example"));
+        ofd->edtINNOFD->setText(QStringLiteral("7707083893"));
+        QVERIFY(next<TfmUserParams>());
+        QVERIFY(next<TfmINN>());
+        TfmINN *inn = page<TfmINN>();
+        QVERIFY(!inn->edtINN->isEnabled());
+        QCOMPARE(inn->edtINN->text(), WizardFixture::inn());
+        QVERIFY(next<TfmWorkMode>());
+        QCOMPARE(Controller().RegParams.INN, WizardFixture::inn());
+        QVERIFY(next<TfmFiscalizationBefore>());
+        QVERIFY(next<TfmFiscalizationInfo>());
+        QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+        const TarvikView v = readAsTarvik();
+        QCOMPARE(v.fiscalizationCode, 0);
+        QCOMPARE(v.inn, WizardFixture::inn());
+        QCOMPARE(v.rnm, WizardFixture::rnm());
+    }
+
+    // The work-type page offers the closing; the cashier page confirms it once. After it the
+    // outcome stays: Back is off, so Back then Next cannot send the closing again.
+    void closing_data()
+    {
+        QTest::addColumn<bool>("brisk");
+        QTest::newRow("closes") << false;
+        QTest::newRow("closes, Brisk") << true;
+    }
+    void closing()
+    {
+        QFETCH(bool, brisk);
+        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
         const int lifeBefore = readAsTarvik().lifeState;
-        startAtWorkType(TfmSelectWorkType::wtCloseFN);
+        startAtWorkType(TfmSelectWorkType::wtCloseFN, brisk);
         QVERIFY(next<TFmCheckStatusBeforeCloseFN>());
         QVERIFY(next<TfmBeforeCloseFN>());
         m_frame->btnNextClick();
         QCOMPARE(current(), page<TfmBeforeCloseFN>());
         QCOMPARE(lastBox(), QStringLiteral("Введите имя и должность кассира"));
+        // Blanks alone are no cashier for a closing that cannot be undone.
+        page<TfmBeforeCloseFN>()->edtCashier->setText(QStringLiteral("   "));
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmBeforeCloseFN>());
+        QCOMPARE(lastBox(), QStringLiteral("Введите имя и должность кассира"));
+        QCOMPARE(Control::calls(Op::FNCloseFiscalMode).size(), 0);
         page<TfmBeforeCloseFN>()->edtCashier->setText(QStringLiteral("Петров, кассир"));
         QVERIFY(next<TfmCloseFN>());
-        QCOMPARE(page<TfmCloseFN>()->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+        TfmCloseFN *closing = page<TfmCloseFN>();
+        QCOMPARE(closing->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+        QCOMPARE(closing->btnSaveBrisk->isVisibleTo(closing), brisk);
+        QCOMPARE(Control::calls(Op::FNCloseFiscalMode).size(), 1);
+
+        auto *back = m_frame->findChild<QPushButton *>(QStringLiteral("btnPrev"));
+        QVERIFY(!back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(current(), closing);
+        QCOMPARE(closing->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+        QCOMPARE(closing->btnSaveBrisk->isVisibleTo(closing), brisk);
         QCOMPARE(Control::calls(Op::FNCloseFiscalMode).size(), 1);
         QVERIFY(next<TfmSelectWorkType>());
         const TarvikView v = readAsTarvik();
@@ -216,7 +274,8 @@ private Q_SLOTS:
     // the reason, then the same registration pages; the report goes back as a Brisk file.
     void briskReregistration()
     {
-        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        // Gambling and lottery were on: the customer's file has no such modes, so they go off.
+        WizardFixture::registerDevice(0x01, 0x00, 0x06, 0x00, QString());
         const QString folder = m_emu.path();
         QStringList params = {
             QStringLiteral("наименование пользователя: ООО Лютик"), QStringLiteral("Адрес: Тверь, ул. Мира, 2"),
@@ -259,8 +318,27 @@ private Q_SLOTS:
         reg->cbbFFD->setCurrentIndex(2);
         reg->cbbReasonCode->setCurrentIndex(1);
         QVERIFY(next<TfmFiscalizationBefore>());
+        // The preview and the printed report claim only the modes that are chosen: none of the
+        // extended ones.
+        auto claimsExtendedMode = [](const QString &AText) {
+            for (int bit = 0; bit < 8; ++bit)
+                if (AText.contains(WorkModeExText(bit)))
+                    return true;
+            return false;
+        };
+        const QString preview = page<TfmFiscalizationBefore>()->Memo->toPlainText();
+        QVERIFY(preview.contains(QStringLiteral("Режим работы")));
+        QVERIFY2(!claimsExtendedMode(preview), qPrintable(preview));
         QVERIFY(next<TfmFiscalizationInfo>());
         TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QVERIFY(info->Memo->toPlainText().contains(QStringLiteral("Режим работы")));
+        QVERIFY2(!claimsExtendedMode(info->Memo->toPlainText()), qPrintable(info->Memo->toPlainText()));
+        QCOMPARE(Control::tableValue(18, 1, 21).toInt(), 0);
+        Control::clearPaper();
+        info->btnPrintReceipt->click();
+        const QString printed = Control::printedLines().join(QLatin1Char('\n'));
+        QVERIFY(printed.contains(QStringLiteral("Режим работы")));
+        QVERIFY2(!claimsExtendedMode(printed), qPrintable(printed));
         QVERIFY(info->btnSaveBrisk->isVisibleTo(info));
         info->dlgSaveBrisk = [&](const QString &AName) {
             proposed = AName;

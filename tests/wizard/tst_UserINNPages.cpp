@@ -64,6 +64,9 @@ private Q_SLOTS:
                                                         << QStringLiteral("Введите значение \"E-mail отправителя\"!");
         QTest::newRow("no e-mail") << 4 << entries("ООО", "Иванов", "Адрес", "Магазин", "") << ok << QString()
                                    << QStringLiteral("Введите значение \"E-mail отправителя\"!");
+        // The OFD page answers the same (one check for both).
+        QTest::newRow("e-mail of one blank") << 2 << entries("ООО", "Иванов", "Адрес", "Магазин", " ") << ok
+                                             << QString() << QStringLiteral("Введите значение \"E-mail отправителя\"!");
         const QString badEmail = QStringLiteral("Введен некорректный E-mail отправителя");
         QTest::newRow("e-mail without at") << 2 << entries("ООО", "Иванов", "Адрес", "Магазин", "ab.ru") << ok
                                            << QString() << badEmail;
@@ -101,6 +104,36 @@ private Q_SLOTS:
             QCOMPARE(m_emu.boxes->shown.first().text, box);
             QCOMPARE(m_emu.boxes->shown.first().icon, QMessageBox::Warning);
         }
+    }
+
+    // Typing stops at what the register's field takes, so Next never meets the register's bare
+    // refusal of a long text; a longer value the register shows stays whole.
+    void userEditsTakeTheFieldSize_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("field");
+        QTest::newRow("organisation") << "edtUser" << 7;
+        QTest::newRow("operator") << "edtOperator" << 8;
+        QTest::newRow("address") << "edtAddress" << 9;
+        QTest::newRow("place") << "edtPaymentPlace" << 14;
+        QTest::newRow("sender e-mail") << "edtSenderEmail" << 15;
+    }
+    void userEditsTakeTheFieldSize()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, field);
+        const int size = WizardFixture::fieldSize(18, field);
+        QVERIFY(size > 0);
+        TfmUserParams page;
+        QLineEdit *e = page.findChild<QLineEdit *>(edit);
+        QVERIFY(e);
+        QCOMPARE(e->maxLength(), size);
+        if (field == 15)
+            return; // the page never shows the register's sender address
+        const QString longer(size + 5, QLatin1Char('x'));
+        Control::setTableValue(18, 1, field, longer);
+        page.FormShow();
+        QCOMPARE(e->text(), longer);
     }
 
     // The record's values when set, else the register's table 18; the e-mail only from the record.
@@ -165,10 +198,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("editable");
         QTest::addColumn<int>("innLength");
         QTest::addColumn<bool>("fromRegister");
-        QTest::newRow("first registration, person") << true << false << false << true << 12 << false;
-        QTest::newRow("first registration, legal entity") << true << false << true << true << 10 << false;
-        QTest::newRow("new FN") << false << true << true << true << 10 << true;
-        QTest::newRow("re-registration") << false << false << false << false << 12 << true;
+        QTest::addColumn<QString>("registerINN");
+        const QString inn10 = QStringLiteral("7701234567"), inn12 = WizardFixture::inn();
+        QTest::newRow("first registration, person") << true << false << false << true << 12 << false << inn10;
+        QTest::newRow("first registration, legal entity") << true << false << true << true << 10 << false << inn10;
+        QTest::newRow("new FN") << false << true << true << true << 10 << true << inn10;
+        QTest::newRow("re-registration") << false << false << false << false << 12 << true << inn10;
+        // The client type limits typing only: a register's 12-digit INN is shown whole.
+        QTest::newRow("re-registration, legal entity, 12 digits") << false << false << true << false << 12 << true
+                                                                  << inn12;
+        QTest::newRow("new FN, legal entity, 12 digits") << false << true << true << true << 12 << true << inn12;
     }
     void innShow()
     {
@@ -178,7 +217,8 @@ private Q_SLOTS:
         QFETCH(bool, editable);
         QFETCH(int, innLength);
         QFETCH(bool, fromRegister);
-        Control::setTableValue(18, 1, 2, QStringLiteral("7701234567  "));
+        QFETCH(QString, registerINN);
+        Control::setTableValue(18, 1, 2, registerINN + QStringLiteral("  "));
         Control::setTableValue(18, 1, 3, QStringLiteral(" 0000000001012345"));
         TRegParams &R = Controller().RegParams;
         R.FirstTime = firstTime;
@@ -192,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(page.edtRNM->isEnabled(), editable);
         QCOMPARE(page.edtINN->maxLength(), innLength);
         QCOMPARE(page.edtRNM->maxLength(), 20);
-        QCOMPARE(page.edtINN->text(), fromRegister ? QStringLiteral("7701234567") : QString());
+        QCOMPARE(page.edtINN->text(), fromRegister ? registerINN : QString());
         QCOMPARE(page.edtRNM->text(), fromRegister ? QStringLiteral("0000000001012345") : QString());
     }
 
@@ -207,6 +247,17 @@ private Q_SLOTS:
         QCOMPARE(page.edtINN->text(), QStringLiteral("1234567890"));
         QTest::keyClicks(page.edtRNM, QStringLiteral("00-01 123456789012345678"));
         QCOMPARE(page.edtRNM->text(), QStringLiteral("00011234567890123456"));
+
+        // A new FN: the register's 12-digit INN is shown whole; typed anew, the limit holds.
+        Control::setTableValue(18, 1, 2, WizardFixture::inn());
+        Controller().RegParams.FirstTime = false;
+        Controller().RegParams.NewFN = true;
+        page.FormShow();
+        QCOMPARE(page.edtINN->text(), WizardFixture::inn());
+        page.edtINN->selectAll();
+        QTest::keyClick(page.edtINN, Qt::Key_Backspace);
+        QTest::keyClicks(page.edtINN, QStringLiteral("123456789012"));
+        QCOMPARE(page.edtINN->text(), QStringLiteral("1234567890"));
     }
 
     void innNext_data()

@@ -373,16 +373,21 @@ private Q_SLOTS:
         QCOMPARE(R().TaxSystem, quint8(0x02));
     }
 
-    // The blank last entry stands for zone 12, which the register refuses; nothing is stored.
-    void blankTimeZoneRefusedByRegister()
+    // The blank last entry ("Выберите часовой пояс, если необходимо") is no choice: the
+    // register keeps its zone and the page goes on.
+    void blankTimeZoneWritesNothing()
     {
+        Control::setTableValue(17, 1, 66, 5);
         R().FirstTime = true;
         R().FFD = 2;
+        page().FormShow();
         page().chkTax1->setChecked(true);
         page().cbTimeZone->setCurrentIndex(11);
-        QVERIFY(next().startsWith(QStringLiteral("Ошибка ")));
-        QCOMPARE(Control::tableValue(17, 1, 66).toInt(), 2);
-        QCOMPARE(R().TaxSystem, quint8(NotChosen));
+        Control::clearCalls();
+        QCOMPARE(next(), QString());
+        QCOMPARE(Control::tableValue(17, 1, 66).toInt(), 5);
+        QVERIFY(Control::calls(Op::WriteTable).isEmpty());
+        QCOMPARE(R().TaxSystem, quint8(0x02));
     }
 
     // Every show and every click on "Автоматический режим" clears the zone; picking one shows its hint.

@@ -3,6 +3,7 @@
 // the register.
 
 #include "support/EmulatorFixture.h"
+#include "support/WizardFixture.h"
 #include "support/FnShift.h"
 
 #include "kestrel/ResultCodes.h"
@@ -692,6 +693,9 @@ private Q_SLOTS:
         QTest::newRow("no server") << "edtOFDServer" << "" << 2 << 0 << "Введите значение \"Сервер ОФД\"!";
         QTest::newRow("no port") << "edtOFDPort" << "" << 2 << 0 << "Введите значение \"Порт сервера ОФД\"!";
         QTest::newRow("port not a number") << "edtOFDPort" << "21x" << 2 << 0 << "Неверное значение \"Порт сервера ОФД\": 21x";
+        QTest::newRow("port 0") << "edtOFDPort" << "0" << 2 << 0 << "Неверное значение \"Порт сервера ОФД\": 0";
+        QTest::newRow("port 65536") << "edtOFDPort" << "65536" << 2 << 0 << "Неверное значение \"Порт сервера ОФД\": 65536";
+        QTest::newRow("port 65535") << "edtOFDPort" << "65535" << 2 << 0 << "";
         QTest::newRow("no name") << "edtOFDName" << "" << 2 << 0 << "Введите значение \"Имя ОФД\"!";
         QTest::newRow("no url") << "edtOFDUrl" << "" << 2 << 0 << "Введите значение \"URL ОФД\"!";
         QTest::newRow("no OFD INN") << "edtINNOFD" << "" << 2 << 0 << "Введите значение \"ИНН ОФД\"!";
@@ -702,7 +706,13 @@ private Q_SLOTS:
         QTest::newRow("FFD 1.05 without KM") << "edtServerKM" << "" << 2 << 0 << "";
         QTest::newRow("FFD 1.2 without KM server") << "edtServerKM" << "" << 4 << 0 << "Введите значение \"Сервер KM\"!";
         QTest::newRow("FFD 1.2 without KM port") << "edtPortKM" << "" << 4 << 0 << "Введите значение \"Порт сервера KM\"!";
+        QTest::newRow("FFD 1.2, KM port 0") << "edtPortKM" << "0" << 4 << 0 << "Неверное значение \"Порт сервера KM\": 0";
+        QTest::newRow("FFD 1.2, KM port 65536") << "edtPortKM" << "65536" << 4 << 0
+                                                << "Неверное значение \"Порт сервера KM\": 65536";
         QTest::newRow("no e-mail") << "edtSenderEmail" << "" << 2 << 0 << "Введите значение \"E-mail отправителя\"!";
+        // The user-data page answers the same (one check for both).
+        QTest::newRow("e-mail of one blank") << "edtSenderEmail" << " " << 2 << 0
+                                             << "Введите значение \"E-mail отправителя\"!";
         QTest::newRow("a@b") << "edtSenderEmail" << "a@b" << 2 << 0 << "";
         QTest::newRow("@b") << "edtSenderEmail" << "@b" << 2 << 0 << "Введен некорректный E-mail отправителя";
         QTest::newRow("a@") << "edtSenderEmail" << "a@" << 2 << 0 << "Введен некорректный E-mail отправителя";
@@ -735,7 +745,7 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QVERIFY2(m_boxes->shown.size() == (answer ? 1 : 0), qPrintable(lastBox()));
             QCOMPARE(r.OFDServer, pg->edtOFDServer->text());
-            QCOMPARE(r.OFDPort, 21101);
+            QCOMPARE(r.OFDPort, pg->edtOFDPort->text().toInt());
             QCOMPARE(r.OFDName, pg->edtOFDName->text());
             QCOMPARE(r.OFDINN, pg->edtINNOFD->text());
             QCOMPARE(r.SenderEmail, pg->edtSenderEmail->text());
@@ -775,6 +785,73 @@ private Q_SLOTS:
         QCOMPARE(current(), page<TfmOFDParams>());
         QCOMPARE(lastBox(), QStringLiteral("Ошибка 79, %1").arg(kestrel::rc::text(kestrel::rc::WrongPassword)));
         QVERIFY(!Driver().Connected.value());
+    }
+
+    // The OFD-link road writes the port at once: 0 and the values past 65535 never reach the
+    // register, nor does a server longer than the register's field (a template may hold one; it
+    // is shown whole, not cut).
+    void ofdSettingModeRefusals_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port 0") << "new.ofd.ru" << "0" << "Неверное значение \"Порт сервера ОФД\": 0";
+        QTest::newRow("port 70000") << "new.ofd.ru" << "70000" << "Неверное значение \"Порт сервера ОФД\": 70000";
+        QTest::newRow("server of 65") << QString(65, QLatin1Char('s')) << "7790"
+                                      << "Значение \"Сервер ОФД\" слишком длинное. Максимальная длина: 64";
+        QTest::newRow("server of 64") << QString(64, QLatin1Char('s')) << "7790" << "";
+    }
+    void ofdSettingModeRefusals()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        const QString folder = TemplatesFolder();
+        SaveTemplate(folder + QStringLiteral("/t.xml"), TOFDTemplate{server, port, {}, {}, {}, {}, {}, {}, {}});
+        newFrame();
+        Controller().IsOFDSettingMode = true;
+        auto *pg = show<TfmOFDParams>();
+        QCOMPARE(pg->edtOFDServer->maxLength(), WizardFixture::fieldSize(19, 1));
+        pg->cbTemplate->setCurrentIndex(1);
+        QCOMPARE(pg->edtOFDServer->text(), server);
+        Control::clearCalls();
+        m_frame->btnNextClick();
+        if (message.isEmpty()) {
+            QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(lastBox()));
+            QCOMPARE(Control::tableValue(19, 1, 1).toString(), server);
+            QCOMPARE(Control::tableValue(19, 1, 2).toInt(), 7790);
+            return;
+        }
+        QCOMPARE(lastBox(), message);
+        QCOMPARE(current(), pg);
+        QVERIFY(Control::calls(Op::WriteTable).isEmpty());
+        QCOMPARE(Control::tableValue(19, 1, 1).toString(), QStringLiteral("ofd.example.ru"));
+        QCOMPARE(Control::tableValue(19, 1, 2).toInt(), 21101);
+    }
+
+    // The OFD page's edits written to the register take what its fields hold.
+    void ofdEditsTakeTheFieldSize_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("field");
+        QTest::newRow("server") << "edtOFDServer" << 19 << 1;
+        QTest::newRow("name") << "edtOFDName" << 18 << 10;
+        QTest::newRow("site") << "edtOFDUrl" << 18 << 11;
+        QTest::newRow("INN") << "edtINNOFD" << 18 << 12;
+        QTest::newRow("tax office") << "edtTaxOfficeURL" << 18 << 13;
+        QTest::newRow("KM server") << "edtServerKM" << 19 << 5;
+        QTest::newRow("sender e-mail") << "edtSenderEmail" << 18 << 15;
+    }
+    void ofdEditsTakeTheFieldSize()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, table);
+        QFETCH(int, field);
+        newFrame();
+        auto *e = page<TfmOFDParams>()->findChild<QLineEdit *>(edit);
+        QVERIFY(e);
+        QCOMPARE(e->maxLength(), WizardFixture::fieldSize(table, field));
     }
 
     // A register without an OFD table: server and port are disabled and empty, and the page

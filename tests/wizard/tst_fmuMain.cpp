@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -489,6 +490,23 @@ private Q_SLOTS:
         frame.reset();
         for (const auto &p : pages)
             QVERIFY(p.isNull());
+    }
+
+    // The Home button shows a home, not the style's home folder.
+    void homeIcon()
+    {
+        start();
+        auto *home = frame->findChild<QToolButton *>(QStringLiteral("btnHome"));
+        QVERIFY(!home->icon().isNull());
+        const QImage shown = home->icon().pixmap(home->iconSize()).toImage();
+        const QImage folder = frame->style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(home->iconSize()).toImage();
+        QVERIFY(shown != folder);
+        // Something is drawn: not a blank square.
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                inked += qAlpha(shown.pixel(x, y)) > 0;
+        QVERIFY(inked > shown.width());
     }
 
     void settingsButton()

@@ -23,7 +23,7 @@ TKestrelSearchDevice::TKestrelSearchDevice()
 TKestrelSearchDevice::~TKestrelSearchDevice()
 {
     FCancel = true;
-    FThread.reset();
+    FThread.Free();
     try {
         FDevice->Disconnect();
     } catch (...) {

@@ -2,6 +2,7 @@
 // The serial probe: looks for a register on one port at nine rates, on its own worker thread
 // with its own driver object (a TDriverThread, as every thread that calls the driver).
 
+#include "shell/common/NotifyThread.h"
 #include "wizard/core/KestrelDevice.h"
 #include "wizard/core/SearchDeviceIntf.h"
 
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <memory>
 
-class TDriverThread;
 
 namespace morwen {
 
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<TKestrelDevice> FDevice;
     TSearchParamsRec FParams;
     TSearchState FState;
-    std::unique_ptr<TDriverThread> FThread;
+    TDriverThreadPtr FThread;
     std::atomic<bool> FCancel{false};
     QString FName;
     QString FSerial;

@@ -1,5 +1,6 @@
 #include "wizard/core/OFDTemplates.h"
 
+#include "shell/common/PrivateFile.h"
 #include "shell/common/UserFile.h"
 #include "wizard/core/MorwenErrors.h"
 
@@ -39,11 +40,18 @@ QString GetCommonAppDataPath()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/TestKestrel");
-    QDir().mkpath(path);
+    MakePrivateFolder(path);
     return path;
 }
 
 QString TemplatesFolder() { return GetCommonAppDataPath() + QStringLiteral("/Morwen/Templates"); }
+
+QString MakeTemplatesFolder()
+{
+    const QString folder = TemplatesFolder();
+    MakePrivateFolder(folder);
+    return folder;
+}
 
 QStringList TemplateFiles(const QString &AFolder)
 {
@@ -83,7 +91,7 @@ std::optional<TOFDTemplate> LoadTemplate(const QString &AFile)
 
 void SaveTemplate(const QString &AFile, const TOFDTemplate &ATemplate)
 {
-    QDir().mkpath(QFileInfo(AFile).absolutePath());
+    MakePrivateFolder(QFileInfo(AFile).absolutePath());
     QSaveFile file(AFile);
     if (!file.open(QIODevice::WriteOnly))
         throw EWizardError(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(AFile, file.errorString()));

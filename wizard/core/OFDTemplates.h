@@ -24,10 +24,12 @@ struct TOFDTemplate
 // The tax authority's site: the default of the tax-office URL and what Next compares with.
 QString DefaultTaxOfficeURL();
 
-// <user data>/TestKestrel; created when missing.
+// <user data>/TestKestrel; created when missing (new folders are the owner's only, mode 0700).
 QString GetCommonAppDataPath();
 // <user data>/TestKestrel/Morwen/Templates (not created here).
 QString TemplatesFolder();
+// TemplatesFolder, created when missing as the one above.
+QString MakeTemplatesFolder();
 
 // The "*.xml" files directly in AFolder, sorted by name, with the last one whose path holds
 // "ЗОЛВЕН (ОФД-Я)" moved to the front. A missing folder lists as empty.

@@ -10,7 +10,7 @@ TWorkThread::~TWorkThread()
 {
     OnCompleted = nullptr;
     Stop();
-    FThread.reset();
+    FThread.Free();
 }
 
 void TWorkThread::Execute()

@@ -2,6 +2,7 @@
 // A background task of a page: Execute runs DoExecute on a driver worker, OnCompleted follows
 // on the GUI thread; the page polls State() meanwhile.
 
+#include "shell/common/NotifyThread.h"
 #include "wizard/core/TaskState.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class TDriverThread;
 
 namespace morwen {
 
@@ -49,7 +49,7 @@ private:
 
     bool FStarted = false;
     std::atomic<bool> FStopRequested{false};
-    std::unique_ptr<TDriverThread> FThread;
+    TDriverThreadPtr FThread;
     quint64 FRun = 0;
     TTaskState FState;
     QString FName;

@@ -1,11 +1,15 @@
 #include "wizard/core/untDriver.h"
 
 #include "shell/common/ThreadRules.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untUtils.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 namespace morwen {
 
@@ -164,6 +168,17 @@ int ReadTableIntDef(int ATable, int ARow, int AField)
     return Driver().ValueOfFieldInteger;
 }
 
+void CheckTableStr(int ATable, int AField, const QString &AValue, const QString &AName)
+{
+    TKestrel &drv = Driver();
+    selectField(drv, ATable, 1, AField);
+    CheckResult(drv.GetFieldStruct());
+    // A number field's size counts bytes; its range is the register's to check.
+    if (!drv.FieldType)
+        return;
+    CheckLength(AValue, drv.FieldSize, AName.isEmpty() ? drv.FieldName.value().trimmed() : AName);
+}
+
 int ReadFFDVersion()
 {
     if (DeviceIsKelvory())
@@ -223,43 +238,67 @@ void Fiscalize(const TRegParams &R)
     TKestrel &drv = Driver();
     drv.Timeout = 10000;
     const bool K = DeviceIsKelvory();
-    if (K)
-        WriteTableInt(10, 1, 32, 1);
+
+    // The table writes in their order. Every text is held against the register's field before
+    // the first write: a long entry is named instead of leaving half a record written.
+    struct TWrite
+    {
+        int Table;
+        int Field;
+        QString Text;
+        std::optional<int> Number;
+    };
+    QList<TWrite> writes;
+    auto text = [&writes](const TTextField &AField, const QString &AValue) {
+        writes.append({AField.Table, AField.Field, AValue, std::nullopt});
+    };
+    auto number = [&writes](int ATable, int AField, int AValue) { writes.append({ATable, AField, QString(), AValue}); };
+
+    text(kUserField, R.User);
+    text(kCashierField, R.Cashier);
+    text(kAddressField, R.Address);
+    text(kOFDNameField, R.OFDName);
+    text(kOFDUrlField, R.OFDUrl);
+    text(kOFDINNField, R.OFDINN);
+    text(kTaxOfficeURLField, R.TaxOfficeURL);
+    text(kPayPlaceField, R.PayPlace);
+    text(kSenderEmailField, R.SenderEmail);
     // A value still "not chosen" is never written: the register keeps its own.
-    if (R.FFD != NotChosen)
-        WriteFFDVersion(R.FFD);
-
-    WriteTableStr(18, 1, 7, R.User);
-    WriteTableStr(18, 1, 8, R.Cashier);
-    WriteTableStr(18, 1, 9, R.Address);
-    WriteTableStr(18, 1, 10, R.OFDName);
-    WriteTableStr(18, 1, 11, R.OFDUrl);
-    WriteTableStr(18, 1, 12, R.OFDINN);
-    WriteTableStr(18, 1, 13, R.TaxOfficeURL);
-    WriteTableStr(18, 1, 14, R.PayPlace);
-    WriteTableStr(18, 1, 15, R.SenderEmail);
-
     const bool automatic = R.WorkMode != NotChosen && IsModeAutomatic(R.WorkMode);
     if (!K) {
         if (R.FFD == 2 && R.Agent != NotChosen)
-            WriteTableInt(18, 1, 16, R.Agent);
+            number(18, 16, R.Agent);
         if (R.WorkModeEx != NotChosen)
-            WriteTableInt(18, 1, 21, R.WorkModeEx);
+            number(18, 21, R.WorkModeEx);
         if (automatic)
-            WriteTableStr(24, 1, 1, R.AutomatNumber);
+            text(kAutomatNumberField, R.AutomatNumber);
     } else {
         if (R.WorkModeEx != NotChosen)
-            WriteTableInt(13, 1, 21, R.WorkModeEx);
+            number(13, 21, R.WorkModeEx);
         if (automatic)
-            WriteTableStr(16, 1, 1, R.AutomatNumber);
+            text({16, 1, kAutomatNumberField.Size}, R.AutomatNumber);
     }
     if (R.OFDEnabled) {
-        WriteTableStr(19, 1, 1, R.OFDServer);
-        WriteTableInt(19, 1, 2, R.OFDPort);
+        text(kOFDServerField, R.OFDServer);
+        number(19, 2, R.OFDPort);
     }
     if (R.FFD == 4) {
-        WriteTableStr(19, 1, 5, R.ServerKM);
-        WriteTableInt(19, 1, 6, R.PortKM);
+        text(kServerKMField, R.ServerKM);
+        number(19, 6, R.PortKM);
+    }
+    for (const TWrite &w : writes)
+        if (!w.Number)
+            CheckTableStr(w.Table, w.Field, w.Text);
+
+    if (K)
+        WriteTableInt(10, 1, 32, 1);
+    if (R.FFD != NotChosen)
+        WriteFFDVersion(R.FFD);
+    for (const TWrite &w : writes) {
+        if (w.Number)
+            WriteTableInt(w.Table, 1, w.Field, *w.Number);
+        else
+            WriteTableStr(w.Table, 1, w.Field, w.Text);
     }
     drv.ReportTypeInt = R.FirstTime ? 0 : (R.NewFN ? 1 : 2);
 

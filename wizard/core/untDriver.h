@@ -38,6 +38,10 @@ int ReadTableInt(int ATable, int ARow, int AField);
 // As above, but a field the register lacks (result 93) reads as empty text or 0.
 QString ReadTableStrDef(int ATable, int ARow, int AField);
 int ReadTableIntDef(int ATable, int ARow, int AField);
+// Refuses AValue, before anything is written, when it is longer than the register's text field
+// takes (its field structure); AName names the field in the message, the register's own name
+// when empty. A number field is not checked here.
+void CheckTableStr(int ATable, int AField, const QString &AValue, const QString &AName = QString());
 
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);

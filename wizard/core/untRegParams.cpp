@@ -13,6 +13,9 @@ namespace {
 bool testBit(int value, int bit) { return ::TestBit(value, bit); }
 void setBit(quint8 &value, int bit) { ::SetBit(value, bit); }
 
+// A bit set still "not chosen" claims nothing: the registration does not write it either.
+int chosenBits(quint8 value) { return value == NotChosen ? 0 : value; }
+
 const char *const kTaxTexts[] = {
     " [ОСН]", " [УСН доход]", " [УСН доход минус расход]", " [ЕНВД]", " [ЕСХН]", " [ПСН]",
 };
@@ -242,24 +245,24 @@ void AddRegistrationReport(TSlip &ASlip, bool AHeader, const TRegParams &R)
 
     ASlip.AddStr(QStringLiteral("Системы налогообложения"));
     for (int bit = 0; bit < int(std::size(kTaxTexts)); ++bit)
-        if (testBit(R.TaxSystem, bit))
+        if (testBit(chosenBits(R.TaxSystem), bit))
             ASlip.AddStr(TaxSystemText(bit));
 
     ASlip.AddStr(QStringLiteral("Режим работы"));
     for (int bit = 0; bit < 8; ++bit) {
-        if (!testBit(R.WorkMode, bit))
+        if (!testBit(chosenBits(R.WorkMode), bit))
             continue;
         ASlip.AddStr(WorkModeText(bit));
         if (bit == wmAutomatic)
             ASlip.AddPair(QStringLiteral(" Номер автомата"), R.AutomatNumber);
     }
     for (int bit = 0; bit < 8; ++bit)
-        if (testBit(R.WorkModeEx, bit))
+        if (testBit(chosenBits(R.WorkModeEx), bit))
             ASlip.AddStr(WorkModeExText(bit));
 
     if (R.FFD != 4) {
         ASlip.AddStr(QStringLiteral("Признак агента"));
-        if (R.Agent == 0) {
+        if (chosenBits(R.Agent) == 0) {
             ASlip.AddStr(QStringLiteral(" Нет"));
         } else {
             for (int bit = 0; bit < int(std::size(kAgentTexts)); ++bit)

@@ -85,4 +85,21 @@ int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 
     return 0;
 }
 
+void CheckSenderEmail(const QString &AEmail)
+{
+    if (AEmail.trimmed().isEmpty())
+        throw EWizardError(QStringLiteral("Введите значение \"E-mail отправителя\"!"));
+    const qsizetype at = AEmail.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == AEmail.size() - 1)
+        throw EWizardError(QStringLiteral("Введен некорректный E-mail отправителя"));
+}
+
+void CheckLength(const QString &AText, int AMaxLength, const QString &AName)
+{
+    if (AText.size() > AMaxLength)
+        throw EWizardError(QStringLiteral("Значение \"%1\" слишком длинное. Максимальная длина: %2")
+                               .arg(AName)
+                               .arg(AMaxLength));
+}
+
 } // namespace morwen

@@ -1,5 +1,6 @@
 #pragma once
-// Checks of the operator's entries: taxpayer number, registration number, versions.
+// Checks of the operator's entries: taxpayer number, registration number, versions, the
+// sender's e-mail address and the length a register field takes.
 
 #include <QString>
 #include <QtGlobal>
@@ -22,5 +23,13 @@ bool CheckRNM(const QString &ARNM, const QString &AINN, const QString &ASerial);
 // -1, 0 or 1 as the first four-part version is lower than, equal to or higher than the second.
 int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 ABuild1,
                    quint32 AMajor2, quint32 AMinor2, quint32 ARelease2, quint32 ABuild2);
+
+// The sender's address is required (blanks alone are none) and holds an at sign that is
+// neither its first nor its last character; else EWizardError.
+void CheckSenderEmail(const QString &AEmail);
+
+// A text longer than the register's field (AMaxLength characters) is refused with a message
+// naming the field, before anything is written: the register itself answers a bare error.
+void CheckLength(const QString &AText, int AMaxLength, const QString &AName);
 
 } // namespace morwen

@@ -2,6 +2,7 @@
 
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/MarkingStatusTexts.h"
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untUtil.h"
@@ -18,8 +19,7 @@ void AddInfoExchangeStatus(TReportLines &r, const InfoExchangeStatus &s)
         N_NOOP("Ожидание ответного сообщения от ОФД"), N_NOOP("Есть команда от ОФД"),
         N_NOOP("Изменились настройки соединения с ОФД"), N_NOOP("Ожидание ответа на команду от ОФД")};
     r.AddSeparator();
-    // Lower-case hex of the unsigned value, at least one digit.
-    r.AddField("Статус инф. обмена", QString::number(quint32(s.status), 16) + QLatin1Char('h'));
+    r.AddField("Статус инф. обмена", HexText(s.status, 1) + QLatin1Char('h'));
     r.AddSeparator();
     for (int bit = 0; bit < 6; ++bit)
         r.AddFlag(bits[bit], TestBit(s.status, bit));
@@ -62,7 +62,7 @@ QString ServiceStateText(bool installed, bool running)
     return running ? Translate("Служба запущена") : Translate("Служба остановлена");
 }
 
-qint64 CashlessKopecks(const QString &text)
+qint64 CashlessKopecks(const QString &text, const QString &field)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -70,7 +70,7 @@ qint64 CashlessKopecks(const QString &text)
     const double value = QLocale::c().toDouble(t, &ok);
     const double kopecks = value * 100;
     if (!ok || !std::isfinite(kopecks) || std::fabs(kopecks) > 9.0e18)
-        throw UserError(Translate("'%1' is not a valid floating point value").arg(text));
+        RefuseNumber(text, field);
     // The default rounding mode rounds halves to even.
     return qint64(std::nearbyint(kopecks));
 }

@@ -42,7 +42,7 @@ QString ServiceStateText(bool installed, bool running);
 
 // The cashless sum of tag 1082 in kopecks: "," or "." as decimal separator whatever the
 // user's locale, the sum times 100 rounded to the nearest integer, halves to even. Text that
-// is not a number raises the conversion error.
-qint64 CashlessKopecks(const QString &text);
+// is not a number raises the conversion error naming the field.
+qint64 CashlessKopecks(const QString &text, const QString &field);
 
 } // namespace fnreport

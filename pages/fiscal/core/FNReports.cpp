@@ -133,11 +133,11 @@ QString RegistrationReasonToStr(int code)
 {
     switch (code) {
     case 0: return QString();
-    case 1: return QStringLiteral("Замена ФН");
-    case 2: return QStringLiteral("Замена ОФД");
-    case 3: return QStringLiteral("Изменение реквизитов");
-    case 4: return QStringLiteral("Изменение настроек ККТ");
-    default: return QStringLiteral("Неизвестный код");
+    case 1: return GetRes("Замена ФН");
+    case 2: return GetRes("Замена ОФД");
+    case 3: return GetRes("Изменение реквизитов");
+    case 4: return GetRes("Изменение настроек ККТ");
+    default: return GetRes("Неизвестный код");
     }
 }
 

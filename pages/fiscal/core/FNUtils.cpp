@@ -1,46 +1,13 @@
 #include "pages/fiscal/core/FNUtils.h"
 
-#include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
+#include "shell/core/FieldNumbers.h"
 
-#include <QLocale>
-#include <cmath>
 
-namespace {
+int StrToInt(const QString &Text) { return FieldInt(Text); }
 
-[[noreturn]] void NotAnInteger(const QString &Text)
-{
-    throw UserError(Translate("'%1' is not a valid integer value").arg(Text));
-}
+qint64 StrToInt64(const QString &Text) { return FieldInt64(Text); }
 
-} // namespace
-
-int StrToInt(const QString &Text)
-{
-    bool ok = false;
-    const int v = Text.trimmed().toInt(&ok);
-    if (!ok)
-        NotAnInteger(Text);
-    return v;
-}
-
-qint64 StrToInt64(const QString &Text)
-{
-    bool ok = false;
-    const qint64 v = Text.trimmed().toLongLong(&ok);
-    if (!ok)
-        NotAnInteger(Text);
-    return v;
-}
-
-double StrToFloat(const QString &Text)
-{
-    bool ok = false;
-    const double v = QLocale().toDouble(Text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        throw UserError(Translate("'%1' is not a valid floating point value").arg(Text));
-    return v;
-}
+double StrToFloat(const QString &Text) { return FieldFloat(Text); }
 
 QStringList SplitDelimitedText(const QString &Source)
 {

@@ -1,13 +1,12 @@
 #pragma once
-// Number entry of the FN pages: the text of an edit as an integer, or UserError
-// "'<text>' is not a valid integer value" for text that is not one.
+// Numbers of the FN pages' texts that no field names (FieldNumbers.h gives the errors).
 
 #include <QString>
 #include <QStringList>
 
 int StrToInt(const QString &Text);
 qint64 StrToInt64(const QString &Text);
-// A number in the user's locale format, or "'<text>' is not a valid floating point value".
+// A number in the user's locale format.
 double StrToFloat(const QString &Text);
 
 // The parts of a comma-separated list as a delimited string list reads them: blanks and

@@ -2,8 +2,8 @@
 
 #include "kestrel/TKestrel.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/LongLoop.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTime>
 #include <algorithm>
@@ -83,11 +83,6 @@ TRetryClock GuiRetryClock()
             timer.start();
         return timer.elapsed();
     };
-    clock.Wait = [](int Ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() <= Ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, qMax(1, Ms - int(timer.elapsed())));
-    };
+    clock.Wait = [](int Ms) { TLongLoop::ProcessMessagesFor(Ms); };
     return clock;
 }

@@ -73,12 +73,13 @@ private:
         FTarget.ProcessMessages();
     }
 
-    void Check2(int ResultCode)
+    // The messages and the stop test come before a step's calls, never between a call and the
+    // reading of its outputs: another page's call, or a worker's, may run in them.
+    void Pass()
     {
         ProcessMessages();
         if (FTarget.StopFlag && *FTarget.StopFlag)
             throw TStop{registerlist::StoppedLine()};
-        D().Check(ResultCode);
     }
 
     void AddModeLines(const QString &Title)
@@ -99,10 +100,11 @@ private:
 
     void AddFullStatus()
     {
-        Check2(D().GetDeviceMetrics());
-        Check2(D().GetECRStatus());
+        Pass();
+        D().Check(D().GetDeviceMetrics());
+        D().Check(D().GetECRStatus());
         D().ModelParamNumber = 28;
-        Check2(D().ReadModelParamValue());
+        D().Check(D().ReadModelParamValue());
         const bool platform = D().ModelParamValue.value().toBool();
         TDriver &drv = D();
         const bool fn = drv.CapFN();
@@ -158,8 +160,9 @@ private:
 
     void AddShortStatus()
     {
-        Check2(D().GetDeviceMetrics());
-        Check2(D().GetShortECRStatus());
+        Pass();
+        D().Check(D().GetDeviceMetrics());
+        D().Check(D().GetShortECRStatus());
         TDriver &drv = D();
         AddModeLines(GetRes("Краткий запрос состояния:"));
         AddSubmode();
@@ -177,7 +180,8 @@ private:
 
     void AddDeviceMetrics()
     {
-        Check2(D().GetDeviceMetrics());
+        Pass();
+        D().Check(D().GetDeviceMetrics());
         devstatus::AddDeviceMetrics(L, D(), false);
     }
 
@@ -207,7 +211,7 @@ private:
 
     int AddTable(int Table)
     {
-        Check2(0);
+        Pass();
         D().TableNumber = Table;
         if (const int code = D().GetTableStruct())
             return code;
@@ -225,7 +229,7 @@ private:
         fields = D().FieldNumber;
         for (int r = 1; r <= rows; ++r) {
             for (int f = 1; f <= fields; ++f) {
-                Check2(0);
+                Pass();
                 SetPlace(Table, r, f);
                 if (const int code = D().GetFieldStruct())
                     return code;
@@ -268,8 +272,9 @@ private:
         L.AddRaw(GetRes(" ОПЕРАЦИОННЫЕ РЕГИСТРЫ:"));
         L.AddSeparator();
         for (int n = OperationFirst; n <= OperationLast; ++n) {
+            Pass();
             D().RegisterNumber = n;
-            Check2(D().GetOperationReg());
+            D().Check(D().GetOperationReg());
             TDriver &drv = D();
             const Currency units = Currency::fromUnits(qint64(drv.ContentsOfOperationRegister.value()) * 10000);
             L.AddRaw(RegisterLine(n, ReportNameWidth, drv.NameOperationReg, drv.AmountToStr(units)));

@@ -1,15 +1,17 @@
 #include "pages/service/core/ReceiptDbText.h"
 
+#include "shell/core/LangUtils.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
 QString DBDocTypeToStr(int Type)
 {
     switch (Type) {
-    case 1: return QStringLiteral("ПРИХОД");
-    case 2: return QStringLiteral("РАСХОД");
-    case 3: return QStringLiteral("ВОЗВРАТ ПРИХОДА");
-    case 4: return QStringLiteral("ВОЗВРАТ РАСХОДА");
+    case 1: return GetRes("ПРИХОД");
+    case 2: return GetRes("РАСХОД");
+    case 3: return GetRes("ВОЗВРАТ ПРИХОДА");
+    case 4: return GetRes("ВОЗВРАТ РАСХОДА");
     default: return QString();
     }
 }
@@ -47,9 +49,9 @@ QString DocDateTime(TDateTime Date, TDateTime Time)
 
 QStringList ShiftTotalLines(int Session, int Number, const QString &DateTime, int DocType, Currency Total)
 {
-    return {QStringLiteral("СМЕНА %1/ФД %2").arg(Session).arg(Number),
-            DateTime + QStringLiteral("  КАССОВЫЙ ЧЕК/") + DBDocTypeToStr(DocType),
-            QStringLiteral("ИТОГ =") + MoneyTwoDecimals(Total), QString()};
+    return {GetRes("СМЕНА %1/ФД %2").arg(Session).arg(Number),
+            DateTime + GetRes("  КАССОВЫЙ ЧЕК/") + DBDocTypeToStr(DocType),
+            GetRes("ИТОГ =") + MoneyTwoDecimals(Total), QString()};
 }
 
 } // namespace receiptdbtext

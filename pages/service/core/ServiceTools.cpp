@@ -17,10 +17,10 @@ constexpr int BytesPerLine = 16;
 QString OsuSupportValueToString(int Value)
 {
     switch (Value) {
-    case 0: return QStringLiteral("0x00, ФН поддерживает ОСУ, режим ОСУ не активен");
-    case 1: return QStringLiteral("0x01, ФН поддерживает ОСУ и ОСУ активна");
-    case 255: return QStringLiteral("0xFF, ФН не поддерживает ОСУ");
-    default: return QString::number(Value) + QStringLiteral(", Неизвестное значение");
+    case 0: return GetRes("0x00, ФН поддерживает ОСУ, режим ОСУ не активен");
+    case 1: return GetRes("0x01, ФН поддерживает ОСУ и ОСУ активна");
+    case 255: return GetRes("0xFF, ФН не поддерживает ОСУ");
+    default: return QString::number(Value) + QStringLiteral(", ") + GetRes("Неизвестное значение");
     }
 }
 

@@ -162,16 +162,26 @@ private Q_SLOTS:
         QVERIFY(Control::calls(Op::FNConfirmNotificationRead).isEmpty());
     }
 
-    // On "КТ 2" the buttons sit on their own tab and bring the result tab forward.
+    // On "КТ 2" the notification steps keep their tab in front: the buttons, the number and CRC
+    // edits and the result they write are in view together.
     void onTheMarkingPage()
     {
         notify::seedNotification(QByteArray::fromHex("0102"));
         TfmFNKTN2 page;
         QVERIFY(page.gbNotifications->isAncestorOf(page.Notifications->Panel()));
-        page.Groups->SetActivePageIndex(0);
+        const int notificationsTab = page.Groups->PageCount() - 1;
+        page.Groups->SetActivePageIndex(notificationsTab);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         clickButton(page, "btnFNBeginReadNotifications");
-        QCOMPARE(page.Groups->ActivePageIndex(), page.Groups->PageCount() - 1);
+        QCOMPARE(page.Groups->ActivePageIndex(), notificationsTab);
         QCOMPARE(memoLines(page.memResult).first(), QStringLiteral("Количество уведомлений    : 1"));
+        for (QWidget *w : {static_cast<QWidget *>(page.memResult), static_cast<QWidget *>(page.Notifications->edtNotificationNumber),
+                           static_cast<QWidget *>(page.Notifications->edtCheckSum)})
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        clickButton(page, "btnFNCheckItemBarcode");
+        QCOMPARE(page.Groups->ActivePageIndex(), notificationsTab);
+        QVERIFY(page.memResult->isVisible());
     }
 
     void texts()

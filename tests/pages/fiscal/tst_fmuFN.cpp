@@ -247,7 +247,7 @@ private Q_SLOTS:
         Control::clearCalls();
         clickButton(page, "btnFNFindDocument");
         QCOMPARE(m_env->boxes->shown.size(), 1);
-        QCOMPARE(m_env->boxes->shown.at(0).text, QStringLiteral("'1.5' is not a valid integer value"));
+        QCOMPARE(m_env->boxes->shown.at(0).text, QStringLiteral("Поле \"№ документа\": \"1.5\" не является целым числом"));
         QVERIFY(Control::calls(kestrel::Op::FNFindDocument).isEmpty());
         QVERIFY(page.findChild<QPushButton *>(QStringLiteral("btnFNFindDocument"))->isEnabled());
     }

@@ -80,14 +80,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sum");
         QTest::addColumn<QString>("sign");
-        QTest::addColumn<QString>("vln"); // empty: refused
-        QTest::newRow("comma") << "12,34" << "1" << "1234";
-        QTest::newRow("0.125 to even") << "0.125" << "2" << "12";
-        QTest::newRow("0.135 to even") << "0.135" << "0" << "14";
-        QTest::newRow("19.99") << "19.99" << "255" << "1999";
-        QTest::newRow("empty sum") << "" << "1" << "";
-        QTest::newRow("empty sign") << "1" << "" << "";
-        QTest::newRow("sign 256") << "1" << "256" << "";
+        QTest::addColumn<QString>("vln"); // empty: refused with the error
+        QTest::addColumn<QString>("error");
+        const QString sign = QStringLiteral("Поле \"Признак способа оплаты безнал.\": \"%1\" не является целым числом от 0 до 255");
+        QTest::newRow("comma") << "12,34" << "1" << "1234" << "";
+        QTest::newRow("0.125 to even") << "0.125" << "2" << "12" << "";
+        QTest::newRow("0.135 to even") << "0.135" << "0" << "14" << "";
+        QTest::newRow("19.99") << "19.99" << "255" << "1999" << "";
+        QTest::newRow("empty sum") << "" << "1" << ""
+                                   << "Поле \"Сумма оплаты безнал.\": \"\" не является числом";
+        QTest::newRow("sum abc") << "abc" << "1" << ""
+                                 << "Поле \"Сумма оплаты безнал.\": \"abc\" не является числом";
+        QTest::newRow("empty sign") << "1" << "" << "" << sign.arg(QString());
+        QTest::newRow("sign abc") << "1" << "abc" << "" << sign.arg(QStringLiteral("abc"));
+        QTest::newRow("sign 256") << "1" << "256" << "" << sign.arg(256);
+        QTest::newRow("sign -1") << "1" << "-1" << "" << sign.arg(-1);
     }
     void cashlessSum()
     {
@@ -103,7 +110,8 @@ private Q_SLOTS:
         if (vln.isEmpty()) {
             QVERIFY(Control::calls().isEmpty());
             QCOMPARE(m_env->boxes->shown.size(), 1);
-            QVERIFY(m_env->boxes->shown[0].text.contains(QStringLiteral("is not a valid")));
+            QFETCH(QString, error);
+            QCOMPARE(m_env->boxes->shown[0].text, error);
             return;
         }
         QVERIFY(m_env->boxes->shown.isEmpty());

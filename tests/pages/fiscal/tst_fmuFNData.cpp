@@ -9,11 +9,13 @@
 #include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuSelectFNDocumentRange.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/untPages.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -128,6 +130,29 @@ private Q_SLOTS:
         TfmFNData page;
         readList(page, 1, 1);
         QCOMPARE(page.lvDocuments->topLevelItemCount(), 0);
+        QVERIFY(buttonsEnabled(page));
+    }
+
+    // The status read before the range is a request: a failing one reaches the status panel,
+    // and no range is asked nor list read.
+    void failedStatusReadReachesTheStatusPanel()
+    {
+        seed(2, 1);
+        Control::injectResult(Op::FNGetStatus, 3);
+        TfmFNData page;
+        QList<int> panel;
+        PageNotifier()->OnChange = [&panel](TPageNotifier *, TChangeType c) {
+            if (c == ctStop)
+                panel << Driver().ResultCode;
+        };
+        const auto restore = qScopeGuard([] { PageNotifier()->OnChange = nullptr; });
+        bool asked = false;
+        page.SelectRange = [&asked](QWidget *, int &, int &) { return asked = true; };
+        clickButton(page, "btnUpdateDocuments");
+        QCOMPARE(panel, QList<int>{3});
+        QVERIFY(!asked);
+        QVERIFY(!page.InReadingState());
+        QVERIFY(Control::calls(Op::FNFindDocument).isEmpty());
         QVERIFY(buttonsEnabled(page));
     }
 

@@ -11,6 +11,7 @@
 #include "pages/fiscal/MarkingCodeEdit.h"
 #include "pages/fiscal/core/MarkingTexts.h"
 #include "pages/fiscal/fmuFNKTN2.h"
+#include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QtTest>
 
 using kestrel::emu::Control;
@@ -340,6 +342,38 @@ private Q_SLOTS:
         // The answer goes with the code into the item it is accepted for.
         clickButton(page, "btnFNAcceptMakringCode");
         QCOMPARE(memoLines(page.memResult).value(0), QStringLiteral("Сохраненный результат проверки КМ: %1").arg(bits));
+    }
+
+    // A shown report starts at its first line and column, though its lines are wider than the
+    // memo; in English its texts are English.
+    void reportOpensAtItsStart_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Russian") << "RU" << "Результат локальной проверки : 0, КМ проверен в ФН";
+        QTest::newRow("English") << "EN" << "Local check result           : 0, Marking code checked in the FN";
+    }
+    void reportOpensAtItsStart()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        BindTranslationDomain();
+        UseLanguage(language);
+        const auto restore = qScopeGuard([] { UseLanguage(QStringLiteral("RU")); });
+        openShift12();
+        setOnline(0, 15, QByteArray::fromHex("2F08010001"));
+        TfmFNKTN2 page;
+        page.resize(630, 340);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.memBarcode->setPlainText(Typed);
+        clickButton(page, "btnFNCheckItemBarcode");
+        QVERIFY(memoLines(page.memResult).contains(line));
+        QApplication::processEvents();
+        QVERIFY(page.memResult->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(page.memResult->textCursor().position(), 0);
+        QCOMPARE(page.memResult->horizontalScrollBar()->value(), 0);
+        QCOMPARE(page.memResult->verticalScrollBar()->value(), 0);
     }
 
     // The transfer: the recognised kind first; no local check (-1) writes nothing more.

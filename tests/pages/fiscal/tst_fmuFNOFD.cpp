@@ -99,7 +99,7 @@ private Q_SLOTS:
         TfmFNOFD page;
         clickButton(page, "btnFNGetInfoExchangeStatus");
         const QStringList lines = memoLines(page.Memo);
-        QCOMPARE(lines[1], QStringLiteral(" Статус инф. обмена      : ah"));
+        QCOMPARE(lines[1], QStringLiteral(" Статус инф. обмена      : Ah"));
         QVERIFY(lines[4].endsWith(QStringLiteral("[да]")) && lines[6].endsWith(QStringLiteral("[да]")));
         QCOMPARE(lines[11], QStringLiteral(" Количество сообщений для ОФД: 2"));
     }

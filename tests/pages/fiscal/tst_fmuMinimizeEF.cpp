@@ -6,6 +6,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/fmuMinimizeEF.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QtTest>
@@ -33,6 +34,23 @@ private Q_SLOTS:
         QCOMPARE(page.edtValue->text(), QStringLiteral("5121"));
         clickButton(page, "btnWriteValue");
         QCOMPARE(Control::tableValue(17, 1, 28).toInt(), 5121);
+    }
+
+    // A box changed without the mouse updates the value too: the space bar, an assistive
+    // tool's toggle action, a value set from code.
+    void everyWayOfTogglingRecomputes()
+    {
+        TfmMinimizeEF page;
+        QCheckBox *box = page.BoxOfBit(10);
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(page.edtValue->text(), QStringLiteral("1024"));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!box->isChecked());
+        QCOMPARE(page.edtValue->text(), QStringLiteral("0"));
+        page.BoxOfBit(12)->setChecked(true);
+        QCOMPARE(page.edtValue->text(), QStringLiteral("4096"));
     }
 
     // Setting the boxes from a value does not recompute the edit box by box.

@@ -107,6 +107,25 @@ private Q_SLOTS:
         QCOMPARE(countOf(Op::GetShortECRStatus) + countOf(Op::GetDeviceMetrics), 0);
     }
 
+    // "Тест соединения" during a run gives the buttons back as the run needs them: "Начать" stays
+    // off (only the run's end turns it on) and "Прервать" on.
+    void connectionTestDuringARunKeepsItsButtons()
+    {
+        TfmConnectionTest page;
+        page.btnStart->click();
+        QVERIFY(QTest::qWaitFor([] { return countOf(Op::GetDeviceMetrics) >= 1; }, 10000));
+        page.btnConnectionTest->click();
+        QVERIFY(!page.btnStart->isEnabled());
+        QVERIFY(page.btnStop->isEnabled());
+        QVERIFY(page.btnConnectionTest->isEnabled());
+        page.btnStop->click();
+        QVERIFY(waitForEnd(page));
+        QVERIFY(!page.btnStop->isEnabled());
+        page.btnConnectionTest->click();
+        QVERIFY(page.btnStart->isEnabled());
+        QVERIFY(!page.btnStop->isEnabled());
+    }
+
     // Destroying the page during a run stops the worker and waits for it.
     void destroyingStopsTheRun()
     {

@@ -13,10 +13,12 @@
 #include "pages/service/fmuTaxOfficer2.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/BaseForm.h"
+#include "shell/forms/untPages.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -148,6 +150,64 @@ private Q_SLOTS:
         m_env->boxes->answer(QMessageBox::Yes);
         clickButton(*page, button);
         QCOMPARE(Control::calls(op).size(), 1);
+    }
+
+    // Every button asks before its request: the buttons are still on at the question, and a No
+    // leaves the status panel alone (no start or stop of a driver call is signalled).
+    void questionsComeBeforeTheRequest_data()
+    {
+        QTest::addColumn<bool>("secondPage");
+        QTest::addColumn<QString>("button");
+        for (const char *b : {"btnFiscalization", "btnGetFiscalizationParameters", "btnGetRangeDatesAndSessions",
+                              "btnFiscalReportForDatesRange", "btnFiscalReportForSessionRange", "btnInterruptFullReport",
+                              "btnPrintOperationalTaxReport"})
+            QTest::addRow("НИ/%s", b) << false << QString::fromLatin1(b);
+        for (const char *b : {"btnGetShortReportInSessionRange", "btnGetShortReportInDatesRange", "btnReadEKLZActivizationParams"})
+            QTest::addRow("НИ 2/%s", b) << true << QString::fromLatin1(b);
+    }
+    void questionsComeBeforeTheRequest()
+    {
+        QFETCH(bool, secondPage);
+        QFETCH(QString, button);
+        Control::setProfile(QStringLiteral("fm-taxlock"));
+        Driver().Password = TaxPassword; // not entered yet: the password question comes
+        std::unique_ptr<TPage> page;
+        if (secondPage)
+            page = std::make_unique<TfmTaxOfficer2>();
+        else
+            page = std::make_unique<TfmTaxOfficer>();
+        QPushButton *btn = page->findChild<QPushButton *>(button);
+        QVERIFY(btn);
+        QList<TChangeType> changes;
+        PageNotifier()->OnChange = [&changes](TPageNotifier *, TChangeType c) { changes << c; };
+        const auto restore = qScopeGuard([this] {
+            PageNotifier()->OnChange = nullptr;
+            m_env->boxes->onShow = nullptr;
+        });
+        QList<int> changesAtQuestions;
+        bool enabledAtQuestions = true;
+        m_env->boxes->onShow = [&](const MessageRequest &box) {
+            if (box.caption != Caution)
+                return; // an error box of the request
+            changesAtQuestions << int(changes.size());
+            enabledAtQuestions = enabledAtQuestions && btn->isEnabled();
+        };
+
+        m_env->boxes->answer(QMessageBox::No);
+        btn->click();
+        QCOMPARE(changesAtQuestions, QList<int>{0});
+        QVERIFY(enabledAtQuestions);
+        QVERIFY(changes.isEmpty());
+
+        // Yes to every question: the request follows them.
+        changesAtQuestions.clear();
+        m_env->boxes->answer(QMessageBox::Yes);
+        m_env->boxes->answer(QMessageBox::Yes);
+        btn->click();
+        QVERIFY(!changesAtQuestions.isEmpty());
+        QCOMPARE(changesAtQuestions, QList<int>(changesAtQuestions.size(), 0));
+        QVERIFY(enabledAtQuestions);
+        QCOMPARE(changes, (QList<TChangeType>{ctStart, ctStop}));
     }
 
     // With the lock the irreversibility question comes first, No its default; without it one

@@ -194,7 +194,9 @@ private Q_SLOTS:
         const bool onFind = button.startsWith(QLatin1String("btnDBFind"));
         clickButton(onFind ? static_cast<QWidget &>(db) : static_cast<QWidget &>(session), qPrintable(button));
         QCOMPARE(m_env->boxes->shown.size(), 1);
-        QVERIFY(m_env->boxes->shown.first().text.contains(QStringLiteral("is not a valid integer value")));
+        const QString text = m_env->boxes->shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Поле \"")) && text.endsWith(QStringLiteral("\" не является целым числом")),
+                 qPrintable(text));
         QCOMPARE(int(Driver().ResultCode), 77);
         QVERIFY(Control::calls().isEmpty());
     }
@@ -297,7 +299,7 @@ private Q_SLOTS:
         shiftOfReceipts({{0, 1}, {0, 2}, {0, 3}});
         Control::clearCalls();
         TfmDBSession page;
-        QVERIFY(page.btnStopPrintKL->isEnabled());
+        QVERIFY(!page.btnStopPrintKL->isEnabled()); // on only while a walk runs
         bool stopOn = false;
         bool running = false;
         connect(&page, &TfmDBSession::documentDone, &page, [&](int count) {
@@ -323,7 +325,7 @@ private Q_SLOTS:
             QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 1);
             QCOMPARE(Control::calls(Op::FinishDocument).size(), 1);
         }
-        QVERIFY(page.btn1->isEnabled() && page.btnStopPrintKL->isEnabled());
+        QVERIFY(page.btn1->isEnabled() && !page.btnStopPrintKL->isEnabled());
     }
 
     // A next-document call that fails otherwise than -41 is left to the status panel: the shift

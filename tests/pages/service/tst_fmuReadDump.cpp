@@ -214,6 +214,31 @@ private Q_SLOTS:
         QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
+    // Stopped, then started again with a dump request the register refuses: the page is idle,
+    // without the stopped download's count or progress.
+    void failedRestartLeavesNoStaleProgress()
+    {
+        Control::setLatency(2);
+        TfmReadDump page;
+        selectDevice(page, 8);
+        QSignalSpy done(&page, &TfmReadDump::completed);
+        page.btnStart->click();
+        QVERIFY(!page.lblCount->isHidden());
+        page.btnStop->click();
+        Control::injectResult(Op::DampRequest, rc::BadParams);
+        page.btnStart->click();
+        Control::setLatency(0);
+        QCOMPARE(EmulatorFixture::lastCallCode(), int(rc::BadParams));
+        // The stopped run's end, queued meanwhile, is not the page's to show.
+        QCoreApplication::processEvents();
+        QVERIFY(page.lblCount->isHidden());
+        QVERIFY(page.ProgressBar->isHidden());
+        QVERIFY(!page.btnStop->isEnabled());
+        QVERIFY(page.btnStart->isEnabled());
+        QVERIFY(done.isEmpty());
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
     void destroyingThePageStopsTheWorker()
     {
         Control::setLatency(2);

@@ -1,4 +1,6 @@
+#include "support/DriverThreads.h"
 #include "support/EmulatorFixture.h"
+#include "kestrel/DriverDialogs.h"
 #include "kestrel/TKestrel.h"
 #include "shell/common/NotifyThread.h"
 
@@ -6,6 +8,7 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class tst_NotifyThread : public QObject
@@ -25,6 +28,10 @@ private Q_SLOTS:
     void synchronizeErrorRaisedInWorker();
     void deletionWhileWorkerSynchronizesDoesNotHang();
     void driverLockRefusesCallBackAndWait();
+    void freeingAWorkerUnderTheLockIsRefused();
+    void driverDialogHoldsTheLockMark_data();
+    void driverDialogHoldsTheLockMark();
+    void pausedLocksAreTakenAgain();
 };
 
 void tst_NotifyThread::noCallableEndsAtOnce()
@@ -197,7 +204,7 @@ void tst_NotifyThread::driverLockRefusesCallBackAndWait()
     QString refused;
     bool ranUnlocked = false;
     std::atomic<bool> go{false};
-    std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
+    TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
         {
             const TKestrel::SequenceLock lock(drv);
             try {
@@ -226,6 +233,144 @@ void tst_NotifyThread::driverLockRefusesCallBackAndWait()
     const TKestrel::SequenceLock lock(drv);
     plain->WaitFor();
     QVERIFY(plain->isFinished());
+}
+
+// Freeing a driver worker waits for its end; under the driver's lock it would wait for a worker
+// that waits for that lock. It is refused instead, and the worker kept until it may be freed.
+void tst_NotifyThread::freeingAWorkerUnderTheLockIsRefused()
+{
+    EmulatorFixture fx;
+    TKestrel drv;
+    std::atomic<bool> wantLock{false};
+    std::atomic<bool> gotLock{false};
+    TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
+        while (!wantLock && !Sender->Terminated())
+            QThread::yieldCurrentThread();
+        const TKestrel::SequenceLock lock(drv);
+        gotLock = true;
+    }));
+    TDriverThread *running = worker.get();
+    worker->start();
+    {
+        const TKestrel::SequenceLock lock(drv);
+        wantLock = true; // the worker now waits for this lock
+        QVERIFY_THROWS_EXCEPTION(EDriverThreadError, worker.reset());
+        QCOMPARE(worker.get(), running);
+        // A new worker offered in exchange is refused as well, and freed unstarted.
+        QVERIFY_THROWS_EXCEPTION(EDriverThreadError,
+                                 worker.reset(TDriverThread::CreateThread([](TNotifyThread *) {})));
+        QCOMPARE(worker.get(), running);
+        QVERIFY(!gotLock);
+    }
+    worker.reset();
+    QVERIFY(gotLock);
+    QVERIFY(!worker);
+}
+
+// The driver's own settings and tables dialogs run inside the operation with the object's lock
+// held: the thread is marked, so a wait for a driver worker from within them is refused.
+void tst_NotifyThread::driverDialogHoldsTheLockMark_data()
+{
+    QTest::addColumn<bool>("tables");
+    QTest::newRow("ShowProperties") << false;
+    QTest::newRow("ShowTablesDlg") << true;
+}
+
+void tst_NotifyThread::driverDialogHoldsTheLockMark()
+{
+    QFETCH(bool, tables);
+    EmulatorFixture fx;
+    TKestrel drv;
+    std::atomic<bool> wantLock{false};
+    TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
+        while (!wantLock && !Sender->Terminated())
+            QThread::yieldCurrentThread();
+        const TKestrel::SequenceLock lock(drv);
+    }));
+    worker->start();
+    bool marked = false;
+    QString refusal;
+    const auto dialog = [&](TKestrel &) {
+        marked = TDriverLockMark::Held();
+        wantLock = true;
+        if (marked) { // unmarked, the wait below would never end
+            try {
+                worker->WaitFor();
+            } catch (const EDriverThreadError &e) {
+                refusal = QString::fromUtf8(e.what());
+            }
+        }
+        return 0;
+    };
+    if (tables)
+        kestrel::setTablesDialog(dialog);
+    else
+        kestrel::setPropertiesDialog(dialog);
+    const int code = tables ? drv.ShowTablesDlg() : drv.ShowProperties();
+    kestrel::setTablesDialog({});
+    kestrel::setPropertiesDialog({});
+    QCOMPARE(code, 0);
+    QVERIFY(marked);
+    QCOMPARE(refusal, TNotifyThread::WaitRefusal());
+    QVERIFY(!TDriverLockMark::Held());
+    worker->WaitFor(); // the lock is free again: the worker takes it and ends
+}
+
+namespace {
+
+// A pausable lock of its own over a driver object, as the request helper holds one.
+class TestPausable : public TPausableDriverLock
+{
+public:
+    explicit TestPausable(TKestrel &Drv) : FDrv(Drv) { FLock.emplace(Drv); }
+    bool Held() const { return FLock.has_value(); }
+
+protected:
+    void Pause() override { FLock.reset(); }
+    void Resume() override { FLock.emplace(FDrv); }
+
+private:
+    TKestrel &FDrv;
+    std::optional<TKestrel::SequenceLock> FLock;
+};
+
+} // namespace
+
+// A pause lets go of every pausable lock of the thread, nested pauses included, and takes
+// them again when it ends; a lock held otherwise (a step's own) stays held, mark and all.
+void tst_NotifyThread::pausedLocksAreTakenAgain()
+{
+    EmulatorFixture fx;
+    TKestrel drv;
+    TestPausable outer(drv);
+    QVERIFY(TDriverLockMark::Held());
+    QVERIFY(!TDriverLockPause::Active());
+    {
+        const TDriverLockPause pause;
+        QVERIFY(!outer.Held());
+        QVERIFY(!TDriverLockMark::Held());
+        QVERIFY(TDriverLockPause::Active());
+        // A worker takes the lock meanwhile.
+        QCOMPARE(ErrorOnDriverWorker([&] { const TKestrel::SequenceLock lock(drv); }), QString());
+        {
+            TestPausable inner(drv); // a request run by a message
+            {
+                const TDriverLockPause nested;
+                QVERIFY(!inner.Held());
+                QVERIFY(!outer.Held());
+            }
+            QVERIFY(inner.Held());
+            QVERIFY(!outer.Held()); // still the outer pause's
+        }
+        {
+            const TKestrel::SequenceLock step(drv);
+            const TDriverLockPause insideAStep;
+            QVERIFY(TDriverLockMark::Held());
+        }
+    }
+    QVERIFY(outer.Held());
+    QVERIFY(TDriverLockMark::Held());
+    QVERIFY(!TDriverLockPause::Active());
 }
 
 QTEST_GUILESS_MAIN(tst_NotifyThread)

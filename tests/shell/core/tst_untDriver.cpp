@@ -86,7 +86,7 @@ private Q_SLOTS:
         TDriver &drv = Driver();
         std::atomic<bool> started{false};
         std::atomic<bool> stop{false};
-        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+        TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *) {
             started = true;
             while (!stop) {
                 auto lock = Driver().Lock();
@@ -368,7 +368,7 @@ private Q_SLOTS:
         drv.Password = 1;
         std::atomic<bool> stop{false};
         std::atomic<int> widths{0};
-        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+        TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *) {
             while (!stop) {
                 try {
                     drv.GetPrintStringWidth(1);

@@ -2,7 +2,10 @@
 // group pages and their tabs, and the request helper around a page's button handler.
 
 #include "support/EmulatorFixture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/emulator/EmuControl.h"
 #include "shell/common/NotifyThread.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/SilentAbort.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
@@ -12,6 +15,8 @@
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <atomic>
@@ -327,7 +332,7 @@ private Q_SLOTS:
         std::atomic<bool> stop{false};
         std::atomic<int> loops{0};
         std::atomic<int> workerWrong{0};
-        std::unique_ptr<TDriverThread> worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+        TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *) {
             while (!stop) {
                 {
                     TDriver &drv = Driver();
@@ -414,6 +419,143 @@ private Q_SLOTS:
             QCOMPARE(boxes.shown.first().icon, QMessageBox::Critical);
             QCOMPARE(boxes.shown.first().caption, QStringLiteral("Tessel: Driver test"));
         }
+    }
+
+    // A request lets the driver's lock go while its body processes messages or shows a box:
+    // a worker that waits for the lock goes on then, and a message runs without the lock
+    // (so it may wait for a worker). The lock is held again for the body's next step.
+    void requestLetsTheLockGoWhileMessagesRun()
+    {
+        ScriptedMessageBoxes boxes;
+        TfmProbe page;
+        std::atomic<bool> stop{false};
+        std::atomic<int> steps{0};
+        TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+            while (!stop) {
+                {
+                    const auto lock = Driver().Lock();
+                    ++steps;
+                }
+                QThread::yieldCurrentThread();
+            }
+        }));
+        worker->start();
+        // Waits, within a bound, for the worker to make more steps.
+        const auto workerGoesOn = [&steps](const std::function<void()> &process) {
+            const int before = steps;
+            QElapsedTimer clock;
+            clock.start();
+            while (steps < before + 3 && clock.elapsed() < 10000)
+                process();
+            return steps >= before + 3;
+        };
+        bool heldInBody = false;
+        bool heldInMessage = true;
+        bool heldInBox = true;
+        bool goesOnInLoop = false;
+        bool goesOnInBox = false;
+        bool heldAfter = false;
+        const int breaches = RequestLockBreaches();
+        RunRequest(&page, [&] {
+            heldInBody = TDriverLockMark::Held();
+            QTimer::singleShot(0, &page, [&] { heldInMessage = TDriverLockMark::Held(); });
+            const TLongLoop loop;
+            goesOnInLoop = workerGoesOn([] { TLongLoop::ProcessMessages(); });
+            boxes.onShow = [&](const MessageRequest &) {
+                heldInBox = TDriverLockMark::Held();
+                goesOnInBox = workerGoesOn([] { QThread::yieldCurrentThread(); });
+            };
+            ShowMessage(&page, QString(), QStringLiteral("question"));
+            heldAfter = TDriverLockMark::Held();
+        });
+        stop = true;
+        worker->WaitFor();
+        QVERIFY(heldInBody);
+        QVERIFY(!heldInMessage);
+        QVERIFY(goesOnInLoop);
+        QVERIFY(!heldInBox);
+        QVERIFY(goesOnInBox);
+        QVERIFY(heldAfter);
+        QVERIFY(!TDriverLockPause::Active());
+        QCOMPARE(RequestLockBreaches(), breaches);
+    }
+
+    // Messages processed around the pause, holding the lock, are reported: the page tests
+    // count them.
+    void messagesUnderTheLockAreReported()
+    {
+        TfmProbe page;
+        const int before = RequestLockBreaches();
+        QTest::ignoreMessage(QtWarningMsg, "Window messages processed while a page request holds the driver's lock");
+        RunRequest(&page, [] { QCoreApplication::processEvents(); });
+        QCOMPARE(RequestLockBreaches(), before + 1);
+        RunRequest(&page, [] { TLongLoop::ProcessMessages(); });
+        QCOMPARE(RequestLockBreaches(), before + 1);
+    }
+
+    // A worker's calls between the body's steps leave their results in the driver; the body
+    // and the status panel still read the body's own last call.
+    void requestKeepsItsOwnResultAcrossMessages()
+    {
+        using kestrel::emu::Control;
+        TfmProbe page;
+        int panelCode = 0;
+        QString panelInput;
+        PageNotifier()->OnChange = [&](TPageNotifier *, TChangeType c) {
+            if (c == ctStop) {
+                panelCode = Driver().ResultCode;
+                panelInput = Driver().ECRInput;
+            }
+        };
+        int codeAfter = 0;
+        QString bodyInput;
+        QString workerInput;
+        RunRequest(&page, [&] {
+            TDriver &drv = Driver();
+            Control::injectResult(kestrel::Op::GetECRStatus, kestrel::rc::BadParams);
+            QCOMPARE(drv.GetECRStatus(), kestrel::rc::BadParams);
+            bodyInput = drv.ECRInput;
+            const TLongLoop loop;
+            // A worker's call, successful, while the body processes messages.
+            QString error = QStringLiteral("not run");
+            TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *) {
+                const auto lock = Driver().Lock();
+                error = Driver().GetShortECRStatus() == 0 ? QString() : QString(Driver().ResultCodeDescription);
+                workerInput = Driver().ECRInput;
+            }));
+            worker->start();
+            while (!worker->isFinished())
+                TLongLoop::ProcessMessages();
+            QCOMPARE(error, QString());
+            codeAfter = drv.ResultCode;
+        });
+        QCOMPARE(codeAfter, int(kestrel::rc::BadParams));
+        QCOMPARE(panelCode, int(kestrel::rc::BadParams));
+        QVERIFY(workerInput != bodyInput);
+        QCOMPARE(panelInput, bodyInput);
+    }
+
+    // A stop button is its loop's: on only while the loop runs, whatever the page's other
+    // requests do meanwhile.
+    void stopButtonIsOnOnlyWhileItsLoopRuns()
+    {
+        TfmProbe page;
+        page.AddStopButton(page.btnSecond);
+        QVERIFY(!page.btnSecond->isEnabled());
+        page.EnableButtons(false);
+        page.EnableButtons(true);
+        QVERIFY(page.btnFirst->isEnabled());
+        QVERIFY(!page.btnSecond->isEnabled());
+        {
+            const TStopButtonOn running(page.btnSecond);
+            QVERIFY(page.btnSecond->isEnabled());
+            page.EnableButtons(false);
+            QVERIFY(page.btnSecond->isEnabled());
+            page.EnableButtons(true);
+            QVERIFY(page.btnSecond->isEnabled());
+        }
+        QVERIFY(!page.btnSecond->isEnabled());
+        QVERIFY(page.btnFirst->isEnabled());
     }
 
     void connectRequestRunsTheHandler()

@@ -38,6 +38,14 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFontInfo>
+#include <QIntValidator>
+#include <QSpinBox>
+#include <QStyleOptionFrame>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -79,6 +87,105 @@ class tst_fmuMain : public PageTest
     void finishing() override
     {
         kestrel::setPropertiesDialog(nullptr);
+    }
+
+    // The longest text a value field must show whole, and the line edit that shows it; an empty
+    // text for a field that holds free text.
+    static QString longestValue(QWidget *Field, QLineEdit **Edit)
+    {
+        *Edit = nullptr;
+        const QString name = Field->objectName();
+        static const QRegularExpression rnm(QStringLiteral("RNM|RegistrationNumber$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression inn(QStringLiteral("INN"));
+        static const QRegularExpression serial(QStringLiteral("Serial"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression sum(QStringLiteral("Summ|Sum$|Price|Amount"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression date(QStringLiteral("Date"));
+        if (auto *spin = qobject_cast<QSpinBox *>(Field)) {
+            *Edit = spin->findChild<QLineEdit *>();
+            QString widest;
+            for (int v : {spin->minimum(), spin->maximum()}) {
+                QString t = spin->locale().toString(v);
+                if (!spin->isGroupSeparatorShown())
+                    t.remove(spin->locale().groupSeparator());
+                t = spin->prefix() + t + spin->suffix();
+                if (t.size() > widest.size())
+                    widest = t;
+            }
+            return widest;
+        }
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(Field)) {
+            *Edit = spin->findChild<QLineEdit *>();
+            QString t = spin->locale().toString(spin->maximum(), 'f', spin->decimals());
+            if (!spin->isGroupSeparatorShown())
+                t.remove(spin->locale().groupSeparator());
+            return spin->prefix() + t + spin->suffix();
+        }
+        if (auto *dt = qobject_cast<QDateTimeEdit *>(Field)) {
+            *Edit = dt->findChild<QLineEdit *>();
+            return dt->locale().toString(QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58)), dt->displayFormat());
+        }
+        auto *edit = qobject_cast<QLineEdit *>(Field);
+        if (!edit || edit->echoMode() != QLineEdit::Normal || qobject_cast<QAbstractSpinBox *>(edit->parentWidget())
+            || qobject_cast<QComboBox *>(edit->parentWidget()))
+            return {};
+        *Edit = edit;
+        if (rnm.match(name).hasMatch())
+            return QString(16, QLatin1Char('0'));
+        if (inn.match(name).hasMatch())
+            return QString(12, QLatin1Char('0'));
+        if (serial.match(name).hasMatch())
+            return QString(20, QLatin1Char('0'));
+        if (sum.match(name).hasMatch())
+            return QStringLiteral("99999999999") + QLocale().decimalPoint() + QStringLiteral("99");
+        if (date.match(name).hasMatch() && edit->isReadOnly())
+            return QLocale().toString(QDate(2088, 12, 28), QLocale::ShortFormat);
+        if (auto *v = qobject_cast<const QIntValidator *>(edit->validator()))
+            return QString::number(v->bottom()).size() > QString::number(v->top()).size() ? QString::number(v->bottom())
+                                                                                           : QString::number(v->top());
+        return {};
+    }
+
+    // Counts the visible value fields under Root; notes those that cut their longest value.
+    static int checkValueFields(QWidget *Root, const QString &Page, QStringList &Cut)
+    {
+        int count = 0;
+        for (QWidget *field : Root->findChildren<QWidget *>()) {
+            if (!field->isVisible())
+                continue;
+            QLineEdit *edit = nullptr;
+            const QString longest = longestValue(field, &edit);
+            if (longest.isEmpty() || !edit)
+                continue;
+            ++count;
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.rect = edit->rect();
+            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                       .marginsRemoved(edit->textMargins());
+            // The line edit keeps 2 pixels on each side and one for the caret.
+            const int room = contents.width() - 2 * 2 - 1;
+            const int need = QFontMetrics(edit->font()).horizontalAdvance(longest);
+            if (need > room)
+                Cut << QStringLiteral("%1: %2 shows %3 px of \"%4\" (%5 px)")
+                           .arg(Page, field->objectName()).arg(room).arg(longest).arg(need);
+        }
+        // Every column of a list ends inside the list.
+        for (QTreeView *view : Root->findChildren<QTreeView *>()) {
+            if (!view->isVisible() || view->header()->isHidden())
+                continue;
+            QHeaderView *header = view->header();
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                const int end = header->sectionViewportPosition(i) + header->sectionSize(i);
+                if (end > view->viewport()->width())
+                    Cut << QStringLiteral("%1: column %2 of %3 ends at %4 px of %5")
+                               .arg(Page, view->model()->headerData(i, Qt::Horizontal).toString(), view->objectName())
+                               .arg(end).arg(view->viewport()->width());
+            }
+        }
+        return count;
     }
 
 private Q_SLOTS:
@@ -262,22 +369,33 @@ private Q_SLOTS:
         QTest::newRow("Russian") << QByteArray("RU");
         QTest::newRow("English") << QByteArray("EN");
     }
+    // At the start size with a desktop session's font, every page fits its sheet and every value
+    // field shows its longest value whole (fields on inner tabs too).
     void everyPageFitsAtStartSize()
     {
         QFETCH(QByteArray, language);
         ShellFixture::writeLanguageFile("[Locale]\nLang=" + language + "\n");
-        const auto restore = qScopeGuard([] {
+        const QFont oldFont = QApplication::font();
+        const auto restore = qScopeGuard([oldFont] {
+            QApplication::setFont(oldFont);
             UseLanguage(QStringLiteral("RU"));
             LoadQtTranslations(QStringLiteral("RU"));
         });
+        // What a desktop session without settings of its own gives: "Sans Serif" at 9 points,
+        // which fontconfig resolves to DejaVu Sans (Debian's fonts-dejavu-core).
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        QVERIFY2(QFontInfo(QApplication::font()).family() == QLatin1String("DejaVu Sans"),
+                 "DejaVu Sans is not installed (fonts-dejavu-core)");
         TfmMain fm;
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
         QCOMPARE(fm.size(), TfmMain::StartSize());
+        QCOMPARE(fm.size(), QSize(801, 548));
         QVERIFY(fm.minimumSizeHint().width() <= fm.width());
         QVERIFY(fm.minimumSizeHint().height() <= fm.height());
         QStringList tooBig;
         int pages = 0;
+        int fields = 0;
         for (int group = 0; group < fm.ListBox->count(); ++group) {
             fm.ListBox->setCurrentRow(group);
             TPageControl *control = fm.GroupPage(group)->PageControl;
@@ -286,20 +404,37 @@ private Q_SLOTS:
                 QApplication::processEvents();
                 auto *sheet = qobject_cast<QScrollArea *>(control->Sheet(tab));
                 QVERIFY(sheet);
+                const QString page = sheet->widget()->objectName();
                 const QSize need = sheet->widget()->minimumSizeHint();
                 const QSize have = sheet->viewport()->size();
                 ++pages;
                 if (fm.size() != TfmMain::StartSize())
-                    tooBig << QStringLiteral("%1: window grew to %2x%3")
-                                  .arg(sheet->widget()->objectName()).arg(fm.width()).arg(fm.height());
+                    tooBig << QStringLiteral("%1: window grew to %2x%3").arg(page).arg(fm.width()).arg(fm.height());
                 if (need.width() > have.width() || need.height() > have.height())
                     tooBig << QStringLiteral("%1: needs %2x%3, has %4x%5")
-                                  .arg(sheet->widget()->objectName())
+                                  .arg(page)
                                   .arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
+                fields += checkValueFields(sheet->widget(), page, tooBig);
+                // The page's own tabs.
+                for (auto *inner : sheet->widget()->findChildren<TPageControl *>()) {
+                    if (!inner->isVisible())
+                        continue;
+                    const int shown = inner->ActivePageIndex();
+                    for (int i = 0; i < inner->PageCount(); ++i) {
+                        inner->SetActivePageIndex(i);
+                        QApplication::processEvents();
+                        fields += checkValueFields(inner->Sheet(i), page, tooBig);
+                    }
+                    inner->SetActivePageIndex(shown);
+                }
             }
         }
         QVERIFY(pages >= 3);
-        QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QStringLiteral("; "))));
+        QVERIFY(fields >= 100);
+        tooBig.removeDuplicates();
+        for (const QString &line : std::as_const(tooBig))
+            qWarning("%s", qPrintable(line));
+        QVERIFY2(tooBig.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(tooBig.size())));
     }
 
     // In English no page shows a Russian caption: a caption left out of the catalogue, or one the

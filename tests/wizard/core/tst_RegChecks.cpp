@@ -38,6 +38,7 @@ private Q_SLOTS:
     void report();
     void reportDateTime();
     void reportExtendedReasonsAndAutomat();
+    void reportClaimsNothingNotChosen();
 };
 
 void TestRegChecks::checkINN_data()
@@ -469,6 +470,25 @@ void TestRegChecks::reportExtendedReasonsAndAutomat()
     QCOMPARE(lines.at(automatic + 3), QString(" [ККТ с торговым автоматом]"));
     QCOMPARE(lines.mid(automatic + 4),
              (QStringList{"Признак агента", " [Банк. плат. агент]", " [Агент]"}));
+}
+
+// A bit set still "not chosen" (255) is not written to the register, so the report lists none
+// of its entries rather than all eight.
+void TestRegChecks::reportClaimsNothingNotChosen()
+{
+    TRegParams r = baseRecord();
+    r.FFD = 2;
+    r.TaxSystem = NotChosen;
+    r.WorkMode = NotChosen;
+    r.WorkModeEx = NotChosen;
+    r.Agent = NotChosen;
+    TSlip slip(80);
+    slip.setWidth2(21);
+    AddRegistrationReport(slip, false, r);
+    const QStringList &lines = slip.Lines();
+    const int taxes = int(lines.indexOf("Системы налогообложения"));
+    QVERIFY(taxes > 0);
+    QCOMPARE(lines.mid(taxes), (QStringList{"Системы налогообложения", "Режим работы", "Признак агента", " Нет"}));
 }
 
 QTEST_GUILESS_MAIN(TestRegChecks)

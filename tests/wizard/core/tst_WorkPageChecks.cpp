@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace morwen;
 
@@ -151,6 +152,34 @@ private Q_SLOTS:
         QCOMPARE(back->ServerKM, t.ServerKM);
         QCOMPARE(back->PortKM, t.PortKM);
         QCOMPARE(back->SenderEmail, t.SenderEmail);
+    }
+
+    // The folders the templates go into are the owner's only, whatever the umask.
+    void templateFoldersOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data")));
+        const mode_t oldMask = ::umask(0);
+        const QString folder = MakeTemplatesFolder();
+        const QString chosen = dir.path() + QStringLiteral("/chosen/sub");
+        SaveTemplate(chosen + QStringLiteral("/t.xml"), TOFDTemplate{});
+        ::umask(oldMask);
+        if (hadData)
+            qputenv("XDG_DATA_HOME", oldData);
+        else
+            qunsetenv("XDG_DATA_HOME");
+
+        QCOMPARE(folder, dir.path() + QStringLiteral("/data/TestKestrel/Morwen/Templates"));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &level : {dir.path() + QStringLiteral("/data"), dir.path() + QStringLiteral("/data/TestKestrel"),
+                                     dir.path() + QStringLiteral("/data/TestKestrel/Morwen"), folder,
+                                     dir.path() + QStringLiteral("/chosen"), chosen}) {
+            QVERIFY2(QFileInfo(level).isDir(), qPrintable(level));
+            QVERIFY2((QFile::permissions(level) & others) == 0, qPrintable(level));
+        }
     }
 
     void templateReading()

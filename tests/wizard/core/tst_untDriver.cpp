@@ -4,6 +4,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/KestrelDevice.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
@@ -76,6 +77,10 @@ private Q_SLOTS:
     void guardedFailureCancels_data();
     void guardedFailureCancels();
     void failureBeforeDocumentCancelsNothing();
+    void fieldSizesMatchRegister_data();
+    void fieldSizesMatchRegister();
+    void fiscalizeRefusesLongTextBeforeWriting_data();
+    void fiscalizeRefusesLongTextBeforeWriting();
     void busyRepeatedThenSucceeds();
     void busyBoundedThenFails();
 
@@ -484,6 +489,100 @@ void TestMorwenDriver::failureBeforeDocumentCancelsNothing()
     QCOMPARE(int(Driver().TableNumber), 17);
     QCOMPARE(int(Driver().FieldNumber), 17);
     QCOMPARE(countOp(QStringLiteral("FNCancelDocument")), 0);
+}
+
+// The edits that feed the register's text fields take what the register says the field holds.
+void TestMorwenDriver::fieldSizesMatchRegister_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("size");
+    const QList<std::pair<const char *, TTextField>> fields = {
+        {"user", kUserField},
+        {"cashier", kCashierField},
+        {"address", kAddressField},
+        {"OFD name", kOFDNameField},
+        {"OFD site", kOFDUrlField},
+        {"OFD INN", kOFDINNField},
+        {"tax office site", kTaxOfficeURLField},
+        {"place", kPayPlaceField},
+        {"sender e-mail", kSenderEmailField},
+        {"automat number", kAutomatNumberField},
+        {"OFD server", kOFDServerField},
+        {"KM server", kServerKMField},
+        {"operator name", kOperatorNameField},
+        {"Wi-Fi network", kWiFiSSIDField},
+        {"Wi-Fi password", kWiFiPasswordField},
+    };
+    for (const auto &[name, f] : fields)
+        QTest::newRow(name) << f.Table << f.Field << f.Size;
+}
+
+void TestMorwenDriver::fieldSizesMatchRegister()
+{
+    QFETCH(int, table);
+    QFETCH(int, field);
+    QFETCH(int, size);
+    TKestrel &drv = Driver();
+    drv.TableNumber = CorrectTableNumber(table);
+    drv.RowNumber = 1;
+    drv.FieldNumber = field;
+    QCOMPARE(drv.GetFieldStruct(), 0);
+    QVERIFY(bool(drv.FieldType));
+    QCOMPARE(int(drv.FieldSize), size);
+}
+
+// A text longer than its field is refused with the field's name and size before the first
+// write, so no half-written record is left behind (the register itself answers a bare 51).
+void TestMorwenDriver::fiscalizeRefusesLongTextBeforeWriting_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("message");
+    const QString text = QStringLiteral("Значение \"%1\" слишком длинное. Максимальная длина: %2");
+    QTest::newRow("user") << "User" << 256 << text.arg(QStringLiteral("Пользователь")).arg(255);
+    QTest::newRow("user that fits") << "User" << 255 << QString();
+    QTest::newRow("cashier") << "Cashier" << 65 << text.arg(QStringLiteral("Кассир")).arg(64);
+    QTest::newRow("sender e-mail, last text") << "SenderEmail" << 65
+                                              << text.arg(QStringLiteral("Адрес электронной почты отправителя чека")).arg(64);
+    QTest::newRow("automat number") << "AutomatNumber" << 21 << text.arg(QStringLiteral("Номер автомата")).arg(20);
+    QTest::newRow("OFD server") << "OFDServer" << 65 << text.arg(QStringLiteral("Сервер")).arg(64);
+    QTest::newRow("KM server") << "ServerKM" << 65 << text.arg(QStringLiteral("Сервер ОИСМ")).arg(64);
+}
+
+void TestMorwenDriver::fiscalizeRefusesLongTextBeforeWriting()
+{
+    QFETCH(QString, what);
+    QFETCH(int, length);
+    QFETCH(QString, message);
+    TRegParams r = record(true, false, 4, QStringLiteral("standard"));
+    const QString value(length, QLatin1Char('x'));
+    if (what == QLatin1String("User"))
+        r.User = value;
+    else if (what == QLatin1String("Cashier"))
+        r.Cashier = value;
+    else if (what == QLatin1String("SenderEmail"))
+        r.SenderEmail = value;
+    else if (what == QLatin1String("AutomatNumber"))
+        r.AutomatNumber = value;
+    else if (what == QLatin1String("OFDServer"))
+        r.OFDServer = value;
+    else
+        r.ServerKM = value;
+    QString refusal;
+    try {
+        Fiscalize(r);
+    } catch (const EWizardError &e) {
+        refusal = e.message();
+    }
+    QCOMPARE(refusal, message);
+    if (message.isEmpty()) {
+        QCOMPARE(Control::tableValue(18, 1, 7).toString(), value);
+        return;
+    }
+    QCOMPARE(countOp(QStringLiteral("WriteTable")), 0);
+    QCOMPARE(countOp(QStringLiteral("FNBeginRegistrationReport")), 0);
+    QCOMPARE(Control::tableValue(17, 1, 17).toInt(), 2);
 }
 
 void TestMorwenDriver::busyRepeatedThenSucceeds()

@@ -29,7 +29,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("flags"); // bits 0..5 as 1/0
         QTest::newRow("zero") << 0 << "0h" << "000000";
         QTest::newRow("connected, waiting") << 3 << "3h" << "110000";
-        QTest::newRow("all six") << 0x3F << "3fh" << "111111";
+        QTest::newRow("all six") << 0x3F << "3Fh" << "111111";
         QTest::newRow("bit 5 only") << 0x20 << "20h" << "000001";
     }
     void exchangeStatusBlock()
@@ -164,10 +164,10 @@ private Q_SLOTS:
         QFETCH(qint64, kopecks);
         // The user's locale must not matter, nor change.
         QLocale::setDefault(QLocale(QLocale::German));
-        QCOMPARE(CashlessKopecks(text), kopecks);
+        QCOMPARE(CashlessKopecks(text, QString()), kopecks);
         QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(CashlessKopecks(text), kopecks);
+        QCOMPARE(CashlessKopecks(text, QString()), kopecks);
     }
 
     void cashlessNotANumber_data()
@@ -182,10 +182,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         try {
-            CashlessKopecks(text);
+            CashlessKopecks(text, QStringLiteral("Сумма"));
             QFAIL("no error");
         } catch (const std::exception &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Поле \"Сумма\": \"%1\" не является числом").arg(text));
         }
     }
 };

@@ -1,0 +1,118 @@
+// Number fields: the one conversion error in the operator's language, naming the field as a
+// screen reader does and, for a bounded field, its range.
+
+#include "support/ShellFixture.h"
+
+#include "shell/core/LangUtils.h"
+#include "shell/core/UserError.h"
+#include "shell/forms/FieldValues.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QString refusal(const std::function<void()> &Convert)
+{
+    try {
+        Convert();
+    } catch (const UserError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(accepted)");
+}
+
+} // namespace
+
+class tst_FieldValues : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_env = std::make_unique<ShellFixture>();
+        BindTranslationDomain();
+    }
+    void init() { m_env->reset(); }
+    void cleanupTestCase() { UseLanguage(QStringLiteral("RU")); }
+
+    // The name comes from the accessible name, else the buddy label (mnemonic and colon
+    // dropped, also when the label sits a level up), else the hint.
+    void fieldName()
+    {
+        QWidget form;
+        auto *grid = new QGridLayout(&form);
+        auto *inner = new QWidget(&form);
+        auto *innerGrid = new QGridLayout(inner);
+        auto *labelled = new QLineEdit(inner);
+        auto *label = new QLabel(QStringLiteral("&Номер документа:"), &form);
+        label->setBuddy(labelled);
+        grid->addWidget(label, 0, 0);
+        grid->addWidget(inner, 0, 1);
+        innerGrid->addWidget(labelled, 0, 0);
+        auto *named = new QLineEdit(&form);
+        named->setAccessibleName(QStringLiteral("Сумма"));
+        auto *hinted = new QLineEdit(&form);
+        hinted->setToolTip(QStringLiteral("TagNumber"));
+        QCOMPARE(FieldName(labelled), QStringLiteral("Номер документа"));
+        QCOMPARE(FieldName(named), QStringLiteral("Сумма"));
+        QCOMPARE(FieldName(hinted), QStringLiteral("TagNumber"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind"); // 0 integer, 1 byte, 2 number
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("abc") << "RU" << "abc" << 0 << "Поле \"Номер\": \"abc\" не является целым числом";
+        QTest::newRow("fraction") << "RU" << "1.5" << 0 << "Поле \"Номер\": \"1.5\" не является целым числом";
+        QTest::newRow("beyond int") << "RU" << "2147483648" << 0
+                                    << "Поле \"Номер\": \"2147483648\" не является целым числом";
+        QTest::newRow("byte 256") << "RU" << "256" << 1 << "Поле \"Номер\": \"256\" не является целым числом от 0 до 255";
+        QTest::newRow("byte -1") << "RU" << "-1" << 1 << "Поле \"Номер\": \"-1\" не является целым числом от 0 до 255";
+        QTest::newRow("byte abc") << "RU" << "abc" << 1 << "Поле \"Номер\": \"abc\" не является целым числом от 0 до 255";
+        QTest::newRow("number abc") << "RU" << "abc" << 2 << "Поле \"Номер\": \"abc\" не является числом";
+        QTest::newRow("English integer") << "EN" << "abc" << 0 << "Field \"Номер\": \"abc\" is not an integer";
+        QTest::newRow("English byte") << "EN" << "256" << 1 << "Field \"Номер\": \"256\" is not an integer from 0 to 255";
+        QTest::newRow("English number") << "EN" << "x" << 2 << "Field \"Номер\": \"x\" is not a number";
+    }
+    void refusals()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        UseLanguage(language);
+        QLineEdit edit(text);
+        edit.setAccessibleName(QStringLiteral("Номер"));
+        const QString message = refusal([&] {
+            if (kind == 0)
+                IntOf(&edit);
+            else if (kind == 1)
+                IntOf(&edit, 0, 255);
+            else
+                FloatOf(&edit);
+        });
+        QCOMPARE(message, expected);
+    }
+
+    void acceptsBlanksAround()
+    {
+        QLineEdit edit(QStringLiteral(" 255 "));
+        QCOMPARE(IntOf(&edit, 0, 255), 255);
+        edit.setText(QStringLiteral("-9000000000"));
+        QCOMPARE(Int64Of(&edit), Q_INT64_C(-9000000000));
+    }
+};
+
+QTEST_MAIN(tst_FieldValues)
+#include "tst_FieldValues.moc"
