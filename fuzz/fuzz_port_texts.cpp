@@ -1,11 +1,16 @@
-// Morwen's reading of the system's port texts: the USB identifiers in a hardware text, the COM
-// number in a port's friendly name, and the port list built from the system's ports.
-// Identifiers written as the port list writes them read back; four hex digits after "VID_" or
-// "PID_" are read as they stand; every system port with a COM number is listed once, under it.
+// Morwen's reading of port texts: the USB identifiers in a hardware text, the COM number in a
+// port's friendly name, the port list built from the system's ports, and the register's TCP
+// port typed by the user. Identifiers written as the port list writes them read back; four hex
+// digits after "VID_" or "PID_" are read as they stand; every system port with a COM number is
+// listed under it; a TCP port is taken exactly when it is a plain decimal from 1 to 65535.
 
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/SerialPortNames.h"
 #include "wizard/core/ComportUtils.h"
+#include "wizard/core/MorwenErrors.h"
+#include "wizard/core/NetSettings.h"
+
+#include <QRegularExpression>
 
 using namespace morwen;
 
@@ -82,5 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (int i = 1; i < ports.Count(); ++i)
         FUZZ_CHECK(ports[i - 1].ComNumber <= ports[i].ComNumber);
+
+    // The TCP port: blanks around, a sign and leading zeros allowed, nothing else.
+    static const QRegularExpression decimal(QStringLiteral("^\\+?0*([0-9]{1,5})$"));
+    const QRegularExpressionMatch m = decimal.match(text.trimmed());
+    const int plain = m.hasMatch() ? m.captured(1).toInt() : 0;
+    try {
+        const int port = ParsePort(text);
+        FUZZ_CHECK(port == plain && port >= 1 && port <= 65535);
+    } catch (const EWizardError &e) {
+        FUZZ_CHECK(plain < 1 || plain > 65535);
+        FUZZ_CHECK(e.message() == QStringLiteral("Введите порт ККТ (число от 1 до 65535)"));
+    }
+    if (vid >= 1)
+        FUZZ_CHECK(ParsePort(QStringLiteral(" %1 ").arg(vid)) == vid);
     return 0;
 }
