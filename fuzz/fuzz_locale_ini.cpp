@@ -66,8 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         FUZZ_CHECK(changed <= 1);
     } else if (now.size() == old.size() + 1) {
-        const qsizetype at = now.indexOf(entry);
-        FUZZ_CHECK(at >= 0);
+        // The first line that differs is the entry.
+        qsizetype at = 0;
+        while (at < old.size() && now[at] == old[at])
+            ++at;
+        FUZZ_CHECK(now[at] == entry);
         QStringList without = now;
         without.removeAt(at);
         FUZZ_CHECK(without == old);
