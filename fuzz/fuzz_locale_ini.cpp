@@ -9,18 +9,17 @@
 
 namespace {
 
-// The file's lines; byte-order marks before the first are no part of it (the file is read and
-// written as UTF-8, and reading drops one).
+// The file's lines as the program reads them, without the byte-order marks the first may start
+// with (reading drops one, so each rewrite takes one off).
 QStringList fileLines(const QString &path)
 {
     QFile f(path);
     FUZZ_CHECK(f.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(f.readAll());
-    while (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
+    while (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
+        lines.first().remove(0, 1);
     return lines;
 }
 

@@ -79,18 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int com = kestrel::comNumberOfPortName(s.PortName);
         if (com < 0 || kestrel::emulatedComNumbers().contains(com) || s.Description.contains(QLatin1String("(COM")) || s.Description.contains(QLatin1String("(LPT")))
             continue;
-        const int at = ports.IndexOfComNumber(com);
-        FUZZ_CHECK(at >= 0);
-        FUZZ_CHECK(ports[at].Name == QStringLiteral("COM%1").arg(com));
-        FUZZ_CHECK(ports[at].FriendlyName.endsWith(QStringLiteral("(COM%1)").arg(com)));
-        FUZZ_CHECK(ComNumberFromFriendlyName(ports[at].FriendlyName) == com);
+        // Another port's description may name this number too: one of the records is this port.
+        FUZZ_CHECK(ports.IndexOfComNumber(com) >= 0);
+        const auto listed = std::find_if(ports.Items().cbegin(), ports.Items().cend(), [com](const TSerialPortRec &r) {
+            return r.ComNumber == com && r.FriendlyName.endsWith(QStringLiteral("(COM%1)").arg(com));
+        });
+        FUZZ_CHECK(listed != ports.Items().cend());
+        FUZZ_CHECK(listed->Name == QStringLiteral("COM%1").arg(com));
     }
     for (int i = 1; i < ports.Count(); ++i)
         FUZZ_CHECK(ports[i - 1].ComNumber <= ports[i].ComNumber);
 
-    // The TCP port: blanks around, a sign and leading zeros allowed, nothing else.
+    // The TCP port: blanks around, a sign and leading zeros allowed, nothing else. (Qt's number
+    // reading ends at a NUL, so the text here ends there too.)
     static const QRegularExpression decimal(QStringLiteral("^\\+?0*([0-9]{1,5})$"));
-    const QRegularExpressionMatch m = decimal.match(text.trimmed());
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch m = decimal.match(trimmed.left(trimmed.indexOf(QChar(0))).trimmed());
     const int plain = m.hasMatch() ? m.captured(1).toInt() : 0;
     try {
         const int port = ParsePort(text);
