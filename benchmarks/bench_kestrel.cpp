@@ -1,8 +1,10 @@
-// Driver and emulated register costs: a property write, an operation round trip, and the
+// Driver and emulated register costs: a property write, an operation round trip, the
 // operations whose cost must not grow with the FN archive, timed at 0, 10,000 and 100,000
-// archived documents beside two baselines of the same run (a mutex and a virtual call; an
-// empty storage transaction).
+// archived documents, and a document-appending operation and a whole receipt with and without
+// the driver's receipt database, beside two baselines of the same run (a mutex and a virtual
+// call; an empty storage transaction).
 
+#include "kestrel/ReceiptDb.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
@@ -40,6 +42,22 @@ void seedArchive(int count, bool openShift = false)
         }
         store.saveState(s);
     });
+}
+
+// The first operation of a driver object opens the link, where the receipt database catches up
+// once with a seeded archive: outside the timing.
+void openLink(TKestrel &drv) { drv.GetShortECRStatus(); }
+
+// A registered FN with an open shift, reached through the driver.
+bool registerAndOpenShift(TKestrel &drv)
+{
+    Control::reset();
+    Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.setValue(QStringLiteral("serial"), QStringLiteral("12345")); });
+    drv.INN = QStringLiteral("123456789012");
+    drv.KKTRegistrationNumber = QStringLiteral("0000000001008250");
+    drv.TaxType = 1;
+    drv.WorkMode = 0;
+    return drv.FNBuildRegistrationReport() == 0 && drv.OpenSession() == 0;
 }
 
 struct Callee
@@ -110,12 +128,10 @@ void BM_TableRead(benchmark::State &state)
 }
 BENCHMARK(BM_TableRead);
 
-// A driver operation that appends one document to an archive of range(0) documents: the
-// shift is opened and closed in turn, each a document.
-void BM_AppendArchiveDocument(benchmark::State &state)
+// A driver operation that appends one document: the shift is opened and closed in turn, each
+// a document.
+void appendShiftDocuments(benchmark::State &state, TKestrel &drv)
 {
-    seedArchive(int(state.range(0)));
-    TKestrel drv;
     bool open = false;
     for (auto _ : state) {
         const int rc = open ? drv.PrintReportWithCleaning() : drv.OpenSession();
@@ -126,6 +142,15 @@ void BM_AppendArchiveDocument(benchmark::State &state)
         open = !open;
     }
 }
+
+// A document appended to an archive of range(0) documents.
+void BM_AppendArchiveDocument(benchmark::State &state)
+{
+    seedArchive(int(state.range(0)));
+    TKestrel drv;
+    openLink(drv);
+    appendShiftDocuments(state, drv);
+}
 BENCHMARK(BM_AppendArchiveDocument)->Arg(0)->Arg(10000)->Arg(100000);
 
 // The calculation-state report: counts the unconfirmed documents of range(0) and appends itself.
@@ -133,6 +158,7 @@ void BM_CalculationStateReport(benchmark::State &state)
 {
     seedArchive(int(state.range(0)));
     TKestrel drv;
+    openLink(drv);
     for (auto _ : state) {
         if (drv.FNBuildCalculationStateReport() != 0) {
             state.SkipWithError("the register refused the report");
@@ -148,17 +174,68 @@ void BM_ShortStatusInLongShift(benchmark::State &state)
 {
     seedArchive(qMax(1, int(state.range(0))), true);
     TKestrel drv;
+    openLink(drv);
     for (auto _ : state)
         benchmark::DoNotOptimize(drv.GetShortECRStatus());
 }
 BENCHMARK(BM_ShortStatusInLongShift)->Arg(0)->Arg(10000)->Arg(100000);
 
-// Opening the state file (its integrity check and schema steps) once per program and register:
-// the one cost that follows the size of the file.
+// A document-appending operation without (0) and with (1) the receipt database.
+void BM_AppendDocumentReceiptDb(benchmark::State &state)
+{
+    receiptdb::setEnabled(state.range(0) != 0);
+    seedArchive(0);
+    TKestrel drv;
+    openLink(drv);
+    appendShiftDocuments(state, drv);
+    receiptdb::setEnabled(true);
+}
+BENCHMARK(BM_AppendDocumentReceiptDb)->Arg(0)->Arg(1);
+
+// A whole receipt: open, one item, close (one document), without (0) and with (1) the receipt
+// database.
+void BM_WholeReceiptReceiptDb(benchmark::State &state)
+{
+    receiptdb::setEnabled(state.range(0) != 0);
+    TKestrel drv;
+    if (!registerAndOpenShift(drv)) {
+        state.SkipWithError("the register was not registered");
+        return;
+    }
+    for (auto _ : state) {
+        drv.CheckType = 0;
+        int rc = drv.OpenCheck();
+        drv.CheckType = 1;
+        drv.Price = Currency::fromUnits(10000);
+        drv.Quantity = 1.0;
+        drv.Tax1 = 1;
+        drv.PaymentTypeSign = 4;
+        drv.PaymentItemSign = 1;
+        drv.Department = 1;
+        drv.StringForPrinting = QStringLiteral("Товар");
+        if (rc == 0)
+            rc = drv.FNOperation();
+        drv.Summ1 = Currency::fromUnits(10000);
+        drv.TaxType = 1;
+        drv.StringForPrinting = QString();
+        if (rc == 0)
+            rc = drv.FNCloseCheckEx();
+        if (rc != 0) {
+            state.SkipWithError(QByteArray("the register refused the receipt: " + QByteArray::number(rc)).constData());
+            break;
+        }
+    }
+    receiptdb::setEnabled(true);
+}
+BENCHMARK(BM_WholeReceiptReceiptDb)->Arg(0)->Arg(1);
+
+// Opening the state file (SQLite's check of its pages and the schema steps) once per program
+// and register: the one cost that follows the size of the file.
 void BM_OpenStateFile(benchmark::State &state)
 {
     seedArchive(int(state.range(0)));
     TKestrel drv;
+    openLink(drv);
     for (auto _ : state) {
         Control::setDataFolder(Control::dataFolder()); // closes the register
         benchmark::DoNotOptimize(drv.FNGetStatus());
@@ -200,6 +277,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QByteArray(dir.path().toLocal8Bit() + "/config"));
+    qputenv("XDG_DATA_HOME", QByteArray(dir.path().toLocal8Bit() + "/data")); // the receipt database
     Control::setDataFolder(dir.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -154,6 +154,7 @@ int DriverCore::connect()
     }
     m_dev = std::move(dev);
     m_freshLink = true;
+    m_catchUpDue = true;
     m_drv.m_values[int(Prop::Connected)] = true;
     return rc::Ok;
 }
@@ -309,6 +310,12 @@ void DriverCore::publishUpdate()
 
 void DriverCore::propertyRead(Prop p)
 {
+    // The description that carried the notice was read (the status panel, a message box):
+    // the user has it now.
+    if (p == Prop::ResultCodeDescription && m_noticeCarried) {
+        m_notice.clear();
+        m_noticeCarried = false;
+    }
     if ((p != Prop::UpdateFirmwareStatus && p != Prop::UpdateFirmwareStatusMessage) || !m_update)
         return;
     m_update->refresh();
@@ -353,8 +360,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     emu::Call call{m_drv, *dev, op};
     call.stamps = &m_stamps;
     int code = rc::Ok;
-    QList<emu::ClosedDocument> closed;
-    QString closedOnFn;
+    std::optional<receiptdb::CatchUp> catchUp; // the documents this operation closed
     {
         QMutexLocker lock(&dev->mutex());
         try {
@@ -392,29 +398,37 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                 // A failed command leaves the register as it was, unless its failure is itself a
                 // change of state.
                 if (code == rc::Ok || call.keepState) {
+                    // The walk reads in this transaction; the database is written after it.
+                    if (receiptdb::enabled() && emu::keepClosedTexts(*dev, mark)) {
+                        catchUp.emplace(emu::fnSerial(*dev));
+                        walkReceipts(*dev, [&catchUp](const receiptdb::Record &r) { return catchUp->visit(r); });
+                    }
                     tr.commit();
-                    closed = emu::closedSince(*dev, mark);
-                    if (!closed.isEmpty())
-                        closedOnFn = emu::fnSerial(*dev);
                 }
             }
         } catch (const std::exception &e) {
             qCWarning(lcDriver) << "emulated register" << dev->id() << "failed:" << e.what();
             code = rc::StorageFailure;
+            catchUp.reset(); // nothing of a failed operation reaches the receipt database
             // The user must see which file failed and why, not only the log.
-            m_detail = QStringLiteral("%1: %2").arg(dev->databasePath(), QString::fromUtf8(e.what()));
+            m_detail = emu::storeFailureText(dev->databasePath(), e);
             call.request.clear();
             call.answer.clear();
             call.rawFrames = false;
         }
-        if (const QString notice = dev->takeNotice(); !notice.isEmpty() && m_detail.isEmpty())
-            m_detail = notice;
+        // Pending until a result the user reads has carried it (see propertyRead).
+        if (const QString notice = dev->takeNotice(); !notice.isEmpty())
+            m_notice = m_notice.isEmpty() ? notice : m_notice + QStringLiteral("; ") + notice;
     }
     if (m_detail.isEmpty())
         m_detail = call.detail;
     emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
-    if (!closed.isEmpty())
-        recordClosed(closedOnFn, closed);
+    // The receipt database follows the FN: after documents were closed, and once a link opens
+    // (a crash may have left documents out of it).
+    if (catchUp)
+        finishCatchUp(*catchUp, true);
+    else if (m_catchUpDue && code != rc::StorageFailure)
+        catchUpReceiptDb(dev);
 
     for (const auto &[offset, length] : std::as_const(call.redacted))
         for (int i = offset; i < offset + length && i < call.request.size(); ++i)
@@ -439,13 +453,9 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     return code;
 }
 
-// Every fiscal document the register closed goes into the receipt database. The register has
-// closed it whatever happens here: a database that cannot be written is told in the result's
-// description and the log, never as a failed receipt someone might close again.
-void DriverCore::recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed)
+void DriverCore::walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit)
 {
-    QList<receiptdb::Record> records;
-    for (const emu::ClosedDocument &c : closed) {
+    emu::walkArchive(dev, [&visit](const emu::ClosedDocument &c) {
         receiptdb::Record r;
         r.number = int(c.document.number);
         r.session = c.document.sessionNumber;
@@ -453,14 +463,42 @@ void DriverCore::recordClosed(const QString &fnSerial, const QList<emu::ClosedDo
         r.when = c.document.when.toQDateTime();
         r.total = c.document.sum;
         r.fiscalSign = QString::number(c.document.fiscalSign);
-        r.text = c.printed.join(QLatin1Char('\n'));
-        records << r;
-    }
+        r.text = c.text;
+        return visit(r);
+    });
+}
+
+// The register has closed its documents whatever happens here: a database that cannot be
+// written is told in the result's description and the log, never as a failed receipt someone
+// might close again.
+void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, bool report)
+{
+    m_catchUpDue = false;
     QString detail;
-    if (receiptdb::append(fnSerial, records, detail) != rc::Ok) {
-        qCWarning(lcDriver) << "receipt database not written:" << detail;
-        m_detail = QStringLiteral("документ не записан в БД чеков: %1").arg(detail);
+    if (catchUp.finish(detail) == rc::Ok)
+        return;
+    qCWarning(lcDriver) << "receipt database not written:" << detail;
+    if (report) {
+        const QString text = QStringLiteral("документ не записан в БД чеков: %1").arg(detail);
+        m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
     }
+}
+
+void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev)
+{
+    std::optional<receiptdb::CatchUp> catchUp;
+    {
+        QMutexLocker lock(&dev->mutex());
+        try {
+            catchUp.emplace(emu::fnSerial(*dev));
+            walkReceipts(*dev, [&catchUp](const receiptdb::Record &r) { return catchUp->visit(r); });
+        } catch (const std::exception &e) {
+            m_catchUpDue = false;
+            qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
+            return;
+        }
+    }
+    finishCatchUp(*catchUp, false);
 }
 
 int DriverCore::receiptDbPath(QString &path)
@@ -494,12 +532,17 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
     // The test control's injected results reach the driver's own database operations too.
     if (const auto injected = emu::Control::takeInjected(op))
         return *injected;
+    // A query answers from a database that holds what the register's FN holds. Only a register
+    // already linked, or the one the query names by an empty serial, is asked.
+    if (op != Op::DBGetNextDocument && op != Op::DBPrintNextDocument &&
+        (m_dev || m_drv.get<QString>(Prop::SerialNumber).isEmpty()) && ensureLink() == rc::Ok)
+        catchUpReceiptDb(m_dev);
+    QString path;
     try {
         std::optional<receiptdb::Record> found;
         switch (op) {
         case Op::DBQueryDocumentsInSession: {
             m_dbCursor = {};
-            QString path;
             if (const int code = receiptDbPath(path); code != rc::Ok)
                 return code;
             // A shift without documents is a query like any other: its walk ends at once.
@@ -510,19 +553,18 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
         case Op::DBPrintNextDocument:
             if (!m_dbCursor.active)
                 return rc::DbNoQuery;
+            path = m_dbCursor.path;
             found = receiptdb::nextInSession(m_dbCursor.path, m_dbCursor.session, m_dbCursor.lastNumber);
             if (!found)
                 return rc::DbNoMoreRecords;
             break;
-        default: {
-            QString path;
+        default:
             if (const int code = receiptDbPath(path); code != rc::Ok)
                 return code;
             found = receiptdb::find(path, m_drv.get<int>(Prop::DocumentNumber));
             if (!found)
                 return rc::DbNotFound;
             break;
-        }
         }
         putRecord(*found);
         if (op == Op::DBPrintDocument || op == Op::DBPrintNextDocument)
@@ -532,16 +574,20 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
             m_dbCursor.lastNumber = found->number;
         return rc::Ok;
     } catch (const emu::StoreError &e) {
-        m_detail = QString::fromUtf8(e.what());
+        // Before a path is known, the register's state file failed (its FN's serial is read there).
+        m_detail = emu::storeFailureText(path.isEmpty() && m_dev ? m_dev->databasePath() : path, e);
         return rc::StorageFailure;
     }
 }
 
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
 {
+    QString detail = m_detail;
+    if (!m_notice.isEmpty())
+        detail = detail.isEmpty() ? m_notice : detail + QStringLiteral("; ") + m_notice;
     m_drv.set<int>(Prop::ResultCode, code);
-    m_drv.set<QString>(Prop::ResultCodeDescription,
-                       m_detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + m_detail);
+    m_drv.set<QString>(Prop::ResultCodeDescription, detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + detail);
+    m_noticeCarried = !m_notice.isEmpty();
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
 }

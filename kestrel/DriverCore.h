@@ -6,13 +6,14 @@
 
 #include <QList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace kestrel {
 
-namespace emu { class Device; struct ClosedDocument; }
+namespace emu { class Device; }
 namespace emu::firmware { class Update; }
-namespace receiptdb { struct Record; }
+namespace receiptdb { struct Record; class CatchUp; }
 
 // The driver's own version; Morwen refuses drivers older than 4.13.0.594.
 constexpr int DriverVersionMajor = 4;
@@ -48,7 +49,12 @@ private:
     int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
-    void recordClosed(const QString &fnSerial, const QList<emu::ClosedDocument> &closed);
+    // The register's archive, newest first, as records of the receipt database; its lock held.
+    static void walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit);
+    // Report: a failure goes into the result's description (documents were just closed).
+    void finishCatchUp(receiptdb::CatchUp &catchUp, bool report);
+    // The receipt database brought up to the register's FN (a link opened, a query to answer).
+    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev);
     int startUpdate();
     void publishUpdate();
 
@@ -60,6 +66,11 @@ private:
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
+    // What the register said once about its state file (a damaged one moved aside): added to
+    // every result until a read of the description has carried it to the user.
+    QString m_notice;
+    bool m_noticeCarried = false;
+    bool m_catchUpDue = false; // a link opened: the receipt database catches up at its first call
     int m_running = 0; // register operations running: their outputs do not act on the link
     std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs
     bool m_mirroring = false; // writing the other view of the barcode bytes

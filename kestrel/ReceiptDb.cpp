@@ -8,11 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sqlite3.h>
 
-#include <vector>
+#include <atomic>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace kestrel::receiptdb {
 
@@ -27,7 +34,7 @@ constexpr int kLayout = 1;
 // "<data>/Orvella/Kestrel/ReceiptDB": the last three levels are ours.
 constexpr int kOwnLevels = 3;
 
-// One open file for the length of one operation.
+// One open file: a reader's for one query, or the writer's, kept open between operations.
 class DbFile
 {
 public:
@@ -46,7 +53,7 @@ public:
     }
     ~DbFile()
     {
-        for (sqlite3_stmt *st : m_stmts)
+        for (sqlite3_stmt *st : std::as_const(m_stmts))
             sqlite3_finalize(st);
         sqlite3_close(m_db);
     }
@@ -55,12 +62,15 @@ public:
 
     sqlite3 *db() const { return m_db; }
 
+    // Cached per text.
     Stmt sql(const char *text)
     {
-        sqlite3_stmt *st = nullptr;
-        if (const int rc = sqlite3_prepare_v2(m_db, text, -1, &st, nullptr); rc != SQLITE_OK)
-            throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
-        m_stmts.push_back(st);
+        sqlite3_stmt *st = m_stmts.value(QByteArray(text));
+        if (!st) {
+            if (const int rc = sqlite3_prepare_v3(m_db, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr); rc != SQLITE_OK)
+                throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+            m_stmts.insert(QByteArray(text), st);
+        }
         return Stmt(m_db, st);
     }
 
@@ -70,9 +80,17 @@ public:
         return q.next() ? int(q.integer(0)) : 0;
     }
 
+    // The engine's own test: the file was renamed or removed since it was opened (the
+    // setting's folder cleared, the file replaced).
+    bool moved() const
+    {
+        int moved = 0;
+        return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+    }
+
 private:
     sqlite3 *m_db = nullptr;
-    std::vector<sqlite3_stmt *> m_stmts;
+    QHash<QByteArray, sqlite3_stmt *> m_stmts;
 };
 
 void checkLayout(DbFile &f, const QString &path)
@@ -191,32 +209,160 @@ int filePath(const QString &folder, const QString &serial, QString &path)
     return rc::Ok;
 }
 
-int append(const QString &serial, const QList<Record> &records, QString &detail)
+namespace {
+
+// The one file this process writes, kept open as the state file is: a durable open and check
+// for every document would cost more than the document itself.
+struct Writer
 {
+    QMutex mutex;
     QString path;
-    if (const int code = filePath(QString(), serial, path); code != rc::Ok) {
-        detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folderSetting());
-        return code;
-    }
-    try {
-        emu::prepareStateFiles(path);
-        DbFile f(path, true);
-        checkLayout(f, path);
-        emu::Transaction tr(f.db());
-        createLayout(f);
-        Stmt q = f.sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign, text)"
-                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        for (const Record &r : records) {
-            q.bind(1, r.number).bind(2, r.session).bind(3, r.docType).bind(4, timeText(r.when));
-            q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
-            q.exec();
+    std::unique_ptr<DbFile> file;
+    std::atomic<bool> enabled{true};
+    // The folder setting as last read, and the state of the settings file then.
+    QString folder;
+    std::optional<std::tuple<ino_t, off_t, qint64, qint64>> settingsSeen;
+
+    // The folder setting, read again only when the settings file changed (it changes on disk
+    // with every store of a setting): reading the settings costs more than a document.
+    QString folderSetting()
+    {
+        static const QByteArray settingsFile = QFile::encodeName(settingsStore().fileName());
+        struct stat st {};
+        std::optional<std::tuple<ino_t, off_t, qint64, qint64>> seen;
+        if (::stat(settingsFile.constData(), &st) == 0)
+            seen = std::make_tuple(st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec));
+        if (folder.isEmpty() || seen != settingsSeen) {
+            folder = receiptdb::folderSetting();
+            settingsSeen = seen;
         }
-        tr.commit();
-    } catch (const StoreError &e) {
-        detail = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what()));
-        return rc::StorageFailure;
+        return folder;
     }
-    return rc::Ok;
+
+    DbFile &open(const QString &wanted)
+    {
+        if (file && (path != wanted || file->moved()))
+            file.reset();
+        if (!file) {
+            emu::prepareStateFiles(wanted);
+            auto f = std::make_unique<DbFile>(wanted, true);
+            // The state file's settings: a commit survives a crash of the program; the
+            // write-ahead log lets another process read meanwhile.
+            emu::execSql(f->db(), "PRAGMA journal_mode=WAL");
+            emu::execSql(f->db(), "PRAGMA synchronous=NORMAL");
+            checkLayout(*f, wanted);
+            createLayout(*f);
+            file = std::move(f);
+            path = wanted;
+        }
+        return *file;
+    }
+};
+
+Writer &writer()
+{
+    static Writer w;
+    return w;
+}
+
+// The file holds this document as the FN has it. A factory reset of the register numbers its
+// documents from 1 again under the same serial; the file's older document of the number differs
+// (its fiscal sign follows the moment it was made).
+bool holds(DbFile &f, const Record &r)
+{
+    Stmt q = f.sql("SELECT session, doc_type, total, fiscal_sign FROM documents WHERE number = ?1");
+    q.bind(1, r.number);
+    return q.next() && q.integer(0) == r.session && q.integer(1) == r.docType && q.integer(2) == r.total.units() &&
+           q.text(3) == r.fiscalSign;
+}
+
+} // namespace
+
+void setEnabled(bool on) { writer().enabled = on; }
+bool enabled() { return writer().enabled; }
+
+struct CatchUp::Private
+{
+    QString serial;
+    std::unique_lock<QMutex> lock{writer().mutex, std::defer_lock};
+    DbFile *file = nullptr;
+    QString path;
+    std::optional<emu::Transaction> transaction;
+    QList<Record> missing;
+    int failure = rc::Ok;
+    QString detail;
+};
+
+CatchUp::CatchUp(const QString &serial) : d(std::make_unique<Private>()) { d->serial = serial; }
+
+CatchUp::~CatchUp() = default;
+
+bool CatchUp::visit(const Record &r)
+{
+    Writer &w = writer();
+    if (!w.enabled || d->failure != rc::Ok)
+        return false;
+    try {
+        if (!d->file) {
+            // Only an archive with documents makes a file. The folder is checked (the default
+            // one made) until the file is open there.
+            d->lock.lock();
+            const QString folder = w.folderSetting();
+            d->path = isFnSerial(d->serial) ? QDir(folder).filePath(d->serial + QStringLiteral(".db")) : QString();
+            if (!w.file || w.path != d->path || w.file->moved()) {
+                if (const int code = filePath(folder, d->serial, d->path); code != rc::Ok) {
+                    d->failure = code;
+                    d->detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folder);
+                    return false;
+                }
+            }
+            d->file = &w.open(d->path);
+            d->transaction.emplace(d->file->db()); // the lookups and the appends in one transaction
+        }
+        if (holds(*d->file, r))
+            return false;
+        d->missing.prepend(r);
+        return true;
+    } catch (const StoreError &e) {
+        d->failure = rc::StorageFailure;
+        d->detail = emu::storeFailureText(d->path, e);
+        return false;
+    }
+}
+
+int CatchUp::finish(QString &detail)
+{
+    Writer &w = writer();
+    try {
+        if (d->failure == rc::Ok && d->transaction) {
+            for (const Record &r : std::as_const(d->missing)) {
+                // A statement of its own each time: leaving the scope resets it for the next binds.
+                Stmt q = d->file->sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign,"
+                                      " text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                q.bind(1, r.number).bind(2, r.session).bind(3, r.docType).bind(4, timeText(r.when));
+                q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
+                q.exec();
+            }
+            d->transaction->commit();
+        }
+    } catch (const StoreError &e) {
+        d->failure = rc::StorageFailure;
+        d->detail = emu::storeFailureText(d->path, e);
+    }
+    d->transaction.reset();
+    if (d->failure == rc::StorageFailure && d->lock.owns_lock())
+        w.file.reset(); // opened afresh next time
+    if (d->lock.owns_lock())
+        d->lock.unlock();
+    detail = d->detail;
+    return d->failure;
+}
+
+int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
+{
+    CatchUp c(serial);
+    walk([&c](const Record &r) { return c.visit(r); });
+    return c.finish(detail);
 }
 
 std::optional<Record> find(const QString &path, int number)

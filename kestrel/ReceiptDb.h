@@ -4,15 +4,19 @@
 // SQLite file per FN, named by the FN's 16-digit serial number, in one folder: the driver's
 // setting, or the folder a query names. The files are the owner's only.
 //
-// Every path that closes a fiscal document ends in append(): the driver calls it after each
-// operation that added documents to the FN (receipts, corrections, shift reports), and any
-// later closing path (the receipts of older registers) calls it the same way.
+// The FN commits a document before the receipt database can: the database catches up from the
+// register's archive instead of trusting that every append arrived. The driver calls catchUp()
+// after each operation that closed documents, when it opens the link to a register and before
+// a query of the database answers; a crash between the two commits leaves a gap the next call
+// fills. The file being written is kept open, in the state file's journal mode.
 
 #include "kestrel/KestrelTypes.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrel::receiptdb {
@@ -59,10 +63,39 @@ void setFolderSetting(const QString &folder);
 // folder is missing. The default folder is made when missing; a folder the user named is not.
 int filePath(const QString &folder, const QString &serial, QString &path);
 
-// The single entry point for closed documents: appends them to the FN's file in the folder
-// of the setting, in one transaction (a document of a number already there replaces it).
-// Ok, or a negative result with the reason in Detail.
-int append(const QString &serial, const QList<Record> &records, QString &detail);
+// Brings the FN's file in the folder of the setting up to the FN: the archive is handed to
+// visit() from its newest document back, until it answers false at the first document the file
+// holds as it stands; finish() appends every one before it (missing, or held otherwise: a number
+// reused after the register's factory reset) in one transaction. No file is made for an empty
+// archive. The file stays locked for this process from the first visit to finish(), so the
+// register's own transaction may commit in between: the walk runs inside it, and the database
+// is written only once the FN has committed.
+class CatchUp
+{
+public:
+    explicit CatchUp(const QString &serial);
+    ~CatchUp(); // an unfinished catch-up writes nothing
+    CatchUp(const CatchUp &) = delete;
+    CatchUp &operator=(const CatchUp &) = delete;
+
+    bool visit(const Record &r);
+    // Ok, or a negative result with the reason in Detail.
+    int finish(QString &detail);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The FN's archive, newest document first; it stops when Visit returns false.
+using ArchiveWalk = std::function<void(const std::function<bool(const Record &)> &visit)>;
+// A whole catch-up: every visit, then finish().
+int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail);
+
+// On by default; benchmarks compare the driver with and without the database (and the texts
+// the register keeps for it).
+void setEnabled(bool on);
+bool enabled();
 
 // Reading a file named by filePath. A file that does not exist holds no documents. Raises
 // emu::StoreError when the file cannot be read.

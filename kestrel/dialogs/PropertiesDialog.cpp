@@ -237,7 +237,7 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
         try {
             emu::Control::powerCycle(emu::MainDevice);
         } catch (const emu::StoreError &e) {
-            showEmulatorError(QString::fromUtf8(e.what()));
+            showEmulatorError(e);
         }
     });
     form->addRow(btnEmuPowerCycle);
@@ -312,7 +312,7 @@ void TKestrelPropertiesDialog::loadEmulator()
     } catch (const emu::StoreError &e) {
         // The dialog is the way out of a broken state file, so it opens all the same.
         m_emuUnreadable = true;
-        showEmulatorError(QString::fromUtf8(e.what()));
+        showEmulatorError(e);
     }
     selectData(cbEmuModel, profile);
     edtEmuSerial->setText(serial);
@@ -327,6 +327,8 @@ void TKestrelPropertiesDialog::loadEmulator()
 bool TKestrelPropertiesDialog::applyEmulator()
 {
     try {
+        // The reset ends with the file opened again: the dialog closes only on a register that
+        // works. A file it cannot reset in place is kept beside a new one.
         if (chbEmuReset->isChecked()) {
             emu::Control::reset(emu::MainDevice);
             return true;
@@ -344,18 +346,24 @@ bool TKestrelPropertiesDialog::applyEmulator()
                 d.setValue(QStringLiteral("serial"), serial);
         });
     } catch (const emu::StoreError &e) {
-        showEmulatorError(QString::fromUtf8(e.what()));
+        showEmulatorError(e);
         return false;
     }
     return true;
 }
 
-void TKestrelPropertiesDialog::showEmulatorError(const QString &reason)
+void TKestrelPropertiesDialog::showEmulatorError(const emu::StoreError &error)
 {
+    const QString path = emu::Control::device(emu::MainDevice)->databasePath();
+    // A newer program's file is never changed: the reset keeps it under another name.
+    const QString way = error.newer()
+                            ? QStringLiteral("Сброс к заводскому состоянию сохранит его рядом под другим именем "
+                                             "и создаст новый.")
+                            : QStringLiteral("Сброс к заводскому состоянию создаст его заново; файл, который "
+                                             "нельзя исправить, будет сохранён рядом.");
     // One line each, unwrapped: a path has no spaces to wrap at, and the dialog widens to show it.
-    lblEmuState->setText(QStringLiteral("Файл состояния эмулятора недоступен:\n%1\n%2\n"
-                                        "Сброс к заводскому состоянию создаст его заново.")
-                             .arg(emu::Control::device(emu::MainDevice)->databasePath(), reason));
+    lblEmuState->setText(QStringLiteral("Файл состояния эмулятора недоступен:\n%1\n%2")
+                             .arg(emu::storeFailureText(path, error), way));
     lblEmuState->setVisible(true);
     adjustSize();
 }

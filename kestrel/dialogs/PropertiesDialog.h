@@ -59,7 +59,7 @@ private:
     void loadEmulator();
     void applyToDriver();
     bool applyEmulator();
-    void showEmulatorError(const QString &reason);
+    void showEmulatorError(const emu::StoreError &error);
     void updateControls();
 
     TKestrel &m_driver;

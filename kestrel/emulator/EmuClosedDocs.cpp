@@ -1,5 +1,6 @@
-// The register's side of the driver's receipt database: the documents an operation closed,
-// and printing a stored document's text again, line by line on the receipt station.
+// The register's side of the driver's receipt database: the archive with the texts printed
+// with its newest documents, and printing a stored document's text again, line by line on the
+// receipt station.
 
 #include "kestrel/emulator/EmuClosedDocs.h"
 
@@ -42,33 +43,60 @@ ClosedMark closedMark(Device &dev)
     return m;
 }
 
-QList<ClosedDocument> closedSince(Device &dev, const ClosedMark &mark)
+bool keepClosedTexts(Device &dev, const ClosedMark &mark)
 {
-    QList<ClosedDocument> r;
     // Only the new ones, through the key: numbers need not follow each other.
-    QList<quint32> numbers;
+    QList<qint64> numbers;
     Stmt q = dev.sql("SELECT number FROM fn_documents WHERE number > ?1 ORDER BY number");
     q.bind(1, qint64(mark.lastDocument));
     while (q.next())
-        numbers << quint32(q.integer(0));
+        numbers << q.integer(0);
     if (numbers.isEmpty())
-        return r;
+        return false;
     QStringList printed;
     Stmt p = dev.sql("SELECT text FROM paper WHERE id > ?1 AND kind = ?2 ORDER BY id");
     p.bind(1, mark.lastPaperLine).bind(2, int(PaperLine::Text));
     while (p.next())
         printed << p.text(0);
-    const fiscal::FiscalStore store(dev);
-    for (const quint32 n : numbers)
-        if (const auto d = store.document(n))
-            r.append({*d, printed});
-    return r;
+    const QString text = printed.join(QLatin1Char('\n'));
+    for (const qint64 n : std::as_const(numbers)) {
+        Stmt add = dev.sql("INSERT OR REPLACE INTO closed_texts (number, text) VALUES (?1, ?2)");
+        add.bind(1, n).bind(2, text);
+        add.exec();
+    }
+    // Older texts go by the key's range, at the same cost however long the archive.
+    dev.sql("DELETE FROM closed_texts WHERE number <= ?1").bind(1, numbers.last() - KeptDocumentTexts).exec();
+    return true;
 }
 
-QString fnSerial(Device &dev) { return fiscal::FiscalStore(dev).state().serial; }
+void walkArchive(Device &dev, const std::function<bool(const ClosedDocument &)> &visit)
+{
+    Stmt q = dev.sql("SELECT d.number, d.type, d.at, d.fiscal_sign, d.session, d.operation, d.sum, t.text"
+                     " FROM fn_documents d LEFT JOIN closed_texts t ON t.number = d.number ORDER BY d.number DESC");
+    while (q.next()) {
+        ClosedDocument c;
+        c.document.number = quint32(q.integer(0));
+        c.document.type = int(q.integer(1));
+        c.document.when = TDateTime(q.real(2));
+        c.document.fiscalSign = quint32(q.integer(3));
+        c.document.sessionNumber = int(q.integer(4));
+        c.document.operationType = int(q.integer(5));
+        c.document.sum = Currency::fromUnits(q.integer(6));
+        c.text = q.text(7);
+        if (!visit(c))
+            return;
+    }
+}
+
+QString fnSerial(Device &dev) { return fiscal::FiscalStore(dev).serial(); }
 
 void registerClosedDocOps(Engine &e)
 {
+    e.schema(QStringLiteral("closed_docs"), {
+        // 1: the printed text of the newest documents.
+        [](Device &d) { execSql(d.db(), "CREATE TABLE IF NOT EXISTS closed_texts (number INTEGER PRIMARY KEY, text TEXT NOT NULL)"); },
+    });
+    e.onReset([](Device &d) { execSql(d.db(), "DELETE FROM closed_texts"); });
     e.add(Op::DBPrintDocument, printStoredText);
     e.add(Op::DBPrintNextDocument, printStoredText);
 }

@@ -1,13 +1,16 @@
 #pragma once
-// What the driver learns from the register about the fiscal documents an operation closed:
-// the FN's serial number, each new document of its archive and the text printed with it. The
-// driver takes a mark before a register operation and reads what came after it once the
-// operation has committed; both are single indexed reads, whatever the archive's size.
+// What the driver learns from the register about the fiscal documents for its receipt
+// database: the FN's serial number, and its archive from the newest document back, each
+// document with the text printed with it. The driver takes a mark before a register operation
+// and, in the operation's transaction, keeps the text the operation printed with each document
+// it closed, so a receipt database that missed the documents (a crash between the two files)
+// catches up from the archive with their texts. Every read goes through a key: no cost grows
+// with the archive.
 
 #include "kestrel/emulator/EmuFiscalStore.h"
 
-#include <QList>
-#include <QStringList>
+#include <QString>
+#include <functional>
 
 namespace kestrel::emu {
 
@@ -21,13 +24,20 @@ struct ClosedMark
 
 struct ClosedDocument
 {
-    fiscal::Document document;
-    QStringList printed; // the receipt station's text lines of the operation
+    fiscal::Document document; // without its TLV body
+    QString text;              // the receipt station's lines, joined by '\n'; empty when not kept
 };
 
+// The texts of the documents numbered within this distance of the newest are kept; a catch-up
+// needs only those a crash left out.
+constexpr int KeptDocumentTexts = 1000;
+
 ClosedMark closedMark(Device &dev);
-// The documents stored after the mark, oldest first.
-QList<ClosedDocument> closedSince(Device &dev, const ClosedMark &mark);
+// Inside the operation's transaction: keeps the text printed since the mark with each document
+// stored after it. True when the operation closed a document.
+bool keepClosedTexts(Device &dev, const ClosedMark &mark);
+// The archive from the newest document back; Visit returns false to stop.
+void walkArchive(Device &dev, const std::function<bool(const ClosedDocument &)> &visit);
 // The serial number of the register's FN.
 QString fnSerial(Device &dev);
 

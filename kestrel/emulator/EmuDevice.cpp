@@ -43,20 +43,25 @@ void Device::close()
     m_db = nullptr;
 }
 
-void Device::open()
+void Device::prepareFolder()
 {
     // The file and its folder are the owner's only; the folder is made here when missing.
     prepareStateFiles(m_path);
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo(folder).isDir())
         throw StoreError(QStringLiteral("cannot create the folder %1").arg(folder), SQLITE_CANTOPEN);
+}
+
+void Device::open()
+{
+    prepareFolder();
     try {
         openFile();
     } catch (const StoreError &e) {
         if (!e.damaged())
             throw;
         // Never lose a user's register: the damaged file is kept beside the new one.
-        const QString aside = moveAside();
+        const QString aside = moveAside(QStringLiteral("damaged"));
         prepareStateFiles(m_path);
         openFile();
         m_notice = QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
@@ -65,6 +70,23 @@ void Device::open()
 }
 
 void Device::openFile()
+{
+    connectFile();
+    try {
+        Transaction tr(m_db);
+        migrate(*this, deviceSchema());
+        for (const ModuleSchema &schema : engine().schemas())
+            migrate(*this, schema);
+        for (const auto &hook : engine().openHooks())
+            hook(*this);
+        tr.commit();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Device::connectFile()
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
@@ -84,57 +106,41 @@ void Device::openFile()
             throw StoreError(QStringLiteral("the file is read-only"), SQLITE_READONLY);
         execSql(db, "PRAGMA journal_mode=WAL");
         execSql(db, "PRAGMA synchronous=NORMAL");
-        checkIntegrity();
-        Transaction tr(db);
-        migrate(*this, deviceSchema());
-        for (const ModuleSchema &schema : engine().schemas())
-            migrate(*this, schema);
-        for (const auto &hook : engine().openHooks())
-            hook(*this);
-        tr.commit();
+        checkPages();
     } catch (...) {
         close();
         throw;
     }
 }
 
-void Device::checkIntegrity()
+void Device::checkPages()
 {
-    // A truncated file opens without complaint and fails only at some later page. Its header
-    // still names the size it had, so comparing the two finds it at once, at a cost that does
-    // not grow with the archive (a full page check would). Checkpoints keep header and size in
-    // step; pages still in the write-ahead log are not counted in either.
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return; // the open that follows reports why
-    const QByteArray header = f.read(100);
-    static const QByteArray magic("SQLite format 3\0", 16);
-    if (header.size() < 100 || !header.startsWith(magic))
-        return; // empty (new) or not a database at all: SQLite's own first read says so
-    const auto be = [&header](int at, int bytes) {
-        quint64 v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = (v << 8) | quint8(header.at(at + i));
-        return v;
+    // A file cut short opens without complaint and fails only at some later page. When the
+    // engine knows of more pages than the file holds (a file cut short, but also pages still in
+    // the write-ahead log after a crash or beside another process), the engine checks every page:
+    // it reads through the log, so a checkpoint cut short passes, as it must. A file that holds
+    // every page skips that walk, whose cost grows with the archive. The size comes from stat:
+    // nothing but the engine opens the file while it is open.
+    const auto pragma = [this](const char *text) {
+        Stmt q = sql(text);
+        return q.next() ? q.integer(0) : 0;
     };
-    const quint64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
-    // The page count in the header is valid only when the change counter matches its copy.
-    if (be(24, 4) != be(92, 4))
+    if (pragma("PRAGMA page_count") * pragma("PRAGMA page_size") <= QFileInfo(m_path).size())
         return;
-    const quint64 pages = be(28, 4);
-    if (quint64(f.size()) < pages * pageSize)
-        throw StoreError(QStringLiteral("database disk image is malformed: the file holds %1 of %2 bytes")
-                             .arg(f.size()).arg(pages * pageSize),
-                         SQLITE_CORRUPT);
+    Stmt q = sql("PRAGMA quick_check(1)");
+    const QString verdict = q.next() ? q.text(0) : QString();
+    if (verdict != QLatin1String("ok"))
+        throw StoreError(QStringLiteral("database disk image is malformed: %1").arg(verdict), SQLITE_CORRUPT);
 }
 
-QString Device::moveAside()
+QString Device::moveAside(const QString &tag)
 {
     close();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = QStringLiteral("%1.damaged-%2").arg(m_path, stamp);
+    QString aside = QStringLiteral("%1.%2-%3").arg(m_path, tag, stamp);
     for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = QStringLiteral("%1.damaged-%2-%3").arg(m_path, stamp).arg(n);
+        aside = QStringLiteral("%1.%2-%3-%4").arg(m_path, tag, stamp).arg(n);
+    // A rename keeps the file's own time stamps and mode.
     if (!QFile::rename(m_path, aside))
         throw StoreError(QStringLiteral("cannot move the file aside to %1").arg(aside), SQLITE_CANTOPEN);
     // The journal files belong to the old file; a new file must not pick them up.
@@ -402,31 +408,77 @@ int Device::lastDocumentNumber()
 
 void Device::factoryReset(const QString &profile)
 {
-    auto reset = [this, &profile] {
+    try {
+        rebuild(profile);
+    } catch (const StoreError &e) {
+        // Busy, a full disk or an I/O fault is no fault of the file: it stays where it is.
+        if (e.transient())
+            throw;
+        // Any other file that cannot be reset in place (damaged, read-only, from a newer
+        // program, tables the engine refuses) is kept beside a new one, never deleted.
+        close();
+        if (QFileInfo::exists(m_path)) {
+            const QString aside = moveAside(e.newer() ? QStringLiteral("newer") : QStringLiteral("damaged"));
+            m_notice = QStringLiteral("Файл состояния %1 заменён новым (%2), прежний сохранён как %3")
+                           .arg(m_path, QString::fromUtf8(e.what()), aside);
+        }
+        rebuild(profile);
+    }
+}
+
+void Device::rebuild(const QString &profile)
+{
+    // Not open(): the schema steps and hooks of a broken file would fail before the reset.
+    if (!m_db) {
+        prepareFolder();
+        connectFile();
+    }
+    refuseNewer();
+    // Cached statements may name the tables about to go.
+    for (sqlite3_stmt *st : std::as_const(m_stmts))
+        sqlite3_finalize(st);
+    m_stmts.clear();
+    {
+        // Every table is made anew by the schema steps, as in a new file: a table or column
+        // lost from the file comes back, whatever else the file held.
         Transaction tr = transaction();
-        execSql(db(), "DELETE FROM kv; DELETE FROM model_params; DELETE FROM table_values; DELETE FROM paper;"
-                      "DELETE FROM documents;");
+        QList<QPair<QString, QString>> objects;
+        {
+            Stmt q = sql("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view', 'trigger')"
+                         " AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+            while (q.next())
+                objects.append({q.text(0), q.text(1)});
+        }
+        for (const auto &[type, name] : std::as_const(objects)) {
+            const QString quoted = QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            execSql(m_db, QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(type.toUpper(), quoted).toUtf8().constData());
+        }
+        migrate(*this, deviceSchema());
+        for (const ModuleSchema &schema : engine().schemas())
+            migrate(*this, schema);
+        for (const auto &hook : engine().openHooks())
+            hook(*this);
         for (const auto &hook : engine().resetHooks())
             hook(*this);
         if (!profile.isEmpty())
             setProfile(profile);
         tr.commit();
-    };
-    try {
-        reset();
-    } catch (const StoreError &e) {
-        // A file that cannot be used (read-only, damaged, not openable) is replaced by a new
-        // one; the old one is kept. A busy or full disk is no reason to touch the file.
-        if (!e.unusable())
-            throw;
-        close();
-        if (QFileInfo::exists(m_path)) {
-            const QString aside = moveAside();
-            m_notice = QStringLiteral("Файл состояния %1 заменён новым (%2), прежний сохранён как %3")
-                           .arg(m_path, QString::fromUtf8(e.what()), aside);
-        }
-        reset();
     }
+    // The register must work afterwards: the file opens again as the next program would open it.
+    close();
+    openFile();
+}
+
+void Device::refuseNewer()
+{
+    const auto check = [this](const ModuleSchema &schema) {
+        const int version = schemaVersion(*this, schema.module);
+        if (version > int(schema.steps.size()))
+            throw StoreError::newerFile(schema.module, version, int(schema.steps.size()));
+    };
+    check(deviceSchema());
+    for (const ModuleSchema &schema : engine().schemas())
+        check(schema);
 }
 
 } // namespace kestrel::emu

@@ -98,9 +98,11 @@ public:
     int documentType(int number);
     int lastDocumentNumber();
 
-    // Factory state of everything in the database, the modules' tables included, as the given
-    // model when one is named; one transaction. A file that cannot be used (damaged, read-only)
-    // is replaced by a new one, the old one kept beside it.
+    // Factory state of everything in the database, the modules' tables made anew, as the given
+    // model when one is named; one transaction, and the file opened again afterwards. A file
+    // that cannot be reset in place (damaged, read-only, tables the engine refuses, written by
+    // a newer program) is moved aside, never deleted, and a new one made. A busy file or a full
+    // disk is left as it is and raises StoreError.
     void factoryReset(const QString &profile = QString());
 
     // The schema steps of the register's own tables (the modules' come from the engine).
@@ -114,10 +116,17 @@ private:
     void addPaper(int kind, int font, const QString &text);
     // Opens the file; a damaged one is moved aside and the register starts from factory state.
     void open();
+    void prepareFolder();
+    // The connection and the schema steps.
     void openFile();
+    // The connection alone, with SQLite's check of the pages.
+    void connectFile();
+    void checkPages();
     void close();
-    void checkIntegrity();
-    QString moveAside();
+    // Renames the file (and its journal files) to "<file>.<tag>-<time>"; returns the new name.
+    QString moveAside(const QString &tag);
+    void rebuild(const QString &profile);
+    void refuseNewer();
 
     QString m_id;
     QString m_path;

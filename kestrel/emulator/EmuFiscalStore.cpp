@@ -203,6 +203,13 @@ FnState FiscalStore::state() const
     return fromJson(QJsonDocument::fromJson(q.text(0).toUtf8()).object());
 }
 
+QString FiscalStore::serial() const
+{
+    // One field of the state row, without decoding the whole of it.
+    Stmt q = m_dev.sql("SELECT json_extract(data, '$.serial') FROM fn_state WHERE id = 1");
+    return q.next() && !q.isNull(0) ? q.text(0) : FnState().serial;
+}
+
 void FiscalStore::saveState(const FnState &s)
 {
     Stmt q = m_dev.sql("INSERT OR REPLACE INTO fn_state (id, data) VALUES (1, ?)");

@@ -150,6 +150,8 @@ public:
     void ensureState();
 
     FnState state() const;
+    // The state's serial number alone (the receipt database asks it after every document).
+    QString serial() const;
     void saveState(const FnState &s);
 
     // Numbers the document (last + 1), gives it a fiscal sign and stores it; the state's

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QHash>
 #include <QHostAddress>
@@ -173,7 +174,26 @@ bool announceMainDevice(quint16 udpPort)
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcAnnounce, "kestrel.announce")
+
 std::atomic<int> g_announceSeconds{0};
+
+// One round of the announcer, on the application's thread. A register whose state cannot be
+// read is skipped: an error let out of a timer's slot would reach the event loop (an error box
+// every round). The reason is logged once, and again only when it changes.
+void announceRound(quint16 udpPort)
+{
+    static QString lastFailure;
+    try {
+        announceMainDevice(udpPort);
+        lastFailure.clear();
+    } catch (const std::exception &e) {
+        const QString reason = QString::fromUtf8(e.what());
+        if (reason != lastFailure)
+            qCWarning(lcAnnounce) << "announcement skipped:" << reason;
+        lastFailure = reason;
+    }
+}
 
 // KESTREL_EMULATOR_ANNOUNCE wins over the stored setting; 0 when neither asks.
 int announceSetting()
@@ -202,10 +222,11 @@ void startAnnouncements()
     // The timer lives on the application's thread whichever thread made the driver object.
     QMetaObject::invokeMethod(app, [app, seconds, udpPort] {
         auto *timer = new QTimer(app);
+        timer->setObjectName(QStringLiteral("kestrelAnnouncer"));
         timer->setInterval(seconds * 1000);
-        QObject::connect(timer, &QTimer::timeout, timer, [udpPort] { announceMainDevice(udpPort); });
+        QObject::connect(timer, &QTimer::timeout, timer, [udpPort] { announceRound(udpPort); });
         timer->start();
-        announceMainDevice(udpPort);
+        announceRound(udpPort);
     }, Qt::QueuedConnection);
 }
 

@@ -43,7 +43,9 @@ bool announceMainDevice(quint16 udpPort = AnnouncePort);
 // Every driver object calls this when it is made: with KESTREL_EMULATOR_ANNOUNCE, or else the
 // driver setting Emulator/AnnounceSeconds, at a number of seconds (1..3600), the main register
 // announces itself that often from the application's event loop, to the UDP port of the
-// setting Emulator/AnnouncePort (default AnnouncePort). Starts once per process.
+// setting Emulator/AnnouncePort (default AnnouncePort). Starts once per process; the timer is
+// the application's child "kestrelAnnouncer". A round the register cannot answer (its state
+// file unusable) is skipped and logged once.
 void startAnnouncements();
 // The interval announcements run at; 0 while they have not started.
 int announceSeconds();

@@ -3,6 +3,7 @@
 #include "kestrel/emulator/EmuDevice.h"
 #include "shell/common/PrivateFile.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <sqlite3.h>
 
@@ -30,10 +31,68 @@ bool StoreError::damaged() const
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-bool StoreError::unusable() const
+StoreError StoreError::newerFile(const QString &module, int fileVersion, int knownVersion)
 {
-    const int primary = m_code & 0xFF;
-    return damaged() || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+    StoreError e(QStringLiteral("записан более новой версией программы: таблицы \"%1\" версии %2, "
+                                "эта версия программы знает версии до %3")
+                     .arg(module).arg(fileVersion).arg(knownVersion));
+    e.m_newer = true;
+    return e;
+}
+
+bool StoreError::transient() const
+{
+    switch (m_code & 0xFF) {
+    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_FULL: case SQLITE_IOERR: case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// A file or its folder the user may not write (the journal files are made in the folder).
+bool readOnlyPlace(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    return (file.exists() && !file.isWritable()) || (folder.exists() && !folder.isWritable());
+}
+
+QString whatIsWrong(const QString &path, const StoreError &e)
+{
+    if (e.newer())
+        return QString(); // the error's own text says it
+    switch (e.code() & 0xFF) {
+    case SQLITE_FULL: return QStringLiteral("нет места на диске");
+    case SQLITE_READONLY: return QStringLiteral("только для чтения");
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return QStringLiteral("повреждён");
+    case SQLITE_BUSY: case SQLITE_LOCKED: return QStringLiteral("занят другой программой");
+    default: break;
+    }
+    // The engine names a folder it cannot write only as a file it cannot open or write.
+    if (readOnlyPlace(path))
+        return QStringLiteral("только для чтения");
+    switch (e.code() & 0xFF) {
+    case SQLITE_CANTOPEN: return QStringLiteral("не открывается");
+    case SQLITE_IOERR: return QStringLiteral("ошибка чтения или записи");
+    case SQLITE_NOMEM: return QStringLiteral("не хватает памяти");
+    default: return QStringLiteral("не может быть использован");
+    }
+}
+
+} // namespace
+
+QString storeFailureText(const QString &path, const std::exception &error)
+{
+    const QString engine = QString::fromUtf8(error.what());
+    const auto *e = dynamic_cast<const StoreError *>(&error);
+    const QString wrong = e ? whatIsWrong(path, *e) : QStringLiteral("не может быть использован");
+    if (wrong.isEmpty())
+        return QStringLiteral("файл %1: %2").arg(path, engine);
+    return QStringLiteral("файл %1: %2 (%3)").arg(path, wrong, engine);
 }
 
 Stmt::~Stmt()
@@ -162,8 +221,7 @@ void migrate(Device &dev, const ModuleSchema &schema)
     const int known = int(schema.steps.size());
     const int version = schemaVersion(dev, schema.module);
     if (version > known)
-        throw StoreError(QStringLiteral("the tables of \"%1\" are of version %2, newer than this program knows (%3)")
-                             .arg(schema.module).arg(version).arg(known));
+        throw StoreError::newerFile(schema.module, version, known);
     for (int step = version; step < known; ++step)
         schema.steps[size_t(step)](dev);
     if (version != known)

@@ -19,15 +19,26 @@ class StoreError : public std::runtime_error
 public:
     // code: the storage engine's result code, 0 when the failure is not the engine's.
     explicit StoreError(const QString &what, int code = 0) : std::runtime_error(what.toStdString()), m_code(code) {}
+    // A file whose tables a later program version wrote: this one must not change them.
+    static StoreError newerFile(const QString &module, int fileVersion, int knownVersion);
+
     int code() const { return m_code; }
-    // The file is not a database or its content is corrupt.
+    // The file is not a database or its content is corrupt (the engine's verdict).
     bool damaged() const;
-    // The file cannot be used as it stands (damaged, read-only or not openable).
-    bool unusable() const;
+    bool newer() const { return m_newer; }
+    // The failure lies outside the file's content (busy, a full disk, an I/O fault, no memory):
+    // another file would fail the same way, so the file stays where it is.
+    bool transient() const;
 
 private:
     int m_code;
+    bool m_newer = false;
 };
+
+// What failed, in the words the driver's result description uses: the file, then what is
+// wrong with it ("нет места на диске", "только для чтения", "повреждён", ...), then the
+// engine's own text.
+QString storeFailureText(const QString &path, const std::exception &error);
 
 // A prepared statement, reset when this object goes out of scope so a cached statement can
 // be reused by the next query.

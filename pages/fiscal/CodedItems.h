@@ -2,18 +2,31 @@
 // Lists of the FN pages whose items carry a code, and the colours of edits that a page turns
 // on and off.
 
+#include "shell/core/LangUtils.h"
+
 #include <QComboBox>
 #include <QPalette>
 #include <QWidget>
 #include <initializer_list>
+#include <utility>
 
-// Items whose number in front of the text is their code.
+// Items carry their code: the code, not the position, is what a page sends (CodeOf).
+
+// Items whose number in front of the text is their code; the texts are added as they stand (the
+// form's translation turns them with its other captions).
 inline void AddCodedItems(QComboBox *Box, std::initializer_list<const char *> Items)
 {
     for (const char *item : Items) {
         const QString text = QString::fromUtf8(item);
         Box->addItem(text, text.section(QLatin1Char('.'), 0, 0).toInt());
     }
+}
+
+// Items with their code beside them; the texts are translated here.
+inline void AddCodedItems(QComboBox *Box, std::initializer_list<std::pair<const char *, int>> Items)
+{
+    for (const auto &[text, code] : Items)
+        Box->addItem(GetRes(text), code);
 }
 
 inline int CodeOf(const QComboBox *Box) { return Box->currentData().toInt(); }

@@ -16,13 +16,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int TagTypeByte = 0;
-constexpr int TagTypeString = 7;
-
-} // namespace
-
 TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
 {
     setObjectName(QStringLiteral("fmFNAgent"));
@@ -138,11 +131,7 @@ int TfmFNAgent::GetAgentSign() const
 
 void TfmFNAgent::SendStrTag(int Tag, const QString &Text, bool Add)
 {
-    TDriver &drv = Driver();
-    drv.TagNumber = Tag;
-    drv.TagType = TagTypeString;
-    drv.TagValueStr = Text;
-    Check(Add ? drv.FNAddTag() : drv.FNSendTag());
+    Add ? Driver().AddTagStr(Tag, Text) : Driver().SendTagStr(Tag, Text);
 }
 
 void TfmFNAgent::SendStrMultiTag(int Tag, const QString &Text, bool Add)
@@ -161,36 +150,19 @@ void TfmFNAgent::SendField(const Field &F, bool Add)
         SendStrTag(F.Tag, F.Edit->text(), Add);
 }
 
-void TfmFNAgent::SendAgentSignPosition()
-{
-    TDriver &drv = Driver();
-    drv.TagNumber = 1222;
-    drv.TagType = TagTypeByte;
-    drv.TagValueInt = GetAgentSign();
-    Check(drv.FNSendTagOperation());
-}
+void TfmFNAgent::SendAgentSignPosition() { Driver().SendTagByteOperation(1222, GetAgentSign()); }
 
-void TfmFNAgent::SendAgentSignDocument()
-{
-    TDriver &drv = Driver();
-    drv.TagNumber = 1057;
-    drv.TagType = TagTypeByte;
-    drv.TagValueInt = GetAgentSign();
-    Check(drv.FNSendTag());
-}
+void TfmFNAgent::SendAgentSignDocument() { Driver().SendTagByte(1057, GetAgentSign()); }
 
 void TfmFNAgent::SendAgentDataPosition()
 {
     const QList<Field> fields = AgentFields();
     if (std::none_of(fields.begin(), fields.end(), [](const Field &f) { return f.Use->isChecked(); }))
         return;
-    TDriver &drv = Driver();
-    drv.TagNumber = 1223;
-    Check(drv.FNBeginSTLVTag());
+    Driver().BeginSTLVTag(1223);
     for (const Field &f : fields)
         SendField(f, true);
-    drv.TagNumber = 1223;
-    Check(drv.FNSendSTLVTagOperation());
+    Driver().SendSTLVTagOperation(1223);
 }
 
 void TfmFNAgent::SendAgentDataDocument()
@@ -203,24 +175,17 @@ void TfmFNAgent::SendSupplierINN()
 {
     if (!chkUse1226->isChecked())
         return;
-    TDriver &drv = Driver();
-    drv.TagNumber = 1226;
-    drv.TagType = TagTypeString;
-    drv.TagValueStr = edtSupplierINN->text();
-    Check(drv.FNSendTagOperation());
+    Driver().SendTagStrOperation(1226, edtSupplierINN->text());
 }
 
 void TfmFNAgent::SendSupplierDataPosition()
 {
     if (!chkUse1171->isChecked() && !chkUse1225->isChecked())
         return;
-    TDriver &drv = Driver();
-    drv.TagNumber = 1224;
-    Check(drv.FNBeginSTLVTag());
+    Driver().BeginSTLVTag(1224);
     SendField({1171, edt1171, chkUse1171, true}, true);
     SendField({1225, edt1225, chkUse1225, false}, true);
-    drv.TagNumber = 1224;
-    Check(drv.FNSendSTLVTagOperation());
+    Driver().SendSTLVTagOperation(1224);
 }
 
 void TfmFNAgent::SendSupplierDataDocument() { SendField({1171, edt1171, chkUse1171, true}, false); }

@@ -10,6 +10,7 @@
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -54,13 +55,7 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
             b->setToolTip(QString::fromLatin1(Hint));
         return b;
     };
-    auto spin = [this](const char *Name) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(Name));
-        s->setRange(1, 2147483647);
-        s->setValue(1);
-        return s;
-    };
+    auto spin = [this](const char *Name) { return NewSpinBox(this, Name, 1, 2147483647, 1); };
     auto edit = [this](const char *Name) {
         auto *e = new QLineEdit(QStringLiteral("1"), this);
         e->setObjectName(QString::fromLatin1(Name));

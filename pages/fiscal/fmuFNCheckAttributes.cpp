@@ -242,10 +242,7 @@ void TfmFNCheckAttributes::btnSendCorrectionDataClick()
 {
     TDriver &drv = Driver();
     const int type = cbCorrectionType->currentIndex();
-    drv.TagNumber = 1173;
-    drv.TagType = 0;
-    drv.TagValueInt = type;
-    Check(drv.FNSendTag());
+    drv.SendTagByte(1173, type);
     if (type == 1)
         drv.SendTagStr(1179, edtDocNumber->text());
     // The basis date alone: midnight.

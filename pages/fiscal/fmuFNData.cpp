@@ -41,6 +41,17 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     setObjectName(QStringLiteral("fmFNData"));
     setWindowTitle(N_("Данные"));
 
+    // A side of the splitter: its caption and button in a row above the view that takes the rest.
+    auto layOutSide = [](QWidget *Side, QLabel *Caption, QPushButton *Button, QWidget *View) {
+        auto *l = new QVBoxLayout(Side);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *top = new QHBoxLayout;
+        top->addWidget(Caption, 1);
+        top->addWidget(Button);
+        l->addLayout(top);
+        l->addWidget(View, 1);
+    };
+
     // Left: the document list
     auto *left = new QWidget(this);
     lblDocs = new QLabel(N_("Документы ФН:"), left);
@@ -63,15 +74,7 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
         lvDocuments->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     lvDocuments->header()->moveSection(2, 4);
     lblDocs->setBuddy(lvDocuments);
-    {
-        auto *l = new QVBoxLayout(left);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *top = new QHBoxLayout;
-        top->addWidget(lblDocs, 1);
-        top->addWidget(btnUpdateDocuments);
-        l->addLayout(top);
-        l->addWidget(lvDocuments, 1);
-    }
+    layOutSide(left, lblDocs, btnUpdateDocuments, lvDocuments);
 
     // Right: the TLV and text memo
     auto *right = new QWidget(this);
@@ -83,15 +86,7 @@ TfmFNData::TfmFNData(QWidget *AOwner) : TPage(AOwner)
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setAccessibleName(N_("Данные TLV (HEX)"));
     memoLabel->setBuddy(Memo);
-    {
-        auto *l = new QVBoxLayout(right);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *top = new QHBoxLayout;
-        top->addWidget(memoLabel, 1);
-        top->addWidget(btnSave);
-        l->addLayout(top);
-        l->addWidget(Memo, 1);
-    }
+    layOutSide(right, memoLabel, btnSave, Memo);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(right);

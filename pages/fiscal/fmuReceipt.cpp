@@ -9,6 +9,7 @@
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -22,17 +23,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-// A list whose items carry their code; the code, not the position, is what is sent.
-void AddCodes(QComboBox *Box, std::initializer_list<std::pair<const char *, int>> Items)
-{
-    for (const auto &[text, code] : Items)
-        Box->addItem(GetRes(text), code);
-}
-
-} // namespace
 
 TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
 {
@@ -49,14 +39,6 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
         return e;
     };
     auto makeOutput = [this](const char *name) { return NewOutputEdit(this, name); };
-    auto makeSpin = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        s->setValue(value);
-        FitValue(s);
-        return s;
-    };
     auto makeCombo = [this](const char *name) {
         auto *c = new TWideComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
@@ -80,9 +62,10 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     // Item.
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"), 16);
     FitValue(edtPrice, LongestSum());
-    seDepartment = makeSpin("seDepartment", 1);
+    seDepartment = NewSpin(this, "seDepartment", 1);
+    FitValue(seDepartment);
     cbCheckType = makeCombo("cbCheckType");
-    AddCodes(cbCheckType, {{N_NOOP("Продажа"), 0}, {N_NOOP("Покупка"), 1}, {N_NOOP("Возврат продажи"), 2}, {N_NOOP("Возврат покупки"), 3}});
+    AddCodedItems(cbCheckType, {{N_NOOP("Продажа"), 0}, {N_NOOP("Покупка"), 1}, {N_NOOP("Возврат продажи"), 2}, {N_NOOP("Возврат покупки"), 3}});
     for (int i = 0; i < 4; ++i) {
         cbTaxes[i] = makeCombo(QStringLiteral("cbTax%1").arg(i + 1).toLatin1().constData());
         cbTaxes[i]->addItem(GetRes("нет"));
@@ -92,7 +75,8 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     edtQuantity = makeEdit("edtQuantity", QStringLiteral("1"), 25);
     edtName = makeEdit("edtName", QStringLiteral("Булка"), 4096);
     edtName->setFont(fixed);
-    edtWareCode = makeSpin("edtWareCode", 1);
+    edtWareCode = NewSpin(this, "edtWareCode", 1);
+    FitValue(edtWareCode);
     cbUseWareCode = new QCheckBox(GetRes("Исп. код товара"), this);
     cbUseWareCode->setObjectName(QStringLiteral("cbUseWareCode"));
 
@@ -110,18 +94,20 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     // Other.
     cbNumber = makeCombo("cbNumber");
     cbNumber->addItems({GetRes("без номера"), GetRes("№ ТРК"), GetRes("№ счета")});
-    seNumber = makeSpin("seNumber", 1);
+    seNumber = NewSpin(this, "seNumber", 1);
+    FitValue(seNumber);
     edtBarcode = makeEdit("edtBarcode", QStringLiteral("0"), 32767);
     cbOperationType = makeCombo("cbOperationType");
-    AddCodes(cbOperationType, {{N_NOOP("Продажа"), 0},
-                               {N_NOOP("Покупка"), 1},
-                               {N_NOOP("Возврат продажи"), 2},
-                               {N_NOOP("Возврат покупки"), 3},
-                               {N_NOOP("Сторно продажи"), 16},
-                               {N_NOOP("Сторно покупки"), 17},
-                               {N_NOOP("Сторно возврата продажи"), 18},
-                               {N_NOOP("Сторно возврата покупки"), 19}});
-    seExciseCode = makeSpin("seExciseCode", 1);
+    AddCodedItems(cbOperationType, {{N_NOOP("Продажа"), 0},
+                                    {N_NOOP("Покупка"), 1},
+                                    {N_NOOP("Возврат продажи"), 2},
+                                    {N_NOOP("Возврат покупки"), 3},
+                                    {N_NOOP("Сторно продажи"), 16},
+                                    {N_NOOP("Сторно покупки"), 17},
+                                    {N_NOOP("Сторно возврата продажи"), 18},
+                                    {N_NOOP("Сторно возврата покупки"), 19}});
+    seExciseCode = NewSpin(this, "seExciseCode", 1);
+    FitValue(seExciseCode);
 
     // Outputs, below the tabs.
     edtCheckSubTotal = makeOutput("edtCheckSubTotal");

@@ -8,10 +8,12 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/SilentAbort.h"
+#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -46,10 +48,9 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         c->setObjectName(QString::fromLatin1(name));
         return c;
     };
-    auto makeSpin = [this](const char *name) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(1, std::numeric_limits<int>::max());
+    // Counts from 1 up.
+    auto makeCount = [this](const char *name) {
+        QSpinBox *s = NewSpinBox(this, name, 1, std::numeric_limits<int>::max(), 1);
         FitValue(s);
         return s;
     };
@@ -95,12 +96,12 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     edtPrice = makeEdit("edtPrice", QStringLiteral("100"));
     FitValue(edtPrice, LongestSum());
     chbRandomPrice = makeCheck("chbRandomPrice", N_NOOP("Случайная цена"));
-    seOperationCount = makeSpin("seOperationCount");
+    seOperationCount = makeCount("seOperationCount");
     chbRandomOperationCount = makeCheck("chbRandomOperationCount", N_NOOP("Случайное количество операций"));
-    seReceiptCount = makeSpin("seReceiptCount");
+    seReceiptCount = makeCount("seReceiptCount");
     chbRandomReceiptCount = makeCheck("chbRandomReceiptCount", N_NOOP("Случайное количество чеков"));
     chbCloseDay = makeCheck("chbCloseDay", N_NOOP("Закрывать смену"));
-    seDayCount = makeSpin("seDayCount");
+    seDayCount = makeCount("seDayCount");
     chbUnlimitedDayCount = makeCheck("chbUnlimitedDayCount", N_NOOP("Бесконечное количество смен"));
     edtPositionName = makeEdit("edtPositionName", QStringLiteral("Товар"));
     edtPositionName->setMaxLength(128);
@@ -241,6 +242,15 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     return p;
 }
 
+void TfmTestMultiReceipt::CheckStep(int Code)
+{
+    // The register cannot keep its state (a full disk, a read-only folder): the run cannot go on,
+    // and the box says why rather than the run just stopping.
+    if (Code == kestrel::rc::StorageFailure)
+        throw UserError(Translate("Тестовые чеки остановлены: %1").arg(QString(Driver().ResultCodeDescription)));
+    Check(Code);
+}
+
 int TfmTestMultiReceipt::Retried(const std::function<int(TDriver &)> &Step, int Code)
 {
     return CallRetried([&Step] { return Step(Driver()); }, {Code}, Clock, FStopFlag);
@@ -258,14 +268,14 @@ void TfmTestMultiReceipt::btnStartClick()
     TLongLoop loop(&FStopFlag);
     const TStopButtonOn stopOn(btnStop);
     TDriver &drv = Driver();
-    Check(drv.LockPort());
-    Check(drv.GetECRStatus());
+    CheckStep(drv.LockPort());
+    CheckStep(drv.GetECRStatus());
     // A receipt left open (by a stopped run) is cancelled first.
     if (drv.ECRMode == 8)
-        Check(drv.SysAdminCancelCheck());
-    Check(drv.WaitForPrinting());
+        CheckStep(drv.SysAdminCancelCheck());
+    CheckStep(drv.WaitForPrinting());
     if (chkGetExchangeStatus->isChecked()) {
-        Check(drv.FNGetStatus());
+        CheckStep(drv.FNGetStatus());
         FCurrentDocumentNumber = drv.DocumentNumber;
     }
     FState.DayCount = 0;
@@ -294,17 +304,17 @@ void TfmTestMultiReceipt::PrintDay()
         ShowCounters();
     }
     if (FParams.CloseDay) {
-        Check(Retried([](TDriver &drv) { return drv.PrintReportWithCleaning(); }, kestrel::rc::Busy));
+        CheckStep(Retried([](TDriver &drv) { return drv.PrintReportWithCleaning(); }, kestrel::rc::Busy));
         FCurrentDocumentNumber += 1;
     }
-    Check(drv.WaitForPrinting());
+    CheckStep(drv.WaitForPrinting());
 }
 
 void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
 {
     TDriver &drv = Driver();
     drv.CheckType = CheckTypeToOldType(Type);
-    Check(drv.OpenCheck());
+    CheckStep(drv.OpenCheck());
     const int items = FParams.RandomOperationCount ? FRandom.bounded(1, 21) : FParams.OperationCount;
     for (int i = 1; i <= items; ++i) {
         // Stopped between items: the receipt stays open; the next run cancels it.
@@ -314,7 +324,7 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
     }
     const QString subtotalText = QStringLiteral("%1 #%2 ").arg(Translate("Чек")).arg(Receipt);
     Currency subtotal;
-    Check(Retried([&](TDriver &drv) {
+    CheckStep(Retried([&](TDriver &drv) {
         drv.StringForPrinting = subtotalText;
         const int code = drv.CheckSubTotal();
         subtotal = drv.Summ1;
@@ -327,7 +337,7 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
     const int taxType = FParams.SNOApplyType == atExact
                             ? int(FParams.SNO)
                             : int(SetSNO(ApplyValue(FParams.SNOApplyType, cbSNO->currentIndex() + 1, 1, 5, Receipt, FRandom)));
-    Check(Retried([&](TDriver &drv) {
+    CheckStep(Retried([&](TDriver &drv) {
         SetPaymentSumms(drv, payment, subtotal);
         drv.Tax1 = 0;
         drv.Tax2 = 0;
@@ -347,10 +357,10 @@ void TfmTestMultiReceipt::PrintReceipt(int Receipt, int Type)
     FCurrentDocumentNumber = drv.DocumentNumber;
     if (chkGetExchangeStatus->isChecked()) {
         drv.DocumentNumber = FCurrentDocumentNumber;
-        Check(drv.FNFindDocument());
-        Check(drv.FNGetInfoExchangeStatus());
+        CheckStep(drv.FNFindDocument());
+        CheckStep(drv.FNGetInfoExchangeStatus());
     }
-    Check(drv.WaitForPrinting());
+    CheckStep(drv.WaitForPrinting());
 }
 
 void TfmTestMultiReceipt::PrintReceiptItem(int Item, int Receipt, int Type)
@@ -372,7 +382,7 @@ void TfmTestMultiReceipt::PrintReceiptItem(int Item, int Receipt, int Type)
     }
     const QString barcode = QString::number(FRandom.bounded(1234567890));
     const QString text = PositionText(Item, FParams.PositionName, FParams.PositionAddNumber);
-    Check(Retried([&](TDriver &drv) {
+    CheckStep(Retried([&](TDriver &drv) {
         drv.Price = price;
         drv.Quantity = quantity;
         drv.Department = department;

@@ -83,4 +83,6 @@ private:
     // Step sets its inputs and makes its call: a retry follows a pause in which other pages and
     // workers call the driver.
     int Retried(const std::function<int(TDriver &)> &Step, int Code);
+    // Check, except that a storage failure of the register ends the run with an error box.
+    void CheckStep(int Code);
 };

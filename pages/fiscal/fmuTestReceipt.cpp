@@ -4,27 +4,20 @@
 #include "pages/fiscal/PortRequest.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <limits>
 
 TfmTestReceipt::TfmTestReceipt(QWidget *AOwner) : TPage(AOwner), Clock(GuiRetryClock())
 {
     setObjectName(QStringLiteral("fmTestReceipt"));
     setWindowTitle(N_("Тестовый чек"));
-    auto makeSpin = [this](const char *name, int value) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        s->setValue(value);
-        return s;
-    };
-    seSaleCount = makeSpin("seSaleCount", 3);
-    seLineCount = makeSpin("seLineCount", 5);
+    seSaleCount = NewSpin(this, "seSaleCount", 3);
+    seLineCount = NewSpin(this, "seLineCount", 5);
     auto *grid = new QGridLayout(this);
     int row = 0;
     for (const auto &[spin, caption] : {std::pair{seSaleCount, N_NOOP("Количество продаж:")}, {seLineCount, N_NOOP("Количество строк:")}}) {

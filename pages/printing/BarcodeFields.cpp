@@ -2,6 +2,7 @@
 
 #include "pages/printing/LabelledInput.h"
 #include "shell/core/LangUtils.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -4,7 +4,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QSpinBox>
 
 void AddLabelled(QWidget *Page, QGridLayout *Grid, int Row, int Column, const char *Caption, QWidget *Input)
 {
@@ -13,13 +12,4 @@ void AddLabelled(QWidget *Page, QGridLayout *Grid, int Row, int Column, const ch
     Input->setAccessibleName(label->text());
     Grid->addWidget(label, Row, Column);
     Grid->addWidget(Input, Row, Column + 1);
-}
-
-QSpinBox *NewSpinBox(QWidget *Page, const char *Name, int Min, int Max, int Value)
-{
-    auto *Box = new QSpinBox(Page);
-    Box->setObjectName(QString::fromLatin1(Name));
-    Box->setRange(Min, Max);
-    Box->setValue(Value);
-    return Box;
 }

@@ -3,10 +3,6 @@
 // screen readers; the caption is a source text, translated here.
 
 class QGridLayout;
-class QSpinBox;
 class QWidget;
 
 void AddLabelled(QWidget *Page, QGridLayout *Grid, int Row, int Column, const char *Caption, QWidget *Input);
-
-// A named spin box from Min to Max showing Value.
-QSpinBox *NewSpinBox(QWidget *Page, const char *Name, int Min, int Max, int Value);

@@ -1,6 +1,7 @@
 #include "pages/printing/fmu2DBarcode.h"
 
 #include "pages/printing/BarcodeFields.h"
+#include "pages/printing/BarcodeFileStatus.h"
 #include "pages/printing/BarcodeFinish.h"
 #include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/BarcodeData.h"
@@ -8,6 +9,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 
@@ -88,10 +90,7 @@ Tfm2DBarcode::Tfm2DBarcode(QWidget *AOwner) : TPage(AOwner)
     };
     auto *fileBox = new QGroupBox(N_("Данные из файла"), this);
     auto *file = new QGridLayout(fileBox);
-    edtStatus = new QLineEdit(GetRes("Файл не открыт"), fileBox);
-    edtStatus->setObjectName(QStringLiteral("edtStatus"));
-    edtStatus->setReadOnly(true);
-    edtStatus->setAccessibleName(GetRes("Файл не открыт"));
+    edtStatus = NewBarcodeFileStatus(fileBox);
     file->addWidget(edtStatus, 0, 0, 1, 2);
     button(btnOpenFile, "btnOpenFile", N_("Открыть файл"), "");
     button(btnLoadData, "btnLoadData", N_("Загрузить данные"), "LoadBlockData");
@@ -148,11 +147,7 @@ void Tfm2DBarcode::SetParams(int Index)
     }
 }
 
-void Tfm2DBarcode::OpenFile(const QString &FileName)
-{
-    FData = ReadBarcodeFile(FileName);
-    edtStatus->setText(GetRes("Файл открыт, длина %d байт").replace(QStringLiteral("%d"), QString::number(FData.size())));
-}
+void Tfm2DBarcode::OpenFile(const QString &FileName) { OpenBarcodeFile(FileName, FData, edtStatus); }
 
 void Tfm2DBarcode::btnOpenFileClick()
 {

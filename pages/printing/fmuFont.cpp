@@ -7,6 +7,7 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/widgets/FileDialogs.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <climits>
 
 namespace {
 
@@ -41,10 +41,7 @@ TfmFont::TfmFont(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskFontFileName)
     setWindowTitle(N_("Шрифты"));
 
     auto *lblFont = new QLabel(N_("Номер шрифта:"), this);
-    seFontType = new QSpinBox(this);
-    seFontType->setObjectName(QStringLiteral("seFontType"));
-    seFontType->setRange(INT_MIN, INT_MAX);
-    seFontType->setValue(1);
+    seFontType = NewSpin(this, "seFontType", 1);
     lblFont->setBuddy(seFontType);
     auto *lblNote = new QLabel(N_("* Пользовательский шрифт имеет номер 9"), this);
     auto *fontRow = new QHBoxLayout;

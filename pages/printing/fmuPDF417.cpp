@@ -1,5 +1,6 @@
 #include "pages/printing/fmuPDF417.h"
 
+#include "pages/printing/BarcodeFileStatus.h"
 #include "pages/printing/BarcodeFinish.h"
 #include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/BarcodeData.h"
@@ -7,6 +8,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 
@@ -26,10 +28,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
 
     auto *caption = new QLabel(N_("Печать штрих-кода PDF417 на принтере VKP80"), this);
     auto *grid = new QGridLayout;
-    edtStatus = new QLineEdit(GetRes("Файл не открыт"), this);
-    edtStatus->setObjectName(QStringLiteral("edtStatus"));
-    edtStatus->setReadOnly(true);
-    edtStatus->setAccessibleName(GetRes("Файл не открыт"));
+    edtStatus = NewBarcodeFileStatus(this);
     grid->addWidget(edtStatus, 0, 0, 1, 2);
     cbColumnCount = new QComboBox(this);
     cbColumnCount->setObjectName(QStringLiteral("cbColumnCount"));
@@ -37,9 +36,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
     for (int i = 1; i <= 30; ++i)
         cbColumnCount->addItem(QString::number(i));
     AddLabelled(this, grid, 1, 0, N_NOOP("Количество колонок, 0..30:"), cbColumnCount);
-    seRowCount = new QSpinBox(this);
-    seRowCount->setObjectName(QStringLiteral("seRowCount"));
-    seRowCount->setRange(0, 255);
+    seRowCount = NewSpinBox(this, "seRowCount", 0, 255, 0);
     AddLabelled(this, grid, 2, 0, N_NOOP("Количество рядов, 0, 3..90:"), seRowCount);
     auto sizes = [this](QComboBox *&box, const char *name) {
         box = new QComboBox(this);
@@ -51,9 +48,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
     AddLabelled(this, grid, 3, 0, N_NOOP("Ширина модуля, 2..8:"), cbModuleWidth);
     sizes(cbSymbolHeight, "cbSymbolHeight");
     AddLabelled(this, grid, 4, 0, N_NOOP("Высота символа, 2..8:"), cbSymbolHeight);
-    seErrorCorrectionLevel = new QSpinBox(this);
-    seErrorCorrectionLevel->setObjectName(QStringLiteral("seErrorCorrectionLevel"));
-    seErrorCorrectionLevel->setRange(0, 255);
+    seErrorCorrectionLevel = NewSpinBox(this, "seErrorCorrectionLevel", 0, 255, 0);
     AddLabelled(this, grid, 5, 0, N_NOOP("Уровень коррекции ошибок:"), seErrorCorrectionLevel);
     cbBarcodeAlignment = new QComboBox(this);
     cbBarcodeAlignment->setObjectName(QStringLiteral("cbBarcodeAlignment"));
@@ -94,11 +89,7 @@ TfmPDF417::TfmPDF417(QWidget *AOwner) : TPage(AOwner)
     layout->addLayout(row, 1);
 }
 
-void TfmPDF417::OpenFile(const QString &FileName)
-{
-    FData = ReadBarcodeFile(FileName);
-    edtStatus->setText(GetRes("Файл открыт, длина %d байт").replace(QStringLiteral("%d"), QString::number(FData.size())));
-}
+void TfmPDF417::OpenFile(const QString &FileName) { OpenBarcodeFile(FileName, FData, edtStatus); }
 
 void TfmPDF417::btnOpenFileClick()
 {

@@ -4,6 +4,7 @@
 
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QGridLayout>
@@ -25,10 +26,7 @@ TfmPrintAttribute::TfmPrintAttribute(QWidget *AOwner) : TPage(AOwner)
 
     auto *grid = new QGridLayout(this);
     auto *lblNumber = new QLabel(N_("Номер реквизита, 0..255:"), this);
-    seAttributeNumber = new QSpinBox(this);
-    seAttributeNumber->setObjectName(QStringLiteral("seAttributeNumber"));
-    seAttributeNumber->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    seAttributeNumber->setValue(1);
+    seAttributeNumber = NewSpin(this, "seAttributeNumber", 1);
     lblNumber->setBuddy(seAttributeNumber);
     auto *lblValue = new QLabel(N_("Значение реквизита:"), this);
     memAttribute = new QPlainTextEdit(QStringLiteral("test1"), this);

@@ -4,6 +4,7 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
@@ -24,9 +25,7 @@ TfmPrintBuffer::TfmPrintBuffer(QWidget *AOwner) : TPage(AOwner)
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto *lblLine = new QLabel(N_("Номер строки:"), this);
-    seLineNumber = new QSpinBox(this);
-    seLineNumber->setObjectName(QStringLiteral("seLineNumber"));
-    seLineNumber->setRange(0, 65535);
+    seLineNumber = NewSpinBox(this, "seLineNumber", 0, 65535, 0);
     lblLine->setBuddy(seLineNumber);
     auto *lblFormat = new QLabel(N_("Формат строки:"), this);
     cbPrintBufferFormat = new QComboBox(this);

@@ -2,6 +2,7 @@
 
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -27,9 +28,7 @@ TfmPrintHeader::TfmPrintHeader(QWidget *AOwner) : TPage(AOwner)
     edtDocumentName->setObjectName(QStringLiteral("edtDocumentName"));
     edtDocumentName->setMaxLength(4096);
     labelled(0, "Название документа:", edtDocumentName);
-    seDocumentNumber = new QSpinBox(this);
-    seDocumentNumber->setObjectName(QStringLiteral("seDocumentNumber"));
-    seDocumentNumber->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    seDocumentNumber = NewSpin(this, "seDocumentNumber", 0);
     labelled(1, "Номер документа:", seDocumentNumber);
     edtOpenDocumentNumber = new QLineEdit(this);
     edtOpenDocumentNumber->setObjectName(QStringLiteral("edtOpenDocumentNumber"));

@@ -5,7 +5,9 @@
 #include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
@@ -25,20 +27,6 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-// "%d" and then "%s" of a translated format, each once, in turn.
-QString FillFormat(QString Format, int Code, const QString &Text)
-{
-    if (const int at = Format.indexOf(QStringLiteral("%d")); at >= 0)
-        Format.replace(at, 2, QString::number(Code));
-    if (const int at = Format.indexOf(QStringLiteral("%s")); at >= 0)
-        Format.replace(at, 2, Text);
-    return Format;
-}
-
-} // namespace
 
 TfmPrintImage::TfmPrintImage(QWidget *AOwner) : TPage(AOwner), Flags(this)
 {
@@ -84,15 +72,9 @@ TfmPrintImage::TfmPrintImage(QWidget *AOwner) : TPage(AOwner), Flags(this)
     cbGraphBufferType->setObjectName(QStringLiteral("cbGraphBufferType"));
     cbGraphBufferType->addItems({N_("Буфер расшир. графики"), N_("Буфер графики 512")});
     labelled(grid, 0, 0, N_NOOP("Графический буфер:"), cbGraphBufferType);
-    seFirstLineNumber = new QSpinBox(params);
-    seFirstLineNumber->setObjectName(QStringLiteral("seFirstLineNumber"));
-    seFirstLineNumber->setRange(0, 65535);
-    seFirstLineNumber->setValue(1);
+    seFirstLineNumber = NewSpinBox(params, "seFirstLineNumber", 0, 65535, 1);
     labelled(grid, 1, 0, N_NOOP("№ первой строки:"), seFirstLineNumber);
-    seLastLineNumber = new QSpinBox(params);
-    seLastLineNumber->setObjectName(QStringLiteral("seLastLineNumber"));
-    seLastLineNumber->setRange(0, 65535);
-    seLastLineNumber->setValue(200);
+    seLastLineNumber = NewSpinBox(params, "seLastLineNumber", 0, 65535, 200);
     labelled(grid, 1, 2, N_NOOP("№ посл. строки:"), seLastLineNumber);
     edtVertScale = new QLineEdit(QStringLiteral("1"), params);
     edtVertScale->setObjectName(QStringLiteral("edtVertScale"));
@@ -163,7 +145,7 @@ TLoadHooks TfmPrintImage::Hooks()
 bool TfmPrintImage::ContinueExecution()
 {
     TDriver &drv = Driver();
-    const QString text = FillFormat(GetRes("Error %d: %s"), drv.ResultCode, drv.ResultCodeDescription)
+    const QString text = FillFormat(GetRes("Error %d: %s"), {drv.ResultCode}, {drv.ResultCodeDescription})
                          + QStringLiteral("\n\r") + GetRes("Continue?");
     return ShowMessage(this, ApplicationTitle(), text, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;

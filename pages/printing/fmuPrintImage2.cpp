@@ -5,6 +5,7 @@
 #include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 #include "shell/widgets/FileDialogs.h"
 
@@ -45,15 +46,9 @@ TfmPrintImage2::TfmPrintImage2(QWidget *AOwner) : TPage(AOwner), Flags(this)
     button(btnOpen, "btnOpen", N_NOOP("Открыть"), "");
     connectHandler(btnOpen, &QPushButton::clicked, this, &TfmPrintImage2::btnOpenClick);
     grid->addWidget(btnOpen, 0, 2);
-    seFirstLineNumber = new QSpinBox(this);
-    seFirstLineNumber->setObjectName(QStringLiteral("seFirstLineNumber"));
-    seFirstLineNumber->setRange(0, 65535);
-    seFirstLineNumber->setValue(1);
+    seFirstLineNumber = NewSpinBox(this, "seFirstLineNumber", 0, 65535, 1);
     labelled(grid, 1, N_NOOP("Номер первой строки:"), seFirstLineNumber);
-    seLastLineNumber = new QSpinBox(this);
-    seLastLineNumber->setObjectName(QStringLiteral("seLastLineNumber"));
-    seLastLineNumber->setRange(0, 65535);
-    seLastLineNumber->setValue(200);
+    seLastLineNumber = NewSpinBox(this, "seLastLineNumber", 0, 65535, 200);
     labelled(grid, 2, N_NOOP("Номер последней строки:"), seLastLineNumber);
     grid->setColumnStretch(1, 1);
 

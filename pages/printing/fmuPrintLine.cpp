@@ -4,6 +4,7 @@
 #include "pages/printing/core/ImageRaster.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>

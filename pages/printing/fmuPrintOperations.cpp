@@ -2,6 +2,7 @@
 
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -35,10 +36,7 @@ TfmPrintOperations::TfmPrintOperations(QWidget *AOwner) : TPage(AOwner)
 
     auto *feedBox = new QGroupBox(N_("Продвижение"), this);
     auto *feed = new QGridLayout(feedBox);
-    seStringQuantity = new QSpinBox(feedBox);
-    seStringQuantity->setObjectName(QStringLiteral("seStringQuantity"));
-    seStringQuantity->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    seStringQuantity->setValue(15);
+    seStringQuantity = NewSpin(feedBox, "seStringQuantity", 15);
     seStringQuantity->setMinimumWidth(60);
     seStringQuantity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     labelled(feed, 0, "Количество строк:", seStringQuantity);
@@ -62,10 +60,7 @@ TfmPrintOperations::TfmPrintOperations(QWidget *AOwner) : TPage(AOwner)
 
     auto *testBox = new QGroupBox(N_("Тестовый прогон"), this);
     auto *test = new QGridLayout(testBox);
-    sePeriod = new QSpinBox(testBox);
-    sePeriod->setObjectName(QStringLiteral("sePeriod"));
-    sePeriod->setRange(0, 99);
-    sePeriod->setValue(1);
+    sePeriod = NewSpinBox(testBox, "sePeriod", 0, 99, 1);
     labelled(test, 0, "Период прогона в минутах:", sePeriod);
     make(btnTest, "btnTest", "Начать", "Test", &TfmPrintOperations::btnTestClick);
     make(btnInterruptTest, "btnInterruptTest", "Прервать", "InterruptTest", &TfmPrintOperations::btnInterruptTestClick);

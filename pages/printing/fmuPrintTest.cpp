@@ -4,6 +4,8 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -83,10 +85,7 @@ TfmPrintTest::TfmPrintTest(QWidget *AOwner)
     auto *speedBox = new QGroupBox(N_("Скорость печати"), this);
     auto *speedGrid = new QGridLayout(speedBox);
     auto *lblCount = new QLabel(N_("Количество строк:"), speedBox);
-    sePrintCount = new QSpinBox(speedBox);
-    sePrintCount->setObjectName(QStringLiteral("sePrintCount"));
-    sePrintCount->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    sePrintCount->setValue(1);
+    sePrintCount = NewSpin(speedBox, "sePrintCount", 1);
     lblCount->setBuddy(sePrintCount);
     auto *lblSpeed = new QLabel(N_("Строк в секунду:"), speedBox);
     makeValue(lblSpeedPrinting, "lblSpeedPrinting");
@@ -127,21 +126,6 @@ void TfmPrintTest::EnableButtons(bool Value)
     btnStartPrintWithLock->setEnabled(Value && !FLockRunning);
 }
 
-// "%d" in a translated text, in turn, by the numbers (a catalogue text never reaches printf).
-static QString FormatNumbers(QString Format, std::initializer_list<qint64> Numbers)
-{
-    int from = 0;
-    for (qint64 n : Numbers) {
-        const int at = Format.indexOf(QStringLiteral("%d"), from);
-        if (at < 0)
-            break;
-        const QString text = QString::number(n);
-        Format.replace(at, 2, text);
-        from = at + text.size();
-    }
-    return Format;
-}
-
 void TfmPrintTest::btnStartPrintWithLockClick()
 {
     if (FLockRunning)
@@ -174,7 +158,7 @@ void TfmPrintTest::btnStartPrintWithLockClick()
                     code = drv.PrintString();
                     drv.WaitForPrinting();
                     for (int i = 1; i <= 10 && code == 0; ++i) {
-                        drv.StringForPrinting = FormatNumbers(GetRes("%d: Строка для печати(ID:%d)"), {i, pid});
+                        drv.StringForPrinting = FillFormat(GetRes("%d: Строка для печати(ID:%d)"), {i, pid});
                         code = drv.PrintString();
                         drv.WaitForPrinting();
                     }

@@ -7,6 +7,7 @@
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -55,10 +56,7 @@ TfmPrintText::TfmPrintText(QWidget *AOwner) : TPage(AOwner), OpenDialog(AskOpenT
     edtStringForPrinting->setMaxLength(MaxTextLength);
     lblString->setBuddy(edtStringForPrinting);
     auto *lblFont = new QLabel(N_("Шрифт:"), this);
-    seFontType = new QSpinBox(this);
-    seFontType->setObjectName(QStringLiteral("seFontType"));
-    seFontType->setRange(1, 9);
-    seFontType->setValue(1);
+    seFontType = NewSpinBox(this, "seFontType", 1, 9, 1);
     lblFont->setBuddy(seFontType);
     auto *stringRow = new QHBoxLayout;
     stringRow->addWidget(lblString);

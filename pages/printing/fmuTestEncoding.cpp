@@ -8,6 +8,7 @@
 #include "pages/printing/core/TextFile.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
 
 #include <QFontDialog>
@@ -44,10 +45,7 @@ TfmTestEncoding::TfmTestEncoding(QWidget *AOwner)
     UpdateStrCount();
 
     auto *lblFont = new QLabel(N_("Шрифт:"), this);
-    seFontType = new QSpinBox(this);
-    seFontType->setObjectName(QStringLiteral("seFontType"));
-    seFontType->setRange(1, 10);
-    seFontType->setValue(1);
+    seFontType = NewSpinBox(this, "seFontType", 1, 10, 1);
     lblFont->setBuddy(seFontType);
 
     auto make = [this](QPushButton *&btn, const char *name, const char *caption, const char *hint) {

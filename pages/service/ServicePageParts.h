@@ -9,8 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
-#include <climits>
 
 // A button named Name whose click runs Handler through the request helper; the hint names the
 // driver operation it calls.
@@ -61,22 +59,4 @@ inline void FillBaudRates(QComboBox *Box)
     for (const char *rate : {"2400", "4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800", "921600"})
         Box->addItem(QString::fromLatin1(rate));
     Box->setCurrentIndex(6);
-}
-
-// A spin box over the whole int range (the driver's integer inputs have no bounds of their own).
-inline QSpinBox *NewSpin(QWidget *Parent, const char *Name, int Value)
-{
-    auto *spin = new QSpinBox(Parent);
-    spin->setObjectName(QString::fromLatin1(Name));
-    spin->setRange(INT_MIN, INT_MAX);
-    spin->setValue(Value);
-    return spin;
-}
-
-// The same with a hint naming the driver property it sets.
-inline QSpinBox *NewSpin(QWidget *Parent, const char *Name, const char *Hint, int Value)
-{
-    QSpinBox *spin = NewSpin(Parent, Name, Value);
-    spin->setToolTip(QString::fromLatin1(Hint));
-    return spin;
 }

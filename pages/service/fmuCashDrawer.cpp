@@ -3,8 +3,10 @@
 #include "pages/service/ServicePageParts.h"
 
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QGridLayout>
+#include <QSpinBox>
 
 TfmCashDrawer::TfmCashDrawer(QWidget *AOwner) : TPage(AOwner)
 {

@@ -3,9 +3,11 @@
 #include "pages/service/ServicePageParts.h"
 
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QSpinBox>
 
 TfmKelvory::TfmKelvory(QWidget *AOwner) : TPage(AOwner)
 {

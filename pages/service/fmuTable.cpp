@@ -3,6 +3,7 @@
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/widgets/FileDialogs.h"
 #include "shell/widgets/MessageBoxes.h"
 

@@ -7,6 +7,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/SpinBoxes.h"
 #include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>

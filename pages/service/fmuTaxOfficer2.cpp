@@ -5,6 +5,7 @@
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -2,6 +2,7 @@
 
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -30,9 +31,7 @@ TfmWares::TfmWares(QWidget *AOwner) : TPage(AOwner)
     int row = 0;
     auto addRow = [&](const char *caption, QWidget *input) { AddGridRow(this, grid, row, caption, input); };
     auto spin = [this](QSpinBox *&edit, const char *name, const char *hint) {
-        edit = new QSpinBox(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setRange(0, std::numeric_limits<int>::max());
+        edit = NewSpinBox(this, name, 0, std::numeric_limits<int>::max(), 0);
         edit->setToolTip(QString::fromLatin1(hint));
     };
     spin(edtWareCode, "edtWareCode", "WareCode");

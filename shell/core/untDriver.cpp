@@ -184,6 +184,11 @@ void TDriver::addTag(Op op, int tag, int tagType, Prop valueProp, const QVariant
 
 // Tag types of the driver: 0 byte, 3 VLN, 6 Unix time, 7 string.
 void TDriver::AddTagByte(int tag, quint8 value) { addTag(Op::FNAddTag, tag, 0, Prop::TagValueInt, int(value)); }
+void TDriver::SendTagByte(int tag, quint8 value) { addTag(Op::FNSendTag, tag, 0, Prop::TagValueInt, int(value)); }
+void TDriver::SendTagByteOperation(int tag, quint8 value)
+{
+    addTag(Op::FNSendTagOperation, tag, 0, Prop::TagValueInt, int(value));
+}
 void TDriver::AddTagStr(int tag, const QString &value) { addTag(Op::FNAddTag, tag, 7, Prop::TagValueStr, value); }
 void TDriver::AddTagUnixTime(int tag, TDateTime value)
 {

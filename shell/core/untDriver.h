@@ -103,6 +103,8 @@ public:
 
     // FFD tags; a structured tag is BeginSTLVTag, AddTag... for its members, SendSTLVTag.
     void AddTagByte(int tag, quint8 value);
+    void SendTagByte(int tag, quint8 value);
+    void SendTagByteOperation(int tag, quint8 value);
     void AddTagStr(int tag, const QString &value);
     void AddTagUnixTime(int tag, TDateTime value);
     void AddTagVLN(int tag, const QString &value);

@@ -93,6 +93,32 @@ QByteArray Str866To1251(const QByteArray &Text)
     return result;
 }
 
+namespace {
+
+void FillIn(QString &Format, QLatin1StringView Placeholder, const QStringList &Values)
+{
+    qsizetype from = 0;
+    for (const QString &value : Values) {
+        const qsizetype at = Format.indexOf(Placeholder, from);
+        if (at < 0)
+            return;
+        Format.replace(at, Placeholder.size(), value);
+        from = at + value.size();
+    }
+}
+
+} // namespace
+
+QString FillFormat(QString Format, const QList<qint64> &Numbers, const QStringList &Texts)
+{
+    QStringList numbers;
+    for (qint64 n : Numbers)
+        numbers << QString::number(n);
+    FillIn(Format, QLatin1StringView("%d"), numbers);
+    FillIn(Format, QLatin1StringView("%s"), Texts);
+    return Format;
+}
+
 QString AddLeadingZeros(const QString &Text, int Width)
 {
     if (Width <= 0)

@@ -6,7 +6,9 @@
 #include "shell/core/ComPort.h"    // IntToBaudRate
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // "[да]" / "[нет]".
 QString BoolToYesNo(bool Value);
@@ -26,6 +28,11 @@ Currency GetSumm(const QString &Text, const QString &FieldName);
 // CP866 to CP1251; characters CP1251 has no place for become '?'.
 char Char866To1251(char Char);
 QByteArray Str866To1251(const QByteArray &Text);
+
+// A translated text's "%d" and "%s" filled by kind: each "%d" in turn takes the next of Numbers,
+// then each "%s" the next of Texts; a catalogue text never reaches printf. A placeholder with no
+// value left stays as it is, and an inserted value is never searched again.
+QString FillFormat(QString Format, const QList<qint64> &Numbers, const QStringList &Texts = {});
 
 // Pads with "0" on the left to Width characters, or keeps the first Width characters.
 QString AddLeadingZeros(const QString &Text, int Width);

@@ -308,7 +308,6 @@ private Q_SLOTS:
     // A file that is no database is reported, never read as empty, and left as it was.
     void damagedFile()
     {
-        openShift();
         const QString name = QDir(folder()).filePath(fnSerial() + QStringLiteral(".db"));
         const QByteArray garbage(4096, 'x');
         {
@@ -316,6 +315,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(garbage);
         }
+        openShift();
         TKestrel &drv = *m_drv;
         QCOMPARE(closeReceipt(drv, 0, rub(3)), 0);
         QVERIFY(QString(drv.ResultCodeDescription).contains(name));

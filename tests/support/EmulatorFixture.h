@@ -5,8 +5,11 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuDevice.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
 
 class EmulatorFixture
 {
@@ -53,6 +56,31 @@ public:
         QString name;
         kestrel::emu::Control::withDevice(id, [&name](kestrel::emu::Device &d) { name = d.profile().name; });
         return name;
+    }
+
+    // Runs SQL on a state file no register has open (close them first).
+    static void execOnFile(const QString &path, const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        char *err = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+        const QString msg = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(msg));
+    }
+
+    // The register's state file may not grow (a full disk, to the storage engine) until the
+    // registers are closed, which the guard does.
+    [[nodiscard]] static auto stateFileCannotGrow(const QString &id = kestrel::emu::MainDevice)
+    {
+        kestrel::emu::Control::withDevice(id, [](kestrel::emu::Device &d) {
+            kestrel::emu::Stmt pages = d.sql("PRAGMA page_count");
+            pages.next();
+            kestrel::emu::execSql(d.db(), QByteArray("PRAGMA max_page_count = " + QByteArray::number(pages.integer(0))).constData());
+        });
+        return qScopeGuard([] { kestrel::emu::Control::setDataFolder(kestrel::emu::Control::dataFolder()); });
     }
 
 private:

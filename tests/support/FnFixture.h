@@ -68,6 +68,14 @@ inline QList<QByteArray> tlvValues(const QList<QPair<int, QByteArray>> &tags, in
     return r;
 }
 
+// The operation an item of the receipt type carries: OpenCheck's 0 sale, 1 purchase, 2 sale
+// return, 3 purchase return; FNOperation's 1 приход, 2 возврат прихода, 3 расход, 4 возврат расхода.
+inline int itemOperationOf(int receiptType)
+{
+    static const int operation[4] = {1, 3, 2, 4};
+    return operation[receiptType & 3];
+}
+
 // Opens a receipt of the type (OpenCheck's 0 sale, 1 purchase, 2 sale return, 3 purchase
 // return) with one item of it at the price (quantity 1, VAT rate 1, full payment, goods); the
 // result of the item.
@@ -76,8 +84,7 @@ inline int openReceiptOfType(TKestrel &drv, int receiptType, double price)
     drv.CheckType = receiptType;
     if (const int code = drv.OpenCheck())
         return code;
-    static const int itemType[4] = {1, 3, 2, 4}; // the item's operation of each receipt type
-    drv.CheckType = itemType[receiptType & 3];
+    drv.CheckType = itemOperationOf(receiptType);
     drv.Price = Currency::fromDouble(price);
     drv.Quantity = 1;
     drv.Tax1 = 1;

@@ -8,6 +8,7 @@
 #include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/dialogs/PropertiesDialog.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscal.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -64,7 +66,45 @@ bool setImmutable(const QString &path, bool on)
 
 bool isRoot() { return ::geteuid() == 0; }
 
-QStringList keptAside() { return QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.damaged-*")}); }
+QStringList keptAside(const QString &tag = QStringLiteral("damaged"))
+{
+    return QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.%1-*").arg(tag)});
+}
+
+int knownVersion(const QString &module)
+{
+    for (const emu::ModuleSchema &s : emu::engine().schemas())
+        if (s.module == module)
+            return int(s.steps.size());
+    return -1;
+}
+
+// Opens the driver's properties dialog through the installed hook, ticks the factory reset and
+// presses OK. The text of the state label as the dialog opened (empty when hidden), and whether
+// the dialog closed as accepted; a dialog that stays open is cancelled.
+QPair<QString, bool> resetThroughTheDialog(TKestrel &drv)
+{
+    installDialogs();
+    QString shown;
+    bool accepted = false;
+    QTimer::singleShot(0, [&]() {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<TKestrelPropertiesDialog *>(w)) {
+                auto *state = dlg->findChild<QLabel *>(QStringLiteral("lblEmuState"));
+                shown = state->isVisibleTo(dlg) ? state->text() : QString();
+                dlg->findChild<QCheckBox *>(QStringLiteral("chbEmuReset"))->setChecked(true);
+                dlg->accept();
+                accepted = dlg->result() == QDialog::Accepted;
+                if (!accepted) {
+                    shown = state->text();
+                    dlg->reject();
+                }
+            }
+    });
+    if (drv.ShowProperties() != 0)
+        shown = QStringLiteral("ShowProperties failed");
+    return {shown, accepted};
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -80,6 +120,7 @@ class TestDamagedStateFile : public QObject
     std::unique_ptr<EmulatorFixture> m_fx;
     int m_folder = 0;
     QString m_immutable;
+    QString m_readOnly;
 
 private Q_SLOTS:
     void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
@@ -93,6 +134,9 @@ private Q_SLOTS:
         if (!m_immutable.isEmpty())
             setImmutable(m_immutable, false);
         m_immutable.clear();
+        if (!m_readOnly.isEmpty())
+            QFile::setPermissions(m_readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_readOnly.clear();
         setPropertiesDialog({});
     }
 
@@ -177,24 +221,7 @@ private Q_SLOTS:
         }
 
         // The dialog opens whatever the file's condition; its reset is the way out.
-        installDialogs();
-        QString shownReason;
-        bool resetAccepted = false;
-        QTimer::singleShot(0, this, [&]() {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dlg = qobject_cast<TKestrelPropertiesDialog *>(w)) {
-                    auto *state = dlg->findChild<QLabel *>(QStringLiteral("lblEmuState"));
-                    shownReason = state->isVisibleTo(dlg) ? state->text() : QString();
-                    dlg->findChild<QCheckBox *>(QStringLiteral("chbEmuReset"))->setChecked(true);
-                    dlg->accept();
-                    resetAccepted = dlg->result() == QDialog::Accepted;
-                    if (!resetAccepted) {
-                        shownReason = state->text();
-                        dlg->reject();
-                    }
-                }
-        });
-        QCOMPARE(drv.ShowProperties(), 0);
+        const auto [shownReason, resetAccepted] = resetThroughTheDialog(drv);
         QCOMPARE(resetAccepted, resetRecreates);
         if (!startsAfresh)
             QVERIFY2(shownReason.contains(mainFile()), qPrintable(shownReason));
@@ -208,6 +235,100 @@ private Q_SLOTS:
         } else {
             QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
         }
+    }
+
+    // Files SQLite opens but the register cannot use: every operation fails until the factory
+    // reset, which always ends with a working register. Lost tables and columns are made anew
+    // in place; a newer program's file is named with its versions, kept aside untouched and
+    // replaced.
+    void resetEndsWithAWorkingRegister_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("fn_documents dropped") << "DROP TABLE fn_documents" << false;
+        QTest::newRow("kv dropped") << "DROP TABLE kv" << false;
+        QTest::newRow("column dropped from kv") << "ALTER TABLE kv DROP COLUMN kind" << false;
+        QTest::newRow("newer version") << "UPDATE schema_versions SET version = 99 WHERE module = 'fn'" << true;
+    }
+
+    void resetEndsWithAWorkingRegister()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, newer);
+        writeHealthyFile();
+        EmulatorFixture::execOnFile(mainFile(), damage.toUtf8().constData());
+        TKestrel drv;
+        QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
+        QCOMPARE(drv.GetShortECRStatus(), rc::StorageFailure);
+
+        const auto [shown, accepted] = resetThroughTheDialog(drv);
+        QVERIFY2(accepted, qPrintable(shown));
+        if (newer) {
+            const QString versions = QStringLiteral("версии 99, эта версия программы знает версии до %1").arg(knownVersion(QStringLiteral("fn")));
+            QVERIFY2(shown.contains(QStringLiteral("более новой версией программы")) && shown.contains(versions),
+                     qPrintable(shown));
+            const QStringList kept = keptAside(QStringLiteral("newer"));
+            QCOMPARE(kept.size(), 1);
+            // Kept as it was: a newer program still opens it.
+            int version = 0;
+            const QString keptFile = Control::dataFolder() + QLatin1Char('/') + kept.first();
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(keptFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_exec(db, "SELECT version FROM schema_versions WHERE module = 'fn'",
+                         [](void *v, int, char **values, char **) { *static_cast<int *>(v) = atoi(values[0]); return 0; },
+                         &version, nullptr);
+            sqlite3_close(db);
+            QCOMPARE(version, 99);
+        } else {
+            QVERIFY2(shown.isEmpty() || shown.contains(mainFile()), qPrintable(shown));
+            QCOMPARE(QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.*-*")}), QStringList());
+        }
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(drv.FNLifeState.value(), 1);
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+    }
+
+    // The description of -20 says what failed, in Russian, with the engine's text after it.
+    void storageFailureSaysWhat_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("full disk") << "full" << "нет места на диске" << "database or disk is full";
+        QTest::newRow("read-only folder") << "read-only folder" << "только для чтения" << "unable to open";
+    }
+
+    void storageFailureSaysWhat()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, said);
+        QFETCH(QString, engine);
+        writeHealthyFile(); // and closed: no journal files left beside it
+        TKestrel drv;
+        int code = 0;
+        if (condition == QLatin1String("full")) {
+            QCOMPARE(drv.GetShortECRStatus(), 0);
+            const auto unlimited = EmulatorFixture::stateFileCannotGrow();
+            drv.StringForPrinting = QString(40, QLatin1Char('x'));
+            for (int i = 0; i < 20000 && code == 0; ++i)
+                code = drv.PrintString();
+        } else {
+            const QString folder = Control::dataFolder();
+            if (isRoot()) {
+                QVERIFY(setImmutable(folder, true));
+                m_immutable = folder;
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+                m_readOnly = folder;
+            }
+            code = drv.GetShortECRStatus();
+        }
+        QCOMPARE(code, rc::StorageFailure);
+        const QString description = drv.ResultCodeDescription;
+        QVERIFY2(description.startsWith(rc::text(rc::StorageFailure) + QStringLiteral(": файл ") + mainFile() + QStringLiteral(": ") + said),
+                 qPrintable(description));
+        QVERIFY2(description.contains(engine), qPrintable(description));
+        QVERIFY(keptAside().isEmpty());
     }
 };
 

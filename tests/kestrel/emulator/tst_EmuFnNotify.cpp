@@ -43,23 +43,12 @@ class TestEmuFnNotify : public DriverTest
         TKestrel &drv = *m_drv;
         drv.CheckType = 0;
         QCOMPARE(drv.OpenCheck(), 0);
-        drv.CheckType = 1;
-        drv.Price = Currency::fromUnits(100 * 10000);
-        drv.Quantity = 1;
-        drv.Tax1 = 1;
-        drv.PaymentTypeSign = 4;
-        drv.PaymentItemSign = 1;
-        drv.Department = 1;
-        drv.StringForPrinting = QStringLiteral("Товар");
-        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Товар"), 100, 1, 1), 0);
         if (!code.isEmpty()) {
             drv.TLVData = tlvOf(1162, code);
             QCOMPARE(drv.FNSendTLVOperation(), 0);
         }
-        drv.Summ1 = Currency::fromUnits(100 * 10000);
-        drv.TaxType = 1;
-        drv.StringForPrinting = QString();
-        QCOMPARE(drv.FNCloseCheckEx(), 0);
+        QCOMPARE(closeFnReceipt(drv, 100, 0), 0);
     }
 
 private Q_SLOTS:

@@ -294,21 +294,8 @@ private Q_SLOTS:
         drv.Summ1 = rub(50);
         QCOMPARE(drv.CashIncome(), 0);
         for (int checkType : {0, 0, 2}) {
-            drv.CheckType = checkType;
-            QCOMPARE(drv.OpenCheck(), 0);
-            drv.CheckType = checkType == 0 ? 1 : 2;
-            drv.Price = rub(10);
-            drv.Quantity = 1;
-            drv.Tax1 = 1;
-            drv.PaymentTypeSign = 4;
-            drv.PaymentItemSign = 1;
-            drv.Department = 1;
-            drv.StringForPrinting = QStringLiteral("Товар");
-            QCOMPARE(drv.FNOperation(), 0);
-            drv.Summ1 = rub(10);
-            drv.TaxType = 1;
-            drv.StringForPrinting = QString();
-            QCOMPARE(drv.FNCloseCheckEx(), 0);
+            QCOMPARE(openReceiptOfType(drv, checkType, 10), 0);
+            QCOMPARE(closeFnReceipt(drv, 10, 0), 0);
         }
         QCOMPARE(drv.GetIBMStatus(), 0);
         QCOMPARE(int(drv.IBMLastSaleReceiptNumber), 2);

@@ -15,18 +15,7 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-// Runs SQL on a state file with no register open on it.
-void execOnFile(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char *err = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    const QString msg = QString::fromUtf8(err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(msg));
-}
+void execOnFile(const QString &path, const char *sql) { EmulatorFixture::execOnFile(path, sql); }
 
 void execOnMain(const char *sql)
 {
@@ -189,7 +178,9 @@ private Q_SLOTS:
         closeRegisters();
         QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
         const QString description = drv.ResultCodeDescription;
-        QVERIFY2(description.contains(mainFile()) && description.contains(QStringLiteral("newer")), qPrintable(description));
+        QVERIFY2(description.contains(mainFile()) && description.contains(QStringLiteral("более новой версией")) &&
+                     description.contains(QStringLiteral("версии 99")),
+                 qPrintable(description));
         QCOMPARE(QDir(Control::dataFolder()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
         execOnFile(mainFile(), "UPDATE schema_versions SET version = 2 WHERE module = 'fn'");
         QCOMPARE(drv.FNGetStatus(), 0);

@@ -19,20 +19,10 @@ using kestrel::emu::Control;
 
 namespace {
 
-// A receipt with one item, so item-bound tags have their item.
+// A receipt with one item, so item-bound tags have their item; the calls so far forgotten.
 void openReceiptWithItem()
 {
-    TDriver &drv = Driver();
-    registerAndOpenShift(drv);
-    drv.CheckType = 0;
-    QCOMPARE(drv.OpenCheck(), 0);
-    drv.CheckType = 1;
-    drv.Price = Currency::fromUnits(10000);
-    drv.Quantity = 1;
-    drv.Tax1 = 4;
-    drv.PaymentTypeSign = 4;
-    drv.PaymentItemSign = 1;
-    QCOMPARE(drv.FNOperation(), 0);
+    ::openReceiptWithItem(Driver());
     Control::clearCalls();
 }
 

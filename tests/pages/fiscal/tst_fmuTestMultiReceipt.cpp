@@ -1,6 +1,6 @@
 // The load test on the emulated register: shifts with and without Z reports, shift after
 // shift with the first receipt opening the shift, Stop between items, busy answers retried up
-// to the bound, and an endless run ended by the full archive.
+// to the bound, an endless run ended by the full archive, and a run stopped by the storage.
 
 #include "support/FnFixture.h"
 #include "support/PageFixture.h"
@@ -153,6 +153,24 @@ private Q_SLOTS:
         QCOMPARE(EmulatorFixture::lastCallCode(), int(fiscal::FnResourceExhausted));
         QVERIFY(Control::calls(Op::PrintReportWithCleaning).size() >= 2);
         QCOMPARE(page->FState.RecCount, 7); // 3 + Z, open + 3 + Z, open + 1
+    }
+
+    // A register that cannot keep its state (the disk full) stops the run with a box that says
+    // so and why; the counters show how far it came.
+    void storageFailureStopsTheRunWithABox()
+    {
+        auto page = newPage(100000, 1);
+        const auto unlimited = EmulatorFixture::stateFileCannotGrow();
+        clickButton(*page, "btnStart");
+        QCOMPARE(EmulatorFixture::lastCallCode(), int(rc::StorageFailure));
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        const QString text = m_env->boxes->shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Тестовые чеки остановлены: ") + rc::text(rc::StorageFailure)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("нет места на диске")) && text.contains(QStringLiteral("database or disk is full")),
+                 qPrintable(text));
+        QVERIFY(page->FState.RecCount > 0);
+        QCOMPARE(page->edtRecCount->text(), QString::number(page->FState.RecCount));
+        QVERIFY(page->btnStart->isEnabled());
     }
 
     void enablingRules()

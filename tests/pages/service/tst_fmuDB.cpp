@@ -2,8 +2,8 @@
 // register: finding a receipt closed on "Операции ФН", the control tape's prints and feeds,
 // the shift totals, the stop, and when "Нет найденных документов" is (not) shown.
 
+#include "support/CrashVfs.h"
 #include "support/FnFixture.h"
-#include "support/FnShift.h"
 #include "support/PageFixture.h"
 #include "support/ReceiptDbFixture.h"
 
@@ -22,10 +22,12 @@
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/main/fmuMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QtTest>
 
 using kestrel::Op;
@@ -38,13 +40,12 @@ namespace {
 
 Currency rub(double v) { return Currency::fromDouble(v); }
 
-// A registered register with shift 1 opened behind the driver's back: the shift holds exactly
-// the receipts the test closes through the driver.
+// A registered register with shift 1 opened: the shift holds its opening report (document 2),
+// then the receipts the test closes.
 void shiftOfReceipts(const QList<QPair<int, double>> &receipts)
 {
     TDriver &drv = Driver();
-    QCOMPARE(registerFn(drv), 0);
-    openFnShift();
+    registerAndOpenShift(drv);
     for (const auto &[checkType, price] : receipts)
         QCOMPARE(closeReceipt(drv, checkType, rub(price)), 0);
 }
@@ -62,6 +63,21 @@ QList<QStringList> paperRuns()
     if (runs.last().isEmpty())
         runs.removeLast();
     return runs;
+}
+
+// The child process of crashBetweenTheTwoCommits: registers the register in Folder, opens a
+// shift, then closes a receipt and dies at the first write of the receipt database, after the
+// FN committed the receipt.
+int crashBetweenCommits(const QString &folder)
+{
+    crashvfs::install("/ReceiptDB/");
+    Control::setDataFolder(folder);
+    TKestrel drv;
+    if (registerFn(drv) != 0 || drv.OpenSession() != 0)
+        return 2;
+    crashvfs::arm(1);
+    closeReceipt(drv, 0, rub(77));
+    return 3; // not reached: the receipt database was written
 }
 
 QString storedText(int number)
@@ -156,6 +172,34 @@ private Q_SLOTS:
         QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
+    // A crash between the FN's commit and the receipt database's: the FN holds the receipt, the
+    // database does not. The pages list it all the same: the database catches up from the FN.
+    void crashBetweenTheTwoCommits()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-between-commits"), Control::dataFolder()});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const fiscal::FnState fn = fiscal::state();
+        QCOMPARE(fn.lastDocNumber, 3u);
+        QString path;
+        QCOMPARE(kestrel::receiptdb::filePath(QString(), fn.serial, path), 0);
+        QVERIFY(kestrel::receiptdb::find(path, 2));
+        QVERIFY(!kestrel::receiptdb::find(path, 3));
+
+        TfmDB page;
+        page.edtDocumentNumber->setText(QStringLiteral("3"));
+        clickButton(page, "btnDBFindDocument");
+        QCOMPARE(int(Driver().ResultCode), 0);
+        QCOMPARE(page.edtSumm->text(), QStringLiteral("77"));
+        QVERIFY2(memoLines(page.Memo).contains(QStringLiteral("ИТОГ = 77.00")), qPrintable(page.Memo->toPlainText()));
+
+        TfmDBSession session;
+        clickButton(session, "btn1");
+        QVERIFY2(memoLines(session.Memo).contains(QStringLiteral("СМЕНА 1/ФД 3")), qPrintable(session.Memo->toPlainText()));
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
     void findAndPrint()
     {
         shiftOfReceipts({{0, 4}});
@@ -224,33 +268,35 @@ private Q_SLOTS:
         QVERIFY(page.Memo->toPlainText().isEmpty());
     }
 
-    // Three receipts: three prints, each followed by a feed of two lines, then one finish.
+    // The opening report and three receipts: four prints, each followed by a feed of two lines,
+    // then one finish.
     void controlTapeOfThreeReceipts()
     {
         shiftOfReceipts({{0, 1}, {1, 2}, {2, 3}});
-        const QStringList texts = {storedText(3), storedText(4), storedText(5)};
+        const QStringList texts = {storedText(2), storedText(3), storedText(4), storedText(5)};
         Control::clearPaper();
         Control::clearCalls();
         TfmDBSession page;
         clickButton(page, "btnDBPrintKL");
         QVERIFY(m_env->boxes->shown.isEmpty());
-        QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 3);
-        QCOMPARE(Control::calls(Op::FeedDocument).size(), 3);
+        QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 4);
+        QCOMPARE(Control::calls(Op::FeedDocument).size(), 4);
         QCOMPARE(Control::calls(Op::FinishDocument).size(), 1);
         QStringList order;
         for (const auto &call : Control::calls())
             order << call.op;
         QCOMPARE(order, QStringList({"DBPrintNextDocument", "FeedDocument", "DBPrintNextDocument", "FeedDocument",
-                                     "DBPrintNextDocument", "FeedDocument", "FinishDocument"}));
+                                     "DBPrintNextDocument", "FeedDocument", "DBPrintNextDocument", "FeedDocument",
+                                     "FinishDocument"}));
         const QList<PaperLine> paper = Control::paper();
         int feedsOfTwo = 0;
         for (const PaperLine &l : paper)
             feedsOfTwo += l.kind == PaperLine::Feed && l.text == QStringLiteral("2");
-        QCOMPARE(feedsOfTwo, 3);
+        QCOMPARE(feedsOfTwo, 4);
         QCOMPARE(paper.last().kind, PaperLine::Cut);
         const QList<QStringList> runs = paperRuns();
-        QCOMPARE(runs.size(), 3);
-        for (int i = 0; i < 3; ++i)
+        QCOMPARE(runs.size(), 4);
+        for (int i = 0; i < 4; ++i)
             QCOMPARE(runs[i], texts[i].split(QLatin1Char('\n')));
         QCOMPARE(int(Driver().ResultCode), 0);
     }
@@ -280,8 +326,8 @@ private Q_SLOTS:
         QCOMPARE(int(Driver().ResultCode), 0);
     }
 
-    // Stopped after the first document: the lines so far stay, no message; a stopped tape is
-    // still finished.
+    // Stopped after the first receipt (the second document): the lines so far stay, no message;
+    // a stopped tape is still finished.
     void stopMidWalk_data()
     {
         QTest::addColumn<QString>("button");
@@ -305,7 +351,7 @@ private Q_SLOTS:
         connect(&page, &TfmDBSession::documentDone, &page, [&](int count) {
             stopOn = page.btnStopPrintKL->isEnabled() && !page.btn1->isEnabled();
             running = TLongLoop::Running();
-            if (count != 1)
+            if (count != 2)
                 return;
             if (fromMainWindow)
                 TLongLoop::StopAll();
@@ -322,7 +368,7 @@ private Q_SLOTS:
             QCOMPARE(memoLines(page.Memo).first(), QStringLiteral("СМЕНА 1/ФД 3"));
             QCOMPARE(Control::calls(Op::FinishDocument).size(), 0);
         } else {
-            QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 1);
+            QCOMPARE(Control::calls(Op::DBPrintNextDocument).size(), 2);
             QCOMPARE(Control::calls(Op::FinishDocument).size(), 1);
         }
         QVERIFY(page.btn1->isEnabled() && !page.btnStopPrintKL->isEnabled());
@@ -398,5 +444,16 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_fmuDB)
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--crash-between-commits") == 0) {
+        QCoreApplication app(argc, argv);
+        return crashBetweenCommits(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_fmuDB test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fmuDB.moc"

@@ -356,10 +356,11 @@ private Q_SLOTS:
         drv.AddTagByte(1057, 2);
         drv.SendSTLVTag(1223);
         drv.SendTagStr(1008, QStringLiteral("a@b.c"));
+        drv.SendTagByte(1173, 1);
         QByteArray tlv;
         Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { tlv = d.openDocument()->tlv; });
         QCOMPARE(tlv.toHex(' '), QByteArray("c7 04 0d 00 ed 03 04 00 61 64 64 72 21 04 01 00 02 "
-                                            "f0 03 05 00 61 40 62 2e 63"));
+                                            "f0 03 05 00 61 40 62 2e 63 95 04 01 00 01"));
     }
 
     void sequenceLockKeepsPasswordSwapPrivate()

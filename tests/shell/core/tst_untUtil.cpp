@@ -170,6 +170,35 @@ private Q_SLOTS:
         QCOMPARE(AddLeadingZeros(text, width), expected);
     }
 
+    // Both kinds of placeholder by kind, whatever their order; values already put in are never
+    // filled again.
+    void fillFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("code and text") << "Error %d: %s" << QList<qint64>{-4} << QStringList{"Нет связи"}
+                                       << "Error -4: Нет связи";
+        QTest::newRow("two numbers in turn") << "%d: Строка для печати(ID:%d)" << QList<qint64>{10, 9876543210}
+                                             << QStringList() << "10: Строка для печати(ID:9876543210)";
+        QTest::newRow("text before number") << "%s (%d)" << QList<qint64>{7} << QStringList{"код"} << "код (7)";
+        QTest::newRow("a text holding placeholders") << "%s / %s / %d" << QList<qint64>{1}
+                                                     << QStringList{"%s%d", "b"} << "%s%d / b / 1";
+        QTest::newRow("more placeholders than values") << "%d %d %s %s" << QList<qint64>{5} << QStringList{"x"}
+                                                       << "5 %d x %s";
+        QTest::newRow("more values than placeholders") << "=%d=" << QList<qint64>{1, 2} << QStringList{"t"} << "=1=";
+        QTest::newRow("other percent signs stay") << "100% %x %d%%" << QList<qint64>{3} << QStringList() << "100% %x 3%%";
+    }
+    void fillFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(QList<qint64>, numbers);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, expected);
+        QCOMPARE(FillFormat(format, numbers, texts), expected);
+    }
+
     void numbers()
     {
         QCOMPARE(Min(3, -4), -4);

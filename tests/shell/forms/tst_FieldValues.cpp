@@ -6,14 +6,17 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/SpinBoxes.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QWidget>
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -111,6 +114,39 @@ private Q_SLOTS:
         QCOMPARE(IntOf(&edit, 0, 255), 255);
         edit.setText(QStringLiteral("-9000000000"));
         QCOMPARE(Int64Of(&edit), Q_INT64_C(-9000000000));
+    }
+
+    // The pages' spin boxes: the driver's integer inputs take any int, negative ones included, so
+    // a register's refusal can be tried; a bounded one keeps to its range.
+    void spinBoxes_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 whole range, 1 whole range with a hint, 2 bounded
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("hint");
+        constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+        QTest::newRow("whole range") << 0 << lowest << highest << 15 << QString();
+        QTest::newRow("whole range, hint") << 1 << lowest << highest << -3 << QStringLiteral("Department");
+        QTest::newRow("bounded") << 2 << 1 << 9 << 4 << QString();
+    }
+    void spinBoxes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, value);
+        QFETCH(QString, hint);
+        QWidget page;
+        QSpinBox *box = kind == 0   ? NewSpin(&page, "seValue", value)
+                        : kind == 1 ? NewSpin(&page, "seValue", "Department", value)
+                                    : NewSpinBox(&page, "seValue", min, max, value);
+        QCOMPARE(box->parent(), &page);
+        QCOMPARE(box->objectName(), QStringLiteral("seValue"));
+        QCOMPARE(box->minimum(), min);
+        QCOMPARE(box->maximum(), max);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(box->toolTip(), hint);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/fiscal/fmuReasonCodes.h"
+#include "pages/service/fmuDeviceStatus.h"
 #include "shell/common/VersionInfo.h"
 #include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
@@ -618,6 +619,35 @@ private Q_SLOTS:
         QVERIFY(page->btnCall->isEnabled());
         QVERIFY(m_env->boxes->shown.isEmpty());
         kestrel::emu::Control::setLatency(0);
+    }
+
+    // A damaged state file is moved aside at the first call of a request; the notice rides on
+    // every result until the status panel has shown it, also when the request makes a second
+    // call ("Краткий запрос" reads the model after the status). Said once.
+    void movedAsideNoticeReachesThePanel()
+    {
+        const QString folder = m_env->path() + QStringLiteral("/damaged");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QFile f(folder + QStringLiteral("/emulator.sqlite"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        kestrel::emu::Control::setDataFolder(folder);
+        const auto back = qScopeGuard([this] { kestrel::emu::Control::setDataFolder(m_env->emulatorFolder()); });
+        TfmMain fm;
+        auto *page = fm.Pages()->PageByClass<TfmDeviceStatus>();
+        kestrel::emu::Control::clearCalls();
+        page->btnShortEcrStatus->click();
+        QVERIFY(kestrel::emu::Control::calls().size() >= 2);
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("emulator.sqlite.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString shown = fm.edtResult->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("(0) Ошибок нет: Файл состояния ")) && shown.contains(aside.first()),
+                 qPrintable(shown));
+        page->btnShortEcrStatus->click();
+        QCOMPARE(fm.edtResult->text(), QStringLiteral("(0) Ошибок нет"));
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     void startClearsThePanelWithoutHandlingQueuedInput()
