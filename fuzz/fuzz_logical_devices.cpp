@@ -1,6 +1,7 @@
 // The driver's logical devices: any settings file read as the list, then a few of the list's
-// operations. The list is walked whole in bounded time, a device added gets a number of its own
-// and reads back as it was given, and an operation refused leaves the file as it was.
+// operations. The list is walked whole in bounded time; a device added gets a number above every
+// other and reads back as it was given; a device set or deleted is the first of the number
+// named, and no other changes; an operation refused leaves the file as it was.
 
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/DriverSettings.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <algorithm>
 
 using namespace kestrel;
 
@@ -86,26 +88,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(fileBytes(path) == before);
             continue;
         }
+        const int addedNumber = drv.LDNumber;
         // Read again from the file's bytes, not from what QSettings kept of them.
         fuzz::writeSettingsFile(path, fileBytes(path));
         const QList<Device> now = listOf(drv);
+        // The device the operation names: the first of its number.
+        const auto named = std::find_if(list.cbegin(), list.cend(), [number](const Device &d) { return d.number == number; });
+        const qsizetype at = named - list.cbegin();
+        QList<Device> expected = list;
         switch (op) {
-        case Op::AddLD: {
-            FUZZ_CHECK(now.size() == list.size() + 1);
-            FUZZ_CHECK(now.mid(0, list.size()) == list);
-            const Device added = now.last();
-            FUZZ_CHECK(added.number == int(drv.LDNumber));
+        case Op::AddLD:
             for (const Device &d : std::as_const(list))
-                FUZZ_CHECK(d.number < added.number);
-            FUZZ_CHECK((Device{added.number, given.comNumber, given.baudRate, given.timeout, given.name,
-                               given.computerName} == added));
+                FUZZ_CHECK(d.number < addedNumber);
+            expected << Device{addedNumber, given.comNumber, given.baudRate, given.timeout, given.name, given.computerName};
+            FUZZ_CHECK(now == expected);
             break;
-        }
         case Op::DeleteLD:
-            FUZZ_CHECK(now.size() == list.size() - 1);
+            FUZZ_CHECK(named != list.cend());
+            expected.removeAt(at);
+            FUZZ_CHECK(now == expected);
             break;
         case Op::SetParamLD:
-            FUZZ_CHECK(now.size() == list.size());
+            FUZZ_CHECK(named != list.cend());
+            expected[at] = Device{number, given.comNumber, given.baudRate, given.timeout, given.name, given.computerName};
+            FUZZ_CHECK(now == expected);
             break;
         default:
             FUZZ_CHECK(now == list);
