@@ -30,7 +30,8 @@ QList<LogicalDevice> load(QSettings &s, int &active)
     active = s.value(QStringLiteral("Active"), 0).toInt();
     // The list holds no more devices than the file has entries, whatever count it states: a
     // count of billions would keep every operation reading.
-    const int n = qMin(s.beginReadArray(QStringLiteral("Devices")), int(s.childGroups().size()));
+    const int stated = s.beginReadArray(QStringLiteral("Devices"));
+    const int n = qMin(stated, int(s.childGroups().size()));
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         LogicalDevice d;

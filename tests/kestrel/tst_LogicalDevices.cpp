@@ -34,14 +34,15 @@ private Q_SLOTS:
     // A hand-edited count beyond the entries: the list is the entries.
     void countBeyondTheEntries()
     {
-        writeStore("[LogicalDevices]\nDevices\\1\\Number=4\nDevices\\1\\Name=one\nDevices\\size=100000\n");
+        writeStore("[LogicalDevices]\nDevices\\1\\Number=4\nDevices\\1\\Name=one\nDevices\\2\\Number=9\n"
+                   "Devices\\2\\Name=two\nDevices\\size=100000\n");
         TKestrel drv;
         QCOMPARE(runLogicalDeviceOp(drv, Op::GetCountLD), rc::Ok);
-        QCOMPARE(int(drv.LDCount), 1);
-        drv.LDIndex = 0;
+        QCOMPARE(int(drv.LDCount), 2);
+        drv.LDIndex = 1;
         QCOMPARE(runLogicalDeviceOp(drv, Op::EnumLD), rc::Ok);
-        QCOMPARE(int(drv.LDNumber), 4);
-        QCOMPARE(QString(drv.LDName), QStringLiteral("one"));
+        QCOMPARE(int(drv.LDNumber), 9);
+        QCOMPARE(QString(drv.LDName), QStringLiteral("two"));
     }
 
     // A device numbered with the largest int leaves no number for a new one: refused, and the
