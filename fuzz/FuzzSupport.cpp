@@ -60,6 +60,8 @@ void writeSettingsFile(const QString &path, const QByteArray &data)
     QFile f(path);
     FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(f.write(data) == data.size());
+    // The data reaches the file before its time is set: a later flush would set the time again.
+    FUZZ_CHECK(f.flush());
     // Seconds from 2001 on: never the time of a write the programs make themselves.
     FUZZ_CHECK(f.setFileTime(QDateTime::fromSecsSinceEpoch(978307200 + ++written, Qt::UTC),
                              QFileDevice::FileModificationTime));
