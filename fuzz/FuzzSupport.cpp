@@ -2,7 +2,10 @@
 #include "kestrel/emulator/EmuControl.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,25 @@ QString inputFile(const QString &name, const uint8_t *data, size_t size)
     FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
     return path;
+}
+
+void writeSettingsFile(const QString &path, const QByteArray &data)
+{
+    static qint64 written = 0;
+    FUZZ_CHECK(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(f.write(data) == data.size());
+    // The data reaches the file before its time is set: a later flush would set the time again.
+    FUZZ_CHECK(f.flush());
+    // Seconds from 2001 on: never the time of a write the programs make themselves.
+    FUZZ_CHECK(f.setFileTime(QDateTime::fromSecsSinceEpoch(978307200 + ++written, Qt::UTC),
+                             QFileDevice::FileModificationTime));
+}
+
+bool holdsSerializedVariant(const QByteArray &data)
+{
+    return data.contains("@Variant(");
 }
 
 quint8 Input::byte()

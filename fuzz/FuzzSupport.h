@@ -28,6 +28,15 @@ int onEmulator(void (*run)(const uint8_t *data, size_t size), const uint8_t *dat
 QString runFile(const QString &name);
 // The input written whole into runFile(name), for units that read files; its path.
 QString inputFile(const QString &name, const uint8_t *data, size_t size);
+// Writes a settings file (and its folder) with a modification time no earlier write of the run
+// gave it: QSettings keeps the files it has read and reads one again only when its size or its
+// time changed, so two inputs of one size written within a clock tick would read as the first.
+void writeSettingsFile(const QString &path, const QByteArray &data);
+// Whether a settings file holds an "@Variant(...)" value. QSettings reads those with QDataStream,
+// which reserves as many elements as the data names before reading any: gigabytes of address
+// space that are never touched. Qt copes, but the fuzzer's allocation cap would stop the run in
+// Qt's code, so the settings targets skip such inputs.
+bool holdsSerializedVariant(const QByteArray &data);
 
 // Takes values off the front of the input; past its end every value is zero or empty.
 class Input

@@ -78,7 +78,15 @@ TDateTime TDateTime::fromTime(QTime t) { return t.isValid() ? TDateTime(double(t
 
 TDateTime TDateTime::now() { return fromQDateTime(QDateTime::currentDateTime()); }
 
-QDate TDateTime::date() const { return kEpoch.addDays(qint64(std::floor(m_days))); }
+QDate TDateTime::date() const
+{
+    // A day count no date can have (not a number, or past what a 64-bit count holds) gives no
+    // date; converting it would be undefined.
+    const double days = std::floor(m_days);
+    if (!(std::fabs(days) < 9.2e18))
+        return QDate();
+    return kEpoch.addDays(qint64(days));
+}
 
 QTime TDateTime::time() const
 {

@@ -5,6 +5,7 @@
 #include "shell/common/PrivateFile.h"
 
 #include <QSettings>
+#include <limits>
 
 namespace kestrel {
 
@@ -27,7 +28,10 @@ QList<LogicalDevice> load(QSettings &s, int &active)
     QList<LogicalDevice> r;
     s.beginGroup(kGroup);
     active = s.value(QStringLiteral("Active"), 0).toInt();
-    const int n = s.beginReadArray(QStringLiteral("Devices"));
+    // The list holds no more devices than the file has entries, whatever count it states: a
+    // count of billions would keep every operation reading.
+    const int stated = s.beginReadArray(QStringLiteral("Devices"));
+    const int n = qMin(stated, int(s.childGroups().size()));
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         LogicalDevice d;
@@ -119,6 +123,9 @@ int runLogicalDeviceOp(TKestrel &drv, Op op)
         LogicalDevice d = fromDriver(drv);
         for (const LogicalDevice &other : std::as_const(list))
             d.number = qMax(d.number, other.number);
+        // The new device takes the number above every other; there is none above the largest.
+        if (d.number == std::numeric_limits<int>::max())
+            return rc::BadParams;
         ++d.number;
         list << d;
         save(s, list, active);

@@ -2,14 +2,16 @@
 # Builds the fuzz targets (clang, libFuzzer, address and undefined-behaviour sanitizers) in
 # their own build folder and runs each for a bounded time from a copy of its seed corpus and
 # the inputs that once failed. Fails on any crash, property failure, hang or leak.
-#   FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS per target (20), FUZZ_TIMEOUT per input (10),
-#   FUZZ_JOBS targets at once (the number of cores).
+#   FUZZ_BUILD_DIR (build-fuzz); FUZZ_TOTAL_SECONDS for the whole step, building included (300):
+#   what the build and the replay leave is shared evenly by the targets, FUZZ_JOBS at once (the
+#   number of cores), each getting at least FUZZ_MIN_SECONDS (3); FUZZ_TIMEOUT per input (10).
 # Runs after scripts/setup-debian.sh (as in .ci/run); adds only clang and libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh --fuzz
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${FUZZ_SECONDS:-20}
+total=${FUZZ_TOTAL_SECONDS:-300}
+min_seconds=${FUZZ_MIN_SECONDS:-3}
 timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-$(nproc)}
 launcher=()
@@ -19,6 +21,15 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 cmake --build "$build" --target fuzz_all -j "$(nproc)"
 # Every input that once failed, and every seed, first: a regression fails here in seconds.
 ctest --test-dir "$build" -R '^fuzz_replay_' --output-on-failure
+
+# The time left, shared by the targets: with jobs at once, each round of jobs takes one share,
+# less a second for the fuzzer's start and its summary.
+targets=(fuzz/fuzz_*.cpp)
+left=$((total - SECONDS))
+rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+seconds=$((left / rounds - 1))
+((seconds >= min_seconds)) || seconds=$min_seconds
+echo "fuzzing ${#targets[@]} targets, $jobs at once, ${seconds} s each (${SECONDS} s spent building and replaying)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,7 +58,7 @@ run_target() {
 }
 failed=0
 running=0
-for src in fuzz/fuzz_*.cpp; do
+for src in "${targets[@]}"; do
     name=$(basename "$src" .cpp)
     run_target "$name" &
     running=$((running + 1))
@@ -60,6 +71,7 @@ while ((running > 0)); do
     wait -n || failed=1
     running=$((running - 1))
 done
+echo "fuzz step: ${SECONDS} s"
 if ((failed)); then
     echo "A fuzz target failed: keep its failing input in fuzz/regressions/<target>/ and fix the fault." >&2
     exit 1

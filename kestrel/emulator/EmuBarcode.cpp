@@ -116,15 +116,6 @@ const PrinterType PrinterTypes[] = {
 };
 bool isDataBar(int code) { return code >= 11 && code <= 17; }
 
-// The bytes of a hex text; nullopt when it is not hex.
-std::optional<QByteArray> hexBytes(const QString &text)
-{
-    QByteArray bytes;
-    if (!TryHexToStr(text, bytes))
-        return std::nullopt;
-    return bytes;
-}
-
 int printSymbol(Call &c, const QString &type, const QString &parameters, const QByteArray &data)
 {
     if (textprint::testRunning(c.dev))
@@ -351,6 +342,14 @@ int loadAndPrint2DBarcode(Call &c)
 }
 
 } // namespace
+
+std::optional<QByteArray> hexBytes(const QString &text)
+{
+    QByteArray bytes;
+    if (!TryHexToStr(text, bytes))
+        return std::nullopt;
+    return bytes;
+}
 
 QString symbolLine(const QString &type, const QString &parameters, const QByteArray &data)
 {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace kestrel::emu::barcode {
 
@@ -14,6 +15,10 @@ constexpr int BlockBytes = 64;
 
 // The paper text of a symbol; data shown as text when printable, else as hex.
 QString symbolLine(const QString &type, const QString &parameters, const QByteArray &data);
+
+// The bytes of BlockDataHex, read as the driver's hex texts are (groups of at most two digits);
+// nullopt when it is not hex.
+std::optional<QByteArray> hexBytes(const QString &text);
 
 // The check digit of an EAN-13 or UPC-A body (12 or 11 digits).
 int gtinCheckDigit(const QByteArray &digits);

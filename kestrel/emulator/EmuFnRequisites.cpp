@@ -19,15 +19,6 @@ enum RequisiteTag : int {
     TagSenderEmail = 1117,
 };
 
-// The text as a tag value, or nothing when it is empty or longer than the tag takes.
-std::optional<QByteArray> textValue(const QString &text, int maxLength)
-{
-    const QByteArray value = toCp866(text);
-    if (value.isEmpty() || value.size() > maxLength)
-        return std::nullopt;
-    return value;
-}
-
 int sendRequisite(Call &c, const QByteArray &t)
 {
     c.putBytes(t);

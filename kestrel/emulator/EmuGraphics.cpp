@@ -220,22 +220,6 @@ int loadImage(Call &c)
     return rc::Ok;
 }
 
-// The bytes of a hex text ("FF 0A ..." or "FF0A"); nullopt when it is not hex.
-std::optional<QByteArray> parseHex(const QString &text)
-{
-    QByteArray digits;
-    for (const QChar ch : text) {
-        if (ch.isSpace())
-            continue;
-        if (ch.unicode() > 0x7F || !isxdigit(ch.toLatin1()))
-            return std::nullopt;
-        digits.append(ch.toLatin1());
-    }
-    if (digits.size() % 2 != 0)
-        return std::nullopt;
-    return QByteArray::fromHex(digits);
-}
-
 int printLine(Call &c)
 {
     // LineDataHex is a view of the same bytes: whichever was written last holds them.
@@ -268,6 +252,21 @@ int printLine(Call &c)
 }
 
 } // namespace
+
+std::optional<QByteArray> parseHex(const QString &text)
+{
+    QByteArray digits;
+    for (const QChar ch : text) {
+        if (ch.isSpace())
+            continue;
+        if (ch.unicode() > 0x7F || !isxdigit(ch.toLatin1()))
+            return std::nullopt;
+        digits.append(ch.toLatin1());
+    }
+    if (digits.size() % 2 != 0)
+        return std::nullopt;
+    return QByteArray::fromHex(digits);
+}
 
 ImageRows imageRows(const QString &path, int lineBytes, bool center, int maxRows)
 {

@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace kestrel::emu::graphics {
 
@@ -40,6 +41,10 @@ struct ImageRows
 // middle, or its left part). More than maxRows rows, or a file that cannot be decoded, is
 // refused before its pixels are decoded where the header tells the size.
 ImageRows imageRows(const QString &path, int lineBytes, bool center, int maxRows);
+
+// The bytes of LineDataHex: two hex digits a byte, blanks anywhere ("FF 0A ..." or "FF0A");
+// nullopt when it is not hex.
+std::optional<QByteArray> parseHex(const QString &text);
 
 // A raster row as printed: each dot HorizScale times, at most maxDots dots.
 QString rasterText(const QByteArray &line, int horizScale, bool swapBytes, int maxDots);

@@ -4,6 +4,7 @@
 #include "shell/common/PrivateFile.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <sqlite3.h>
 
 namespace kestrel::emu {
@@ -157,7 +158,11 @@ double Stmt::real(int col) const { return sqlite3_column_double(m_st, col); }
 QString Stmt::text(int col) const
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, col));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, col)) : QString();
+    if (!p)
+        return QString();
+    // Not QString::fromUtf8: it drops a leading U+FEFF as a byte-order mark, which is text here.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(p, sqlite3_column_bytes(m_st, col)));
 }
 
 QByteArray Stmt::blob(int col) const

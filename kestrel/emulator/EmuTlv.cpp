@@ -37,6 +37,14 @@ QByteArray toCp866(const QString &text)
     return out;
 }
 
+std::optional<QByteArray> textValue(const QString &text, int maxLength)
+{
+    const QByteArray value = toCp866(text);
+    if (value.isEmpty() || value.size() > maxLength)
+        return std::nullopt;
+    return value;
+}
+
 QString fromCp866(const QByteArray &bytes)
 {
     QString out;

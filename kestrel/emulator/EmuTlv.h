@@ -12,6 +12,9 @@ namespace kestrel::emu {
 
 QByteArray tlv(int tag, const QByteArray &value);
 QByteArray toCp866(const QString &text);
+// A text tag's value in the FN's code page, or nothing when the text is empty or longer than
+// the tag takes.
+std::optional<QByteArray> textValue(const QString &text, int maxLength);
 QString fromCp866(const QByteArray &bytes);
 // The bytes low bytes of value, least significant first (the FN's fixed-size integers).
 QByteArray littleEndian(quint64 value, int bytes);

@@ -8,7 +8,9 @@ std::unique_ptr<QSettings> openStore()
 {
     auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                          QStringLiteral("Tessel"), QStringLiteral("Tarvik"));
-    if (s->status() != QSettings::NoError)
+    // A line that is not ini is skipped and every other value read; QSettings reports it only
+    // to the first object that reads the file, so it cannot decide whether the store is there.
+    if (s->status() == QSettings::AccessError)
         return nullptr;
     s->beginGroup(QString::fromLatin1(ParamsKeyPath));
     return s;

@@ -1,6 +1,7 @@
 #include "shell/forms/untControlParams.h"
 
 #include "kestrel/KestrelTypes.h"
+#include "shell/core/StoredValues.h"
 #include "shell/forms/BaseForm.h"
 #include "shell/forms/RadioGroup.h"
 
@@ -43,28 +44,6 @@ template <class F> void forEachChild(QWidget *Control, F &&Visit)
     }
 }
 
-std::optional<int> readInt(const QVariant &v)
-{
-    bool ok = false;
-    const int value = v.toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-std::optional<double> readDouble(const QVariant &v)
-{
-    bool ok = false;
-    const double value = v.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-std::optional<QString> readText(const QVariant &v)
-{
-    // A list (an unquoted comma in a hand-edited file) is no text.
-    if (v.typeId() == QMetaType::QStringList || !v.canConvert<QString>())
-        return std::nullopt;
-    return v.toString();
-}
-
 QString plainText(const QWidget *W)
 {
     if (auto *m = qobject_cast<const QPlainTextEdit *>(W))
@@ -84,35 +63,35 @@ bool isReadOnlyMemo(const QWidget *W)
 void loadValue(QWidget *W, const QVariant &v)
 {
     if (auto *spin = qobject_cast<QSpinBox *>(W)) {
-        if (auto i = readInt(v))
+        if (auto i = StoredInt(v))
             spin->setValue(*i);
     } else if (auto *dspin = qobject_cast<QDoubleSpinBox *>(W)) {
-        if (auto d = readDouble(v))
+        if (auto d = StoredDouble(v))
             dspin->setValue(*d);
     } else if (auto *dt = qobject_cast<QDateTimeEdit *>(W)) {
-        if (auto d = readDouble(v))
-            dt->setDateTime(TDateTime(*d).toQDateTime());
+        if (auto d = StoredDateTime(v))
+            dt->setDateTime(*d);
     } else if (auto *edit = qobject_cast<QLineEdit *>(W)) {
-        if (auto t = readText(v); t && !edit->isReadOnly())
+        if (auto t = StoredText(v); t && !edit->isReadOnly())
             edit->setText(*t);
     } else if (qobject_cast<QPlainTextEdit *>(W) || qobject_cast<QTextEdit *>(W)) {
-        if (auto t = readText(v); t && !isReadOnlyMemo(W)) {
+        if (auto t = StoredText(v); t && !isReadOnlyMemo(W)) {
             if (auto *m = qobject_cast<QPlainTextEdit *>(W))
                 m->setPlainText(*t);
             else
                 qobject_cast<QTextEdit *>(W)->setPlainText(*t);
         }
     } else if (auto *combo = qobject_cast<QComboBox *>(W)) {
-        if (auto i = readInt(v))
-            combo->setCurrentIndex(*i < 0 || *i >= combo->count() ? 0 : *i);
+        if (auto i = StoredInt(v))
+            combo->setCurrentIndex(StoredComboIndex(*i, combo->count()));
     } else if (auto *check = qobject_cast<QCheckBox *>(W)) {
-        if (auto i = readInt(v))
+        if (auto i = StoredInt(v))
             check->setChecked(*i != 0);
     } else if (auto *radio = qobject_cast<QRadioButton *>(W)) {
-        if (auto i = readInt(v))
+        if (auto i = StoredInt(v))
             radio->setChecked(*i != 0);
     } else if (auto *group = qobject_cast<TRadioGroup *>(W)) {
-        if (auto i = readInt(v))
+        if (auto i = StoredInt(v))
             group->SetItemIndex(*i);
     }
 }

@@ -61,6 +61,23 @@ private Q_SLOTS:
         QCOMPARE(TDateTime::fromDate(QDate(1899, 12, 31)).value(), 1.0);
     }
 
+    // A day count no date has (a damaged setting, a caller's stray value) converts to no date.
+    void dateTimeWithoutADate_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::newRow("1e300") << 1e300;
+        QTest::newRow("-1e300") << -1e300;
+        QTest::newRow("2^63") << 9223372036854775808.0;
+        QTest::newRow("nan") << std::nan("");
+        QTest::newRow("inf") << std::numeric_limits<double>::infinity();
+    }
+    void dateTimeWithoutADate()
+    {
+        QFETCH(double, days);
+        QVERIFY(!TDateTime(days).date().isValid());
+        QVERIFY(!TDateTime(days).toQDateTime().isValid());
+    }
+
     // Properties are operands as they stand, without a typed copy first.
     void propertiesAreOperands()
     {

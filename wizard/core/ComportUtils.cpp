@@ -114,7 +114,8 @@ void TSerialPorts::EnumPorts()
         if (!isEmulated && emulated.contains(com))
             continue;
         const QString description = trimRight(p.Description.isEmpty() ? p.PortName : p.Description);
-        rec.FriendlyName = QStringLiteral("%1 (COM%2)").arg(description).arg(com);
+        // One arg() for both: a "%1" in the system's description is text, not a place.
+        rec.FriendlyName = QStringLiteral("%1 (COM%2)").arg(description, QString::number(com));
         rec.ComNumber = ComNumberFromFriendlyName(rec.FriendlyName);
         rec.Name = QStringLiteral("COM%1").arg(rec.ComNumber);
         rec.HWStr = trimRight(p.HWStr);

@@ -277,6 +277,15 @@ private Q_SLOTS:
         QCOMPARE(drv.FNFindDocument(), 0);
         QCOMPARE(drv.DocumentType.value(), int(fiscal::DocOpenSession));
     }
+
+    // Text reads back as it was stored, a leading U+FEFF (which UTF-8 readers like to drop as a
+    // byte-order mark) and a NUL included.
+    void textReadsBackWhole()
+    {
+        const QString text = QStringLiteral("\uFEFF\uFEFFКассир") + QChar(0) + QStringLiteral("x");
+        Control::setTableValue(2, 3, 2, text);
+        QCOMPARE(Control::tableValue(2, 3, 2).toString(), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEmuStore)

@@ -254,6 +254,22 @@ private Q_SLOTS:
         QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 1);
         QVERIFY(QFile::exists(m_env->configFolder() + QStringLiteral("/Tessel/Tarvik.ini")));
     }
+
+    // A hand-edited line that is not ini hides nothing: the first open of the file reads the
+    // other values as every later open does.
+    void lineNotIniKeepsTheKey()
+    {
+        QFile file(settings().fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[SOFTWARE\n[SOFTWARE]\nTessel\\Tests\\Kestrel\\Lumen\\Param\\PageIndex=7\n");
+        file.close();
+        for (int open = 1; open <= 2; ++open) {
+            QVERIFY2(ParamsKeyExists(), qPrintable(QString::number(open)));
+            const auto key = OpenParamsKey(false);
+            QVERIFY(key);
+            QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 7);
+        }
+    }
 };
 
 QTEST_MAIN(tst_ControlParams)

@@ -125,6 +125,19 @@ private Q_SLOTS:
         QCOMPARE(ports.IndexOfComNumber(3), -1);
         QCOMPARE(ports.Count(), 3);
     }
+
+    // The system's description is taken as it stands, whatever it holds.
+    void enumPortsDescriptionAsText()
+    {
+        TSerialPorts::SetSystemPortsSource([] {
+            return QList<TSystemPort>{{QStringLiteral("ttyUSB0"), QStringLiteral("Adapter %1 %2"), QString()}};
+        });
+        TSerialPorts ports;
+        ports.EnumPorts();
+        const int at = ports.IndexOfComNumber(101);
+        QVERIFY(at >= 0);
+        QCOMPARE(ports[at].FriendlyName, QStringLiteral("Adapter %1 %2 (COM101)"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestComportUtils)

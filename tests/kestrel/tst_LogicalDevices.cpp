@@ -1,0 +1,62 @@
+// The driver's logical devices as its settings file holds them: a list read in bounded time
+// whatever count the file states, and no device number past the largest an int holds.
+
+#include "support/EmulatorFixture.h"
+
+#include "kestrel/DriverSettings.h"
+#include "kestrel/LogicalDevices.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+using namespace kestrel;
+
+class TestLogicalDevices : public QObject
+{
+    Q_OBJECT
+    EmulatorFixture m_fx;
+
+    static void writeStore(const QByteArray &text)
+    {
+        const QString name = settingsStore().fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(name).absolutePath()));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+private Q_SLOTS:
+    // A hand-edited count beyond the entries: the list is the entries.
+    void countBeyondTheEntries()
+    {
+        writeStore("[LogicalDevices]\nDevices\\1\\Number=4\nDevices\\1\\Name=one\nDevices\\2\\Number=9\n"
+                   "Devices\\2\\Name=two\nDevices\\size=100000\n");
+        TKestrel drv;
+        QCOMPARE(runLogicalDeviceOp(drv, Op::GetCountLD), rc::Ok);
+        QCOMPARE(int(drv.LDCount), 2);
+        drv.LDIndex = 1;
+        QCOMPARE(runLogicalDeviceOp(drv, Op::EnumLD), rc::Ok);
+        QCOMPARE(int(drv.LDNumber), 9);
+        QCOMPARE(QString(drv.LDName), QStringLiteral("two"));
+    }
+
+    // A device numbered with the largest int leaves no number for a new one: refused, and the
+    // list stays as it was.
+    void noNumberAboveTheLargest()
+    {
+        writeStore("[LogicalDevices]\nDevices\\1\\Number=2147483647\nDevices\\size=1\n");
+        TKestrel drv;
+        drv.LDName = QStringLiteral("new");
+        QCOMPARE(runLogicalDeviceOp(drv, Op::AddLD), rc::BadParams);
+        QCOMPARE(runLogicalDeviceOp(drv, Op::GetCountLD), rc::Ok);
+        QCOMPARE(int(drv.LDCount), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogicalDevices)
+#include "tst_LogicalDevices.moc"
