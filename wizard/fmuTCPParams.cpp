@@ -3,6 +3,7 @@
 #include "wizard/ProgressPicture.h"
 #include "wizard/WizardGuard.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/core/NetSettings.h"
 #include "wizard/core/TCPDeviceSearch.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSelectWorkType.h"
@@ -191,10 +192,7 @@ void TfmTCPParams::btnCheckConnectionClick()
     const QString ip = edtIP->text().trimmed();
     if (!IsIPv4(ip))
         throw EWizardError(QStringLiteral("Введите IP адрес ККТ"));
-    bool ok = false;
-    const int port = edtTCPPort->text().trimmed().toInt(&ok, 10);
-    if (!ok || port < 1 || port > 65535)
-        throw EWizardError(QStringLiteral("Введите порт ККТ (число от 1 до 65535)"));
+    const int port = ParsePort(edtTCPPort->text());
 
     TKestrel &drv = Driver();
     try {
