@@ -1,9 +1,9 @@
 // Dump blocks and board answers from the register: the block's memo lines, the viewer's cells
 // and the board's version text, for any bytes.
 
+#include "common/BinUtils.h"
 #include "fuzz/FuzzSupport.h"
 #include "pages/service/core/ServiceTools.h"
-#include "shell/common/BinUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

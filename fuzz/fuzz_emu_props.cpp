@@ -3,13 +3,13 @@
 // the "&#n;" references of printed text. Each agrees with a plain reading of its own, and what is
 // written in a reader's form reads back.
 
+#include "common/BinUtils.h"
+#include "common/Cp1251.h"
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/emulator/EmuBarcode.h"
 #include "kestrel/emulator/EmuFonts.h"
 #include "kestrel/emulator/EmuGraphics.h"
 #include "kestrel/emulator/EmuTlv.h"
-#include "shell/common/BinUtils.h"
-#include "shell/common/Cp1251.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

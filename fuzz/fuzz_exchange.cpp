@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
-#include "shell/common/BinUtils.h"
+#include "common/BinUtils.h"
 
 static void exchange(const uint8_t *data, size_t size)
 {

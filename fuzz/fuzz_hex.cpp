@@ -1,7 +1,7 @@
 // Hex text to bytes: HexToStr, TryHexToStr, and back with StrToHex.
 
+#include "common/BinUtils.h"
 #include "fuzz/FuzzSupport.h"
-#include "shell/common/BinUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

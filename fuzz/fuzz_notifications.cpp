@@ -3,10 +3,10 @@
 // reader always ends; a notification joins the archive only with a matching checksum; the file
 // holds every record whole and its CRC-32 over the range the reading system sums.
 
+#include "common/Checksums.h"
 #include "fuzz/FuzzSupport.h"
 #include "pages/fiscal/core/FNNotificationArchive.h"
 #include "pages/fiscal/core/NotificationReader.h"
-#include "shell/common/Checksums.h"
 #include "shell/core/UserError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -2,9 +2,9 @@
 // Each byte gives at most one character; a plain ASCII file reads as it is, valid UTF-8 without a
 // mark as UTF-8, anything else one character a byte; and the text saved reads back the same.
 
+#include "common/Cp1251.h"
 #include "fuzz/FuzzSupport.h"
 #include "pages/printing/core/TextFile.h"
-#include "shell/common/Cp1251.h"
 
 #include <QStringDecoder>
 

@@ -1,18 +1,18 @@
 #include "kestrel/DriverCore.h"
 
+#include "common/BinUtils.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
-#include "kestrel/LogicalDevices.h"
-#include "kestrel/ReceiptDb.h"
-#include "kestrel/ResultCodes.h"
-#include "kestrel/SerialPortNames.h"
 #include "kestrel/emulator/EmuClosedDocs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "kestrel/emulator/EmuPrintServer.h"
-#include "shell/common/BinUtils.h"
+#include "kestrel/LogicalDevices.h"
+#include "kestrel/ReceiptDb.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/SerialPortNames.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

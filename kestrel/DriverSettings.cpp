@@ -1,7 +1,7 @@
 #include "kestrel/DriverSettings.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/TKestrel.h"
-#include "shell/common/PrivateFile.h"
 
 #include <QSettings>
 

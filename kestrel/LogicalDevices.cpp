@@ -1,8 +1,8 @@
 #include "kestrel/LogicalDevices.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ResultCodes.h"
-#include "shell/common/PrivateFile.h"
 
 #include <QSettings>
 #include <limits>

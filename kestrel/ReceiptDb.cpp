@@ -1,9 +1,9 @@
 #include "kestrel/ReceiptDb.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/DriverSettings.h"
-#include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuStore.h"
-#include "shell/common/PrivateFile.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QDir>
 #include <QFile>

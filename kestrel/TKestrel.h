@@ -5,8 +5,8 @@
 // A failure of the driver itself (no such interface, the object could not be created)
 // raises KestrelError; it is never a result code.
 
+#include "common/ThreadRules.h"
 #include "kestrel/KestrelTypes.h"
-#include "shell/common/ThreadRules.h"
 
 #include <QByteArray>
 #include <QRecursiveMutex>
@@ -135,7 +135,7 @@ public:
 
     // Serialises this object's property access and operations. Held across a set-call-read
     // sequence so another thread's sequence does not interleave; while held, the thread may
-    // not call back to the GUI thread nor wait for a driver worker (shell/common/ThreadRules.h).
+    // not call back to the GUI thread nor wait for a driver worker (common/ThreadRules.h).
     // The only way to the object's mutex, so every hold carries the mark, the object's own
     // holds (each property access and operation, a modal driver dialog's whole run) included.
     class SequenceLock

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Tarvik's texts: "extract OUT" writes every marked text of the shell and the pages into a
-# template; "check" fails when a marked text has no English entry in locale/EN/Tarvik.po, and
-# when a Russian literal has no entry and is not listed in locale/fixed-texts.txt (texts shown
-# as they stand): a text handed to the screen through a table or a helper that translates it
-# is seen that way too, marked or not.
+# Tarvik's texts: "extract OUT" writes every marked text of the shared units, the shell and the
+# pages into a template; "check" fails when a marked text has no English entry in
+# locale/EN/Tarvik.po, and when a Russian literal has no entry and is not listed in
+# locale/fixed-texts.txt (texts shown as they stand): a text handed to the screen through a
+# table or a helper that translates it is seen that way too, marked or not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keywords=(--keyword=GetRes --keyword=Translate --keyword=N_ --keyword=N_NOOP
           --keyword=AddField --keyword=AddFlag --keyword=NewRequestButton:3,5t)
 
-sources() { find shell pages -name '*.cpp' -o -name '*.h' -o -name '*.inc' | LC_ALL=C sort; }
+sources() { find common shell pages -name '*.cpp' -o -name '*.h' -o -name '*.inc' | LC_ALL=C sort; }
 
 extract() {
     local out=$1

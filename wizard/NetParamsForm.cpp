@@ -1,9 +1,9 @@
 #include "wizard/NetParamsForm.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/PageControls.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/PageControls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

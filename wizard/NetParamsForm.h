@@ -2,7 +2,7 @@
 // What the three link pages (Ethernet, Wi-Fi, RNDIS) share: the DHCP box, the four address
 // edits with their labels, the register's TCP port, and the box asking for a restart.
 
-#include "shell/widgets/IPAddressEdit.h"
+#include "common/widgets/IPAddressEdit.h"
 #include "wizard/core/NetSettings.h"
 
 class QCheckBox;

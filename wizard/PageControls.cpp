@@ -1,6 +1,6 @@
 #include "wizard/PageControls.h"
 
-#include "shell/widgets/FileDialogs.h"
+#include "common/widgets/FileDialogs.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -1,7 +1,7 @@
 #include "wizard/WizardGuard.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/TKestrel.h"
-#include "shell/widgets/MessageBoxes.h"
 #include "wizard/core/MorwenErrors.h"
 
 #include <QWidget>

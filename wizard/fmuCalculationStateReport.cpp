@@ -1,9 +1,9 @@
 #include "wizard/fmuCalculationStateReport.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/WizardFonts.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuSelectWorkType.h"
+#include "wizard/WizardFonts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

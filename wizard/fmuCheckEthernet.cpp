@@ -1,10 +1,10 @@
 #include "wizard/fmuCheckEthernet.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/WizardGuard.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/CheckLanWorkTask.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/fmuOFDExchangeState.h"
+#include "wizard/WizardGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

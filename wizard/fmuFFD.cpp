@@ -1,6 +1,6 @@
 #include "wizard/fmuFFD.h"
 
-#include "shell/widgets/MessageBoxes.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/FFDCheck.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"

@@ -1,13 +1,13 @@
 #include "wizard/fmuFiscalizationInfo.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/PageControls.h"
-#include "wizard/WizardFonts.h"
-#include "wizard/WizardGuard.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/RegistrationRun.h"
 #include "wizard/fmuFinalMessage.h"
+#include "wizard/PageControls.h"
+#include "wizard/WizardFonts.h"
+#include "wizard/WizardGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

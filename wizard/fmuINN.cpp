@@ -1,12 +1,12 @@
 #include "wizard/fmuINN.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/PageControls.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuWorkMode.h"
+#include "wizard/PageControls.h"
 
 #include <QGridLayout>
 #include <QLabel>

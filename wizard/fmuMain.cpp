@@ -1,9 +1,9 @@
 #include "wizard/fmuMain.h"
 
-#include "shell/common/VersionInfo.h"
-#include "wizard/WizardGuard.h"
+#include "common/VersionInfo.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/WizardFonts.h"
+#include "wizard/WizardGuard.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,16 +1,16 @@
 #include "wizard/fmuOFDParams.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/LaterPages.h"
-#include "wizard/fmuSelectNetType.h"
-#include "wizard/WizardGuard.h"
-#include "wizard/core/MorwenErrors.h"
-#include "wizard/PageControls.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/FieldSizes.h"
+#include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
+#include "wizard/fmuSelectNetType.h"
 #include "wizard/fmuSelectWorkType.h"
+#include "wizard/LaterPages.h"
+#include "wizard/PageControls.h"
+#include "wizard/WizardGuard.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,12 +1,12 @@
 #include "wizard/fmuSerial.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/fmuKKTParamsBrisk.h"
-#include "wizard/core/StatusChecks.h"
-#include "wizard/PageControls.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/StatusChecks.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuSelectClientType.h"
+#include "wizard/PageControls.h"
 #include "wizard/WizardFonts.h"
 
 #include <QGridLayout>

@@ -1,13 +1,13 @@
 #include "wizard/fmuUserParams.h"
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/PageControls.h"
-#include "wizard/core/MorwenErrors.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/FieldSizes.h"
+#include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuINN.h"
+#include "wizard/PageControls.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "wizard/fmuWorkMode.h"
 
-#include "shell/common/BinUtils.h"
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/PageControls.h"
-#include "wizard/WizardGuard.h"
+#include "common/BinUtils.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuFiscalizationBefore.h"
 #include "wizard/fmuReasonCodes.h"
+#include "wizard/PageControls.h"
+#include "wizard/WizardGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>

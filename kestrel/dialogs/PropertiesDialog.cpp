@@ -1,10 +1,10 @@
 #include "kestrel/dialogs/PropertiesDialog.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/DriverSettings.h"
+#include "kestrel/emulator/EmuControl.h"
 #include "kestrel/ReceiptDb.h"
 #include "kestrel/TKestrel.h"
-#include "kestrel/emulator/EmuControl.h"
-#include "shell/common/PrivateFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 
 #include "kestrel/emulator/EmuBarcode.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/BinUtils.h"
+#include "common/QrMatrix.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuTextPrint.h"
-#include "shell/common/BinUtils.h"
-#include "shell/common/QrMatrix.h"
+#include "kestrel/ResultCodes.h"
 
 #include <algorithm>
 

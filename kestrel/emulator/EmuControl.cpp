@@ -1,7 +1,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFirmware.h"
 
-#include "shell/common/PrivateFile.h"
+#include "common/PrivateFile.h"
 
 #include <QDir>
 #include <QHash>

@@ -3,14 +3,14 @@
 // answer data; a command the register does not know answers 55, and one whose data is missing
 // or short answers a format error without acting on anything.
 
+#include "common/BinUtils.h"
 #include "kestrel/DriverCore.h"
-#include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuSetup.h"
 #include "kestrel/emulator/EmuStatus.h"
-#include "shell/common/BinUtils.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QtEndian>
 #include <array>

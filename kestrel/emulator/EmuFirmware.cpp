@@ -3,11 +3,11 @@
 
 #include "kestrel/emulator/EmuFirmware.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/UserFile.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuStatus.h"
-#include "shell/common/UserFile.h"
+#include "kestrel/ResultCodes.h"
 
 namespace kestrel::emu {
 

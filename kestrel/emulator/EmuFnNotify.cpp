@@ -4,13 +4,13 @@
 
 #include "kestrel/emulator/EmuFnNotify.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/Checksums.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuMarking.h"
 #include "kestrel/emulator/EmuTlv.h"
-#include "shell/common/Checksums.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QDateTime>
 

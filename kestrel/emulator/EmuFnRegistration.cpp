@@ -1,8 +1,8 @@
 // The FN's registration and re-registration reports and the registration records' queries.
 
-#include "kestrel/ResultCodes.h"
+#include "common/Checksums.h"
 #include "kestrel/emulator/EmuFnOps.h"
-#include "shell/common/Checksums.h"
+#include "kestrel/ResultCodes.h"
 
 namespace kestrel::emu::fiscal {
 

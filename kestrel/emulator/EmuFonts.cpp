@@ -2,11 +2,11 @@
 
 #include "kestrel/emulator/EmuFonts.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/Cp1251.h"
+#include "common/UserFile.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFontsFile.h"
-#include "shell/common/Cp1251.h"
-#include "shell/common/UserFile.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 
 #include "kestrel/emulator/EmuGraphics.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/UserFile.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuTextPrint.h"
-#include "shell/common/UserFile.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -4,14 +4,14 @@
 
 #include "kestrel/emulator/EmuMarking.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/BinUtils.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuMarkingCodes.h"
 #include "kestrel/emulator/EmuMarkingServer.h"
 #include "kestrel/emulator/EmuOfdExchange.h"
 #include "kestrel/emulator/EmuTlv.h"
-#include "shell/common/BinUtils.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,9 +1,9 @@
 #include "kestrel/emulator/EmuPorts.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/DriverSettings.h"
-#include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
-#include "shell/common/PrivateFile.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "kestrel/emulator/EmuStore.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/emulator/EmuDevice.h"
-#include "shell/common/PrivateFile.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -137,7 +137,7 @@ QVariant variantFrom(const QString &kind, const Stmt &st, int col);
 // creates the file with mode 0600 or narrows it, and narrows SQLite's side files left from
 // earlier runs; SQLite gives new side files the database's mode. A state file moved aside by a
 // rename keeps 0600; one copied or written anew goes through PreparePrivateFile
-// (shell/common/PrivateFile.h).
+// (common/PrivateFile.h).
 void prepareStateFiles(const QString &dbPath);
 
 } // namespace kestrel::emu

@@ -2,9 +2,9 @@
 
 #include "kestrel/emulator/EmuTableIO.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/UserFile.h"
 #include "kestrel/emulator/EmuEngine.h"
-#include "shell/common/UserFile.h"
+#include "kestrel/ResultCodes.h"
 
 #include <QSaveFile>
 

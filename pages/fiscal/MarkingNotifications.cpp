@@ -1,10 +1,10 @@
 #include "pages/fiscal/MarkingNotifications.h"
 
+#include "common/BinUtils.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/MarkingStatusTexts.h"
 #include "pages/fiscal/core/NotificationReader.h"
 #include "pages/fiscal/core/Notifications.h"
-#include "shell/common/BinUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"

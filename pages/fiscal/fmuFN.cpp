@@ -1,17 +1,17 @@
 #include "pages/fiscal/fmuFN.h"
 
+#include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/ServiceSettings.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,19 +1,19 @@
 #include "pages/fiscal/fmuFNArchive.h"
 
+#include "common/VersionInfo.h"
+#include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/core/FNArchiveUtils.h"
 #include "pages/fiscal/core/FNNotificationArchive.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/NotificationReader.h"
-#include "shell/common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,16 +1,16 @@
 #include "pages/fiscal/fmuFNData.h"
 
+#include "common/BinUtils.h"
+#include "common/NotifyThread.h"
+#include "common/widgets/FileDialogs.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuSelectFNDocumentRange.h"
-#include "shell/common/BinUtils.h"
-#include "shell/common/NotifyThread.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 // "Данные": the documents of the FN over a chosen range, read on a worker and listed; one
 // document's text, print-out and TLV; TLV typed in hex sent to the FN.
 
+#include "common/NotifyThread.h"
 #include "pages/fiscal/core/FNArchiveUtils.h"
-#include "shell/common/NotifyThread.h"
 #include "shell/forms/untPages.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "pages/fiscal/fmuFNKTN.h"
 
+#include "common/BinUtils.h"
 #include "pages/fiscal/CodedItems.h"
 #include "pages/fiscal/core/MarkingTexts.h"
-#include "shell/common/BinUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"

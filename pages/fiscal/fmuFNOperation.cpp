@@ -1,20 +1,20 @@
 #include "pages/fiscal/fmuFNOperation.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/CodedItems.h"
-#include "pages/fiscal/FormSheet.h"
-#include "pages/fiscal/ResultTabButton.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNAgent.h"
+#include "pages/fiscal/FormSheet.h"
+#include "pages/fiscal/ResultTabButton.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "pages/fiscal/fmuFNTag.h"
 
+#include "common/BinUtils.h"
 #include "pages/fiscal/CodedItems.h"
 #include "pages/fiscal/core/FNUtils.h"
-#include "shell/common/BinUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"

@@ -1,18 +1,18 @@
 #include "pages/fiscal/fmuReceipt.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/CodedItems.h"
-#include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
+#include "pages/fiscal/FormSheet.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/SpinBoxes.h"
-#include "shell/forms/WideComboBox.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/MessageBoxes.h"
+#include "shell/forms/WideComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "pages/fiscal/fmuSelectFNDocumentRange.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/forms/untTranslate.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

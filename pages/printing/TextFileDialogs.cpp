@@ -1,7 +1,7 @@
 #include "pages/printing/TextFileDialogs.h"
 
+#include "common/widgets/FileDialogs.h"
 #include "shell/core/LangUtils.h"
-#include "shell/widgets/FileDialogs.h"
 
 namespace {
 

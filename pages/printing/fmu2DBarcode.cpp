@@ -1,17 +1,17 @@
 #include "pages/printing/fmu2DBarcode.h"
 
+#include "common/VersionInfo.h"
+#include "common/widgets/FileDialogs.h"
 #include "pages/printing/BarcodeFields.h"
 #include "pages/printing/BarcodeFileStatus.h"
 #include "pages/printing/BarcodeFinish.h"
-#include "pages/printing/LabelledInput.h"
 #include "pages/printing/core/BarcodeData.h"
-#include "shell/common/VersionInfo.h"
+#include "pages/printing/LabelledInput.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,6 @@
 #include "pages/printing/fmuFont.h"
 
+#include "common/widgets/FileDialogs.h"
 #include "pages/printing/core/CodePageTables.h"
 #include "pages/printing/core/FontReports.h"
 #include "pages/service/ServicePageParts.h"
@@ -8,7 +9,6 @@
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/SpinBoxes.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

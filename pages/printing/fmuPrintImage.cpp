@@ -1,16 +1,16 @@
 #include "pages/printing/fmuPrintImage.h"
 
-#include "pages/printing/LabelledInput.h"
+#include "common/VersionInfo.h"
+#include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
 #include "pages/printing/core/ImageLoads.h"
-#include "shell/common/VersionInfo.h"
+#include "pages/printing/LabelledInput.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

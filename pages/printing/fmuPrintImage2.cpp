@@ -1,13 +1,13 @@
 #include "pages/printing/fmuPrintImage2.h"
 
-#include "pages/printing/LabelledInput.h"
+#include "common/VersionInfo.h"
+#include "common/widgets/FileDialogs.h"
 #include "pages/printing/core/ImageRaster.h"
-#include "shell/common/VersionInfo.h"
+#include "pages/printing/LabelledInput.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

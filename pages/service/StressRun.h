@@ -2,7 +2,7 @@
 // The worker of a stress-test page: one driver worker at a time, its stop flag, and the end
 // call queued to the page (never a blocking hand-off: the page may be waiting for the worker).
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "pages/service/TaxInspector.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "pages/service/fmuCashControl.h"
 
+#include "common/widgets/FileDialogs.h"
 #include "pages/service/core/CashControlText.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

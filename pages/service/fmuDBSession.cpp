@@ -1,13 +1,13 @@
 #include "pages/service/fmuDBSession.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/ResultCodes.h"
 #include "pages/fiscal/core/FNUtils.h"
-#include "pages/service/ServicePageParts.h"
 #include "pages/service/core/ReceiptDbText.h"
+#include "pages/service/ServicePageParts.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,11 +2,11 @@
 
 #include "pages/service/core/ServiceTools.h"
 
+#include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/FileDialogs.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

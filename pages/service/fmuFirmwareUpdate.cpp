@@ -2,12 +2,12 @@
 
 #include "pages/service/ServicePageParts.h"
 
+#include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/FileLimits.h"
 #include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
-#include "shell/widgets/FileDialogs.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>

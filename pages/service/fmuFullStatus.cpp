@@ -1,10 +1,10 @@
 #include "pages/service/fmuFullStatus.h"
 
-#include "pages/service/ServicePageParts.h"
+#include "common/widgets/FileDialogs.h"
 #include "pages/service/core/FullStatusReport.h"
+#include "pages/service/ServicePageParts.h"
 #include "shell/core/LongLoop.h"
 #include "shell/forms/ReportMemo.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

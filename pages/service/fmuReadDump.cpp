@@ -1,14 +1,14 @@
 #include "pages/service/fmuReadDump.h"
 
-#include "pages/service/ServicePageParts.h"
 #include "pages/service/core/ServiceTools.h"
 #include "pages/service/fmuDump.h"
+#include "pages/service/ServicePageParts.h"
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>

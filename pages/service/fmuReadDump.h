@@ -2,7 +2,7 @@
 // "Дамп": reads a memory dump of one of the register's devices, block by block under the
 // operator's hand or all blocks on a driver worker, and saves or shows it.
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 #include "shell/forms/untPages.h"
 
 #include <QByteArray>

@@ -2,14 +2,14 @@
 
 #include "pages/service/ServicePageParts.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/FileLimits.h"
 #include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/UserError.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "pages/service/fmuTable.h"
 
+#include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/SpinBoxes.h"
-#include "shell/widgets/FileDialogs.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "pages/service/fmuTaxOfficer.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/core/FNUtils.h"
 #include "pages/service/ServicePageParts.h"
@@ -8,7 +9,6 @@
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/SpinBoxes.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "shell/core/DriverTypes.h"
 
-#include "shell/common/PrivateFile.h"
+#include "common/PrivateFile.h"
 
 #include <QDir>
 #include <QStandardPaths>

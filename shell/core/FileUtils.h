@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/common/UserFile.h"
+#include "common/UserFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell/core/LangUtils.h"
 
+#include "common/PrivateFile.h"
 #include "shell/core/DriverTypes.h"
-#include "shell/common/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

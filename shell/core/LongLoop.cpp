@@ -1,6 +1,6 @@
 #include "shell/core/LongLoop.h"
 
-#include "shell/common/ThreadRules.h"
+#include "common/ThreadRules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "shell/core/ParamsStore.h"
 
-#include "shell/common/PrivateFile.h"
+#include "common/PrivateFile.h"
 
 namespace {
 

@@ -2,4 +2,4 @@
 // Text helpers of the pages. StrToHex and HexToStr are the ones of BinUtils: one implementation,
 // so a unit that includes both headers still calls a single function.
 
-#include "shell/common/BinUtils.h"
+#include "common/BinUtils.h"

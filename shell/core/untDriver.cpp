@@ -1,6 +1,6 @@
 #include "shell/core/untDriver.h"
 
-#include "shell/common/BinUtils.h"
+#include "common/BinUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/UserError.h"

@@ -5,7 +5,7 @@
 //
 // Threads: every helper holds the driver's sequence lock for its whole set-call-read run, and
 // so does the request helper around every page handler. A thread other than the GUI thread
-// reaches the driver only as a TDriverThread (shell/common/NotifyThread.h), holding Lock()
+// reaches the driver only as a TDriverThread (common/NotifyThread.h), holding Lock()
 // around each of its own sequences.
 
 #include "kestrel/TKestrel.h"

@@ -1,6 +1,6 @@
 #include "shell/core/untLogger.h"
 
-#include "shell/common/LogFile.h"
+#include "common/LogFile.h"
 
 namespace {
 

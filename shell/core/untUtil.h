@@ -1,8 +1,8 @@
 #pragma once
 // Small text, money and number helpers of Tarvik's pages.
 
+#include "common/BinUtils.h" // TestBit
 #include "kestrel/KestrelTypes.h"
-#include "shell/common/BinUtils.h" // TestBit
 #include "shell/core/ComPort.h"    // IntToBaudRate
 
 #include <QByteArray>

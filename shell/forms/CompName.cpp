@@ -1,7 +1,7 @@
 #include "shell/forms/CompName.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/LangUtils.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "shell/forms/ReportMemo.h"
 
+#include "common/widgets/FileDialogs.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
-#include "shell/widgets/FileDialogs.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>

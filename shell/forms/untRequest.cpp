@@ -1,12 +1,12 @@
 #include "shell/forms/untRequest.h"
 
+#include "common/ThreadRules.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/TKestrel.h"
-#include "shell/common/ThreadRules.h"
-#include "shell/core/untDriver.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/SilentAbort.h"
+#include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
@@ -18,7 +18,7 @@ namespace {
 
 QString g_applicationTitle;
 
-// The refusals of the shared thread rules (shell/common), raised in Russian and translated here.
+// The refusals of the shared thread rules (common), raised in Russian and translated here.
 [[maybe_unused]] constexpr const char *ThreadRuleTexts[] = {
     N_NOOP("Обращение к окну программы из фонового потока, удерживающего блокировку драйвера, запрещено"),
     N_NOOP("Ожидание рабочего потока драйвера при удержании блокировки драйвера запрещено"),

@@ -1,6 +1,6 @@
 #include "shell/main/fmuAbout.h"
 
-#include "shell/common/VersionInfo.h"
+#include "common/VersionInfo.h"
 #include "shell/core/LangUtils.h"
 #include "shell/forms/untTranslate.h"
 

@@ -1,21 +1,21 @@
 #include "shell/main/fmuMain.h"
 
-#include "shell/common/VersionInfo.h"
+#include "common/VersionInfo.h"
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/ComPort.h"
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/ParamsStore.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
-#include "shell/core/FieldNumbers.h"
+#include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/untControlParams.h"
 #include "shell/forms/untRequest.h"
 #include "shell/forms/untTranslate.h"
+#include "shell/main/fmuAbout.h"
 #include "shell/main/PasswordEdit.h"
 #include "shell/main/Splitter.h"
-#include "shell/main/fmuAbout.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

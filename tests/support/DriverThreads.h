@@ -2,7 +2,7 @@
 // Runs a piece of driver code on another thread and reports what it threw: on a plain thread
 // (which the programs' Driver() refuses) or on a driver worker (TDriverThread).
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 
 #include <QThread>
 #include <functional>

@@ -4,9 +4,9 @@
 
 #include "support/ShellFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QObject>

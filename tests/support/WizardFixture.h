@@ -4,9 +4,9 @@
 
 #include "support/EmulatorFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuProfiles.h"
-#include "shell/widgets/MessageBoxes.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untController.h"
 #include "wizard/core/untDriver.h"

@@ -5,12 +5,11 @@
 #include "support/EmulatorFixture.h"
 #include "support/FreeUdpPort.h"
 
-#include "kestrel/ResultCodes.h"
-#include "kestrel/SerialPortNames.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuPorts.h"
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/ProgressPicture.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/SerialPortNames.h"
 #include "wizard/core/KestrelSearchDevice.h"
 #include "wizard/core/TCPDeviceSearch.h"
 #include "wizard/core/untDriver.h"
@@ -20,6 +19,7 @@
 #include "wizard/fmuSelectPortType.h"
 #include "wizard/fmuSelectWorkType.h"
 #include "wizard/fmuTCPParams.h"
+#include "wizard/ProgressPicture.h"
 
 #include <QLabel>
 #include <QLineEdit>

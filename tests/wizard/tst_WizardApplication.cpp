@@ -1,9 +1,9 @@
 // Morwen's application object: an exception a handler lets through stops at notify and is
 // shown like a page error; the silent abort shows nothing.
 
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/WizardApplication.h"
+#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/WizardApplication.h"
 
 #include <QEvent>
 #include <QTest>

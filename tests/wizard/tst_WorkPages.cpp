@@ -3,28 +3,28 @@
 // the register.
 
 #include "support/EmulatorFixture.h"
-#include "support/WizardFixture.h"
 #include "support/FnShift.h"
+#include "support/WizardFixture.h"
 
-#include "kestrel/ResultCodes.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuOfdExchange.h"
-#include "shell/widgets/MessageBoxes.h"
-#include "wizard/LaterPages.h"
-#include "wizard/fmuKKTParamsBrisk.h"
+#include "kestrel/ResultCodes.h"
 #include "wizard/core/OFDTemplates.h"
 #include "wizard/core/StatusChecks.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuCheckStatus.h"
 #include "wizard/fmuConnectDevice.h"
 #include "wizard/fmuFFD.h"
+#include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuMain.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSelectClientType.h"
 #include "wizard/fmuSelectNetType.h"
 #include "wizard/fmuSelectWorkType.h"
 #include "wizard/fmuSerial.h"
+#include "wizard/LaterPages.h"
 
 #include <QComboBox>
 #include <QDir>

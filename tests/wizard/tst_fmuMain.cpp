@@ -3,11 +3,11 @@
 
 #include "support/EmulatorFixture.h"
 
+#include "common/VersionInfo.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverDialogs.h"
-#include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
-#include "shell/common/VersionInfo.h"
-#include "shell/widgets/MessageBoxes.h"
+#include "kestrel/TKestrel.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuMain.h"

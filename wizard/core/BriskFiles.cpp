@@ -1,6 +1,6 @@
 #include "wizard/core/BriskFiles.h"
 
-#include "shell/common/UserFile.h"
+#include "common/UserFile.h"
 #include "wizard/core/MorwenErrors.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "wizard/core/ComportUtils.h"
 
+#include "common/LogFile.h"
 #include "kestrel/SerialPortNames.h"
-#include "shell/common/LogFile.h"
 
 #include <QSerialPortInfo>
 #include <algorithm>

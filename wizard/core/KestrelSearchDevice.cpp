@@ -1,6 +1,6 @@
 #include "wizard/core/KestrelSearchDevice.h"
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 #include "wizard/core/untUtils2.h"
 
 namespace morwen {

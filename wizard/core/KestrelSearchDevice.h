@@ -2,7 +2,7 @@
 // The serial probe: looks for a register on one port at nine rates, on its own worker thread
 // with its own driver object (a TDriverThread, as every thread that calls the driver).
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 #include "wizard/core/KestrelDevice.h"
 #include "wizard/core/SearchDeviceIntf.h"
 

@@ -1,7 +1,7 @@
 #include "wizard/core/OFDTemplates.h"
 
-#include "shell/common/PrivateFile.h"
-#include "shell/common/UserFile.h"
+#include "common/PrivateFile.h"
+#include "common/UserFile.h"
 #include "wizard/core/MorwenErrors.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "wizard/core/WorkThread.h"
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 
 namespace morwen {
 

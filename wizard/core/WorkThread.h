@@ -2,7 +2,7 @@
 // A background task of a page: Execute runs DoExecute on a driver worker, OnCompleted follows
 // on the GUI thread; the page polls State() meanwhile.
 
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 #include "wizard/core/TaskState.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "wizard/core/untDriver.h"
 
-#include "shell/common/ThreadRules.h"
+#include "common/ThreadRules.h"
 #include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untUtils.h"

@@ -1,6 +1,6 @@
 #include "wizard/core/untRegParams.h"
 
-#include "shell/common/BinUtils.h"
+#include "common/BinUtils.h"
 #include "wizard/core/slip.h"
 
 #include <QLocale>

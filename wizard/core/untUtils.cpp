@@ -1,7 +1,7 @@
 #include "wizard/core/untUtils.h"
 
+#include "common/Checksums.h"
 #include "wizard/core/MorwenErrors.h"
-#include "shell/common/Checksums.h"
 
 namespace morwen {
 

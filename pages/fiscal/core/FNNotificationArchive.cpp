@@ -1,6 +1,6 @@
 #include "pages/fiscal/core/FNNotificationArchive.h"
 
-#include "shell/common/Checksums.h"
+#include "common/Checksums.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 

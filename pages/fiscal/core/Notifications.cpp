@@ -1,6 +1,6 @@
 #include "pages/fiscal/core/Notifications.h"
 
-#include "shell/common/BinUtils.h"
+#include "common/BinUtils.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "pages/printing/core/QrPicture.h"
 
-#include "shell/common/QrMatrix.h"
+#include "common/QrMatrix.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "pages/printing/core/TextFile.h"
 
+#include "common/Cp1251.h"
 #include "shell/core/FileUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
-#include "shell/common/Cp1251.h"
 
 #include <QSaveFile>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #include "pages/service/core/ServiceTools.h"
 
+#include "common/UserFile.h"
 #include "pages/service/core/CashControlText.h"
-#include "shell/common/UserFile.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/ReportLines.h"
 #include "shell/core/untUtil.h"

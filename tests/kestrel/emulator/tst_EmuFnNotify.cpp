@@ -4,12 +4,12 @@
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
 
-#include "kestrel/ResultCodes.h"
-#include "kestrel/TKestrel.h"
+#include "common/Checksums.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnNotify.h"
-#include "shell/common/Checksums.h"
+#include "kestrel/ResultCodes.h"
+#include "kestrel/TKestrel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

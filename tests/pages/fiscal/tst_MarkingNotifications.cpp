@@ -5,14 +5,14 @@
 #include "support/CrcOracle.h"
 #include "support/PageFixture.h"
 
+#include "common/BinUtils.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFnNotify.h"
-#include "pages/fiscal/MarkingNotifications.h"
-#include "pages/fiscal/fmuFNKTN2.h"
-#include "shell/forms/PageControl.h"
 #include "pages/fiscal/core/MarkingStatusTexts.h"
+#include "pages/fiscal/fmuFNKTN2.h"
+#include "pages/fiscal/MarkingNotifications.h"
 #include "shell/core/untDriver.h"
-#include "shell/common/BinUtils.h"
+#include "shell/forms/PageControl.h"
 #include "shell/forms/untPages.h"
 
 #include <QLineEdit>

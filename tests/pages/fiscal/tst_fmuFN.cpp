@@ -3,12 +3,12 @@
 
 #include "support/PageFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFN.h"
 #include "shell/core/untDriver.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QLineEdit>

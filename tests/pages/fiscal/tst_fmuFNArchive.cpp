@@ -4,11 +4,11 @@
 #include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
+#include "common/Checksums.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFnNotify.h"
 #include "pages/fiscal/core/FNArchiveUtils.h"
 #include "pages/fiscal/fmuFNArchive.h"
-#include "shell/common/Checksums.h"
 #include "shell/core/untDriver.h"
 
 #include <QCheckBox>

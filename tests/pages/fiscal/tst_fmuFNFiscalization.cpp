@@ -4,13 +4,13 @@
 
 #include "support/PageFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,13 +6,13 @@
 #include "support/FnShift.h"
 #include "support/PageFixture.h"
 
+#include "common/Checksums.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFnNotify.h"
 #include "kestrel/emulator/EmuOfdExchange.h"
 #include "kestrel/emulator/EmuOfdTicket.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFNOFD.h"
-#include "shell/common/Checksums.h"
 #include "shell/core/untDriver.h"
 
 #include <QDateTime>

@@ -2,17 +2,17 @@
 // closing properties, the dialog's confirmed sums, the results shown, and a whole receipt
 // with agent data read back from the FN archive.
 
-#include "support/PageFixture.h"
 #include "support/FnFixture.h"
+#include "support/PageFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/fmuFNOperation.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
-#include "shell/widgets/MessageBoxes.h"
+#include "shell/core/UserError.h"
 
 #include <QCheckBox>
 #include <QComboBox>

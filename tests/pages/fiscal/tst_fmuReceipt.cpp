@@ -5,12 +5,12 @@
 #include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuReceipt.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
-#include "shell/widgets/MessageBoxes.h"
+#include "shell/core/UserError.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,16 +4,16 @@
 
 #include "support/PageFixture.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverDialogs.h"
-#include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuStatus.h"
+#include "kestrel/ResultCodes.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/main/fmuMain.h"
-#include "shell/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

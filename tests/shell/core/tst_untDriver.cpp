@@ -1,8 +1,8 @@
-#include "support/DriverThreads.h"
+#include "common/NotifyThread.h"
 #include "kestrel/emulator/EmuControl.h"
-#include "shell/common/NotifyThread.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/UserError.h"
+#include "support/DriverThreads.h"
 
 #include <QDeadlineTimer>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "shell/common/LogFile.h"
+#include "common/LogFile.h"
 #include "shell/core/untLogger.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The page framework: button enabling of forms and pages, the page registry, the notifier,
 // group pages and their tabs, and the request helper around a page's button handler.
 
-#include "support/EmulatorFixture.h"
-#include "kestrel/ResultCodes.h"
+#include "common/NotifyThread.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
-#include "shell/common/NotifyThread.h"
+#include "kestrel/ResultCodes.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/SilentAbort.h"
 #include "shell/core/untDriver.h"
@@ -12,7 +12,7 @@
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/untPages.h"
 #include "shell/forms/untRequest.h"
-#include "shell/widgets/MessageBoxes.h"
+#include "support/EmulatorFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 
 #include "support/ShellFixture.h"
 
+#include "common/Checksums.h"
 #include "pages/fiscal/core/FNArchiveUtils.h"
 #include "pages/fiscal/core/FNNotificationArchive.h"
-#include "shell/common/Checksums.h"
 #include "shell/core/UserError.h"
 
 #include <QFile>

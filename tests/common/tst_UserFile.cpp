@@ -4,7 +4,7 @@
 
 #include "support/UserFileCases.h"
 
-#include "shell/common/UserFile.h"
+#include "common/UserFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

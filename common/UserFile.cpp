@@ -1,4 +1,4 @@
-#include "shell/common/UserFile.h"
+#include "common/UserFile.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
-#include "support/DriverThreads.h"
-#include "support/EmulatorFixture.h"
+#include "common/NotifyThread.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/TKestrel.h"
-#include "shell/common/NotifyThread.h"
+#include "support/DriverThreads.h"
+#include "support/EmulatorFixture.h"
 
 #include <QCoreApplication>
 #include <QtTest>

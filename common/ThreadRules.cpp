@@ -1,4 +1,4 @@
-#include "shell/common/ThreadRules.h"
+#include "common/ThreadRules.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "shell/common/LogFile.h"
+#include "common/LogFile.h"
 
-#include "shell/common/PrivateFile.h"
+#include "common/PrivateFile.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/common/QrMatrix.h"
+#include "common/QrMatrix.h"
 
 #include <qrencode.h>
 

@@ -1,6 +1,6 @@
-#include "shell/widgets/FileDialogs.h"
+#include "common/widgets/FileDialogs.h"
 
-#include "shell/widgets/MessageBoxes.h"
+#include "common/widgets/MessageBoxes.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/common/BinUtils.h"
+#include "common/BinUtils.h"
 
 #include <QTest>
 

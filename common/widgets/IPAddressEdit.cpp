@@ -1,4 +1,4 @@
-#include "shell/widgets/IPAddressEdit.h"
+#include "common/widgets/IPAddressEdit.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>

@@ -1,5 +1,5 @@
-#include "shell/common/LogFile.h"
-#include "shell/common/NotifyThread.h"
+#include "common/LogFile.h"
+#include "common/NotifyThread.h"
 
 #include <QDir>
 #include <QFile>

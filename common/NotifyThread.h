@@ -6,7 +6,7 @@
 // A thread that calls the driver is a TDriverThread (below), never a TNotifyThread, QThread
 // or std::thread: the programs' Driver() refuses other threads.
 
-#include "shell/common/ThreadRules.h"
+#include "common/ThreadRules.h"
 
 #include <mutex>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "shell/widgets/MessageBoxes.h"
+#include "common/widgets/MessageBoxes.h"
 
-#include "shell/common/ThreadRules.h"
+#include "common/ThreadRules.h"
 
 #include <QApplication>
 #include <atomic>

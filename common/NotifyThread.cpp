@@ -1,4 +1,4 @@
-#include "shell/common/NotifyThread.h"
+#include "common/NotifyThread.h"
 
 #include <QDeadlineTimer>
 #include <condition_variable>

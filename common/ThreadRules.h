@@ -1,6 +1,6 @@
 #pragma once
 // The thread rules around a driver object shared by the GUI thread and workers:
-// - only the GUI thread and driver workers (TDriverThread, shell/common/NotifyThread.h) call
+// - only the GUI thread and driver workers (TDriverThread, common/NotifyThread.h) call
 //   the driver; the programs' Driver() refuses any other thread;
 // - code that holds a driver's sequence lock carries a TDriverLockMark; a thread so marked may
 //   not wait for the GUI thread, which may itself be waiting for that lock, nor for a driver

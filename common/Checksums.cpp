@@ -1,4 +1,4 @@
-#include "shell/common/Checksums.h"
+#include "common/Checksums.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shell/common/PrivateFile.h"
+#include "common/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/common/Cp1251.h"
+#include "common/Cp1251.h"
 
 #include <QHash>
 

@@ -3,10 +3,10 @@
 
 #include "support/EmulatorFixture.h"
 
-#include "kestrel/DriverSettings.h"
+#include "common/LogFile.h"
+#include "common/PrivateFile.h"
 #include "kestrel/dialogs/PropertiesDialog.h"
-#include "shell/common/LogFile.h"
-#include "shell/common/PrivateFile.h"
+#include "kestrel/DriverSettings.h"
 #include "shell/core/DriverTypes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/ParamsStore.h"
