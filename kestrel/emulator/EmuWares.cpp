@@ -45,7 +45,14 @@ std::optional<Ware> find(Device &dev, int code)
     return w;
 }
 
-void beginReceipt(Device &dev) { dev.sql("UPDATE ware_regs SET rec1 = 0, rec2 = 0, rec3 = 0, rec4 = 0").exec(); }
+// Every receipt opens here: only the rows the last receipt touched are written, not the whole
+// ware base again.
+void beginReceipt(Device &dev)
+{
+    dev.sql("UPDATE ware_regs SET rec1 = 0, rec2 = 0, rec3 = 0, rec4 = 0"
+            " WHERE rec1 <> 0 OR rec2 <> 0 OR rec3 <> 0 OR rec4 <> 0")
+        .exec();
+}
 
 bool addToWare(Device &dev, int code, int operation, qint64 sum)
 {
