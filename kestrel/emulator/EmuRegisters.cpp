@@ -68,9 +68,6 @@ void followShift(Device &dev)
     dev.sql("DELETE FROM registers WHERE (kind = 0 AND number < 162) OR kind = 1 OR kind = 2").exec();
 }
 
-// The shifts the register has closed: every shift opened, but the one open now.
-qint64 closedShifts(const fiscal::FnState &s) { return s.sessionNumber - (s.sessionState ? 1 : 0); }
-
 // A register with an FN numbers its documents as the FN does; one without counts its own
 // receipts and cash operations.
 void addOwnDocument(Device &dev)
@@ -275,9 +272,9 @@ void syncWithFn(Device &dev)
     for (int op = 1; op <= 4; ++op)
         store(dev, Cash, 162 + op, nonClearable[op - 1]);
     store(dev, Cash, 162, receipt::drawer(dev));
-    const fiscal::FnState s = fiscal::FiscalStore(dev).state();
-    store(dev, LifeCounter, Documents, s.lastDocNumber);
-    store(dev, LifeCounter, Shifts, closedShifts(s));
+    store(dev, LifeCounter, Documents, fiscal::FiscalStore(dev).state().lastDocNumber);
+    // Shifts are numbered from 1: the last closed one's number is the count of closed shifts.
+    store(dev, LifeCounter, Shifts, fiscalmemory::lastClosedShift(dev));
 }
 
 std::array<qint64, 16> nonClearableByPayment(Device &dev, int operation)
@@ -433,10 +430,9 @@ void registerRegisterOps(Engine &e)
                   Stmt q = d.sql("SELECT COUNT(*) FROM fn_state");
                   if (!q.next() || q.integer(0) == 0)
                       return;
-                  const fiscal::FnState s = fiscal::FiscalStore(d).state();
                   if (!fiscalmemory::isLegacy(d))
-                      store(d, LifeCounter, Documents, s.lastDocNumber);
-                  store(d, LifeCounter, Shifts, closedShifts(s));
+                      store(d, LifeCounter, Documents, fiscal::FiscalStore(d).state().lastDocNumber);
+                  store(d, LifeCounter, Shifts, fiscalmemory::lastClosedShift(d));
               }});
     e.onReset([](Device &dev) { execSql(dev.db(), "DELETE FROM registers"); });
     e.add(Op::GetCashReg, [](Call &c) { return getCashReg(c, false); });
