@@ -238,21 +238,7 @@ QByteArray documentBody(const QByteArray &documentTlv)
 }
 
 // Top-level tags of a document body (inside its STLV).
-QList<QPair<int, QByteArray>> topLevelTags(const QByteArray &body)
-{
-    QList<QPair<int, QByteArray>> r;
-    auto word = [](const QByteArray &b, int at) { return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8); };
-    const QByteArray inner = documentBody(body);
-    for (int at = 0; at + 4 <= inner.size();) {
-        const int tag = word(inner, at);
-        const int n = word(inner, at + 2);
-        if (at + 4 + n > inner.size())
-            break;
-        r.append({tag, inner.mid(at, 4 + n)});
-        at += 4 + n;
-    }
-    return r;
-}
+QList<QPair<int, QByteArray>> topLevelTags(const QByteArray &body) { return tlvRun(documentBody(body)); }
 
 QStringList registrationDocumentLines(const Document &d, bool showTags)
 {

@@ -5,9 +5,6 @@
 
 #include <QDateTime>
 
-#include <QList>
-#include <QPair>
-
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -228,23 +225,6 @@ std::optional<QString> valueText(const TagInfo &t, const QByteArray &v)
     return std::nullopt;
 }
 
-// Whole TLVs of a run, each as tag and value; *rest receives the bytes after the last whole one.
-QList<QPair<int, QByteArray>> split(const QByteArray &run, QByteArray *rest)
-{
-    QList<QPair<int, QByteArray>> r;
-    int at = 0;
-    while (at + 4 <= run.size()) {
-        const int tag = quint8(run[at]) | (quint8(run[at + 1]) << 8);
-        const int n = quint8(run[at + 2]) | (quint8(run[at + 3]) << 8);
-        if (at + 4 + n > run.size())
-            break;
-        r.append({tag, run.mid(at + 4, n)});
-        at += 4 + n;
-    }
-    *rest = run.mid(at);
-    return r;
-}
-
 // Structures inside structures deeper than this are shown in hex: a value sent from outside
 // cannot make the rendering recurse without end.
 constexpr int kMaxDepth = 8;
@@ -304,7 +284,8 @@ QStringList linesOf(const QByteArray &run, bool showTags, const QString &indent,
 {
     QStringList lines;
     QByteArray rest;
-    for (const auto &[tag, value] : split(run, &rest)) {
+    for (const auto &[tag, whole] : tlvRun(run, &rest)) {
+        const QByteArray value = whole.mid(4);
         const TagInfo *t = tagInfo(tag);
         const QString name = showTags || !t ? QStringLiteral("%1 (%2)").arg(tagName(tag)).arg(tag) : tagName(tag);
         if (t && t->kind == K::Structure && depth < kMaxDepth) {

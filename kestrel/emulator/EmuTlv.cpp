@@ -13,6 +13,23 @@ QByteArray tlv(int tag, const QByteArray &value)
     return out + value;
 }
 
+QList<QPair<int, QByteArray>> tlvRun(const QByteArray &run, QByteArray *rest)
+{
+    QList<QPair<int, QByteArray>> r;
+    const auto word = [&run](int at) { return int(quint8(run[at])) | (int(quint8(run[at + 1])) << 8); };
+    int at = 0;
+    while (at + 4 <= run.size()) {
+        const int n = word(at + 2);
+        if (at + 4 + n > run.size())
+            break;
+        r.append({word(at), run.mid(at, 4 + n)});
+        at += 4 + n;
+    }
+    if (rest)
+        *rest = run.mid(at);
+    return r;
+}
+
 QByteArray toCp866(const QString &text)
 {
     QByteArray out;

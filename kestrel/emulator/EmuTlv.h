@@ -5,12 +5,17 @@
 #include "kestrel/KestrelTypes.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
 namespace kestrel::emu {
 
 QByteArray tlv(int tag, const QByteArray &value);
+// The whole TLVs of a run, each as its tag and its whole TLV; the walk ends at a header whose
+// value would run past the end, and *rest, when given, receives the bytes from there on.
+QList<QPair<int, QByteArray>> tlvRun(const QByteArray &run, QByteArray *rest = nullptr);
 QByteArray toCp866(const QString &text);
 // A text tag's value in the FN's code page, or nothing when the text is empty or longer than
 // the tag takes.
