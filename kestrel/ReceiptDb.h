@@ -5,7 +5,7 @@
 // setting, or the folder a query names. The files are the owner's only.
 //
 // The FN commits a document before the receipt database can: the database catches up from the
-// register's archive instead of trusting that every append arrived. The driver calls catchUp()
+// register's archive instead of trusting that every append arrived. The driver runs a CatchUp
 // after each operation that closed documents, when it opens the link to a register and before
 // a query of the database answers; a crash between the two commits leaves a gap the next call
 // fills. The file being written is kept open, in the state file's journal mode.
