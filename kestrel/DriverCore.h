@@ -4,7 +4,6 @@
 
 #include "kestrel/TKestrel.h"
 
-#include <QList>
 #include <array>
 #include <functional>
 #include <memory>
