@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -184,11 +185,11 @@ BENCHMARK(BM_ShortStatusInLongShift)->Arg(0)->Arg(10000)->Arg(100000);
 void BM_AppendDocumentReceiptDb(benchmark::State &state)
 {
     receiptdb::setEnabled(state.range(0) != 0);
+    const auto enabledAgain = qScopeGuard([] { receiptdb::setEnabled(true); });
     seedArchive(0);
     TKestrel drv;
     openLink(drv);
     appendShiftDocuments(state, drv);
-    receiptdb::setEnabled(true);
 }
 BENCHMARK(BM_AppendDocumentReceiptDb)->Arg(0)->Arg(1);
 
@@ -197,6 +198,8 @@ BENCHMARK(BM_AppendDocumentReceiptDb)->Arg(0)->Arg(1);
 void BM_WholeReceiptReceiptDb(benchmark::State &state)
 {
     receiptdb::setEnabled(state.range(0) != 0);
+    // On again for the benchmarks after it, also when the register refuses.
+    const auto enabledAgain = qScopeGuard([] { receiptdb::setEnabled(true); });
     TKestrel drv;
     if (!registerAndOpenShift(drv)) {
         state.SkipWithError("the register was not registered");
@@ -225,7 +228,6 @@ void BM_WholeReceiptReceiptDb(benchmark::State &state)
             break;
         }
     }
-    receiptdb::setEnabled(true);
 }
 BENCHMARK(BM_WholeReceiptReceiptDb)->Arg(0)->Arg(1);
 

@@ -9,11 +9,17 @@
 
 namespace {
 
-[[noreturn]] void NotAnInteger(const QString &Text, const QString &Field, qint64 Min, qint64 Max, bool Bounded)
+// The integer in Text within Min..Max; a range narrower than the type's own is named in the
+// refusal.
+template <class T> T CheckedInt(const QString &Text, const QString &Field, T Min, T Max)
 {
+    bool ok = false;
+    const qint64 value = Text.trimmed().toLongLong(&ok);
+    if (ok && value >= Min && value <= Max)
+        return T(value);
     if (Field.isEmpty())
         throw UserError(GetRes("\"%1\" не является целым числом").arg(Text));
-    if (!Bounded)
+    if (Min == std::numeric_limits<T>::min() && Max == std::numeric_limits<T>::max())
         throw UserError(GetRes("Поле \"%1\": \"%2\" не является целым числом").arg(Field, Text));
     throw UserError(GetRes("Поле \"%1\": \"%2\" не является целым числом от %3 до %4")
                         .arg(Field, Text, QString::number(Min), QString::number(Max)));
@@ -23,23 +29,10 @@ namespace {
 
 qint64 FieldInt64(const QString &Text, const QString &Field, qint64 Min, qint64 Max)
 {
-    bool ok = false;
-    const qint64 value = Text.trimmed().toLongLong(&ok);
-    if (!ok || value < Min || value > Max)
-        NotAnInteger(Text, Field, Min, Max,
-                     Min != std::numeric_limits<qint64>::min() || Max != std::numeric_limits<qint64>::max());
-    return value;
+    return CheckedInt(Text, Field, Min, Max);
 }
 
-int FieldInt(const QString &Text, const QString &Field, int Min, int Max)
-{
-    bool ok = false;
-    const qint64 value = Text.trimmed().toLongLong(&ok);
-    if (!ok || value < Min || value > Max)
-        NotAnInteger(Text, Field, Min, Max,
-                     Min != std::numeric_limits<int>::min() || Max != std::numeric_limits<int>::max());
-    return int(value);
-}
+int FieldInt(const QString &Text, const QString &Field, int Min, int Max) { return CheckedInt(Text, Field, Min, Max); }
 
 double FieldFloat(const QString &Text, const QString &Field)
 {

@@ -3,7 +3,8 @@
 #include "common/ThreadRules.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -58,20 +59,22 @@ void TLongLoop::WhenDone(std::function<void()> Action)
         g_whenDone.push_back(std::move(Action));
 }
 
-void TLongLoop::ProcessMessages(int MaxTimeMs)
+void TLongLoop::ProcessMessages()
 {
     const TDriverLockPause pause;
-    if (MaxTimeMs > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, MaxTimeMs);
-    else
-        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 void TLongLoop::ProcessMessagesFor(int Ms)
 {
-    const TDriverLockPause pause; // once for the whole pause
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() <= Ms)
-        ProcessMessages(qMax(1, Ms - int(timer.elapsed())));
+    if (Ms <= 0) {
+        ProcessMessages();
+        return;
+    }
+    const TDriverLockPause pause;
+    // Sleeps between messages: processing the pending ones over and over until the time is up
+    // would keep a core busy for the whole pause.
+    QEventLoop loop;
+    QTimer::singleShot(Ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }

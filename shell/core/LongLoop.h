@@ -33,12 +33,12 @@ public:
     // Runs Action at once when no loop runs, otherwise once the last running loop has ended.
     static void WhenDone(std::function<void()> Action);
 
-    // The one way a page processes window messages: the pending ones, or with MaxTimeMs those
-    // that arrive within that time. The page request's driver lock is let go meanwhile
-    // (TDriverLockPause), so workers go on between the loop's steps and a message may run
-    // another page's request; a step must not be cut by it (set, call, read, then this).
-    static void ProcessMessages(int MaxTimeMs = 0);
-    // Processes messages until Ms have passed: a pause that keeps the window alive.
+    // The one way a page processes window messages: the pending ones. The page request's
+    // driver lock is let go meanwhile (TDriverLockPause), so workers go on between the loop's
+    // steps and a message may run another page's request; a step must not be cut by it (set,
+    // call, read, then this).
+    static void ProcessMessages();
+    // Processes messages as they come until Ms have passed: a pause that keeps the window alive.
     static void ProcessMessagesFor(int Ms);
 
 private:
