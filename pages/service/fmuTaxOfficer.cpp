@@ -2,7 +2,6 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/core/FNReports.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/service/ServicePageParts.h"
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
