@@ -1,8 +1,10 @@
 #include "pages/service/TaxInspector.h"
 
 #include "common/widgets/MessageBoxes.h"
+#include "pages/fiscal/core/FNReports.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -41,6 +43,13 @@ QLineEdit *NewOutput(QWidget *Parent, const char *Name, const char *Hint)
     edit->setObjectName(QString::fromLatin1(Name));
     edit->setReadOnly(true);
     edit->setToolTip(QString::fromLatin1(Hint));
+    return edit;
+}
+
+QLineEdit *NewDateOutput(QWidget *Parent, const char *Name, const char *Hint)
+{
+    QLineEdit *edit = NewOutput(Parent, Name, Hint);
+    FitValue(edit, fnreport::DateText(TDateTime::fromDate(QDate(2088, 12, 28))));
     return edit;
 }
 

@@ -37,6 +37,8 @@ QPushButton *NewNIButton(Form *Owner, QWidget *Parent, const char *Name, const c
 // A date picker at 8 December 2003, a read-only output.
 QDateEdit *NewDatePicker(QWidget *Parent, const char *Name, const char *Hint);
 QLineEdit *NewOutput(QWidget *Parent, const char *Name, const char *Hint);
+// An output as wide as the longest date it shows.
+QLineEdit *NewDateOutput(QWidget *Parent, const char *Name, const char *Hint);
 
 // A label (translated Caption, the input's buddy) and its input at Row, columns Column and Column + 1.
 void AddGridPair(QGridLayout *Grid, int Row, int Column, const char *Caption, QWidget *Input);

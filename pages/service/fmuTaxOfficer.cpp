@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLocale>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,8 +49,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     seRegistrationNumber = NewSpin(gbFiscalization, "seRegistrationNumber", "RegistrationNumber", 0);
     edtFreeRegistration = NewOutput(gbFiscalization, "edtFreeRegistration", "FreeRegistration");
     edtSessionNumber = NewOutput(gbFiscalization, "edtSessionNumber", "SessionNumber");
-    edtDate = NewOutput(gbFiscalization, "edtDate", "Date");
-    FitValue(edtDate, QLocale().toString(QDate(2088, 12, 28), QLocale::ShortFormat));
+    edtDate = NewDateOutput(gbFiscalization, "edtDate", "Date");
     btnFiscalization = NewNIButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
                                    QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick,
                                    &TfmTaxOfficer::AskFiscalization);

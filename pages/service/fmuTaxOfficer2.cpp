@@ -66,8 +66,7 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     edtSumm4 = NewOutput(gbResult, "edtSumm4", "Summ4");
     for (QLineEdit *edit : {edtSumm1, edtSumm2, edtSumm3, edtSumm4})
         FitValue(edit, LongestSum());
-    edtECRDate = NewOutput(gbResult, "edtECRDate", "Date");
-    edtECRDate->setMinimumWidth(edtECRDate->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
+    edtECRDate = NewDateOutput(gbResult, "edtECRDate", "Date");
     edtEKLZNumber = NewOutput(gbResult, "edtEKLZNumber", "EKLZNumber");
     // Two sums a row, each whole; the page fits the main window's start size without scrolling.
     AddGridPair(resultGrid, 0, 0, N_NOOP("Продажа:"), edtSumm1);
