@@ -8,9 +8,11 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 bool ConfirmNI(QWidget *Page, bool WithoutLockNoQuestion)
 {
@@ -51,6 +53,21 @@ QLineEdit *NewDateOutput(QWidget *Parent, const char *Name, const char *Hint)
     QLineEdit *edit = NewOutput(Parent, Name, Hint);
     FitValue(edit, fnreport::DateText(TDateTime::fromDate(QDate(2088, 12, 28))));
     return edit;
+}
+
+void StackGroups(QWidget *Page, std::initializer_list<QGroupBox *> Groups)
+{
+    auto *layout = new QVBoxLayout(Page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    for (QGroupBox *group : Groups) {
+        if (auto *grid = qobject_cast<QGridLayout *>(group->layout())) {
+            grid->setContentsMargins(6, 2, 6, 2);
+            grid->setVerticalSpacing(2);
+        }
+        layout->addWidget(group);
+    }
+    layout->addStretch(1);
 }
 
 void ShowSessionRange(QSpinBox *First, QSpinBox *Last, QDateEdit *FirstDate, QDateEdit *LastDate)

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
 {
@@ -113,16 +112,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
            "PrintOperationalTaxReport", &TfmTaxOfficer::btnPrintOperationalTaxReportClick, 1, 1);
     reportGrid->addLayout(buttons, 3, 0, 1, 4);
 
-    for (QGridLayout *g : {fiscalGrid, reportGrid}) {
-        g->setContentsMargins(6, 2, 6, 2);
-        g->setVerticalSpacing(2);
-    }
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(gbFiscalization);
-    layout->addWidget(gbReports);
-    layout->addStretch(1);
+    StackGroups(this, {gbFiscalization, gbReports});
 }
 
 void TfmTaxOfficer::ShowRange()

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
 {
@@ -76,18 +75,7 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     AddGridPair(resultGrid, 2, 0, N_NOOP("Номер смены:"), edtSessionNumber);
     AddGridPair(resultGrid, 2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
     AddGridPair(resultGrid, 3, 0, N_NOOP("Дата:"), edtECRDate);
-    for (QGridLayout *g : {grid, activationGrid, resultGrid}) {
-        g->setContentsMargins(6, 2, 6, 2);
-        g->setVerticalSpacing(2);
-    }
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(gbReports);
-    layout->addWidget(gbActivation);
-    layout->addWidget(gbResult);
-    layout->addStretch(1);
+    StackGroups(this, {gbReports, gbActivation, gbResult});
 }
 
 void TfmTaxOfficer2::ClearPage()
