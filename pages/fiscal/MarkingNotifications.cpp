@@ -1,7 +1,6 @@
 #include "pages/fiscal/MarkingNotifications.h"
 
 #include "common/BinUtils.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/MarkingStatusTexts.h"
 #include "pages/fiscal/core/NotificationReader.h"
 #include "pages/fiscal/core/Notifications.h"

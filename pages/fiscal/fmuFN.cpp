@@ -4,7 +4,6 @@
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNReports.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/ServiceSettings.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"

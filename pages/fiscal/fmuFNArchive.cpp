@@ -5,7 +5,6 @@
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/core/FNArchiveUtils.h"
 #include "pages/fiscal/core/FNNotificationArchive.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/NotificationReader.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"

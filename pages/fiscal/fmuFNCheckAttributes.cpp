@@ -2,9 +2,7 @@
 
 #include "pages/fiscal/CodedItems.h"
 #include "pages/fiscal/core/FNOFDReports.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"

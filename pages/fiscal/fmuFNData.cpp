@@ -3,7 +3,6 @@
 #include "common/BinUtils.h"
 #include "common/NotifyThread.h"
 #include "common/widgets/FileDialogs.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuSelectFNDocumentRange.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"

@@ -3,7 +3,6 @@
 #include "common/BinUtils.h"
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/core/FNReports.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/ResultTabButton.h"

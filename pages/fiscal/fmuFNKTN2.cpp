@@ -4,7 +4,6 @@
 #include "pages/fiscal/MarkingNotifications.h"
 #include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/MarkingCodeEdit.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/core/MarkingTexts.h"
 #include "pages/fiscal/core/gs1_parser.h"
 #include "shell/core/LangUtils.h"

@@ -3,7 +3,6 @@
 #include "pages/fiscal/ButtonGrid.h"
 #include "pages/fiscal/core/FNOFDReports.h"
 #include "pages/fiscal/core/FNReports.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/ServiceManager.h"

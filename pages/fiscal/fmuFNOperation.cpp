@@ -2,7 +2,6 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/CodedItems.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNAgent.h"
 #include "pages/fiscal/FormSheet.h"
@@ -176,8 +175,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
     chkAddTaxes = makeCheck("chkAddTaxes", "Передавать НДС: 5%, 7%, 5/105, 7/107  ");
     edtRoundingSumm = makeEdit("edtRoundingSumm", QStringLiteral("0"), 100);
     cbTaxSystem = makeCombo("cbTaxSystem");
-    for (const auto &[text, code] : {std::pair{"ОСН", 1}, {"УСНД", 2}, {"УСНДМР", 4}, {"ЕСХН", 16}, {"ПСН", 32}})
-        cbTaxSystem->addItem(GetRes(text), code);
+    AddCodedItems(cbTaxSystem, {{"ОСН", 1}, {"УСНД", 2}, {"УСНДМР", 4}, {"ЕСХН", 16}, {"ПСН", 32}});
 
     QGridLayout *closeGrid = sheet(N_("Закрытие чека"));
     closeGrid->setColumnStretch(1, 1);

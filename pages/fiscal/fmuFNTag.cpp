@@ -2,7 +2,6 @@
 
 #include "common/BinUtils.h"
 #include "pages/fiscal/CodedItems.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"

@@ -2,10 +2,10 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/CodedItems.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/FormSheet.h"
 #include "shell/core/LangUtils.h"
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
@@ -239,7 +239,7 @@ void TfmReceipt::UpdatePage()
     if (drv.ReadModelParamValue() != 0)
         return;
     // The device's own numbering: with 3 the storno operations are corrections.
-    const bool correction = StrToInt(drv.ModelParamValue.value().toString()) == 3;
+    const bool correction = FieldInt(drv.ModelParamValue.value().toString()) == 3;
     btnStorno->setText(GetRes(correction ? N_NOOP("Коррекция") : N_NOOP("Сторно")));
     btnStornoCharge->setText(GetRes(correction ? N_NOOP("Коррекция надбавки") : N_NOOP("Сторно надбавки")));
     btnStornoDiscount->setText(GetRes(correction ? N_NOOP("Коррекция скидки") : N_NOOP("Сторно скидки")));

@@ -4,7 +4,6 @@
 #include "pages/fiscal/CodedItems.h"
 #include "pages/fiscal/FormSheet.h"
 #include "pages/fiscal/PortRequest.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/SilentAbort.h"

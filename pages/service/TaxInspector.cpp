@@ -1,14 +1,18 @@
 #include "pages/service/TaxInspector.h"
 
 #include "common/widgets/MessageBoxes.h"
+#include "pages/fiscal/core/FNReports.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 bool ConfirmNI(QWidget *Page, bool WithoutLockNoQuestion)
 {
@@ -42,6 +46,28 @@ QLineEdit *NewOutput(QWidget *Parent, const char *Name, const char *Hint)
     edit->setReadOnly(true);
     edit->setToolTip(QString::fromLatin1(Hint));
     return edit;
+}
+
+QLineEdit *NewDateOutput(QWidget *Parent, const char *Name, const char *Hint)
+{
+    QLineEdit *edit = NewOutput(Parent, Name, Hint);
+    FitValue(edit, fnreport::DateText(TDateTime::fromDate(QDate(2088, 12, 28))));
+    return edit;
+}
+
+void StackGroups(QWidget *Page, std::initializer_list<QGroupBox *> Groups)
+{
+    auto *layout = new QVBoxLayout(Page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    for (QGroupBox *group : Groups) {
+        if (auto *grid = qobject_cast<QGridLayout *>(group->layout())) {
+            grid->setContentsMargins(6, 2, 6, 2);
+            grid->setVerticalSpacing(2);
+        }
+        layout->addWidget(group);
+    }
+    layout->addStretch(1);
 }
 
 void ShowSessionRange(QSpinBox *First, QSpinBox *Last, QDateEdit *FirstDate, QDateEdit *LastDate)

@@ -5,8 +5,11 @@
 
 #include "pages/service/ServicePageParts.h"
 
+#include <initializer_list>
+
 class QDateEdit;
 class QGridLayout;
+class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 class QWidget;
@@ -37,9 +40,14 @@ QPushButton *NewNIButton(Form *Owner, QWidget *Parent, const char *Name, const c
 // A date picker at 8 December 2003, a read-only output.
 QDateEdit *NewDatePicker(QWidget *Parent, const char *Name, const char *Hint);
 QLineEdit *NewOutput(QWidget *Parent, const char *Name, const char *Hint);
+// An output as wide as the longest date it shows.
+QLineEdit *NewDateOutput(QWidget *Parent, const char *Name, const char *Hint);
 
 // A label (translated Caption, the input's buddy) and its input at Row, columns Column and Column + 1.
 void AddGridPair(QGridLayout *Grid, int Row, int Column, const char *Caption, QWidget *Input);
+
+// The page's groups in a column, each packed tight, so the page fits the main window's start size.
+void StackGroups(QWidget *Page, std::initializer_list<QGroupBox *> Groups);
 
 // The driver's FirstSessionNumber, LastSessionNumber, FirstSessionDate and LastSessionDate.
 void ShowSessionRange(QSpinBox *First, QSpinBox *Last, QDateEdit *FirstDate, QDateEdit *LastDate);

@@ -282,10 +282,8 @@ void TfmCashControl::DropClient(QTcpSocket *Socket)
 
 void TfmCashControl::CloseClient(QTcpSocket *Socket)
 {
-    FClients.removeOne(Socket);
-    Socket->disconnect(this);
+    DropClient(Socket);
     Socket->abort();
-    Socket->deleteLater();
 }
 
 void TfmCashControl::CloseClients()

@@ -1,6 +1,5 @@
 #include "pages/service/fmuDB.h"
 
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/service/ServicePageParts.h"
 #include "pages/service/core/ReceiptDbText.h"
 #include "shell/core/untDriver.h"

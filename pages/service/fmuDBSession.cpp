@@ -2,7 +2,6 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "kestrel/ResultCodes.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/service/core/ReceiptDbText.h"
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/LongLoop.h"

@@ -8,6 +8,7 @@
 #include "common/widgets/MessageBoxes.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ struct TfmReadDump::TRun
 
 namespace {
 
-QString BlocksText(int Count) { return QString::asprintf(GetRes("Получено блоков: %d").toUtf8().constData(), Count); }
+QString BlocksText(int Count) { return FillFormat(GetRes("Получено блоков: %d"), {Count}); }
 
 QLineEdit *NewReadOnlyEdit(QWidget *Parent, const char *Name, const QString &Hint)
 {
@@ -306,8 +307,7 @@ void TfmReadDump::OnCompleted(const std::shared_ptr<TRun> &Run)
     UpdateProgress();
     ShowIdle();
     if (Run->ResultCode != 0) {
-        const QString text = QString::asprintf(GetRes("Ошибка %d: %s").toUtf8().constData(), Run->ResultCode,
-                                               Run->ResultCodeDescription.toUtf8().constData());
+        const QString text = FillFormat(GetRes("Ошибка %d: %s"), {Run->ResultCode}, {Run->ResultCodeDescription});
         ShowMessage(this, ApplicationTitle(), text + QStringLiteral("\n\r"), QMessageBox::Warning);
     }
     Q_EMIT completed();

@@ -2,7 +2,6 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "pages/fiscal/core/FNReports.h"
-#include "pages/fiscal/core/FNUtils.h"
 #include "pages/service/ServicePageParts.h"
 #include "pages/service/TaxInspector.h"
 #include "shell/core/untDriver.h"
@@ -12,14 +11,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLocale>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
 {
@@ -51,8 +48,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
     seRegistrationNumber = NewSpin(gbFiscalization, "seRegistrationNumber", "RegistrationNumber", 0);
     edtFreeRegistration = NewOutput(gbFiscalization, "edtFreeRegistration", "FreeRegistration");
     edtSessionNumber = NewOutput(gbFiscalization, "edtSessionNumber", "SessionNumber");
-    edtDate = NewOutput(gbFiscalization, "edtDate", "Date");
-    FitValue(edtDate, QLocale().toString(QDate(2088, 12, 28), QLocale::ShortFormat));
+    edtDate = NewDateOutput(gbFiscalization, "edtDate", "Date");
     btnFiscalization = NewNIButton(this, gbFiscalization, "btnFiscalization", N_NOOP("Фискализация"),
                                    QStringLiteral("Fiscalization"), &TfmTaxOfficer::btnFiscalizationClick,
                                    &TfmTaxOfficer::AskFiscalization);
@@ -116,16 +112,7 @@ TfmTaxOfficer::TfmTaxOfficer(QWidget *AOwner) : TPage(AOwner)
            "PrintOperationalTaxReport", &TfmTaxOfficer::btnPrintOperationalTaxReportClick, 1, 1);
     reportGrid->addLayout(buttons, 3, 0, 1, 4);
 
-    for (QGridLayout *g : {fiscalGrid, reportGrid}) {
-        g->setContentsMargins(6, 2, 6, 2);
-        g->setVerticalSpacing(2);
-    }
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(gbFiscalization);
-    layout->addWidget(gbReports);
-    layout->addStretch(1);
+    StackGroups(this, {gbFiscalization, gbReports});
 }
 
 void TfmTaxOfficer::ShowRange()

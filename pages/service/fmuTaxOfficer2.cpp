@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
 {
@@ -66,8 +65,7 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     edtSumm4 = NewOutput(gbResult, "edtSumm4", "Summ4");
     for (QLineEdit *edit : {edtSumm1, edtSumm2, edtSumm3, edtSumm4})
         FitValue(edit, LongestSum());
-    edtECRDate = NewOutput(gbResult, "edtECRDate", "Date");
-    edtECRDate->setMinimumWidth(edtECRDate->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
+    edtECRDate = NewDateOutput(gbResult, "edtECRDate", "Date");
     edtEKLZNumber = NewOutput(gbResult, "edtEKLZNumber", "EKLZNumber");
     // Two sums a row, each whole; the page fits the main window's start size without scrolling.
     AddGridPair(resultGrid, 0, 0, N_NOOP("Продажа:"), edtSumm1);
@@ -77,18 +75,7 @@ TfmTaxOfficer2::TfmTaxOfficer2(QWidget *AOwner) : TPage(AOwner)
     AddGridPair(resultGrid, 2, 0, N_NOOP("Номер смены:"), edtSessionNumber);
     AddGridPair(resultGrid, 2, 2, N_NOOP("Регистр. номер:"), edtEKLZNumber);
     AddGridPair(resultGrid, 3, 0, N_NOOP("Дата:"), edtECRDate);
-    for (QGridLayout *g : {grid, activationGrid, resultGrid}) {
-        g->setContentsMargins(6, 2, 6, 2);
-        g->setVerticalSpacing(2);
-    }
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(gbReports);
-    layout->addWidget(gbActivation);
-    layout->addWidget(gbResult);
-    layout->addStretch(1);
+    StackGroups(this, {gbReports, gbActivation, gbResult});
 }
 
 void TfmTaxOfficer2::ClearPage()

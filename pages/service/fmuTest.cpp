@@ -1,7 +1,6 @@
 #include "pages/service/fmuTest.h"
 
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/untRequest.h"

@@ -2,7 +2,6 @@
 
 #include "pages/service/ServicePageParts.h"
 
-#include "pages/fiscal/core/FNUtils.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"

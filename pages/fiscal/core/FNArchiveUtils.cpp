@@ -1,6 +1,6 @@
 #include "pages/fiscal/core/FNArchiveUtils.h"
 
-#include "pages/fiscal/core/FNUtils.h"
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 
@@ -23,7 +23,7 @@ QString PercentText(qint64 Position, qint64 Maximum)
 
 QString GetDefaultFileName(const QString &Serial, int First, int Last)
 {
-    const qint64 serial = StrToInt64(Serial.trimmed());
+    const qint64 serial = FieldInt64(Serial.trimmed());
     return QStringLiteral("Arc_%1_%2_%3")
         .arg(QString::number(serial).rightJustified(16, QLatin1Char('0')),
              QString::number(First).rightJustified(2, QLatin1Char('0')),

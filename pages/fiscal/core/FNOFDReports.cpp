@@ -4,7 +4,6 @@
 #include "pages/fiscal/core/MarkingStatusTexts.h"
 #include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
-#include "shell/core/UserError.h"
 #include "shell/core/untUtil.h"
 
 #include <QLocale>

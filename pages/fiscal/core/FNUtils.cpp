@@ -1,14 +1,5 @@
 #include "pages/fiscal/core/FNUtils.h"
 
-#include "shell/core/FieldNumbers.h"
-
-
-int StrToInt(const QString &Text) { return FieldInt(Text); }
-
-qint64 StrToInt64(const QString &Text) { return FieldInt64(Text); }
-
-double StrToFloat(const QString &Text) { return FieldFloat(Text); }
-
 QStringList SplitDelimitedText(const QString &Source)
 {
     // A NUL character ends the text, as in the list's own reading.

@@ -1,13 +1,7 @@
 #pragma once
-// Numbers of the FN pages' texts that no field names (FieldNumbers.h gives the errors).
 
 #include <QString>
 #include <QStringList>
-
-int StrToInt(const QString &Text);
-qint64 StrToInt64(const QString &Text);
-// A number in the user's locale format.
-double StrToFloat(const QString &Text);
 
 // The parts of a comma-separated list as a delimited string list reads them: blanks and
 // control characters around parts are skipped, a blank also ends an unquoted part, a part in

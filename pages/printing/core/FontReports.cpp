@@ -55,15 +55,10 @@ QStringList AllFontsLines(const TFontQuery &Query)
     return Lines.Lines();
 }
 
-QStringList SmallFontCandidates(const QString &AppDir)
-{
-    return {QDir::cleanPath(AppDir + QStringLiteral("/Fonts/font_9.spf")),
-            QDir::cleanPath(AppDir + QStringLiteral("/../share/tarvik/Fonts/font_9.spf"))};
-}
-
 QString SmallFontFile(const QString &AppDir)
 {
-    const QStringList candidates = SmallFontCandidates(AppDir);
+    const QStringList candidates = {QDir::cleanPath(AppDir + QStringLiteral("/Fonts/font_9.spf")),
+                                    QDir::cleanPath(AppDir + QStringLiteral("/../share/tarvik/Fonts/font_9.spf"))};
     for (const QString &path : candidates)
         if (QFileInfo(path).isFile())
             return path;

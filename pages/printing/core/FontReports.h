@@ -27,5 +27,4 @@ QStringList AllFontsLines(const TFontQuery &Query);
 
 // The sample small font: beside the program in a build folder ("Fonts/"), under the program's
 // data folder when installed ("../share/tarvik/Fonts/"). The first that exists, else the first.
-QStringList SmallFontCandidates(const QString &AppDir);
 QString SmallFontFile(const QString &AppDir);

@@ -95,12 +95,10 @@ bool SaveDumpFile(const QString &FileName, const QByteArray &Dump, QString &Erro
 bool DumpEqualsFile(const QByteArray &Dump, const QString &FileName, bool &Equal, QString &Error)
 {
     Equal = false;
-    // A file of another size differs from the dump: it is not read.
-    UserFileRead file = CheckUserFile(FileName, Dump.size());
-    if (file.fault == UserFileFault::TooLarge || (file.ok() && file.size != Dump.size()))
+    // A larger file differs from the dump: the reader refuses it before reading anything.
+    const UserFileRead file = ReadUserFile(FileName, Dump.size());
+    if (file.fault == UserFileFault::TooLarge)
         return true;
-    if (file.ok())
-        file = ReadUserFile(FileName, Dump.size());
     if (!file.ok()) {
         Error = file.message(GetRes);
         return false;

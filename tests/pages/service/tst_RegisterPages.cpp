@@ -39,14 +39,6 @@ void setCounts(int cash, int operation)
     Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { registers::setCounts(d, cash, operation); });
 }
 
-QString lineOf(const QStringList &lines, const QString &start)
-{
-    for (const QString &l : lines)
-        if (l.startsWith(start))
-            return l;
-    return QString();
-}
-
 const QString kCaptionRule = QLatin1Char(' ') + QString(54, QLatin1Char('-'));
 
 } // namespace

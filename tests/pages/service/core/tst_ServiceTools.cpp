@@ -137,6 +137,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("equal");
         QTest::newRow("equal") << allBytes() << allBytes() << true;
         QTest::newRow("one byte longer") << allBytes() << allBytes() + '\0' << false;
+        QTest::newRow("one byte shorter") << allBytes() << allBytes().chopped(1) << false;
         QTest::newRow("one byte differs") << allBytes() << QByteArray(allBytes()).replace(0x18, 1, "\x99") << false;
         QTest::newRow("empty with empty") << QByteArray() << QByteArray() << true;
     }
