@@ -56,8 +56,8 @@ private:
     void SaveDefParams();
     void RestoreDefParams();
     void ValidateForRegistration();
-    // The OFD port edit as a number (0 for the disabled, empty edit without an OFD table).
-    // The port edit as a number; with ARange it must be 1 to 65535 as well.
+    // The OFD port edit as a number (0 for the disabled, empty edit without an OFD table); a
+    // text that is no number is refused, and with ARange a port outside 1 to 65535 as well.
     int OFDPortValue(bool ARange) const;
 
     // The nine texts shown when the page was last filled from the record and the register.

@@ -3,6 +3,7 @@
 #include "common/BinUtils.h"
 #include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuFiscalizationBefore.h"
@@ -193,7 +194,7 @@ TfmWorkMode::TfmWorkMode(QWidget *parent) : TParamPage(parent)
     lblAutomatNumber->setObjectName(QStringLiteral("lblAutomatNumber"));
     edtAutomatNumber = new QLineEdit(this);
     edtAutomatNumber->setObjectName(QStringLiteral("edtAutomatNumber"));
-    edtAutomatNumber->setMaxLength(20);
+    edtAutomatNumber->setMaxLength(kAutomatNumberField.Size);
     SetButtonFaceWhenDisabled(edtAutomatNumber);
     lblAutomatNumber->setBuddy(edtAutomatNumber);
 

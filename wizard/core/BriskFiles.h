@@ -63,13 +63,13 @@ QString FNModelToStr(int AIndex);
 // hold are dropped from the factory code and the serial.
 QString BriskFileName(const QDate &ADate, int ADocType, const QString &AFactoryCode, const QString &ASerial);
 
-// Text files as the variant exchanges them: written CP1251, CR LF, atomically; read as CP1251
-// unless a byte-order mark names another encoding. Failures raise EWizardError; a file that is
-// not a regular file or is larger than MaxBriskFileSize is refused before it is read.
 // The largest file read: the longest the wizard writes is some 40 lines of at most a few
 // hundred characters (under 30 KB even in UTF-16).
 constexpr qint64 MaxBriskFileSize = 64 * 1024;
 
+// Text files as the variant exchanges them: written CP1251, CR LF, atomically; read as CP1251
+// unless a byte-order mark names another encoding. Failures raise EWizardError; a file that is
+// not a regular file or is larger than MaxBriskFileSize is refused before it is read.
 void SaveTextLines(const QStringList &ALines, const QString &AFileName);
 QStringList LoadTextLines(const QString &AFileName);
 

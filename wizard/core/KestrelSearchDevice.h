@@ -10,7 +10,6 @@
 #include <atomic>
 #include <memory>
 
-
 namespace morwen {
 
 class TKestrelSearchDevice : public ISearchDevice

@@ -8,8 +8,6 @@
 #include <QObject>
 #include <atomic>
 #include <functional>
-#include <memory>
-
 
 namespace morwen {
 
