@@ -506,6 +506,32 @@ private Q_SLOTS:
         QVERIFY(!callNames().contains(QStringLiteral("SetSerialNumber")));
     }
 
+    // The edit keeps the operator's entry through Back and Next on one register, but never
+    // offers one register's serial number to another, nor to the next run: Next would write it
+    // for good.
+    void serialOfAnotherRegister()
+    {
+        newFrame();
+        auto *pg = show<TfmEnterSerial>();
+        QCOMPARE(pg->edtSerial->text(), EmulatorFixture::serialOf(kestrel::emu::MainDevice));
+        const QString blank(16, QLatin1Char('0'));
+        EmulatorFixture::setSerial(blank);
+        show<TfmEnterSerial>();
+        QVERIFY(pg->edtSerial->isEnabled());
+        QCOMPARE(pg->edtSerial->text(), QString());
+        pg->edtSerial->setText(QStringLiteral("0012345678"));
+        show<TfmEnterSerial>();
+        QCOMPARE(pg->edtSerial->text(), QStringLiteral("0012345678"));
+        show<TfmSelectWorkType>();
+        show<TfmEnterSerial>();
+        QCOMPARE(pg->edtSerial->text(), QString());
+        Control::clearCalls();
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmSelectClientType>());
+        QVERIFY(!callNames().contains(QStringLiteral("SetSerialNumber")));
+        QCOMPARE(EmulatorFixture::serialOf(kestrel::emu::MainDevice), blank);
+    }
+
     void clientType()
     {
         newFrame();
