@@ -203,6 +203,30 @@ private Q_SLOTS:
         QCOMPARE(isFiscal(), fault == 0);
     }
 
+    // A register without an OFD table keeps no OFD server or port: the preview shows none,
+    // whatever the record still holds.
+    void previewWithoutOFDTable_data()
+    {
+        QTest::addColumn<bool>("ofdTable");
+        QTest::newRow("OFD table") << true;
+        QTest::newRow("no OFD table") << false;
+    }
+    void previewWithoutOFDTable()
+    {
+        QFETCH(bool, ofdTable);
+        R() = entries();
+        R().OFDEnabled = ofdTable;
+        TfmFiscalizationBefore page;
+        QCOMPARE(WizardFixture::refusal([&page] { page.FormShow(); }), QString());
+        const QString text = page.Memo->toPlainText();
+        auto pair = [](const char *ALabel, const QString &AValue) {
+            return QString::fromUtf8(ALabel).leftJustified(24) + QStringLiteral(": ") + AValue;
+        };
+        QVERIFY(text.contains(pair("Имя ОФД:", QStringLiteral("ОФД Первый"))));
+        QCOMPARE(text.contains(pair("Сервер ОФД:", QStringLiteral("ofd.example"))), ofdTable);
+        QCOMPARE(text.contains(QStringLiteral("Порт ОФД:")), ofdTable);
+    }
+
     // The result page reads the register again, builds the report in the printer's width,
     // turns Back off, and prints or saves the same lines.
     void resultPage()
