@@ -48,12 +48,14 @@ private:
     int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
-    // The register's archive, newest first, as records of the receipt database; its lock held.
-    static void walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit);
-    // Report: a failure goes into the result's description (documents were just closed).
-    void finishCatchUp(receiptdb::CatchUp &catchUp, bool report);
-    // The receipt database brought up to the register's FN (a link opened, a query to answer).
-    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev);
+    // How a catch-up's failure is told: in the result's description (documents were just
+    // closed; a file moved aside is being built anew) or in the log alone.
+    enum class CatchUpFailure { Logged, NotRecorded, NotBuilt };
+    // Dev: the register whose archive builds a file moved aside anew; none while building one.
+    void finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev, CatchUpFailure failure);
+    // The receipt database reconciled with the register's FN (a link opened, a query to answer,
+    // a file moved aside).
+    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool rebuilding = false);
     int startUpdate();
     void publishUpdate();
 
