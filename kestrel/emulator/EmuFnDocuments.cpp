@@ -197,7 +197,8 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
         body += tlv(TagPrinterInAutomat, u8(reg->workModeEx & 0x08 ? 1 : 0));
         if (!reg->innOfd.isEmpty())
             body += str(TagOfdInn, reg->innOfd.leftJustified(12, QLatin1Char(' ')));
-        if (!reg->automatNumber.isEmpty())
+        // What the operator sent into the report stands in for the register's own value.
+        if (!reg->automatNumber.isEmpty() && !hasTag(extraTags, TagAutomatNumber))
             body += str(TagAutomatNumber, reg->automatNumber);
         body += tlv(TagFfdVersion, u8(reg->ffd));
         if (reg->timeZone > 0)
@@ -210,7 +211,7 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
         for (const auto &[field, tag] : {std::pair{7, int(TagUserName)}, {8, TagCashier}, {9, TagAddress},
                                          {10, TagOfdName}, {13, TagFnsSite}, {14, TagPlace}, {15, TagSenderEmail}}) {
             const QString v = tableStr(dev, fsTable, field);
-            if (!v.isEmpty())
+            if (!v.isEmpty() && !hasTag(extraTags, tag))
                 body += str(tag, v);
         }
         break;

@@ -458,7 +458,8 @@ int closeWith(Call &c, const receipt::Closing &in)
         lines << QStringLiteral("СУММА %1 = %2").arg(rateName(r, nds20), money(value).toString(2));
     }
     tags += tlv(TagTaxSystem, u8(taxSystem));
-    if (correction)
+    // The correction type the operator sent stands in for the register's own.
+    if (correction && !hasTag(dev.openDocument()->tlv, TagCorrectionType))
         tags += tlv(TagCorrectionType, u8(0));
     lines << QStringLiteral("НАЛИЧНЫМИ = %1").arg(money(pay[0]).toString(2))
           << QStringLiteral("БЕЗНАЛИЧНЫМИ = %1").arg(money(electronic).toString(2));
