@@ -92,9 +92,7 @@ Document finish(Fn &fn, Document d, const std::optional<Registration> &reg)
     fn.dev.setValue(KeyArchivedCount, fn.dev.value(KeyArchivedCount, 0).toLongLong() + 1);
     registers::addFnDocument(fn.dev);
     d.tlv = documentTlv(fn.dev, d, reg, extra);
-    Stmt q = fn.dev.sql("UPDATE fn_documents SET tlv = ?1 WHERE number = ?2");
-    q.bind(1, d.tlv).bind(2, qint64(d.number));
-    q.exec();
+    fn.store.setDocumentTlv(fn.s, d);
     return d;
 }
 

@@ -47,6 +47,8 @@ constexpr qint64 DefaultCapacity = 250000;
 // Documents the FN has stored (kept by finish, so no count over the archive).
 inline const QString KeyArchivedCount = QStringLiteral("fn.archived");
 bool archiveFull(const Fn &fn);
+// Documents the archive still takes (-1: no limit).
+qint64 documentsLeft(const Fn &fn);
 void setArchiveCapacity(Device &dev, qint64 documents);
 
 // Document number and fiscal sign as outputs and answer data.
