@@ -174,8 +174,10 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
     body += tlv(TagFiscalSign, fpd(d.fiscalSign));
     body += str(TagFnSerial, s.serial);
     body += str(TagKktSerial, dev.serialNumber());
+    const bool receipt = d.type == DocReceipt || d.type == DocBso || d.type == DocCorrectionReceipt || d.type == DocBsoCorrection;
     if (reg) {
-        body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));
+        if (!receipt || receiptForms(dev, TagUserInn))
+            body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));
         body += str(TagRnm, reg->rnm);
     }
     const int fsTable = paramInt(dev, 72, 18);
