@@ -359,6 +359,13 @@ void Device::appendItemTlv(const QByteArray &tlv)
     st.exec();
 }
 
+void Device::setOpenDocumentTlv(const QByteArray &tlv, bool item)
+{
+    Stmt st = sql(item ? "UPDATE documents SET item_tlv = ?2 WHERE number = ?1" : "UPDATE documents SET tlv = ?2 WHERE number = ?1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt()).bind(2, tlv);
+    st.exec();
+}
+
 void Device::closeDocument()
 {
     Stmt st = sql("UPDATE documents SET open = 0, tlv = tlv || item_tlv, item_tlv = x'' WHERE number = ?1");

@@ -310,10 +310,14 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     if (tax < 0 || tax > sum)
         return rc::BadParams;
     item += tlv(TagItemSum, vln(quint64(sum)));
-    item += tlv(TagItemRate, u8(kRates[rate - 1].ffdCode));
-    if (percent > 0)
+    if (receiptForms(dev, TagItemRate))
+        item += tlv(TagItemRate, u8(kRates[rate - 1].ffdCode));
+    if (percent > 0 && receiptForms(dev, TagItemTax))
         item += tlv(TagItemTax, vln(quint64(tax)));
-    item += tlv(TagItemPaymentType, u8(paymentType)) + tlv(TagItemKind, u8(kind)) + tlv(TagMeasure, u8(measure));
+    item += tlv(TagItemPaymentType, u8(paymentType));
+    if (receiptForms(dev, TagItemKind))
+        item += tlv(TagItemKind, u8(kind));
+    item += tlv(TagMeasure, u8(measure));
     if (status)
         item += tlv(TagAssignedStatus, u8(status));
 
@@ -458,7 +462,8 @@ int closeWith(Call &c, const receipt::Closing &in)
         lines << QStringLiteral("СУММА %1 = %2").arg(rateName(r, nds20), money(value).toString(2));
     }
     tags += tlv(TagTaxSystem, u8(taxSystem));
-    if (correction)
+    // The correction type the operator sent stands in for the register's own.
+    if (correction && !hasTag(dev.openDocument()->tlv, TagCorrectionType))
         tags += tlv(TagCorrectionType, u8(0));
     lines << QStringLiteral("НАЛИЧНЫМИ = %1").arg(money(pay[0]).toString(2))
           << QStringLiteral("БЕЗНАЛИЧНЫМИ = %1").arg(money(electronic).toString(2));

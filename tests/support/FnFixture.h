@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QVariant>
 #include <QtTest>
 
 // Registers the register (INN 123456789012, serial 12345) with the tax systems and work modes
@@ -43,6 +44,22 @@ inline void openReceiptWithItem(TKestrel &drv, int taxType = 1)
     drv.PaymentItemSign = 1;
     drv.StringForPrinting = QStringLiteral("Товар");
     QCOMPARE(drv.FNOperation(), 0);
+}
+
+// Sets up one tag for the tag operations: its number, the driver's type and the value in the
+// property that type takes (3 VLN text, 6 date and time, 7 text, 9 bytes, 11 FVLN, else integer).
+inline void setTag(TKestrel &drv, int tag, int type, const QVariant &value)
+{
+    drv.TagNumber = tag;
+    drv.TagType = type;
+    switch (type) {
+    case 3: drv.TagValueVLN = value.toString(); break;
+    case 6: drv.TagValueDateTime = value.value<TDateTime>(); break;
+    case 7: drv.TagValueStr = value.toString(); break;
+    case 9: drv.TagValueBin = value.toByteArray(); break;
+    case 11: drv.TagValueFVLND = value.toDouble(); break;
+    default: drv.TagValueInt = value.toInt(); break;
+    }
 }
 
 // The tags of a TLV run, each with its value, in order.

@@ -267,8 +267,9 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         drv.CheckType = 0;
         QCOMPARE(drv.OpenCheck(), 0);
+        // A tag the FN's table does not know: no length of its own, and it may repeat.
         drv.TagType = 7;
-        drv.TagNumber = 1192;
+        drv.TagNumber = 1999;
         drv.TagValueStr = QString(4000, QLatin1Char('x'));
         for (int i = 0; i < 7; ++i)
             QCOMPARE(drv.FNSendTag(), 0);

@@ -131,7 +131,7 @@ private Q_SLOTS:
         execOnMain("UPDATE schema_versions SET version = 1 WHERE module = 'fn';"
                    "UPDATE schema_versions SET version = 0 WHERE module = 'device';"
                    "UPDATE fn_state SET data = json_remove(data, '$.unconfirmedCount', '$.firstUnconfirmed',"
-                   " '$.shiftOpenedBy');");
+                   " '$.shiftOpenedBy', '$.unconfirmedBytes');");
         closeRegisters();
 
         QCOMPARE(drv.FNGetStatus(), 0);
@@ -141,6 +141,13 @@ private Q_SLOTS:
         QCOMPARE(versionOf(QStringLiteral("device")), lastStep(QStringLiteral("device")));
         QCOMPARE(fiscal::state().unconfirmedCount, 3);
         QCOMPARE(int(fiscal::state().firstUnconfirmed), 2);
+        qint64 unsent = 0;
+        Control::withDevice(emu::MainDevice, [&unsent](emu::Device &d) {
+            for (quint32 n : {2, 4, 5})
+                unsent += fiscal::FiscalStore(d).document(n)->tlv.size();
+        });
+        QVERIFY(unsent > 0);
+        QCOMPARE(fiscal::state().unconfirmedBytes, unsent);
         QCOMPARE(calculationState(drv).first, 3);
     }
 
