@@ -160,23 +160,25 @@ registers::ReceiptFacts registerFacts(Device &dev, int operation, bool correctio
     return r;
 }
 
-// A closed receipt joins the shift's accumulators that the X and Z reports print.
-void addToShiftTotals(Call &c, int operation, qint64 total, const Document &d)
+// A closed receipt joins the shift's accumulators that the X and Z reports print, under its
+// operation (a correction receipt's apart from the receipts').
+void addToShiftTotals(Call &c, int operation, bool correction, qint64 total, const Document &d)
 {
     using namespace reports;
     Device &dev = c.dev;
+    const int kept = correction ? operation + CorrectionOperations : operation;
     for (int dep = 0; dep <= kDepartments; ++dep)
         if (const qint64 sum = kv(dev, keyDepartment(dep)))
-            reports::addToShiftTotals(dev, Department, dep, sum);
+            reports::addToShiftTotals(dev, Department, kept, dep, sum);
     for (int r = 1; r <= 10; ++r)
         if (const qint64 tax = kv(dev, keyTax(r)))
-            reports::addToShiftTotals(dev, Tax, r, tax);
+            reports::addToShiftTotals(dev, Tax, kept, r, tax);
     for (const auto &[code, sum] : wares::receiptSums(dev, operation))
-        reports::addToShiftTotals(dev, Ware, code, sum);
-    reports::addToShiftTotals(dev, OperationRegister, operation, total);
-    reports::addToShiftTotals(dev, Hour, d.when.time().hour(), total);
+        reports::addToShiftTotals(dev, Ware, kept, code, sum);
+    reports::addToShiftTotals(dev, OperationRegister, kept, kept, total);
+    reports::addToShiftTotals(dev, Hour, kept, d.when.time().hour(), total);
     if (const auto op = operatorFor(dev, c.getInt(Prop::Password)))
-        reports::addToShiftTotals(dev, Cashier, *op, total);
+        reports::addToShiftTotals(dev, Cashier, kept, *op, total);
 }
 
 // The printed lines of the receipt so far (the key-value area keeps text, one line a row).
@@ -485,7 +487,7 @@ int closeWith(Call &c, const receipt::Closing &in)
         d = finish(fn, d, reg);
     }
     fn.save();
-    addToShiftTotals(c, operation, total, d);
+    addToShiftTotals(c, operation, correction, total, d);
     const registers::ReceiptFacts facts = registerFacts(dev, operation, correction, total, pay, change);
     clearReceipt(dev);
     receipt::setDrawer(dev, drawer);

@@ -21,6 +21,20 @@ inline int legacyItem(TKestrel &drv, int (TKestrel::*command)(), Currency price,
     return (drv.*command)();
 }
 
+// Puts a ware into the register's ware base with one tax group; the result of UpdateWare.
+inline int setWare(TKestrel &drv, int code, int department, Currency price, int tax, const QString &name)
+{
+    drv.WareCode = code;
+    drv.Department = department;
+    drv.Price = price;
+    drv.Tax1 = tax;
+    drv.Tax2 = 0;
+    drv.Tax3 = 0;
+    drv.Tax4 = 0;
+    drv.StringForPrinting = name;
+    return drv.UpdateWare();
+}
+
 // Closes the open receipt with the command (CloseCheck, CloseCheckWithKPK, ...), cash and a
 // card payment; the command's result.
 inline int legacyClose(TKestrel &drv, int (TKestrel::*command)(), Currency cash, Currency card = Currency(),

@@ -102,6 +102,75 @@ private Q_SLOTS:
                      qPrintable(line));
     }
 
+    // A sale of 166.50 and its return of 55.50 (ware 7, department 1, rate 1) are counted
+    // apart by every shift report, each under its operation; nothing adds them up to 222.00.
+    void shiftReportsKeepOperationsApart_data()
+    {
+        QTest::addColumn<int>("report"); // 0 X, 1 departments, 2 taxes, 3 cashiers, 4 hours, 5 wares, 6 Z
+        QTest::newRow("X report") << 0;
+        QTest::newRow("departments") << 1;
+        QTest::newRow("taxes") << 2;
+        QTest::newRow("cashiers") << 3;
+        QTest::newRow("hours") << 4;
+        QTest::newRow("wares") << 5;
+        QTest::newRow("Z report") << 6;
+    }
+    void shiftReportsKeepOperationsApart()
+    {
+        QFETCH(int, report);
+        openShift();
+        TKestrel &drv = *m_drv;
+        QCOMPARE(setWare(drv, 7, 1, rub(55.5), 1, QStringLiteral("Сыр")), 0);
+        QList<int> hours;
+        for (const auto &[command, quantity] : {qMakePair(&TKestrel::Sale, 3.0), qMakePair(&TKestrel::ReturnSale, 1.0)}) {
+            drv.UseWareCode = true;
+            drv.Quantity = quantity;
+            QCOMPARE((drv.*command)(), 0);
+            QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, rub(55.5 * quantity)), 0);
+            hours << stored(quint32(int(drv.DocumentNumber))).when.toQDateTime().time().hour();
+        }
+        const int cashier = drv.OperatorNumber;
+        const qint64 tax[2] = {(16650 * 22 + 61) / 122, (5550 * 22 + 61) / 122};
+
+        Control::clearPaper();
+        switch (report) {
+        case 0: QCOMPARE(drv.PrintReportWithoutCleaning(), 0); break;
+        case 1: QCOMPARE(drv.PrintDepartmentReport(), 0); break;
+        case 2: QCOMPARE(drv.PrintTaxReport(), 0); break;
+        case 3: QCOMPARE(drv.PrintCashierReport(), 0); break;
+        case 4: QCOMPARE(drv.PrintHourlyReport(), 0); break;
+        case 5: QCOMPARE(drv.PrintWareReport(), 0); break;
+        default: QCOMPARE(drv.PrintReportWithCleaning(), 0); break;
+        }
+        const QStringList lines = Control::printedLines();
+        const QString all = lines.join(QLatin1Char('|'));
+        QVERIFY2(!all.contains(QStringLiteral("222.00")), qPrintable(all));
+        const QString names[2] = {QStringLiteral("ПРИХОД"), QStringLiteral("ВОЗВРАТ ПРИХОДА")};
+        const QString sums[2] = {QStringLiteral("166.50"), QStringLiteral("55.50")};
+        qsizetype at = 0;
+        for (int op = 0; op < 2; ++op) {
+            QString line;
+            switch (report) {
+            case 2: line = QStringLiteral("НАЛОГ 1: 1 / ") + rub(double(tax[op]) / 100).toString(2); break;
+            case 3: line = QStringLiteral("КАССИР %1: 1 / %2").arg(cashier).arg(sums[op]); break;
+            case 4: line = QStringLiteral("%1:00-%1:59: 1 / %2").arg(hours[op], 2, 10, QLatin1Char('0')).arg(sums[op]); break;
+            case 5: line = QStringLiteral("ТОВАР 7: 1 / ") + sums[op]; break;
+            default: line = QStringLiteral("ОТДЕЛ 1: 1 / ") + sums[op]; break;
+            }
+            // The operation's heading, then its lines.
+            const qsizetype heading = lines.indexOf(names[op], at);
+            QVERIFY2(heading >= 0, qPrintable(all));
+            at = lines.indexOf(line, heading);
+            QVERIFY2(at > heading, qPrintable(all));
+            if (report == 0 || report == 6)
+                QCOMPARE(lines.mid(heading + 1, 2), QStringList({QStringLiteral("ОПЕРАЦИЙ: 1"), QStringLiteral("ИТОГ: ") + sums[op]}));
+        }
+        if (report == 0 || report == 6) {
+            QVERIFY(lines.contains(QStringLiteral("РЕГИСТР 1: 1 / 166.50")));
+            QVERIFY(lines.contains(QStringLiteral("РЕГИСТР 2: 1 / 55.50")));
+        }
+    }
+
     // A receipt needs a fiscal FN; in a closed shift it opens the next shift first, so a
     // register can run shift after shift with only receipts and Z reports.
     void receiptOpensAClosedShift()
