@@ -164,6 +164,16 @@ inline void acceptMarkingCode(TKestrel &drv, const QString &code)
     QCOMPARE(drv.FNAcceptMakringCode(), 0);
 }
 
+// The text of an FN document as the driver reads it back ("error <code>" when it cannot).
+inline QString fnDocumentText(TKestrel &drv, int number, bool showTags)
+{
+    drv.RequestDocumentType = 0;
+    drv.ShowTagNumber = showTags;
+    drv.DocumentNumber = number;
+    const int code = drv.FNGetDocumentAsString();
+    return code == 0 ? drv.StringForPrinting.value() : QStringLiteral("error %1").arg(code);
+}
+
 // The body of a document the main register's FN stored (empty when there is none).
 inline QByteArray storedDocumentTlv(quint32 number)
 {

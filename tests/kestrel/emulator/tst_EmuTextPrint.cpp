@@ -210,9 +210,9 @@ private Q_SLOTS:
     {
         TKestrel drv;
         Control::withDevice(emu::MainDevice, [](emu::Device &d) {
-            reports::addToShiftTotals(d, reports::Department, 1, 15050);
-            reports::addToShiftTotals(d, reports::Department, 1, 50);
-            reports::addToShiftTotals(d, reports::Cashier, 30, 100);
+            reports::addToShiftTotals(d, reports::Department, 1, 1, 15050);
+            reports::addToShiftTotals(d, reports::Department, 1, 1, 50);
+            reports::addToShiftTotals(d, reports::Cashier, 1, 30, 100);
         });
         QCOMPARE(drv.PrintDepartmentReport(), 0);
         QVERIFY(Control::printedLines().contains(QStringLiteral("ОТДЕЛ 1: 2 / 151.00")));
@@ -237,7 +237,7 @@ private Q_SLOTS:
         };
         openShift();
         Control::withDevice(emu::MainDevice,
-                            [](emu::Device &d) { reports::addToShiftTotals(d, reports::Department, 2, 700); });
+                            [](emu::Device &d) { reports::addToShiftTotals(d, reports::Department, 1, 2, 700); });
         QCOMPARE(drv.PrintZReportFromBuffer(), rc::Unsupported);
         QCOMPARE(drv.PrintZReportInBuffer(), 0);
         QVERIFY(Control::printedLines().isEmpty());
