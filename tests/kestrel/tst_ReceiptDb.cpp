@@ -176,6 +176,8 @@ private Q_SLOTS:
     // the shift's walk hands them out in order, then -41 (again at the next call).
     void closedDocumentsAreWalkedByShift()
     {
+        const QDateTime at(QDate(2024, 3, 5), QTime(12, 0));
+        EmulatorFixture::setClock(at);
         openShift();
         TKestrel &drv = *m_drv;
         const double prices[] = {10, 20.5, 30.25, 40};
@@ -205,7 +207,7 @@ private Q_SLOTS:
                 QCOMPARE(QString(drv.FiscalSignAsString), signs[checkType]);
                 QVERIFY2(QString(drv.StringForPrinting).contains(QStringLiteral("ИТОГ = ") + rub(prices[checkType]).toString(2)),
                          qPrintable(QString(drv.StringForPrinting)));
-                QCOMPARE(TDateTime(drv.Date).date(), QDate::currentDate());
+                QCOMPARE(TDateTime(drv.Date).date(), at.date());
             }
         }
         QCOMPARE(drv.DBGetNextDocument(), rc::DbNoMoreRecords);

@@ -16,6 +16,7 @@
 #include "wizard/fmuOpenRegParamsBrisk.h"
 #include "wizard/fmuRegParamsBrisk.h"
 #include "wizard/core/BriskFiles.h"
+#include "wizard/core/StatusChecks.h"
 #include "wizard/fmuMain.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSelectClientType.h"
@@ -308,10 +309,13 @@ private Q_SLOTS:
             proposed = AName;
             return folder + QLatin1Char('/') + AName;
         };
-        QVERIFY(next<TfmOpenRegParamsBrisk>());
+        // The file is named after the computer's date.
+        SetPCClock([] { return QDateTime(QDate(2031, 2, 3), QTime(23, 59, 59)); });
+        const bool saved = next<TfmOpenRegParamsBrisk>();
+        SetPCClock({});
+        QVERIFY(saved);
         const QString serial = WizardFixture::serialOf(kestrel::emu::MainDevice);
-        QCOMPARE(proposed, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_04_77_") + serial
-                               + QStringLiteral(".txt"));
+        QCOMPARE(proposed, QStringLiteral("20310203_04_77_") + serial + QStringLiteral(".txt"));
         QVERIFY(LoadTextLines(folder + QLatin1Char('/') + proposed).contains(QStringLiteral("зав. номер ККТ: ") + serial));
 
         page<TfmOpenRegParamsBrisk>()->dlgOpen = [&] { return folder + QStringLiteral("/params.txt"); };

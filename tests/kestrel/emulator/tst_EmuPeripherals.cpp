@@ -284,12 +284,12 @@ private Q_SLOTS:
         QCOMPARE(int(drv.IBMFlags), 0x01); // serial number only
         QCOMPARE(int(drv.IBMSessionYear), 0);
 
+        EmulatorFixture::setClock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
         registerAndOpenShift(drv);
-        const QDateTime opened = QDateTime::currentDateTime();
         QCOMPARE(drv.GetIBMStatus(), 0);
         QCOMPARE(int(drv.IBMFlags), 0x0F);
         QCOMPARE(int(drv.SessionNumber), 0);
-        QVERIFY(qAbs(int(drv.IBMSessionYear) - opened.date().year()) <= 1);
+        QCOMPARE(int(drv.IBMSessionYear), 2024);
 
         drv.Summ1 = rub(50);
         QCOMPARE(drv.CashIncome(), 0);
