@@ -200,7 +200,7 @@ int importTables(Call &c)
     const UserFileRead file = ReadUserFile(name, tableio::MaxFileSize);
     if (!file.ok()) {
         c.detail = file.message();
-        return file.fault == UserFileFault::TooLarge ? rc::BadData : rc::FileError;
+        return rc::ofUserFile(file.fault);
     }
     QString why;
     const auto lines = tableio::parse(file.data, &why);
