@@ -3,6 +3,7 @@
 // nothing, every line checked first, file errors negative).
 
 #include "support/DriverTest.h"
+#include "common/Cp1251.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -146,6 +147,60 @@ private Q_SLOTS:
         QCOMPARE(m_drv->ImportTables(), rc::BadData);
         QCOMPARE(m_drv->ResultCodeDescription.value(),
                  QStringLiteral("Неверный формат данных: %1: строка 3: %2").arg(file(QStringLiteral("bad.csv")), reason));
+        QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
+        QCOMPARE(Control::tableValue(4, 3, 1).toString(), QString());
+    }
+
+    // An exported file saved again by a Windows editor, in its code page: read as Windows-1251.
+    void windowsCodePageFileImports()
+    {
+        m_drv->FileName = file(QStringLiteral("tables.csv"));
+        QCOMPARE(m_drv->ExportTables(), 0);
+        QFile f(m_drv->FileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        QVERIFY(text.contains(QStringLiteral("\r\n4;3;1;\r\n")));
+        text.replace(QStringLiteral("\r\n4;3;1;\r\n"), QStringLiteral("\r\n4;3;1;Касса\r\n"));
+        QByteArray cp1251;
+        for (const QChar ch : text)
+            cp1251 += Cp1251Byte(ch.unicode(), '\0');
+        QVERIFY(!cp1251.contains('\0'));
+        writeFile(QStringLiteral("tables.csv"), cp1251);
+        Control::setTableValue(4, 1, 1, QStringLiteral("changed"));
+        QCOMPARE(m_drv->ImportTables(), 0);
+        QCOMPARE(Control::tableValue(4, 3, 1).toString(), QStringLiteral("Касса"));
+        QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
+        QCOMPARE(Control::tableValue(2, 5, 2).toString(), QStringLiteral("КАССИР 5"));
+    }
+
+    // No replacement character reaches a table: byte 98h has no character in Windows-1251, and
+    // a UTF-8 file may carry the mark of a text damaged before. Quotes left open and lone CRs
+    // inside values leave the line numbers as an editor shows them.
+    void lostCharactersAndOpenQuotesNamedByLine_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("reason");
+        const QByteArray head = "table;row;field;value\r\n4;1;1;first\r\n";
+        const QString lost = QStringLiteral("строка 3: значение содержит символ, которого нет в кодовой странице ККТ");
+        QTest::newRow("98h in a Windows-1251 file")
+            << head + "4;3;1;\xCA\xE0\x98\xF1\xE0\r\n4;4;1;last\r\n" << lost;
+        QTest::newRow("U+FFFD in a UTF-8 file")
+            << head + QStringLiteral("4;3;1;Ка\uFFFDса\r\n4;4;1;last\r\n").toUtf8() << lost;
+        QTest::newRow("open quote after a value with a lone CR")
+            << head + "4;3;1;\"a\rb\"\r\n4;4;1;\"last\r\n4;5;1;x\r\n" << QStringLiteral("строка 5: кавычки не закрыты");
+        QTest::newRow("open quote after a value with CR LF")
+            << head + "4;3;1;\"a\r\nb\"\r\n4;4;1;\"last\r\n4;5;1;x\r\n" << QStringLiteral("строка 5: кавычки не закрыты");
+    }
+    void lostCharactersAndOpenQuotesNamedByLine()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, reason);
+        writeFile(QStringLiteral("bad.csv"), data);
+        m_drv->FileName = file(QStringLiteral("bad.csv"));
+        QCOMPARE(m_drv->ImportTables(), rc::BadData);
+        QCOMPARE(m_drv->ResultCodeDescription.value(),
+                 QStringLiteral("Неверный формат данных: %1: %2").arg(file(QStringLiteral("bad.csv")), reason));
         QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
         QCOMPARE(Control::tableValue(4, 3, 1).toString(), QString());
     }
