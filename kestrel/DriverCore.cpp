@@ -288,12 +288,15 @@ int DriverCore::startUpdate()
     if (!m_update)
         m_update = std::make_unique<emu::firmware::Update>();
     int code = ensureLink();
-    // Why a start failed shows in the update's state message.
+    // Why a start failed shows in the update's state message and in the result.
     QString reason;
-    if (code == rc::Ok)
+    if (code == rc::Ok) {
         code = m_update->start(m_drv, m_dev, reason);
-    else
+        if (code != rc::Ok)
+            m_detail = reason;
+    } else {
         m_update->fail(rc::text(code));
+    }
     publishUpdate();
     if (m_dev)
         emu::Control::record({m_dev->id(), QString::fromLatin1(opInfo(Op::UpdateFirmware).name),
