@@ -89,6 +89,18 @@ bool duringLoop(QPushButton *Start, QPushButton *Stop, const std::function<bool(
     return done;
 }
 
+// Waits on the GUI thread, without processing messages, until the link test's worker has made
+// Wanted more status queries or 10 s have gone; how many it made.
+int linkTestSteps(int Wanted)
+{
+    const int before = int(Control::calls(Op::GetDeviceMetrics).size());
+    QElapsedTimer clock;
+    clock.start();
+    while (int(Control::calls(Op::GetDeviceMetrics).size()) < before + Wanted && clock.elapsed() < 10000)
+        QThread::yieldCurrentThread();
+    return int(Control::calls(Op::GetDeviceMetrics).size()) - before;
+}
+
 } // namespace
 
 class tst_LoopsBesideWorkers : public PageTest
@@ -134,12 +146,7 @@ private Q_SLOTS:
         int loopCallsAtPass = -1;
         QTimer::singleShot(0, page.get(), [&] {
             // Inside the loop's message pass: the worker is free to go on.
-            const int before = int(Control::calls(Op::GetDeviceMetrics).size());
-            QElapsedTimer clock;
-            clock.start();
-            while (int(Control::calls(Op::GetDeviceMetrics).size()) < before + 3 && clock.elapsed() < 10000)
-                QThread::yieldCurrentThread();
-            workerSteps = int(Control::calls(Op::GetDeviceMetrics).size()) - before;
+            workerSteps = linkTestSteps(3);
             loopCallsAtPass = int(Control::calls(Op(loopOp)).size());
             // And the loop goes on after it, until stopped.
             if (!stop.isEmpty()) {
@@ -187,12 +194,7 @@ private Q_SLOTS:
             if (!dialog)
                 return;
             timer.stop();
-            const int before = int(Control::calls(Op::GetDeviceMetrics).size());
-            QElapsedTimer clock;
-            clock.start();
-            while (int(Control::calls(Op::GetDeviceMetrics).size()) < before + 3 && clock.elapsed() < 10000)
-                QThread::yieldCurrentThread();
-            workerSteps = int(Control::calls(Op::GetDeviceMetrics).size()) - before;
+            workerSteps = linkTestSteps(3);
             dialog->reject();
         });
         timer.start();
