@@ -215,7 +215,7 @@ void DriverCore::noteMachinePort()
         m_detail = QStringLiteral("порт %1: связь с физической ККТ не поддерживается").arg(path);
 }
 
-int DriverCore::execute(Op op)
+int DriverCore::execute(Op op, std::optional<TKestrel::SequenceLock> *callLock)
 {
     m_detail.clear();
     QByteArray request, answer;
@@ -240,7 +240,7 @@ int DriverCore::execute(Op op)
         break;
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
-        code = runDialog(op);
+        code = runDialog(op, callLock);
         break;
     case Op::Disconnect:
         dropLink();
@@ -326,12 +326,15 @@ int DriverCore::startUpdate()
     if (!m_update)
         m_update = std::make_unique<emu::firmware::Update>();
     int code = ensureLink();
-    // Why a start failed shows in the update's state message.
+    // Why a start failed shows in the update's state message and in the result.
     QString reason;
-    if (code == rc::Ok)
+    if (code == rc::Ok) {
         code = m_update->start(m_drv, m_dev, reason);
-    else
+        if (code != rc::Ok)
+            m_detail = reason;
+    } else {
         m_update->fail(rc::text(code));
+    }
     publishUpdate();
     if (m_dev)
         emu::Control::record({m_dev->id(), QString::fromLatin1(opInfo(Op::UpdateFirmware).name),
@@ -360,20 +363,28 @@ void DriverCore::propertyRead(Prop p)
     publishUpdate();
 }
 
-int DriverCore::runDialog(Op op)
+int DriverCore::runDialog(Op op, std::optional<TKestrel::SequenceLock> *callLock)
 {
     const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
     if (!hook)
         return rc::NotAvailable;
-    // A modal dialog: a page request's lock is let go while it is up. This call's own lock
-    // stays held, and marked, for the dialog's whole run.
+    // A modal dialog waits for the operator: neither a page request's lock nor this call's own
+    // is held meanwhile, so workers go on. Each step of the dialog (reading the settings,
+    // applying them at OK) takes the lock for itself.
     const TDriverLockPause pause;
+    if (callLock)
+        callLock->reset();
+    int code = rc::NotAvailable;
     try {
-        return hook(m_drv);
+        code = hook(m_drv);
     } catch (const std::exception &e) {
         qCWarning(lcDriver) << "driver dialog failed:" << e.what();
-        return rc::NotAvailable;
     }
+    if (callLock)
+        callLock->emplace(m_drv);
+    // What the workers' calls left meanwhile is theirs, not the dialog's.
+    m_detail.clear();
+    return code;
 }
 
 int DriverCore::ensureLink()

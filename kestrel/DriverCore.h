@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrel {
 
@@ -27,8 +28,9 @@ public:
     ~DriverCore();
 
     // Runs one operation with the owner's lock held; sets ResultCode, ResultCodeDescription,
-    // ECRInput, ECROutput and OperatorNumber.
-    int execute(Op op);
+    // ECRInput, ECROutput and OperatorNumber. callLock, when given, is the call's own hold of
+    // that lock, which a driver dialog lets go while it is up.
+    int execute(Op op, std::optional<TKestrel::SequenceLock> *callLock = nullptr);
     void propertyWritten(Prop p);
     // Before a property is read: the firmware update's state follows the register's clock.
     void propertyRead(Prop p);
@@ -40,7 +42,7 @@ private:
     int findDevice();
     void dropLink();
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
-    int runDialog(Op op);
+    int runDialog(Op op, std::optional<TKestrel::SequenceLock> *callLock);
     void finish(int code, const QByteArray &request, const QByteArray &answer);
     void init(Prop p, const QVariant &v);
     void noteMachinePort();

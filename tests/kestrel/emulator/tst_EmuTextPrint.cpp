@@ -153,11 +153,13 @@ private Q_SLOTS:
         QCOMPARE(int(drv.PrintBufferLineNumber), 2);
         QCOMPARE(int(drv.LineNumber), 2);
 
-        const QList<QPair<int, QString>> formats = {{0, QStringLiteral("\x1b" "F2wide")},
-                                                    {1, QStringLiteral("wide")},
-                                                    {2, QStringLiteral("[1B]F2wide")}};
-        for (const auto &[format, expected] : formats) {
-            drv.LineNumber = 0;
+        // Line 0 the text in its font, line 1 the cut; "Только текст" (1) keeps only the text.
+        const struct { int line, format; QString expected; } lines[] = {
+            {0, 0, QStringLiteral("\x1b" "F2wide")}, {0, 1, QStringLiteral("wide")}, {0, 2, QStringLiteral("[1B]F2wide")},
+            {1, 0, QStringLiteral("\x1b" "i")},      {1, 1, QString()},              {1, 2, QStringLiteral("[1B]i")},
+        };
+        for (const auto &[line, format, expected] : lines) {
+            drv.LineNumber = line;
             drv.PrintBufferFormat = format;
             QCOMPARE(drv.ReadPrintBufferLine(), 0);
             QCOMPARE(drv.StringForPrinting.value(), expected);
