@@ -109,7 +109,7 @@ void checkLayout(DbFile &f)
 // A file of this layout holds its tables with their columns; one that claims the layout without
 // them (written by another program, or its schema damaged) cannot take a document and is
 // treated as a damaged file: kept aside and built anew.
-void checkTables(DbFile &f)
+void checkTables(DbFile &f, bool withCounts = true)
 {
     static const QMap<QString, QStringList> wanted{
         {QStringLiteral("documents"),
@@ -118,6 +118,8 @@ void checkTables(DbFile &f)
         {QStringLiteral("blocks"), {QStringLiteral("block"), QStringLiteral("held")}},
     };
     for (auto t = wanted.cbegin(); t != wanted.cend(); ++t) {
+        if (!withCounts && t.key() == QLatin1String("blocks"))
+            continue;
         QStringList have;
         Stmt q = f.sql("SELECT name FROM pragma_table_info(?1)");
         q.bind(1, t.key());
@@ -142,8 +144,10 @@ void migrateLayout(DbFile &f)
     if (layout < 1)
         emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
                              " doc_type INTEGER NOT NULL, at TEXT NOT NULL, total INTEGER NOT NULL,"
-                             " fiscal_sign TEXT NOT NULL, text TEXT NOT NULL);"
-                             "CREATE INDEX IF NOT EXISTS documents_session ON documents (session, number);");
+                             " fiscal_sign TEXT NOT NULL, text TEXT NOT NULL);");
+    checkTables(f, false); // the counts are taken from the documents
+    if (layout < 1)
+        emu::execSql(f.db(), "CREATE INDEX IF NOT EXISTS documents_session ON documents (session, number);");
     if (layout < 2)
         emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS blocks (block INTEGER PRIMARY KEY, held INTEGER NOT NULL);"
                              "DELETE FROM blocks;"
@@ -303,12 +307,13 @@ struct Writer
             // A file of a newer layout is left as it is.
             checkLayout(*f);
             if (f->layout() == kLayout)
-                checkTables(*f); // before anything here changes the file
+                checkTables(*f);
+            // Checked and brought to this layout before anything else here changes the file.
+            migrateLayout(*f);
             // The state file's settings: a commit survives a crash of the program; the
             // write-ahead log lets another process read meanwhile.
             emu::execSql(f->db(), "PRAGMA journal_mode=WAL");
             emu::execSql(f->db(), "PRAGMA synchronous=NORMAL");
-            migrateLayout(*f);
             file = std::move(f);
             path = wanted;
         }
