@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -265,20 +266,76 @@ QWidget *TPageControl::AddSheet(const QString &Caption)
     return addSheetWidget(sheet, Caption);
 }
 
+namespace {
+
+// A scroll sheet that takes its content into its viewport at once and hands it to the scroll
+// area when its size first matters: the scroll area measures its content as soon as it gets
+// it, which for a page in a hidden group is work for nothing.
+class TScrollSheet : public QScrollArea
+{
+public:
+    TScrollSheet(QWidget *Parent, QWidget *Content) : QScrollArea(Parent), FPending(Content)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // The sheet sizes the content when it places it; content never sized would be measured
+        // at its first show, for nothing.
+        if (!Content->testAttribute(Qt::WA_Resized))
+            Content->resize(1, 1);
+        // Not shown explicitly: it is visible with the sheet.
+        Content->setParent(viewport());
+    }
+
+    QWidget *Content() const { return FPending ? FPending.data() : widget(); }
+
+    QSize sizeHint() const override
+    {
+        place();
+        return QScrollArea::sizeHint();
+    }
+
+protected:
+    bool event(QEvent *Event) override
+    {
+        // A sheet is polished when it is shown first, or made the current one of a hidden
+        // control (the first sheet of each group): only the first needs its content now.
+        const QEvent::Type type = Event->type();
+        if (type == QEvent::Show || (type == QEvent::Polish && parentWidget() && parentWidget()->isVisible()))
+            place();
+        return QScrollArea::event(Event);
+    }
+
+private:
+    void place() const
+    {
+        if (QWidget *content = FPending.data()) {
+            FPending = nullptr;
+            const_cast<TScrollSheet *>(this)->setWidget(content);
+        }
+    }
+
+    mutable QPointer<QWidget> FPending;
+};
+
+} // namespace
+
 QScrollArea *TPageControl::AddScrollSheet(const QString &Caption, QWidget *Content)
 {
     // A page larger than the window scrolls instead of forcing the window beyond the screen.
     // The viewport is one of Qt's inner widgets, so stored control names keep one empty
     // segment for the sheet.
-    auto *sheet = new QScrollArea(this);
-    sheet->setFrameShape(QFrame::NoFrame);
-    sheet->setWidgetResizable(true);
-    // The sheet sizes the page when it is first shown; a page that was never sized would be
-    // measured here, at creation, for nothing.
-    if (!Content->testAttribute(Qt::WA_Resized))
-        Content->resize(1, 1);
-    sheet->setWidget(Content);
+    auto *sheet = new TScrollSheet(this, Content);
     addSheetWidget(sheet, Caption);
+    return sheet;
+}
+
+QWidget *TPageControl::SheetContent(int Index) const
+{
+    QWidget *sheet = Sheet(Index);
+    if (auto *scroll = dynamic_cast<TScrollSheet *>(sheet))
+        return scroll->Content();
+    if (auto *scroll = qobject_cast<QScrollArea *>(sheet); scroll && scroll->widget())
+        return scroll->widget();
     return sheet;
 }
 

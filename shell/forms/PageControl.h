@@ -18,8 +18,12 @@ public:
 
     // A new, empty tab sheet at the end.
     QWidget *AddSheet(const QString &Caption);
-    // A new tab sheet at the end that shows Content, scrolled when it does not fit.
+    // A new tab sheet at the end that shows Content, scrolled when it does not fit. Content is
+    // inside the sheet at once; the sheet measures and sizes it when it is first measured or
+    // shown (a page in a group that is never opened costs no layout work).
     QScrollArea *AddScrollSheet(const QString &Caption, QWidget *Content);
+    // What a sheet shows: the content of a scroll sheet, or the sheet itself.
+    QWidget *SheetContent(int Index) const;
     // A new, empty tab sheet at the end that may be given less height than its controls take
     // (they scroll up and down then), never less width. Its controls keep the stored names a
     // sheet of AddSheet gives them.

@@ -2,7 +2,6 @@
 
 #include "shell/forms/untRequest.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 TfmTabbedPage::TfmTabbedPage(QWidget *AOwner) : TPage(AOwner)
@@ -20,12 +19,13 @@ TfmTabbedPage::TfmTabbedPage(QWidget *AOwner) : TPage(AOwner)
 
 TPage *TfmTabbedPage::ActivePage() const
 {
-    QWidget *sheet = PageControl->ActiveSheet();
-    if (!sheet)
+    const int index = PageControl->ActivePageIndex();
+    if (index < 0)
         return nullptr;
-    if (auto *scroll = qobject_cast<QScrollArea *>(sheet))
-        return qobject_cast<TPage *>(scroll->widget());
-    for (QObject *child : sheet->children())
+    QWidget *content = PageControl->SheetContent(index);
+    if (auto *page = qobject_cast<TPage *>(content))
+        return page;
+    for (QObject *child : content->children())
         if (auto *control = qobject_cast<QWidget *>(child))
             return qobject_cast<TPage *>(control);
     return nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -122,17 +123,29 @@ QVariant saveValue(const QWidget *W)
 
 } // namespace
 
+namespace {
+
+void loadControls(const QString &Prefix, QWidget *Control, QSettings &Registry, const QSet<QString> &Stored)
+{
+    forEachChild(Control, [&](QWidget *child) {
+        const QString name = Prefix + QLatin1Char('.') + child->objectName();
+        if (!isLeaf(child))
+            loadControls(name, child, Registry, Stored);
+        if (Stored.contains(name))
+            loadValue(child, Registry.value(name));
+    });
+}
+
+} // namespace
+
 void LoadControlParams(const QString &Prefix, QWidget *Control, QSettings &Registry)
 {
     if (!Control)
         return;
-    forEachChild(Control, [&](QWidget *child) {
-        const QString name = Prefix + QLatin1Char('.') + child->objectName();
-        if (!isLeaf(child))
-            LoadControlParams(name, child, Registry);
-        if (Registry.contains(name))
-            loadValue(child, Registry.value(name));
-    });
+    // The stored names in one read: most controls have no stored value, and asking the store
+    // for each costs more than the whole list.
+    const QStringList keys = Registry.allKeys();
+    loadControls(Prefix, Control, Registry, QSet<QString>(keys.cbegin(), keys.cend()));
 }
 
 void SaveControlParams(const QString &Prefix, QWidget *Control, QSettings &Registry)

@@ -359,8 +359,9 @@ void TfmMain::AddTabItem(TfmTabbedPage *Group, TPage *Page)
     // The stored language was selected in the first creation step.
     TranslateComponent(Page);
     Page->SetOwner(FPages.get());
+    // Visible with its sheet, not shown on its own: showing it would lay it out now, in a
+    // group that may never be opened.
     Group->PageControl->AddScrollSheet(Page->windowTitle(), Page);
-    Page->show();
 }
 
 TfmTabbedPage *TfmMain::GroupPage(int Index) const

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -58,6 +59,25 @@ public:
     QPushButton *btnFirst;
     QPushButton *btnSecond;
     QStringList Log;
+};
+
+// A page that counts how often a layout measures it.
+class TfmMeasured : public TfmProbe
+{
+    Q_OBJECT
+public:
+    using TfmProbe::TfmProbe;
+    QSize sizeHint() const override
+    {
+        ++Measured;
+        return TfmProbe::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        ++Measured;
+        return TfmProbe::minimumSizeHint();
+    }
+    mutable int Measured = 0;
 };
 
 class TfmProbeChild : public TfmProbe
@@ -288,6 +308,53 @@ private Q_SLOTS:
         group.UpdatePage();
         group.UpdateObject();
         QVERIFY(first->Log.isEmpty() && second->Log.isEmpty());
+    }
+
+    // A page on a scroll sheet of a hidden group (every group but the shown one at start) is in
+    // its sheet, visible with it and reached by the group at once, but measured and laid out
+    // only when its group is shown.
+    void scrollSheetsMeasureTheirPageWhenShown_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("current tab") << 0;
+        QTest::newRow("other tab") << 1;
+    }
+    void scrollSheetsMeasureTheirPageWhenShown()
+    {
+        QFETCH(int, tab);
+        TfmTabbedPage group;
+        QList<TfmMeasured *> pages;
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            auto *page = new TfmMeasured;
+            page->setObjectName(name);
+            page->setParent(&group); // as the page tree creates them: owned by the window
+            group.PageControl->AddScrollSheet(name, page);
+            pages.append(page);
+        }
+        TfmMeasured *page = pages.at(tab);
+        QCOMPARE(group.PageControl->SheetContent(tab), page);
+        QVERIFY(group.PageControl->Sheet(tab)->isAncestorOf(page));
+        QVERIFY(!page->isHidden());
+        group.PageControl->SetActivePageIndex(tab);
+        QCOMPARE(group.ActivePage(), page);
+        group.UpdatePage();
+        QCOMPARE(page->Log, QStringList(QStringLiteral("UpdatePage ") + page->objectName()));
+        QCOMPARE(page->Measured, 0);
+
+        group.PageControl->SetActivePageIndex(0);
+        group.resize(400, 300);
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QVERIFY(page->Measured > 0);
+        group.PageControl->SetActivePageIndex(tab);
+        QApplication::processEvents();
+        auto *sheet = qobject_cast<QScrollArea *>(group.PageControl->Sheet(tab));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->widget(), page);
+        QVERIFY(page->isVisible());
+        // It fills its sheet, as a resizable scroll area's widget does.
+        QCOMPARE(page->size(), sheet->viewport()->size());
+        QVERIFY(page->btnSecond->isVisible());
     }
 
     void tabsWrapIntoRows()
