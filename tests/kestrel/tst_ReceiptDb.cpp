@@ -544,6 +544,8 @@ private Q_SLOTS:
         QTest::newRow("damaged pages") << QByteArray() << "damaged" << QStringLiteral("повреждён");
         QTest::newRow("newer layout") << QByteArray("newer") << "newer"
                                       << QStringLiteral("записан более новой версией программы");
+        QTest::newRow("this layout without its tables") << QByteArray("foreign") << "damaged"
+                                                        << QStringLiteral("повреждён: в таблице \"blocks\" нет столбца");
     }
     void unusableFileIsKeptAsideAndRebuilt()
     {
@@ -564,6 +566,11 @@ private Q_SLOTS:
         if (content == "newer") {
             EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, later BLOB);"
                                               " PRAGMA user_version = 7");
+        } else if (content == "foreign") {
+            // The documents of this layout, the counts missing.
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, session INTEGER,"
+                                              " doc_type INTEGER, at TEXT, total INTEGER, fiscal_sign TEXT, text TEXT);"
+                                              " PRAGMA user_version = 2");
         } else if (content.isEmpty()) {
             // A database whose pages after the header are overwritten.
             EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, text TEXT);"
