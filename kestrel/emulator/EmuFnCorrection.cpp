@@ -24,25 +24,36 @@ enum CorrectionTag : int {
     TagReceiptNumber = 1042,
 };
 
-// The sums of the one-command form: property, its tag, the printed name. The first twelve are
-// FFD tags; the four sums of the 5 % and 7 % rates have no FFD tag of their own and are kept
-// under the register's own numbers, only when AddTaxesEnabled is set.
+// The sums of the one-command form: property, its tag, the printed name, and where the
+// register counts it: a payment type (0 cash .. 15) or a tax rate (1..10), -1 neither. The
+// first twelve are FFD tags; the four sums of the 5 % and 7 % rates have no FFD tag of their
+// own and are kept under the register's own numbers, only when AddTaxesEnabled is set.
 struct SumField
 {
     Prop prop;
     int tag;
     const char *name;
     bool additional;
+    int payment;
+    int taxRate;
 };
 const SumField kSums[] = {
-    {Prop::Summ1, 1020, "ИТОГ", false},          {Prop::Summ2, 1031, "НАЛИЧНЫМИ", false},
-    {Prop::Summ3, 1081, "БЕЗНАЛИЧНЫМИ", false},   {Prop::Summ4, 1215, "ПРЕДОПЛАТА", false},
-    {Prop::Summ5, 1216, "ПОСТОПЛАТА", false},     {Prop::Summ6, 1217, "ВСТРЕЧНОЕ ПРЕДОСТАВЛЕНИЕ", false},
-    {Prop::Summ7, 1102, "СУММА НДС 22%", false},  {Prop::Summ8, 1103, "СУММА НДС 10%", false},
-    {Prop::Summ9, 1104, "СУММА С НДС 0%", false}, {Prop::Summ10, 1105, "СУММА БЕЗ НДС", false},
-    {Prop::Summ11, 1106, "СУММА НДС 22/122", false}, {Prop::Summ12, 1107, "СУММА НДС 10/110", false},
-    {Prop::Summ17, 1321, "СУММА НДС 5%", true},   {Prop::Summ18, 1322, "СУММА НДС 7%", true},
-    {Prop::Summ19, 1323, "СУММА НДС 5/105", true}, {Prop::Summ20, 1324, "СУММА НДС 7/107", true},
+    {Prop::Summ1, 1020, "ИТОГ", false, -1, -1},
+    {Prop::Summ2, 1031, "НАЛИЧНЫМИ", false, 0, -1},
+    {Prop::Summ3, 1081, "БЕЗНАЛИЧНЫМИ", false, 1, -1},
+    {Prop::Summ4, 1215, "ПРЕДОПЛАТА", false, 13, -1},
+    {Prop::Summ5, 1216, "ПОСТОПЛАТА", false, 14, -1},
+    {Prop::Summ6, 1217, "ВСТРЕЧНОЕ ПРЕДОСТАВЛЕНИЕ", false, 15, -1},
+    {Prop::Summ7, 1102, "СУММА НДС 22%", false, -1, 1},
+    {Prop::Summ8, 1103, "СУММА НДС 10%", false, -1, 2},
+    {Prop::Summ9, 1104, "СУММА С НДС 0%", false, -1, -1},
+    {Prop::Summ10, 1105, "СУММА БЕЗ НДС", false, -1, -1},
+    {Prop::Summ11, 1106, "СУММА НДС 22/122", false, -1, 5},
+    {Prop::Summ12, 1107, "СУММА НДС 10/110", false, -1, 6},
+    {Prop::Summ17, 1321, "СУММА НДС 5%", true, -1, 7},
+    {Prop::Summ18, 1322, "СУММА НДС 7%", true, -1, 8},
+    {Prop::Summ19, 1323, "СУММА НДС 5/105", true, -1, 9},
+    {Prop::Summ20, 1324, "СУММА НДС 7/107", true, -1, 10},
 };
 
 QByteArray u8(int v) { return QByteArray(1, char(v & 0xFF)); }
@@ -86,18 +97,22 @@ int checkTaxSystem(const std::optional<Registration> &reg, int taxType)
 }
 
 // Stores the correction with its tags (the basis tags sent into a begun one included), prints
-// it and queues it for the OFD through the archive.
-int buildCorrection(Call &c, int sign, int correctionType, int taxType, const QByteArray &sumTags,
-                    const QStringList &sumLines, qint64 total)
+// it, queues it for the OFD through the archive and counts it as every correction receipt is
+// counted. Tally holds its operation (the calculation sign), total, payments and taxes.
+int buildCorrection(Call &c, int correctionType, int taxType, const QByteArray &sumTags,
+                    const QStringList &sumLines, receipt::Tally tally)
 {
     Fn fn(c.dev);
     Device &dev = c.dev;
+    const int sign = tally.operation;
     const bool begun = correctionBegun(dev, fn.s);
     if (!begun && !canOpen(dev, fn.s))
         return FnWrongState;
     const auto reg = fn.store.lastRegistration(fn.s);
     if (const int code = checkTaxSystem(reg, taxType))
         return code;
+    if (!receipt::drawerAfter(dev, sign, tally.pay[0]))
+        return rc::NoCash;
     if (!begun)
         dev.beginDocument(DocCorrectionReceipt);
     dev.removeValue(KeyBegun);
@@ -113,11 +128,16 @@ int buildCorrection(Call &c, int sign, int correctionType, int taxType, const QB
     Document d;
     d.type = DocCorrectionReceipt;
     d.operationType = sign;
-    d.sum = money(total);
+    d.sum = money(tally.total);
     d.sessionNumber = fn.s.sessionNumber;
     d.registrationIndex = fn.s.registrationCount;
     d = finish(fn, d, reg);
     fn.save();
+    // Without items the whole sum stands in the first department, so the reports' totals by
+    // operation hold it as they hold a correction closed item by item.
+    tally.correction = true;
+    tally.departments[1] = tally.total;
+    receipt::count(c, tally, d);
     QStringList lines = {QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ"), QString::fromUtf8(operationName(sign))};
     lines << sumLines
           << QStringLiteral("ЧЕК: %1 СМЕНА: %2").arg(fn.s.receiptNumber).arg(fn.s.sessionNumber)
@@ -143,7 +163,8 @@ int buildCorrection2(Call &c)
         return FnBadParameter;
     QByteArray tags;
     QStringList lines;
-    qint64 total = 0;
+    receipt::Tally tally;
+    tally.operation = sign;
     for (const SumField &f : kSums) {
         if (f.additional && !addTaxes)
             continue;
@@ -152,12 +173,16 @@ int buildCorrection2(Call &c)
             return FnBadParameter;
         c.put32(quint32(value));
         if (f.prop == Prop::Summ1)
-            total = value;
+            tally.total = value;
+        if (f.payment >= 0)
+            tally.pay[f.payment] = value;
+        if (f.taxRate > 0)
+            tally.taxes[f.taxRate - 1] = value;
         tags += tlv(f.tag, vln(quint64(value)));
         lines << QStringLiteral("%1 = %2").arg(QString::fromUtf8(f.name), money(value).toString(2));
     }
     c.put8(quint8(taxType));
-    return buildCorrection(c, sign, type, taxType, tags, lines, total);
+    return buildCorrection(c, type, taxType, tags, lines, tally);
 }
 
 // The older form: the total as cash, the calculation sign from CheckType, the first of the
@@ -179,7 +204,11 @@ int buildCorrection1(Call &c)
     }
     const QByteArray tags = tlv(1020, vln(quint64(total))) + tlv(1031, vln(quint64(total)));
     const QStringList lines = {QStringLiteral("ИТОГ = %1").arg(money(total).toString(2))};
-    return buildCorrection(c, checkType, -1, taxType, tags, lines, total);
+    receipt::Tally tally;
+    tally.operation = checkType;
+    tally.total = total;
+    tally.pay[0] = total;
+    return buildCorrection(c, -1, taxType, tags, lines, tally);
 }
 
 } // namespace

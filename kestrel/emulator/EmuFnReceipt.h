@@ -81,6 +81,25 @@ struct Closing
     fiscal::Document *document = nullptr; // receives the stored document
 };
 
+// What a closed receipt or correction receipt brings to the register's accumulators.
+struct Tally
+{
+    int operation = 1; // 1..4
+    bool correction = false;
+    qint64 total = 0;
+    std::array<qint64, 16> pay{};        // by payment type, cash first, the change taken off
+    std::array<qint64, 10> taxes{};      // by rate 1..10
+    std::array<qint64, 17> departments{}; // turnover by department 0..16
+    std::array<int, 17> departmentItems{};
+    QList<QPair<int, qint64>> wares; // sums by ware code
+};
+// The cash in the drawer once the receipt's cash has come in (a sale, a purchase return) or
+// gone out (the others); nullopt when the drawer holds too little to pay it out.
+std::optional<qint64> drawerAfter(Device &dev, int operation, qint64 cash);
+// Counts a stored receipt (a correction receipt apart) in the registers, the shift totals, the
+// drawer and the non-clearable sums: one path for every road that closes one.
+void count(Call &c, const Tally &t, const fiscal::Document &d);
+
 // Opens a receipt of OpenCheck's type code (0 sale, 1 purchase, 2 sale return, 3 purchase
 // return); a closed shift is opened first.
 int openReceipt(Call &c, int checkType);

@@ -126,45 +126,63 @@ void clearReceipt(Device &dev)
     }
 }
 
-// The receipt as the register's accumulating registers take it (department 0 counts as 1).
-registers::ReceiptFacts registerFacts(Device &dev, int operation, bool correction, qint64 total,
-                                      const std::array<qint64, 16> &pay, qint64 change)
+// The open receipt as the register's accumulators take it.
+receipt::Tally tallyOf(Device &dev, int operation, bool correction, qint64 total, const std::array<qint64, 16> &pay,
+                       qint64 change)
+{
+    receipt::Tally t;
+    t.operation = operation;
+    t.correction = correction;
+    t.total = total;
+    t.pay = pay;
+    t.pay[0] -= change;
+    for (int r = 1; r <= 10; ++r)
+        t.taxes[r - 1] = kv(dev, keyTax(r));
+    for (int d = 0; d <= kDepartments; ++d) {
+        t.departments[d] = kv(dev, keyDepartment(d));
+        t.departmentItems[d] = int(kv(dev, keyDepartment(d) + QStringLiteral(".items")));
+    }
+    t.wares = wares::receiptSums(dev, operation);
+    return t;
+}
+
+// The receipt as the accumulating registers take it (department 0 counts as 1).
+registers::ReceiptFacts registerFacts(const receipt::Tally &t)
 {
     registers::ReceiptFacts r;
-    r.operation = operation;
-    r.correction = correction;
-    r.total = total;
-    r.payments = pay;
-    r.payments[0] -= change;
-    for (int t = 1; t <= 6; ++t)
-        r.taxes[t - 1] = kv(dev, keyTax(t));
+    r.operation = t.operation;
+    r.correction = t.correction;
+    r.total = t.total;
+    r.payments = t.pay;
+    for (int i = 0; i < 6; ++i)
+        r.taxes[i] = t.taxes[i];
     for (int d = 0; d <= kDepartments; ++d) {
         const int slot = qMax(0, d - 1);
-        r.departments[slot] += kv(dev, keyDepartment(d));
-        r.departmentItems[slot] += int(kv(dev, keyDepartment(d) + QStringLiteral(".items")));
+        r.departments[slot] += t.departments[d];
+        r.departmentItems[slot] += t.departmentItems[d];
     }
     return r;
 }
 
 // A closed receipt joins the shift's accumulators that the X and Z reports print, under its
 // operation (a correction receipt's apart from the receipts').
-void addToShiftTotals(Call &c, int operation, bool correction, qint64 total, const Document &d)
+void addToShiftTotals(Call &c, const receipt::Tally &t, const Document &d)
 {
     using namespace reports;
     Device &dev = c.dev;
-    const int kept = correction ? operation + CorrectionOperations : operation;
+    const int kept = t.correction ? t.operation + CorrectionOperations : t.operation;
     for (int dep = 0; dep <= kDepartments; ++dep)
-        if (const qint64 sum = kv(dev, keyDepartment(dep)))
+        if (const qint64 sum = t.departments[dep])
             reports::addToShiftTotals(dev, Department, kept, dep, sum);
     for (int r = 1; r <= 10; ++r)
-        if (const qint64 tax = kv(dev, keyTax(r)))
+        if (const qint64 tax = t.taxes[r - 1])
             reports::addToShiftTotals(dev, Tax, kept, r, tax);
-    for (const auto &[code, sum] : wares::receiptSums(dev, operation))
+    for (const auto &[code, sum] : t.wares)
         reports::addToShiftTotals(dev, Ware, kept, code, sum);
-    reports::addToShiftTotals(dev, OperationRegister, kept, kept, total);
-    reports::addToShiftTotals(dev, Hour, kept, d.when.time().hour(), total);
+    reports::addToShiftTotals(dev, OperationRegister, kept, kept, t.total);
+    reports::addToShiftTotals(dev, Hour, kept, d.when.time().hour(), t.total);
     if (const auto op = operatorFor(dev, c.getInt(Prop::Password)))
-        reports::addToShiftTotals(dev, Cashier, kept, *op, total);
+        reports::addToShiftTotals(dev, Cashier, kept, *op, t.total);
 }
 
 // The printed lines of the receipt so far (the key-value area keeps text, one line a row).
@@ -484,9 +502,7 @@ int closeWith(Call &c, const receipt::Closing &in)
         return rc::NonCashAboveTotal;
     const qint64 change = pay[0] + nonCash - total;
     const qint64 cashKept = pay[0] - change;
-    // Cash of a sale or a purchase return comes into the drawer; the others pay it out.
-    const qint64 drawer = receipt::drawer(dev) + ((operation == 1 || operation == 4) ? cashKept : -cashKept);
-    if (drawer < 0)
+    if (!receipt::drawerAfter(dev, operation, cashKept))
         return rc::NoCash;
 
     const bool nds20 = dev.value(KeyNds20).toBool();
@@ -554,12 +570,9 @@ int closeWith(Call &c, const receipt::Closing &in)
         d = finish(fn, d, reg);
     }
     fn.save();
-    addToShiftTotals(c, operation, correction, total, d);
-    const registers::ReceiptFacts facts = registerFacts(dev, operation, correction, total, pay, change);
+    const receipt::Tally tally = tallyOf(dev, operation, correction, total, pay, change);
     clearReceipt(dev);
-    receipt::setDrawer(dev, drawer);
-    receipt::addNonClearable(dev, operation, total);
-    registers::addReceipt(dev, facts);
+    receipt::count(c, tally, d);
     // Table 17, row 1, field 12 chooses the requisites printed: bit 6 leaves out the FNS
     // site, bit 14 prints the receipt and shift numbers.
     const quint32 mask = quint32(dev.tableValue(17, 1, 12).toLongLong());
@@ -642,6 +655,20 @@ void cancelOpen(Device &dev)
 int openReceipt(Call &c, int checkType) { return fiscal::openWith(c, checkType, false, false); }
 int addItem(Call &c, const ItemInput &item) { return fiscal::addItemWith(c, item); }
 int closeReceipt(Call &c, const Closing &closing) { return fiscal::closeWith(c, closing); }
+
+std::optional<qint64> drawerAfter(Device &dev, int operation, qint64 cash)
+{
+    const qint64 after = drawer(dev) + ((operation == 1 || operation == 4) ? cash : -cash);
+    return after < 0 ? std::nullopt : std::optional<qint64>(after);
+}
+
+void count(Call &c, const Tally &t, const fiscal::Document &d)
+{
+    fiscal::addToShiftTotals(c, t, d);
+    setDrawer(c.dev, drawerAfter(c.dev, t.operation, t.pay[0]).value_or(0));
+    addNonClearable(c.dev, t.operation, t.total);
+    registers::addReceipt(c.dev, fiscal::registerFacts(t));
+}
 
 int operationOf(int checkType) { return fiscal::operationOf(checkType); }
 

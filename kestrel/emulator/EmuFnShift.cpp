@@ -187,6 +187,7 @@ int resetState(Call &c)
     factory.reregistrationsDone = 0;
     factory.registrationCount = 0;
     fn.store.reset(factory);
+    c.dev.removeValue(KeyArchivedCount);
     return rc::Ok;
 }
 } // namespace

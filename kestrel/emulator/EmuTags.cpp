@@ -17,6 +17,10 @@ const QString StlvTag = QStringLiteral("stlv.tag");
 const QString StlvData = QStringLiteral("stlv.data");
 constexpr int TagCorrectionType = 1173;
 
+// A VLN or a bit field comes either as its own property or as little-endian bytes in
+// TagValueBin: the one the caller set last holds the value.
+bool binaryGiven(const Call &c, Prop own) { return c.writtenAfter(Prop::TagValueBin, own); }
+
 // The value of TagNumber in the representation TagType names.
 int encodeValue(Call &c, int type, QByteArray &value)
 {
@@ -41,6 +45,10 @@ int encodeValue(Call &c, int type, QByteArray &value)
         return rc::Ok;
     }
     case 3: { // VLN
+        if (binaryGiven(c, Prop::TagValueVLN)) {
+            value = c.get<QByteArray>(Prop::TagValueBin);
+            return rc::Ok;
+        }
         const auto v = vlnFromText(c.getText(Prop::TagValueVLN));
         if (!v)
             return rc::FnBadParams;
@@ -52,6 +60,10 @@ int encodeValue(Call &c, int type, QByteArray &value)
         value = fvln(c.get<double>(Prop::TagValueFVLND));
         return rc::Ok;
     case 5: { // bit mask
+        if (binaryGiven(c, Prop::TagValueInt)) {
+            value = c.get<QByteArray>(Prop::TagValueBin);
+            return rc::Ok;
+        }
         const int v = c.getInt(Prop::TagValueInt);
         if (v < 0)
             return rc::FnBadParams;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,13 +30,18 @@ TfmWorkTotalizer::TfmWorkTotalizer(QWidget *AOwner) : TPage(AOwner)
     ConnectListButton(this, btnReadAll, btnStop, [this] { btnReadAllClick(); });
     ConnectStopButton(this, btnStop, FStopFlag);
 
-    auto *buttons = new QVBoxLayout;
+    // The list has the page's whole width, so each value stands in view after its name's
+    // column, a pair's total too (the widest line, 84 characters); the buttons go above it.
+    Memo->document()->setDocumentMargin(2);
+    auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnReadAll);
     buttons->addWidget(btnStop);
     buttons->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Memo, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 0);
     layout->addLayout(buttons);
+    layout->addWidget(Memo, 1);
+    setTabOrder(btnStop, Memo);
 }
 
 void TfmWorkTotalizer::btnReadAllClick()

@@ -9,7 +9,10 @@
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuOfdExchange.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+#include <cmath>
 
 using namespace kestrel;
 using emu::Control;
@@ -59,7 +62,132 @@ class TestEmuCorrection : public DriverTest
         drv.AddTaxesEnabled = false;
     }
 
+    void fillDrawer()
+    {
+        m_drv->Summ1 = rub(1000);
+        QCOMPARE(m_drv->CashIncome(), 0);
+    }
+
+    // What the register has counted for corrections of this operation (1 or 3): the cash and
+    // operation registers, the extended ones of its payments and taxes, the drawer, the
+    // non-clearable sums and the X report's lines for it.
+    QMap<QString, qint64> counted(int op)
+    {
+        TKestrel &drv = *m_drv;
+        QMap<QString, qint64> r;
+        const auto money = [](const Currency &v) { return qint64(std::llround(v.toDouble() * 100)); };
+        for (const int n : {155 + op, 162}) {
+            drv.RegisterNumber = n;
+            r[QStringLiteral("cash %1").arg(n)] = drv.GetCashReg() == 0 ? money(drv.ContentsOfCashRegister) : -1;
+        }
+        drv.RegisterNumber = 67 + op;
+        r[QStringLiteral("operation %1").arg(67 + op)] = drv.GetOperationReg() == 0 ? drv.ContentsOfOperationRegister.value() : -1;
+        const int base = 4294 + 13 * (op - 1);
+        for (const int n : {4229, base, base + 1, base + 2, base + 3, base + 6, base + 12}) {
+            drv.RegisterNumber = n;
+            const bool isCount = n == 4229 || n == base + 12; // counts read as whole units
+            const Currency v = drv.GetCashRegEx() == 0 ? Currency(drv.ContentsOfCashRegister) : rub(-1);
+            r[QStringLiteral("extended %1").arg(n)] = isCount ? std::llround(v.toDouble()) : money(v);
+        }
+        drv.RegisterNumber = 0;
+        r[QStringLiteral("non-clearable")] = drv.FNGetNonClearableSumm() == 0 ? money(op == 1 ? drv.Summ1 : drv.Summ3) : -1;
+        Control::clearPaper();
+        r[QStringLiteral("X report")] = drv.PrintReportWithoutCleaning();
+        const QStringList x = Control::printedLines();
+        const QString heading = QString::fromUtf8(op == 1 ? "КОРРЕКЦИЯ ПРИХОДА" : "КОРРЕКЦИЯ РАСХОДА");
+        const qsizetype at = x.indexOf(heading);
+        const qsizetype taxes = x.indexOf(heading, x.indexOf(QStringLiteral("НАЛОГИ")));
+        static const QRegularExpression summed(QStringLiteral("^(ИТОГ|НАЛОГ 1|РЕГИСТР КОРРЕКЦИИ \\d): (?:(\\d+) / )?([\\d.]+)$"));
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            const auto m = summed.match(x[i]);
+            if (!m.hasMatch() || (m.captured(1) == QLatin1String("ИТОГ") && (at < 0 || i != at + 2))
+                || (m.captured(1) == QLatin1String("НАЛОГ 1") && (taxes < 0 || i != taxes + 1)))
+                continue;
+            if (m.hasCaptured(2))
+                r[m.captured(1) + QStringLiteral(" count")] = m.captured(2).toLongLong();
+            r[m.captured(1)] = std::llround(m.captured(3).toDouble() * 100);
+        }
+        return r;
+    }
+
 private Q_SLOTS:
+    // A correction built in one command is counted as the same correction closed through the
+    // receipt commands: what the second adds to every accumulator equals what the first added.
+    void oneCommandCountsLikeTheReceiptCommands_data()
+    {
+        QTest::addColumn<int>("sign");
+        QTest::newRow("correction of income") << 1;
+        QTest::newRow("correction of expense") << 3;
+    }
+    void oneCommandCountsLikeTheReceiptCommands()
+    {
+        QFETCH(int, sign);
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 3);
+        drv.Summ1 = rub(250);
+        QCOMPARE(drv.CashIncome(), 0);
+        const auto before = counted(sign);
+
+        drv.CheckType = sign == 1 ? 0 : 1;
+        QCOMPARE(drv.FNOpenCheckCorrection(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Выручка"), 150, 1, 1, 1, sign), 0);
+        QCOMPARE(closeFnReceipt(drv, 100, 50, 2), 0);
+        const auto afterReceiptCommands = counted(sign);
+
+        setSums();
+        drv.CalculationSign = sign;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        const auto afterOneCommand = counted(sign);
+
+        QMap<QString, qint64> first, second;
+        for (auto i = before.cbegin(); i != before.cend(); ++i) {
+            first[i.key()] = afterReceiptCommands.value(i.key()) - i.value();
+            second[i.key()] = afterOneCommand.value(i.key()) - afterReceiptCommands.value(i.key());
+        }
+        for (const QString &key : afterOneCommand.keys())
+            if (!before.contains(key)) {
+                first[key] = afterReceiptCommands.value(key);
+                second[key] = afterOneCommand.value(key) - afterReceiptCommands.value(key);
+            }
+        QCOMPARE(second, first);
+        QCOMPARE(first.value(QStringLiteral("cash %1").arg(155 + sign)), 15000);
+        QCOMPARE(first.value(QStringLiteral("cash 162")), sign == 1 ? 10000 : -10000);
+        QCOMPARE(first.value(QStringLiteral("operation %1").arg(67 + sign)), 1);
+        QCOMPARE(first.value(QStringLiteral("extended 4229")), 1);
+        QCOMPARE(first.value(QStringLiteral("extended %1").arg(4294 + 13 * (sign - 1) + 6)), 2705);
+        QCOMPARE(first.value(QStringLiteral("ИТОГ")), 15000);
+        QCOMPARE(first.value(QStringLiteral("НАЛОГ 1")), 2705);
+        QCOMPARE(first.value(QStringLiteral("РЕГИСТР КОРРЕКЦИИ %1 count").arg(sign)), 1);
+        QCOMPARE(first.value(QStringLiteral("РЕГИСТР КОРРЕКЦИИ %1").arg(sign)), 15000);
+    }
+
+    // The cash a correction of expense pays out must be in the drawer, as for any receipt; the
+    // refused correction stores nothing.
+    void correctionOfExpensePaysOutOfTheDrawer()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv, 3);
+        const quint32 last = fiscal::state().lastDocNumber;
+        setSums(); // 100.00 in cash
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), int(rc::NoCash));
+        QCOMPARE(fiscal::state().lastDocNumber, last);
+        drv.Summ1 = rub(99.99);
+        QCOMPARE(drv.CashIncome(), 0);
+        setSums();
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), int(rc::NoCash));
+        drv.Summ1 = rub(100);
+        drv.CheckType = 3;
+        QCOMPARE(drv.FNBuildCorrectionReceipt(), int(rc::NoCash)); // the older form: its sum in cash
+        drv.Summ1 = rub(0.01);
+        QCOMPARE(drv.CashIncome(), 0);
+        setSums();
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+        drv.RegisterNumber = 162;
+        QCOMPARE(drv.GetCashReg(), 0);
+        QCOMPARE(Currency(drv.ContentsOfCashRegister), Currency());
+        QCOMPARE(fiscal::state().lastDocNumber, last + 1);
+    }
+
     void beginNeedsFiscalModeAndOpenShiftAndNothingOpen()
     {
         TKestrel &drv = *m_drv;
@@ -81,6 +209,7 @@ private Q_SLOTS:
     {
         TKestrel &drv = *m_drv;
         registerAndOpenShift(drv, 3);
+        fillDrawer(); // the sums pay out 100.00 in cash
         const int unconfirmed = fiscal::state().unconfirmedCount;
         QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
         drv.TagNumber = 1179;
@@ -133,6 +262,7 @@ private Q_SLOTS:
         QFETCH(int, taxType);
         TKestrel &drv = *m_drv;
         registerAndOpenShift(drv, 3);
+        fillDrawer(); // the sums pay out 100.00 in cash
         const quint32 last = fiscal::state().lastDocNumber;
         setSums();
         drv.CorrectionType = correctionType;
@@ -151,6 +281,7 @@ private Q_SLOTS:
     {
         TKestrel &drv = *m_drv;
         registerAndOpenShift(drv, 1);
+        fillDrawer(); // the sums pay out 100.00 in cash
         QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
         setSums();
         drv.TaxType = 4; // refused: not registered
@@ -185,6 +316,7 @@ private Q_SLOTS:
     {
         TKestrel &drv = *m_drv;
         registerAndOpenShift(drv, 1);
+        fillDrawer(); // the sums pay out 100.00 in cash
         fiscal::updateState([](fiscal::FnState &s) { s.nextFiscalSign = 3000000000LL; });
         setSums();
         drv.TaxType = 1;
@@ -198,6 +330,7 @@ private Q_SLOTS:
         drv.CustomerEmail = QStringLiteral("a@b.ru");
         QCOMPARE(drv.FNSendCustomerEmail(), int(rc::FnWrongState)); // no receipt
         registerAndOpenShift(drv, 1);
+        fillDrawer(); // the sums pay out 100.00 in cash
         QCOMPARE(drv.FNSendCustomerEmail(), int(rc::FnWrongState));
         QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
         QCOMPARE(drv.FNSendCustomerEmail(), 0);

@@ -239,6 +239,9 @@ private Q_SLOTS:
         QCOMPARE(drv.FNCurrentDocument.value(), 0);
 
         QCOMPARE(registerKkt(drv), 0);
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        const quint32 leftAfterRegistration = quint32(drv.FN5YearResource.value());
+        QVERIFY(leftAfterRegistration < 250000u);
         fiscal::updateState([](fiscal::FnState &s) { s.softType = 1; });
         QCOMPARE(drv.FNResetState(), 2); // a serial FN cannot be reset
         fiscal::updateState([](fiscal::FnState &s) { s.softType = 0; });
@@ -250,6 +253,14 @@ private Q_SLOTS:
         QCOMPARE(drv.FNLifeState.value(), 1);
         QCOMPARE(drv.DocumentNumber.value(), 0);
         QCOMPARE(drv.FNGetFiscalizationResult(), 8);
+        // A reset FN is a new empty one: its whole resource is left, and its documents count
+        // from the first again.
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        QCOMPARE(quint32(drv.FN5YearResource.value()), 250000u);
+        QCOMPARE(drv.FN30DayResource.value(), 512);
+        QCOMPARE(registerKkt(drv), 0);
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        QCOMPARE(quint32(drv.FN5YearResource.value()), leftAfterRegistration);
     }
 
     // The document unit's parsing and rendering, shared with any reader of the archive, give

@@ -212,6 +212,8 @@ private Q_SLOTS:
     {
         TKestrel &drv = *m_drv;
         registerAndOpenShift(drv, 3);
+        drv.Summ1 = rub(100); // the correction of expense pays out 100.00 in cash
+        QCOMPARE(drv.CashIncome(), 0);
         fiscal::updateState([](fiscal::FnState &s) { s.nextFiscalSign = 3000000000LL; });
         QCOMPARE(drv.FNBeginCorrectionReceipt(), 0);
         drv.TagNumber = 1178;

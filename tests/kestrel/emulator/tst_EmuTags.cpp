@@ -251,6 +251,68 @@ private Q_SLOTS:
         QCOMPARE(tlvValues(tags, 1173), QList<QByteArray>({QByteArray(1, char(stored))}));
     }
 
+    // A VLN and a bit field come as their own property or as bytes in TagValueBin (the free-tag
+    // page's road): the property set last holds the value, whatever the other one still holds.
+    void valueOfTheLastPropertySet_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("toItem");
+        QTest::addColumn<QVariant>("own"); // TagValueVLN text or TagValueInt
+        QTest::addColumn<QByteArray>("bin");
+        QTest::addColumn<bool>("binLast");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("VLN as bytes") << 1229 << 3 << true << QVariant(QStringLiteral("7")) << QByteArray::fromHex("0201")
+                                      << true << 0 << QByteArray::fromHex("0201");
+        QTest::newRow("VLN as text") << 1229 << 3 << true << QVariant(QStringLiteral("1234")) << QByteArray::fromHex("0201")
+                                     << false << 0 << QByteArray::fromHex("d204");
+        QTest::newRow("VLN, no bytes") << 1229 << 3 << true << QVariant(QStringLiteral("7")) << QByteArray() << true
+                                       << int(rc::FnBadParams) << QByteArray();
+        QTest::newRow("bits as bytes") << 1057 << 5 << false << QVariant(1) << QByteArray::fromHex("44") << true << 0
+                                       << QByteArray::fromHex("44");
+        QTest::newRow("bits as number") << 1057 << 5 << false << QVariant(68) << QByteArray::fromHex("01") << false << 0
+                                        << QByteArray::fromHex("44");
+        QTest::newRow("bits, too wide") << 1057 << 5 << false << QVariant(1) << QByteArray::fromHex("4400") << true
+                                        << int(rc::FnBadParams) << QByteArray();
+    }
+    void valueOfTheLastPropertySet()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, type);
+        QFETCH(bool, toItem);
+        QFETCH(QVariant, own);
+        QFETCH(QByteArray, bin);
+        QFETCH(bool, binLast);
+        QFETCH(int, code);
+        QFETCH(QByteArray, stored);
+        TKestrel &drv = *m_drv;
+        openReceiptWithItem(drv);
+        drv.TagNumber = tag;
+        drv.TagType = type;
+        const auto setOwn = [&] {
+            if (type == 3)
+                drv.TagValueVLN = own.toString();
+            else
+                drv.TagValueInt = own.toInt();
+        };
+        if (!binLast)
+            drv.TagValueBin = bin;
+        setOwn();
+        if (binLast)
+            drv.TagValueBin = bin;
+        drv.TagValueLength = int(bin.size());
+        const QByteArray before = openTags();
+        QCOMPARE(toItem ? drv.FNSendTagOperation() : drv.FNSendTag(), code);
+        if (code)
+            QCOMPARE(openTags(), before);
+        QCOMPARE(closeFnReceipt(drv, 10, 0), 0);
+        auto tags = storedDocumentTags(quint32(drv.DocumentNumber.value()));
+        if (toItem)
+            tags = tlvTags(tlvValues(tags, 1059).value(0));
+        QCOMPARE(tlvValues(tags, tag), stored.isEmpty() ? QList<QByteArray>() : QList<QByteArray>({stored}));
+    }
+
     // Data sent into a registration report stands in for what the register takes from its
     // tables; what it forms from the report's own properties is refused.
     void registrationTakesTheOperatorsData()

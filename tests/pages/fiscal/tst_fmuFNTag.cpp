@@ -141,6 +141,36 @@ private Q_SLOTS:
         QCOMPARE(tlvValues(tags, 1192).size(), 1);
     }
 
+    // A VLN and a bit field typed on the page reach the receipt with the value typed there, not
+    // what an earlier send left in the driver's own property for that type.
+    void vlnAndBitFieldReachTheReceipt()
+    {
+        TDriver &drv = Driver();
+        openReceiptWithItem(drv);
+        drv.TagValueVLN = QStringLiteral("7");
+        TfmFNTag page;
+        page.edtTagNumber->setText(QStringLiteral("1057"));
+        page.SetTagType(0);
+        page.edtTagValueInt->setText(QStringLiteral("1"));
+        clickButton(page, "btnFNSendTag");
+        QCOMPARE(int(drv.ResultCode), 0);
+        page.SetTagType(5);
+        page.edtTagValueBin->setText(QStringLiteral("68"));
+        page.edtTagValueLength->setText(QStringLiteral("1"));
+        clickButton(page, "btnFNSendTag");
+        QCOMPARE(int(drv.ResultCode), 0);
+        page.edtTagNumber->setText(QStringLiteral("1229"));
+        page.SetTagType(3);
+        page.edtTagValueBin->setText(QStringLiteral("258"));
+        page.edtTagValueLength->setText(QStringLiteral("2"));
+        clickButton(page, "btnSendTagOperation");
+        QCOMPARE(int(drv.ResultCode), 0);
+        QCOMPARE(closeFnReceipt(drv, 10, 0), 0);
+        const auto tags = storedDocumentTags(quint32(int(drv.DocumentNumber)));
+        QCOMPARE(tlvValues(tags, 1057), QList<QByteArray>({QByteArray::fromHex("44")}));
+        QCOMPARE(tlvValues(tlvTags(tlvValues(tags, 1059).value(0)), 1229), QList<QByteArray>({QByteArray::fromHex("0201")}));
+    }
+
     void tagDescription()
     {
         TfmFNTag page;

@@ -19,6 +19,7 @@
 #include "pages/service/fmuCashTotalizer.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
+#include "pages/service/fmuWorkTotalizer.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
@@ -316,6 +317,17 @@ class tst_fmuMain : public PageTest
         QVERIFY(cash);
         cash->btnReadCashRegs->click();
         QVERIFY(cash->Memo->toPlainText().contains(QStringLiteral(" : 2814749767106")));
+
+        // The operation register list with its widest line: a pair whose 32-bit total is the
+        // longest negative number.
+        kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
+            kestrel::emu::registers::setValue(d, kestrel::emu::registers::Operation, 185, 0);
+            kestrel::emu::registers::setValue(d, kestrel::emu::registers::Operation, 186, 0x8000);
+        });
+        auto *work = fm.Pages()->PageByClass<TfmWorkTotalizer>();
+        QVERIFY(work);
+        work->btnReadAll->click();
+        QVERIFY(work->Memo->toPlainText().contains(QStringLiteral(" : 32768 (Total: -2147483648)")));
     }
 
     // The register lines of a list that end past the memo's visible width: their values are
@@ -609,6 +621,8 @@ private Q_SLOTS:
                 fields += checkValueFields(sheet->widget(), page, tooBig);
                 if (auto *cash = qobject_cast<TfmCashTotalizer *>(sheet->widget()))
                     tooBig << registerLineCuts(cash->Memo, page);
+                if (auto *work = qobject_cast<TfmWorkTotalizer *>(sheet->widget()))
+                    tooBig << registerLineCuts(work->Memo, page);
                 // The page's own tabs.
                 for (auto *inner : sheet->widget()->findChildren<TPageControl *>()) {
                     if (!inner->isVisible())
