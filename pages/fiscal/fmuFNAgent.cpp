@@ -80,8 +80,8 @@ TfmFNAgent::TfmFNAgent(QWidget *AOwner) : TPage(AOwner)
     rbTagsPosition->setChecked(true);
     rbTagsDocument = new QRadioButton(QStringLiteral("Передавать теги в составе документа"), this);
     rbTagsDocument->setObjectName(QStringLiteral("rbTagsDocument"));
-    connect(rbTagsPosition, &QRadioButton::clicked, this, &TfmFNAgent::UpdateView);
-    connect(rbTagsDocument, &QRadioButton::clicked, this, &TfmFNAgent::UpdateView);
+    connect(rbTagsPosition, &QRadioButton::toggled, this, &TfmFNAgent::UpdateView);
+    connect(rbTagsDocument, &QRadioButton::toggled, this, &TfmFNAgent::UpdateView);
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);

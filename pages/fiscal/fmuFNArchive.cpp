@@ -142,7 +142,7 @@ TfmFNArchive::TfmFNArchive(QWidget *AOwner) : TPage(AOwner)
     connect(btnSaveNotifications, &QPushButton::clicked, this,
             [this] { RunJob(&TfmFNArchive::btnSaveNotificationsClick); });
     connect(btnStop, &QPushButton::clicked, this, [this] { FStopFlag = true; });
-    connect(chkDownloadAll, &QCheckBox::clicked, this, &TfmFNArchive::UpdateForm);
+    connect(chkDownloadAll, &QCheckBox::toggled, this, &TfmFNArchive::UpdateForm);
     UpdateForm();
 }
 

@@ -189,8 +189,8 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     layout->addLayout(buttons);
 
     connect(cbItemStatus, &QComboBox::currentIndexChanged, this, &TfmFNKTN2::UpdateForm);
-    connect(chkDivisionalQuantity, &QCheckBox::clicked, this, &TfmFNKTN2::UpdateForm);
-    connect(chkOSUSign, &QCheckBox::clicked, this, &TfmFNKTN2::UpdateSeparateKT);
+    connect(chkDivisionalQuantity, &QCheckBox::toggled, this, &TfmFNKTN2::UpdateForm);
+    connect(chkOSUSign, &QCheckBox::toggled, this, &TfmFNKTN2::UpdateSeparateKT);
     UpdateForm();
 }
 

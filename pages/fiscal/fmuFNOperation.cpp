@@ -244,7 +244,7 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
 
     LayOutGroupsAndButtons(this, Groups, buttons);
 
-    connect(chkDivisionalQuantity, &QCheckBox::clicked, this, &TfmFNOperation::UpdateForm);
+    connect(chkDivisionalQuantity, &QCheckBox::toggled, this, &TfmFNOperation::UpdateForm);
     connect(cbPaymentItemSign, &QComboBox::currentIndexChanged, this, &TfmFNOperation::UpdateForm);
     UpdateForm();
 }

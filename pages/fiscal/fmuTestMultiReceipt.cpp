@@ -182,7 +182,7 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         connect(apply, &QComboBox::currentIndexChanged, this, &TfmTestMultiReceipt::OnUpdatePage);
     for (QCheckBox *check : {chbRandomQuantity, chbRandomPrice, chbRandomOperationCount, chbRandomReceiptCount,
                              chbCloseDay, chbUnlimitedDayCount})
-        connect(check, &QCheckBox::clicked, this, &TfmTestMultiReceipt::OnUpdatePage);
+        connect(check, &QCheckBox::toggled, this, &TfmTestMultiReceipt::OnUpdatePage);
     OnUpdatePage();
 }
 

@@ -9,6 +9,10 @@ class QPlainTextEdit;
 
 void LimitMemoLength(QPlainTextEdit *Memo, int MaxLength, std::function<void()> OnChange = {});
 
+// Loads a text file into the memo. A file longer than MaxLength characters loses its last lines,
+// and the operator is told so, with the file and the limit named.
+void LoadMemoFile(QPlainTextEdit *Memo, const QString &FileName, int MaxLength);
+
 // The memo's text as it stands. QPlainTextEdit::toPlainText turns no-break spaces into plain
 // spaces, which would change what a code-page test prints.
 QString MemoText(const QPlainTextEdit *Memo);

@@ -239,7 +239,7 @@ void TfmPrintText::btnOpenFileClick()
 {
     const QString name = OpenDialog(this);
     if (!name.isEmpty())
-        Memo->setPlainText(LoadTextFile(name));
+        LoadMemoFile(Memo, name, MaxTextLength);
 }
 
 void TfmPrintText::btnSaveToFileClick()

@@ -129,7 +129,7 @@ void TfmTestEncoding::btnLoadClick()
 {
     const QString name = OpenDialog(this);
     if (!name.isEmpty())
-        Memo->setPlainText(LoadTextFile(name));
+        LoadMemoFile(Memo, name, MaxTextLength);
 }
 
 void TfmTestEncoding::btnSaveClick()

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <climits>
@@ -64,8 +65,9 @@ TfmConnection::TfmConnection(QWidget *AOwner) : TPage(AOwner)
     chkConnected = new QCheckBox(N_("Устройство подключено"), this);
     chkConnected->setObjectName(QStringLiteral("chkConnected"));
     SetTag(chkConnected, TagNotStored);
-    // The user's click only: UpdatePage sets the box without connecting.
-    connect(chkConnected, &QCheckBox::clicked, this, [this] { RunRequest(this, [this] { chkConnectedClick(); }); });
+    // The operator's toggle, by mouse, key or assistive technology; UpdatePage sets the box with
+    // its signals blocked, so showing the driver's state connects nothing.
+    connect(chkConnected, &QCheckBox::toggled, this, [this] { RunRequest(this, [this] { chkConnectedClick(); }); });
 
     auto *waitRow = new QHBoxLayout;
     auto *lblWait = new QLabel(N_("Таймаут ожидания:"), this);
@@ -157,6 +159,7 @@ void TfmConnection::UpdatePage()
     if (!DriverExists())
         return;
     const bool connected = Driver().Connected;
+    const QSignalBlocker block(chkConnected);
     chkConnected->setChecked(connected);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/core/untDriver.h"
 
 #include "common/BinUtils.h"
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/UserError.h"
@@ -75,11 +76,7 @@ int TDriver::ReadIntParam(int paramID)
         Check(ReadModelParamValue());
         text = ModelParamValue.value().toString();
     }
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw UserError(GetRes("\"%1\" не является целым числом").arg(text));
-    return value;
+    return FieldInt(text);
 }
 
 bool TDriver::ReadBoolParam(int paramID)

@@ -1,9 +1,9 @@
 #include "shell/core/untUtil.h"
 
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 
-#include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -61,14 +61,13 @@ void CheckIntStr(const QString &Text, const QString &FieldName)
 
 Currency GetSumm(const QString &Text, const QString &FieldName)
 {
+    // Blanks between the digits are taken here, as money is written.
     QString s = Text;
-    s.replace(u',', u'.');
     s.remove(u' ');
-    bool ok = false;
-    // The C locale, not the user's: the decimal separator is always the point here.
-    const double value = QLocale::c().toDouble(s, &ok);
-    if (!ok || !std::isfinite(value) || value > kMaxSumm)
+    const std::optional<double> parsed = DecimalValue(s);
+    if (!parsed || *parsed > kMaxSumm)
         raiseFieldError(QStringLiteral("\r\n"), FieldName);
+    const double value = *parsed;
     // Whole kopecks counted as an integer: far from zero a double has no exact hundredths, and
     // the sum must still come out rounded to them.
     const double kopecks = std::round(ExRound(value, 0.01) * 100.0);

@@ -73,8 +73,11 @@ void loadValue(QWidget *W, const QVariant &v)
         if (auto d = StoredDateTime(v))
             dt->setDateTime(*d);
     } else if (auto *edit = qobject_cast<QLineEdit *>(W)) {
-        if (auto t = StoredText(v); t && !edit->isReadOnly())
+        if (auto t = StoredText(v); t && !edit->isReadOnly()) {
             edit->setText(*t);
+            // The user's value from the last run: translating forms must leave it alone.
+            edit->setModified(true);
+        }
     } else if (qobject_cast<QPlainTextEdit *>(W) || qobject_cast<QTextEdit *>(W)) {
         if (auto t = StoredText(v); t && !isReadOnlyMemo(W)) {
             if (auto *m = qobject_cast<QPlainTextEdit *>(W))

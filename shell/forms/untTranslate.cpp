@@ -4,10 +4,12 @@
 #include "shell/forms/PageControl.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSet>
 #include <QTabBar>
@@ -23,6 +25,15 @@ void translateAction(QAction *Action)
         Action->setToolTip(Translate(Action->toolTip()));
     if (QMenu *menu = Action->menu(); menu && !menu->title().isEmpty())
         menu->setTitle(Translate(menu->title()));
+}
+
+// The text a form gave its edit, not one the user typed or the settings restored (both leave
+// the edit modified), nor a password or the text of a spin box or combo box.
+bool holdsDefaultText(const QLineEdit *Edit)
+{
+    const QWidget *owner = Edit->parentWidget();
+    return !Edit->isModified() && Edit->echoMode() == QLineEdit::Normal && !Edit->text().isEmpty() &&
+           !qobject_cast<const QAbstractSpinBox *>(owner) && !qobject_cast<const QComboBox *>(owner);
 }
 
 void translateWidget(QWidget *W)
@@ -59,6 +70,10 @@ void translateWidget(QWidget *W)
     } else if (auto *menu = qobject_cast<QMenu *>(W)) {
         if (!menu->title().isEmpty())
             menu->setTitle(Translate(menu->title()));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(W); edit && holdsDefaultText(edit)) {
+        // Only a changed text is set: setText moves the cursor and tells the page of a change.
+        if (const QString text = Translate(edit->text()); text != edit->text())
+            edit->setText(text);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/forms/untRequest.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -73,6 +74,17 @@ inline void clickButton(QWidget &form, const char *name)
     auto *btn = form.findChild<QPushButton *>(QString::fromLatin1(name));
     QVERIFY2(btn, name);
     btn->click();
+}
+
+// Toggles a check box or radio button as a screen reader does: through its accessible toggle
+// action, which changes the state without a click.
+inline void toggleAsAssistiveTechnology(QAbstractButton *button)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(face && face->actionInterface());
+    const bool before = button->isChecked();
+    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(button->isChecked(), !before);
 }
 
 // The memo's lines; an empty memo has none.

@@ -6,7 +6,6 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untUtil.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace fnreport {
@@ -63,12 +62,9 @@ QString ServiceStateText(bool installed, bool running)
 
 qint64 CashlessKopecks(const QString &text, const QString &field)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    const double kopecks = value * 100;
-    if (!ok || !std::isfinite(kopecks) || std::fabs(kopecks) > 9.0e18)
+    const std::optional<double> value = DecimalValue(text);
+    const double kopecks = value ? *value * 100 : 0;
+    if (!value || !std::isfinite(kopecks) || std::fabs(kopecks) > 9.0e18)
         RefuseNumber(text, field);
     // The default rounding mode rounds halves to even.
     return qint64(std::nearbyint(kopecks));

@@ -21,6 +21,24 @@ QString DecodeTextFile(const QByteArray &Data)
     return FromCp1251(Data);
 }
 
+QString FitTextToLength(const QString &Text, int MaxLength, bool *Cut)
+{
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    *Cut = text.size() > MaxLength;
+    if (!*Cut)
+        return text;
+    // A break right after the limit still leaves the lines before it whole.
+    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), MaxLength);
+    if (lineEnd > 0)
+        return text.left(lineEnd);
+    qsizetype length = MaxLength;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 QString LoadTextFile(const QString &FileName) { return DecodeTextFile(ReadFileData(FileName, MaxTextFileSize)); }
 
 void SaveTextFile(const QString &FileName, const QString &Text)

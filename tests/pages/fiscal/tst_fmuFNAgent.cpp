@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -116,6 +117,21 @@ private Q_SLOTS:
                                            "FNSendSTLVTagOperation"}));
         for (const auto &c : Control::calls())
             QCOMPARE(c.code, 0);
+    }
+
+    // The supplier's item-bound fields follow the choice, also one made without a click (a
+    // screen reader's toggle).
+    void choiceToggledWithoutAClick()
+    {
+        TfmFNAgent page;
+        toggleAsAssistiveTechnology(page.rbTagsDocument);
+        QVERIFY(!page.rbTagsPosition->isChecked());
+        for (QWidget *w : std::initializer_list<QWidget *>{page.edtSupplierINN, page.edt1225, page.chkUse1225})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(!page.btnSendSupplierINN->isEnabled());
+        toggleAsAssistiveTechnology(page.rbTagsPosition);
+        QVERIFY(page.edtSupplierINN->isEnabled());
+        QVERIFY(page.btnSendSupplierINN->isEnabled());
     }
 
     void nothingTickedSendsNothing()

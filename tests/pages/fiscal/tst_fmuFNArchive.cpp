@@ -228,6 +228,19 @@ private Q_SLOTS:
         QCOMPARE(notify::queued().size(), 8 - saved);
     }
 
+    // The range edits follow "Выгрузить все уведомления", also toggled without a click (a screen
+    // reader's toggle).
+    void downloadAllToggledWithoutAClick()
+    {
+        TfmFNArchive page;
+        QVERIFY(!page.edtFirstNotification->isEnabled());
+        toggleAsAssistiveTechnology(page.chkDownloadAll);
+        QVERIFY(page.edtFirstNotification->isEnabled());
+        QVERIFY(page.edtNotificationCount->isEnabled());
+        toggleAsAssistiveTechnology(page.chkDownloadAll);
+        QVERIFY(!page.edtNotificationCount->isEnabled());
+    }
+
     void badChecksum()
     {
         notify::seedNotification(QByteArray::fromHex("0102"));

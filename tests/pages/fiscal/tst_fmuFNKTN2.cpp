@@ -191,6 +191,22 @@ private Q_SLOTS:
         QVERIFY(page.findChild<QGroupBox *>(QStringLiteral("gbNotifications")));
     }
 
+    // Boxes toggled without a click (a screen reader's toggle) update the page all the same.
+    void boxesToggledWithoutAClick()
+    {
+        TfmFNKTN2 page;
+        page.cbItemStatus->setCurrentIndex(1);
+        toggleAsAssistiveTechnology(page.chkDivisionalQuantity);
+        QVERIFY(!page.edtQuantity->isEnabled());
+        QVERIFY(page.edtNumerator->isEnabled() && page.edtDenominator->isEnabled());
+        toggleAsAssistiveTechnology(page.chkOSUSign);
+        QVERIFY(page.chkSeparateKT->isEnabled());
+        toggleAsAssistiveTechnology(page.chkSeparateKT);
+        toggleAsAssistiveTechnology(page.chkOSUSign);
+        QVERIFY(!page.chkSeparateKT->isEnabled());
+        QVERIFY(!page.chkSeparateKT->isChecked());
+    }
+
     void checkTags_data()
     {
         QTest::addColumn<int>("status");

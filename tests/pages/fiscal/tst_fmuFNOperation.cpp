@@ -120,6 +120,19 @@ private Q_SLOTS:
         QTest::newRow("tax") << "edtTaxValue7" << "btnFNCloseCheckEx" << "TaxValue7";
         QTest::newRow("cash in") << "edtSumm1" << "btnCashIncome" << "Summ1";
     }
+    // The fraction box toggled without a click (a screen reader's toggle) updates the page.
+    void fractionToggledWithoutAClick()
+    {
+        TfmFNOperation page;
+        QVERIFY(page.edtQuantity->isEnabled());
+        toggleAsAssistiveTechnology(page.chkDivisionalQuantity);
+        QVERIFY(!page.edtQuantity->isEnabled());
+        QVERIFY(page.edtNumerator->isEnabled() && page.edtDenominator->isEnabled());
+        toggleAsAssistiveTechnology(page.chkDivisionalQuantity);
+        QVERIFY(page.edtQuantity->isEnabled());
+        QVERIFY(!page.edtNumerator->isEnabled());
+    }
+
     void badSummStopsBeforeAnyCall()
     {
         QFETCH(QString, edit);

@@ -190,6 +190,25 @@ private Q_SLOTS:
         page.chbRandomPrice->click();
         QVERIFY(!page.edtPrice->isEnabled());
     }
+
+    // The same rules for boxes toggled without a click (a screen reader's toggle).
+    void boxesToggledWithoutAClick()
+    {
+        TfmTestMultiReceipt page;
+        toggleAsAssistiveTechnology(page.chbCloseDay);
+        QVERIFY(page.chbUnlimitedDayCount->isEnabled());
+        QVERIFY(page.seDayCount->isEnabled());
+        toggleAsAssistiveTechnology(page.chbUnlimitedDayCount);
+        QVERIFY(!page.seDayCount->isEnabled());
+        const std::pair<QCheckBox *, QWidget *> randoms[] = {{page.chbRandomQuantity, page.edtQuantity},
+                                                             {page.chbRandomPrice, page.edtPrice},
+                                                             {page.chbRandomOperationCount, page.seOperationCount},
+                                                             {page.chbRandomReceiptCount, page.seReceiptCount}};
+        for (const auto &[box, value] : randoms) {
+            toggleAsAssistiveTechnology(box);
+            QVERIFY2(!value->isEnabled(), qPrintable(box->objectName()));
+        }
+    }
 };
 
 QTEST_MAIN(tst_fmuTestMultiReceipt)

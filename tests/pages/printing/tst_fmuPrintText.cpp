@@ -12,14 +12,17 @@
 #include "kestrel/emulator/EmuTextPrint.h"
 #include "pages/printing/core/TextFile.h"
 #include "pages/printing/MemoLimit.h"
+#include "pages/printing/fmuPrintHeader.h"
 #include "pages/printing/fmuPrintText.h"
 #include "shell/core/LongLoop.h"
 #include "shell/forms/fmuTabbedPage.h"
+#include "shell/forms/untTranslate.h"
 #include "shell/main/fmuMain.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTimer>
@@ -184,6 +187,89 @@ private Q_SLOTS:
         QCOMPARE(DecodeTextFile(QByteArray("\xD1\xF2\xF0\xEE\xEA\xE0")), QStringLiteral("Строка"));
         QCOMPARE(DecodeTextFile(QByteArray("\xEF\xBB\xBF" "abc")), QStringLiteral("abc"));
         QVERIFY_THROWS_EXCEPTION(std::exception, LoadTextFile(m_env->path() + QStringLiteral("/missing.txt")));
+    }
+
+    // A memo holds 4096 characters: a longer text keeps its whole lines within the limit.
+    void fitTextToLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("cut");
+        const QString surrogate = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("fits") << "ab\ncd" << 5 << "ab\ncd" << false;
+        QTest::newRow("fits once CR LF is one break") << "ab\r\ncd\r" << 6 << "ab\ncd\n" << false;
+        QTest::newRow("cut at the last line end") << "ab\ncd\nef" << 7 << "ab\ncd" << true;
+        QTest::newRow("break right after the limit") << "ab\ncd\nef" << 5 << "ab\ncd" << true;
+        QTest::newRow("break right before the limit") << "ab\ncd\nef" << 6 << "ab\ncd" << true;
+        QTest::newRow("CR LF and CR") << "ab\r\ncd\ref" << 7 << "ab\ncd" << true;
+        QTest::newRow("one long line") << "abcdefgh" << 5 << "abcde" << true;
+        QTest::newRow("empty first line") << "\nabcdefgh" << 5 << "\nabcd" << true;
+        QTest::newRow("surrogate pair kept whole") << "abcd" + surrogate + "x" << 5 << "abcd" << true;
+    }
+    void fitTextToLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QFETCH(bool, cut);
+        bool wasCut = !cut;
+        QCOMPARE(FitTextToLength(text, limit, &wasCut), expected);
+        QCOMPARE(wasCut, cut);
+    }
+
+    // "Открыть файл" with a file longer than the memo holds: the lines that fit, whole, and a
+    // warning naming the file and the limit; a file that fits loads whole and says nothing.
+    void longFileIsCutAtALineEnd()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 500; ++i)
+            lines << QStringLiteral("строка %1").arg(i, 4, 10, QLatin1Char('0'));
+        const QString name = m_env->path() + QStringLiteral("/long.txt");
+        SaveTextFile(name, lines.join(QLatin1Char('\n')));
+        TfmPrintText page;
+        page.OpenDialog = [&](QWidget *) { return name; };
+        page.btnOpenFile->click();
+        // Twelve characters a line with its break: 341 lines end within 4096 characters.
+        QCOMPARE(MemoText(page.Memo), QStringList(lines.mid(0, 341)).join(QLatin1Char('\n')));
+        QCOMPARE(page.lblStrCount->text(), QStringLiteral("341"));
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.first().icon, QMessageBox::Warning);
+        QCOMPARE(m_env->boxes->shown.first().text,
+                 QStringLiteral("Файл \"%1\" длиннее 4096 символов, которые вмещает поле; загружено строк: 341.").arg(name));
+
+        m_env->boxes->shown.clear();
+        const QString exact = QString(4095, QLatin1Char('x')) + QLatin1Char('\n');
+        SaveTextFile(name, exact);
+        page.btnOpenFile->click();
+        QCOMPARE(MemoText(page.Memo), exact);
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
+    // In English the edits' default texts come from the catalogue, as the captions do; a text the
+    // user typed, and the same text restored at the next start, stay as they are.
+    void englishDefaultTexts()
+    {
+        ShellFixture::writeLanguageFile("[Locale]\nLang=EN\n");
+        ResetLanguageCache();
+        const QString typed = QStringLiteral("Строка для печати");
+        {
+            TfmMain fm;
+            auto *text = fm.Pages()->PageByClass<TfmPrintText>();
+            auto *header = fm.Pages()->PageByClass<TfmPrintHeader>();
+            QVERIFY(text && header);
+            QCOMPARE(text->edtStringForPrinting->text(), QStringLiteral("String for printing"));
+            QCOMPARE(header->edtDocumentName->text(), QStringLiteral("Document title"));
+            header->edtDocumentName->clear();
+            QTest::sendKeyEvent(QTest::Click, header->edtDocumentName, Qt::Key_unknown, typed, Qt::NoModifier);
+            TranslateComponent(header);
+            QCOMPARE(header->edtDocumentName->text(), typed);
+        }
+        TfmMain fm;
+        auto *header = fm.Pages()->PageByClass<TfmPrintHeader>();
+        QCOMPARE(header->edtDocumentName->text(), typed);
+        TranslateComponent(header);
+        QCOMPARE(header->edtDocumentName->text(), typed);
     }
 
     // The tabs "Текст" of "Печать текста" and "Отчеты" of "Отчеты", translated with the window.

@@ -11,6 +11,7 @@
 #include "pages/printing/MemoLimit.h"
 #include "pages/printing/core/CodePageTables.h"
 #include "pages/printing/core/MemoLines.h"
+#include "pages/printing/core/TextFile.h"
 #include "pages/printing/fmuTestEncoding.h"
 #include "shell/core/LongLoop.h"
 #include "shell/forms/fmuTabbedPage.h"
@@ -137,6 +138,25 @@ private Q_SLOTS:
         page.Memo->setPlainText(QStringLiteral("x"));
         page.btnLoad->click();
         QCOMPARE(page.Memo->toPlainText(), QStringLiteral("x"));
+    }
+
+    // "Загрузить" with a longer file than the memo holds (CR LF line ends): its whole lines
+    // within the limit and a warning naming the file and the limit.
+    void longFileIsCutAtALineEnd()
+    {
+        QStringList lines;
+        for (int i = 0; i < 100; ++i)
+            lines << QString(49, QLatin1Char('a' + i % 26));
+        const QString name = m_env->path() + QStringLiteral("/long.txt");
+        SaveTextFile(name, lines.join(QStringLiteral("\r\n")));
+        TfmTestEncoding page;
+        page.OpenDialog = [&](QWidget *) { return name; };
+        page.btnLoad->click();
+        // Fifty characters a line with its break: 81 lines end within 4096 characters.
+        QCOMPARE(MemoText(page.Memo), QStringList(lines.mid(0, 81)).join(QLatin1Char('\n')));
+        QCOMPARE(m_env->boxes->shown.size(), 1);
+        QCOMPARE(m_env->boxes->shown.first().text,
+                 QStringLiteral("Файл \"%1\" длиннее 4096 символов, которые вмещает поле; загружено строк: 81.").arg(name));
     }
 
     void closingTheMainWindowStopsTheLoop()

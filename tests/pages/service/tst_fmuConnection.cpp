@@ -148,6 +148,21 @@ private Q_SLOTS:
         QVERIFY(!bool(Driver().Connected));
     }
 
+    // The box toggled without a click (a screen reader's toggle) connects and disconnects too.
+    void boxToggledWithoutAClick()
+    {
+        auto page = newPage();
+        page->show();
+        QVERIFY(!page->chkConnected->isChecked());
+        toggleAsAssistiveTechnology(page->chkConnected);
+        QVERIFY(bool(Driver().Connected));
+        QCOMPARE(Control::calls(Op::Connect).size(), 1);
+        toggleAsAssistiveTechnology(page->chkConnected);
+        QVERIFY(!bool(Driver().Connected));
+        QVERIFY(!page->chkConnected->isChecked());
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
     // The register keeps its parameters per interface; a failed read leaves the fields.
     void exchangeParameters()
     {

@@ -3,6 +3,7 @@
 
 #include "support/ShellFixture.h"
 
+#include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
@@ -11,6 +12,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QWidget>
 #include <QtTest>
@@ -74,12 +77,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("kind"); // 0 integer, 1 byte, 2 number
+        QTest::addColumn<int>("kind"); // 0 integer, 1 byte, 2 number, 3 64-bit integer, 4 integer of no field
         QTest::addColumn<QString>("expected");
+        const QString intRange = QStringLiteral(" не является целым числом от -2147483648 до 2147483647");
+        // A pasted text is quoted by its first 40 characters.
+        const QString nines = QString(40, QLatin1Char('9')) + QChar(0x2026);
         QTest::newRow("abc") << "RU" << "abc" << 0 << "Поле \"Номер\": \"abc\" не является целым числом";
         QTest::newRow("fraction") << "RU" << "1.5" << 0 << "Поле \"Номер\": \"1.5\" не является целым числом";
-        QTest::newRow("beyond int") << "RU" << "2147483648" << 0
-                                    << "Поле \"Номер\": \"2147483648\" не является целым числом";
+        QTest::newRow("beyond int") << "RU" << "2147483648" << 0 << "Поле \"Номер\": \"2147483648\"" + intRange;
+        QTest::newRow("below int") << "RU" << " -2147483649 " << 0 << "Поле \"Номер\": \" -2147483649 \"" + intRange;
+        QTest::newRow("1024 digits") << "RU" << QString(1024, QLatin1Char('9')) << 0
+                                     << "Поле \"Номер\": \"" + nines + "\"" + intRange;
+        QTest::newRow("beyond int64") << "RU" << "9223372036854775808" << 3
+                                      << "Поле \"Номер\": \"9223372036854775808\" не является целым числом от "
+                                         "-9223372036854775808 до 9223372036854775807";
+        QTest::newRow("long abc") << "RU" << QString(41, QLatin1Char('x')) << 0
+                                  << "Поле \"Номер\": \"" + QString(40, QLatin1Char('x')) + QChar(0x2026)
+                                         + "\" не является целым числом";
+        QTest::newRow("40 characters whole") << "RU" << QString(40, QLatin1Char('x')) << 2
+                                             << "Поле \"Номер\": \"" + QString(40, QLatin1Char('x'))
+                                                    + "\" не является числом";
+        QTest::newRow("long number") << "RU" << QString(1024, QLatin1Char('9')) + "x" << 2
+                                     << "Поле \"Номер\": \"" + nines + "\" не является числом";
+        QTest::newRow("no field, abc") << "RU" << "abc" << 4 << "\"abc\" не является целым числом";
+        QTest::newRow("no field, beyond int") << "RU" << QString(1024, QLatin1Char('9')) << 4 << "\"" + nines + "\"" + intRange;
         QTest::newRow("byte 256") << "RU" << "256" << 1 << "Поле \"Номер\": \"256\" не является целым числом от 0 до 255";
         QTest::newRow("byte -1") << "RU" << "-1" << 1 << "Поле \"Номер\": \"-1\" не является целым числом от 0 до 255";
         QTest::newRow("byte abc") << "RU" << "abc" << 1 << "Поле \"Номер\": \"abc\" не является целым числом от 0 до 255";
@@ -87,6 +108,11 @@ private Q_SLOTS:
         QTest::newRow("English integer") << "EN" << "abc" << 0 << "Field \"Номер\": \"abc\" is not an integer";
         QTest::newRow("English byte") << "EN" << "256" << 1 << "Field \"Номер\": \"256\" is not an integer from 0 to 255";
         QTest::newRow("English number") << "EN" << "x" << 2 << "Field \"Номер\": \"x\" is not a number";
+        QTest::newRow("English beyond int") << "EN" << "2147483648" << 0
+                                            << "Field \"Номер\": \"2147483648\" is not an integer from -2147483648 to "
+                                               "2147483647";
+        QTest::newRow("English no field") << "EN" << "99999999999" << 4
+                                          << "\"99999999999\" is not an integer from -2147483648 to 2147483647";
     }
     void refusals()
     {
@@ -102,8 +128,12 @@ private Q_SLOTS:
                 IntOf(&edit);
             else if (kind == 1)
                 IntOf(&edit, 0, 255);
-            else
+            else if (kind == 2)
                 FloatOf(&edit);
+            else if (kind == 3)
+                Int64Of(&edit);
+            else
+                FieldInt(text);
         });
         QCOMPARE(message, expected);
     }
@@ -114,6 +144,49 @@ private Q_SLOTS:
         QCOMPARE(IntOf(&edit, 0, 255), 255);
         edit.setText(QStringLiteral("-9000000000"));
         QCOMPARE(Int64Of(&edit), Q_INT64_C(-9000000000));
+    }
+
+    // Decimals such as a quantity: '.' and ',' are both the point under any locale, and no group
+    // separator is read ("0,375" under the C locale once came out as 375).
+    void decimals_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("C 0,375") << "C" << "0,375" << true << 0.375;
+        QTest::newRow("C 0.375") << "C" << "0.375" << true << 0.375;
+        QTest::newRow("C 1,5") << "C" << "1,5" << true << 1.5;
+        QTest::newRow("C -2,5 blanks") << "C" << " -2,5 " << true << -2.5;
+        QTest::newRow("C 1 000") << "C" << "1 000" << false << 0.0;
+        QTest::newRow("C 1,000.5") << "C" << "1,000.5" << false << 0.0;
+        QTest::newRow("en_US 0,375") << "en_US" << "0,375" << true << 0.375;
+        QTest::newRow("ru_RU 0,375") << "ru_RU" << "0,375" << true << 0.375;
+        QTest::newRow("ru_RU 0.375") << "ru_RU" << "0.375" << true << 0.375;
+        QTest::newRow("ru_RU 1 000") << "ru_RU" << "1 000" << false << 0.0;
+        QTest::newRow("ru_RU 1 000 no-break") << "ru_RU" << QStringLiteral("1\u00a0000") << false << 0.0;
+        QTest::newRow("inf") << "C" << "inf" << false << 0.0;
+        QTest::newRow("empty") << "C" << "" << false << 0.0;
+    }
+    void decimals()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QLineEdit edit(text);
+        edit.setAccessibleName(QStringLiteral("Количество"));
+        double read = 0;
+        const QString message = refusal([&] { read = FloatOf(&edit); });
+        if (accepted) {
+            QCOMPARE(message, QStringLiteral("(accepted)"));
+            QCOMPARE(read, value);
+        } else {
+            QCOMPARE(message, QStringLiteral("Поле \"Количество\": \"%1\" не является числом").arg(text));
+        }
     }
 
     // The pages' spin boxes: the driver's integer inputs take any int, negative ones included, so

@@ -1106,6 +1106,18 @@ private Q_SLOTS:
             QVERIFY(m_env->boxes->shown.isEmpty()); // this platform has no selection to paste
         }
 
+        // 1024 digits: an integer beyond the password's range, named as such and quoted by its start
+        // so the box stays narrower than the screen.
+        m_env->boxes->shown.clear();
+        paste(QString(1024, QLatin1Char('9')));
+        QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
+        if (reaches) {
+            QCOMPARE(m_env->boxes->shown.size(), 1);
+            QCOMPARE(m_env->boxes->shown.first().text,
+                     QStringLiteral("Поле \"Пароль\": \"%1\u2026\" не является целым числом от -2147483648 до 2147483647")
+                         .arg(QString(40, QLatin1Char('9'))));
+        }
+
         m_env->boxes->shown.clear();
         paste(QStringLiteral("x5"));
         QCOMPARE(fm.edtPassword->text(), QStringLiteral("1"));
