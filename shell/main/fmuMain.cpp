@@ -2,6 +2,7 @@
 
 #include "common/VersionInfo.h"
 #include "common/widgets/MessageBoxes.h"
+#include "common/widgets/SettingsNotice.h"
 #include "shell/core/ComPort.h"
 #include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
@@ -115,6 +116,9 @@ TfmMain::TfmMain(QWidget *AOwner, TCreation Creation) : TBaseForm(AOwner, Qt::Wi
         UseLanguage(GetLanguage());
         LoadQtTranslations(GetLanguage());
         TranslateComponent(this);
+        // Settings files skipped from here on, and the language file if it was, are told
+        // once the window is up.
+        TellSkippedSettingsFiles(this, GetRes("Внимание"), GetRes);
         // Shown before LoadParams, the window opens where it was closed all the same.
         if (Creation == CreateWindowFirst)
             if (auto registry = OpenParamsKey(false))
@@ -590,19 +594,21 @@ void TfmMain::ShowAboutBox()
     ExecModal(about);
 }
 
-void TfmMain::miRussianClick()
-{
-    SetLanguage(QStringLiteral("RU"));
-    miRussian->setChecked(true);
-    miEnglish->setChecked(false);
-    ShowRestartMessage();
-}
+void TfmMain::miRussianClick() { ChooseLanguage(QStringLiteral("RU")); }
 
-void TfmMain::miEnglishClick()
+void TfmMain::miEnglishClick() { ChooseLanguage(QStringLiteral("EN")); }
+
+void TfmMain::ChooseLanguage(const QString &Code)
 {
-    SetLanguage(QStringLiteral("EN"));
-    miEnglish->setChecked(true);
-    miRussian->setChecked(false);
+    const bool toEnglish = Code == QLatin1String("EN");
+    // The item chosen has toggled itself; the other one still marks the language before.
+    const bool wasEnglish = toEnglish ? !miRussian->isChecked() : miEnglish->isChecked();
+    const QString notStored = SetLanguage(Code);
+    const bool english = notStored.isEmpty() ? toEnglish : wasEnglish;
+    miEnglish->setChecked(english);
+    miRussian->setChecked(!english);
+    if (!notStored.isEmpty())
+        throw UserError(notStored);
     ShowRestartMessage();
 }
 
