@@ -116,9 +116,6 @@ TfmMain::TfmMain(QWidget *AOwner, TCreation Creation) : TBaseForm(AOwner, Qt::Wi
         UseLanguage(GetLanguage());
         LoadQtTranslations(GetLanguage());
         TranslateComponent(this);
-        // Settings files skipped from here on, and the language file if it was, are told
-        // once the window is up.
-        TellSkippedSettingsFiles(this, GetRes("Внимание"), GetRes);
         // Shown before LoadParams, the window opens where it was closed all the same.
         if (Creation == CreateWindowFirst)
             if (auto registry = OpenParamsKey(false))
@@ -134,6 +131,9 @@ TfmMain::TfmMain(QWidget *AOwner, TCreation Creation) : TBaseForm(AOwner, Qt::Wi
 
 void TfmMain::FinishCreation()
 {
+    // Settings files skipped at start (the language file, the stored controls, the driver's)
+    // and later are told once the start is done, not in the middle of it.
+    TellSkippedSettingsFiles(this, GetRes("Внимание"), GetRes);
     if (FCreationDone)
         return;
     FCreationDone = true;

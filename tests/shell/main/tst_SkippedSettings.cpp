@@ -127,6 +127,29 @@ private Q_SLOTS:
         QCOMPARE(file.onDisk(), before);
     }
 
+    // The window painted before its pages (as the program starts): the boxes wait until every
+    // page is created, and come one after another.
+    void toldOnceTheStartIsDone()
+    {
+        const SpoiltSettingsFile controls(Spoilt::Fifo, fileOf(Store::Controls));
+        const SpoiltSettingsFile driver(Spoilt::OverLimit, fileOf(Store::Driver));
+        FreeDriver();
+        TfmMain fm(nullptr, TfmMain::CreateWindowFirst);
+        QCoreApplication::processEvents();
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QStringList told;
+        m_env->boxes->onShow = [&](const MessageRequest &r) {
+            QVERIFY(fm.CreationFinished());
+            QCOMPARE(fm.ListBox->count(), 12);
+            told << r.text;
+        };
+        fm.FinishCreation();
+        QTRY_COMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).contains(controls.path()), qPrintable(told.at(0)));
+        QVERIFY2(told.at(1).contains(driver.path()), qPrintable(told.at(1)));
+        QVERIFY(!controls.blocked());
+    }
+
     // Our own file never reaches the limit: every stored control at its longest text.
     void storedControlsStayWithinTheLimit()
     {
