@@ -92,6 +92,8 @@ public:
     void appendDocumentTlv(const QByteArray &tlv);
     void addDocumentItem(const QByteArray &itemTlv);
     void appendItemTlv(const QByteArray &tlv);
+    // Replaces the open document's tags: its own, or those bound to its last item.
+    void setOpenDocumentTlv(const QByteArray &tlv, bool item);
     void closeDocument();
     void cancelDocument();
     QByteArray documentTlv(int number);
