@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -105,6 +106,32 @@ void checkLayout(DbFile &f)
         throw StoreError::newerFile(QStringLiteral("documents"), layout, kLayout);
 }
 
+// A file of this layout holds its tables with their columns; one that claims the layout without
+// them (written by another program, or its schema damaged) cannot take a document and is
+// treated as a damaged file: kept aside and built anew.
+void checkTables(DbFile &f, bool withCounts = true)
+{
+    static const QMap<QString, QStringList> wanted{
+        {QStringLiteral("documents"),
+         {QStringLiteral("number"), QStringLiteral("session"), QStringLiteral("doc_type"), QStringLiteral("at"),
+          QStringLiteral("total"), QStringLiteral("fiscal_sign"), QStringLiteral("text")}},
+        {QStringLiteral("blocks"), {QStringLiteral("block"), QStringLiteral("held")}},
+    };
+    for (auto t = wanted.cbegin(); t != wanted.cend(); ++t) {
+        if (!withCounts && t.key() == QLatin1String("blocks"))
+            continue;
+        QStringList have;
+        Stmt q = f.sql("SELECT name FROM pragma_table_info(?1)");
+        q.bind(1, t.key());
+        while (q.next())
+            have << q.text(0);
+        for (const QString &column : t.value())
+            if (!have.contains(column))
+                throw StoreError(QStringLiteral("в таблице \"%1\" нет столбца \"%2\"").arg(t.key(), column),
+                                 SQLITE_CORRUPT);
+    }
+}
+
 // Brings the file to this program's layout, in one transaction; the layout is read again inside
 // it, as another process may have done the same meanwhile.
 void migrateLayout(DbFile &f)
@@ -117,8 +144,10 @@ void migrateLayout(DbFile &f)
     if (layout < 1)
         emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
                              " doc_type INTEGER NOT NULL, at TEXT NOT NULL, total INTEGER NOT NULL,"
-                             " fiscal_sign TEXT NOT NULL, text TEXT NOT NULL);"
-                             "CREATE INDEX IF NOT EXISTS documents_session ON documents (session, number);");
+                             " fiscal_sign TEXT NOT NULL, text TEXT NOT NULL);");
+    checkTables(f, false); // the counts are taken from the documents
+    if (layout < 1)
+        emu::execSql(f.db(), "CREATE INDEX IF NOT EXISTS documents_session ON documents (session, number);");
     if (layout < 2)
         emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS blocks (block INTEGER PRIMARY KEY, held INTEGER NOT NULL);"
                              "DELETE FROM blocks;"
@@ -132,6 +161,7 @@ void migrateLayout(DbFile &f)
                              " UPDATE blocks SET held = held - 1 WHERE block = old.number >> 10;"
                              " INSERT INTO blocks (block, held) VALUES (new.number >> 10, 1)"
                              " ON CONFLICT (block) DO UPDATE SET held = held + 1; END;");
+    checkTables(f); // a failure rolls the migration back
     emu::execSql(f.db(), "PRAGMA user_version = 2");
     tr.commit();
 }
@@ -278,11 +308,14 @@ struct Writer
             auto f = std::make_unique<DbFile>(wanted, true);
             // A file of a newer layout is left as it is.
             checkLayout(*f);
+            if (f->layout() == kLayout)
+                checkTables(*f);
+            // Checked and brought to this layout before anything else here changes the file.
+            migrateLayout(*f);
             // The state file's settings: a commit survives a crash of the program; the
             // write-ahead log lets another process read meanwhile.
             emu::execSql(f->db(), "PRAGMA journal_mode=WAL");
             emu::execSql(f->db(), "PRAGMA synchronous=NORMAL");
-            migrateLayout(*f);
             file = std::move(f);
             path = wanted;
         }

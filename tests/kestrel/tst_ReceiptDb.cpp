@@ -544,6 +544,10 @@ private Q_SLOTS:
         QTest::newRow("damaged pages") << QByteArray() << "damaged" << QStringLiteral("повреждён");
         QTest::newRow("newer layout") << QByteArray("newer") << "newer"
                                       << QStringLiteral("записан более новой версией программы");
+        QTest::newRow("this layout without its tables") << QByteArray("foreign") << "damaged"
+                                                        << QStringLiteral("повреждён: в таблице \"blocks\" нет столбца");
+        QTest::newRow("another program's documents")
+            << QByteArray("foreign0") << "damaged" << QStringLiteral("повреждён: в таблице \"documents\" нет столбца");
     }
     void unusableFileIsKeptAsideAndRebuilt()
     {
@@ -564,6 +568,13 @@ private Q_SLOTS:
         if (content == "newer") {
             EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, later BLOB);"
                                               " PRAGMA user_version = 7");
+        } else if (content == "foreign0") {
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (id INTEGER PRIMARY KEY, body BLOB)");
+        } else if (content == "foreign") {
+            // The documents of this layout, the counts missing.
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, session INTEGER,"
+                                              " doc_type INTEGER, at TEXT, total INTEGER, fiscal_sign TEXT, text TEXT);"
+                                              " PRAGMA user_version = 2");
         } else if (content.isEmpty()) {
             // A database whose pages after the header are overwritten.
             EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, text TEXT);"
@@ -585,10 +596,10 @@ private Q_SLOTS:
         m_drv = std::make_unique<TKestrel>();
         TKestrel &drv = *m_drv;
         QCOMPARE(drv.GetShortECRStatus(), 0);
-        const QStringList aside = keptAside(path, tag);
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(bytesOf(aside.first()), original);
         const QString notice = drv.ResultCodeDescription;
+        const QStringList aside = keptAside(path, tag);
+        QVERIFY2(aside.size() == 1, qPrintable(notice));
+        QCOMPARE(bytesOf(aside.first()), original);
         QVERIFY2(notice.contains(QStringLiteral("Файл БД чеков %1 сохранён как %2").arg(path, aside.first())), qPrintable(notice));
         QVERIFY2(notice.contains(why) && notice.contains(QStringLiteral("новый файл построен по архиву ФН")), qPrintable(notice));
 

@@ -176,7 +176,7 @@ private Q_SLOTS:
             drv.TagValueStr = text;
             return drv.FNSendTag();
         };
-        QCOMPARE(sendTag(1173, 1, 1, QString()), 0);
+        QCOMPARE(sendTag(1173, 0, 1, QString()), 0);
         QCOMPARE(sendTag(1179, 7, 0, QStringLiteral("ПР-1")), 0);
         QCOMPARE(item(QStringLiteral("Неучтенная выручка"), 150.5, 1, 2, 4), 0);
         receipts << closeAndRead(0, 150, 50);
