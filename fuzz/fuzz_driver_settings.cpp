@@ -32,14 +32,14 @@ QByteArray fileBytes(const QString &path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = settingsStore().fileName();
+    const QString path = settingsFileName();
     const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
     if (fuzz::holdsSerializedVariant(file))
         return 0;
     fuzz::writeSettingsFile(path, file);
 
     const DriverSettings loaded = loadSettings();
-    if (!settingsStore().childGroups().contains(QStringLiteral("Connection")))
+    if (!settingsStore()->childGroups().contains(QStringLiteral("Connection")))
         FUZZ_CHECK(same(loaded, DriverSettings()));
     {
         const TKestrel drv;

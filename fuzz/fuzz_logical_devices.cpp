@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::Input in(data, size);
     // The steps come first, the file is the rest of the input.
     const QByteArray steps = in.bytes();
-    const QString path = settingsStore().fileName();
+    const QString path = settingsFileName();
     const QByteArray file = in.rest();
     if (fuzz::holdsSerializedVariant(file))
         return 0;

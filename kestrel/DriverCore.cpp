@@ -274,7 +274,9 @@ int DriverCore::execute(Op op, std::optional<TKestrel::SequenceLock> *callLock)
         break;
     // The driver's own settings, the payment service's link among them.
     case Op::SaveParams:
-        saveSettings(m_drv);
+        m_detail = saveSettings(m_drv);
+        if (!m_detail.isEmpty())
+            code = rc::FileError;
         break;
     // The driver's own: the last result becomes success.
     case Op::ClearResult:
@@ -285,7 +287,7 @@ int DriverCore::execute(Op op, std::optional<TKestrel::SequenceLock> *callLock)
         break;
     default:
         if (isLogicalDeviceOp(op))
-            code = runLogicalDeviceOp(m_drv, op);
+            code = runLogicalDeviceOp(m_drv, op, &m_detail);
         else if (isReceiptDbOp(op))
             code = runReceiptDbOp(op, request, answer);
         else

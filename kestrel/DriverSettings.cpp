@@ -1,6 +1,7 @@
 #include "kestrel/DriverSettings.h"
 
 #include "common/PrivateFile.h"
+#include "common/SettingsFile.h"
 #include "kestrel/TKestrel.h"
 
 #include <QSettings>
@@ -8,10 +9,17 @@
 namespace kestrel {
 
 // The driver's settings belong to the driver, not to either program.
-QSettings settingsStore()
+QString settingsFileName()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvella"),
-                     QStringLiteral("Kestrel"));
+    return UserSettingsFileName(QSettings::NativeFormat, QStringLiteral("Orvella"), QStringLiteral("Kestrel"));
+}
+
+std::unique_ptr<QSettings> settingsStore() { return OpenSettingsFile(settingsFileName(), QSettings::NativeFormat); }
+
+QVariant storedSetting(const QString &Key, const QVariant &Default)
+{
+    const auto s = settingsStore();
+    return s ? s->value(Key, Default) : Default;
 }
 
 namespace {
@@ -36,24 +44,31 @@ void visitSettings(Settings &r, Visit &&visit)
 
 DriverSettings loadSettings()
 {
-    QSettings s = settingsStore();
-    s.beginGroup(QStringLiteral("Connection"));
     DriverSettings r;
+    const auto s = settingsStore();
+    if (!s)
+        return r;
+    s->beginGroup(QStringLiteral("Connection"));
     visitSettings(r, [&](const char *key, auto &v) {
-        v = s.value(QLatin1String(key), v).template value<std::remove_reference_t<decltype(v)>>();
+        v = s->value(QLatin1String(key), v).template value<std::remove_reference_t<decltype(v)>>();
     });
-    s.endGroup();
+    s->endGroup();
     return r;
 }
 
-void saveSettings(const DriverSettings &r)
+QString saveSettings(const DriverSettings &r)
 {
-    QSettings s = settingsStore();
-    PrepareSettingsFile(s); // the passwords are stored in clear
-    s.beginGroup(QStringLiteral("Connection"));
-    visitSettings(r, [&](const char *key, const auto &v) { s.setValue(QLatin1String(key), v); });
-    s.endGroup();
-    s.sync();
+    const auto s = settingsStore();
+    if (!s)
+        return SettingsFileRefusal(settingsFileName()).message();
+    PrepareSettingsFile(*s); // the passwords are stored in clear
+    s->beginGroup(QStringLiteral("Connection"));
+    visitSettings(r, [&](const char *key, const auto &v) { s->setValue(QLatin1String(key), v); });
+    s->endGroup();
+    s->sync();
+    if (s->status() != QSettings::NoError)
+        return QStringLiteral("файл настроек \"%1\" не записан").arg(s->fileName());
+    return QString();
 }
 
 DriverSettings settingsOf(const TKestrel &drv)
@@ -86,7 +101,7 @@ void applySettings(TKestrel &drv, const DriverSettings &r)
     drv.set<QString>(Prop::TolvarCashRegisterCode, r.tolvarCashRegisterCode);
 }
 
-void saveSettings(const TKestrel &drv) { saveSettings(settingsOf(drv)); }
+QString saveSettings(const TKestrel &drv) { return saveSettings(settingsOf(drv)); }
 void loadSettings(TKestrel &drv) { applySettings(drv, loadSettings()); }
 
 } // namespace kestrel

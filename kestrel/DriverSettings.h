@@ -3,6 +3,8 @@
 // every new driver object; the properties dialog saves them after the user changes them.
 
 #include <QString>
+#include <QVariant>
+#include <memory>
 
 class QSettings;
 class TKestrel;
@@ -24,17 +26,23 @@ struct DriverSettings
 };
 
 // Where the driver keeps its settings; the properties dialog keeps the emulator's beside them.
-QSettings settingsStore();
+QString settingsFileName();
+// The store, or nullptr when the file is refused as a settings file (common/SettingsFile): the
+// driver then runs on its defaults and never writes the file in this run.
+std::unique_ptr<QSettings> settingsStore();
+// One stored value; Default when it is absent or the store is refused.
+QVariant storedSetting(const QString &Key, const QVariant &Default = QVariant());
 
 DriverSettings loadSettings();
-void saveSettings(const DriverSettings &s);
+// Why the settings were not stored (the file refused, a failed write); empty when they were.
+QString saveSettings(const DriverSettings &s);
 
 // Copy between a driver object's properties and the stored settings.
 DriverSettings settingsOf(const TKestrel &drv);
 void applySettings(TKestrel &drv, const DriverSettings &s);
 
 // Shorthands for the properties dialog: store what the object holds / load into it.
-void saveSettings(const TKestrel &drv);
+QString saveSettings(const TKestrel &drv);
 void loadSettings(TKestrel &drv);
 
 } // namespace kestrel

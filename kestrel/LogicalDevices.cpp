@@ -1,6 +1,7 @@
 #include "kestrel/LogicalDevices.h"
 
 #include "common/PrivateFile.h"
+#include "common/SettingsFile.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ResultCodes.h"
 
@@ -112,9 +113,16 @@ bool isLogicalDeviceOp(Op op)
     }
 }
 
-int runLogicalDeviceOp(TKestrel &drv, Op op)
+int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail)
 {
-    QSettings s = settingsStore();
+    const auto store = settingsStore();
+    // The list is in the settings file skipped in this run: neither read nor changed.
+    if (!store) {
+        if (Detail)
+            *Detail = SettingsFileRefusal(settingsFileName()).message();
+        return rc::FileError;
+    }
+    QSettings &s = *store;
     int active = 0;
     QList<LogicalDevice> list = load(s, active);
     const int index = indexOf(list, drv.get<int>(Prop::LDNumber));

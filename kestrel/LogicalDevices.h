@@ -7,8 +7,9 @@
 namespace kestrel {
 
 // Runs AddLD, DeleteLD, SetParamLD, GetParamLD, SetActiveLD, GetActiveLD, GetCountLD or EnumLD
-// on the driver's properties; returns the result code.
-int runLogicalDeviceOp(TKestrel &drv, Op op);
+// on the driver's properties; returns the result code. Detail, when given, receives what the
+// code's text leaves out.
+int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail = nullptr);
 bool isLogicalDeviceOp(Op op);
 
 } // namespace kestrel

@@ -238,19 +238,21 @@ QString defaultFolder()
 
 QString folderSetting()
 {
-    const QString stored = settingsStore().value(kFolderKey).toString();
+    const QString stored = storedSetting(kFolderKey).toString();
     return stored.isEmpty() ? defaultFolder() : stored;
 }
 
 void setFolderSetting(const QString &folder)
 {
-    QSettings s = settingsStore();
-    PrepareSettingsFile(s);
+    const auto s = settingsStore();
+    if (!s)
+        return;
+    PrepareSettingsFile(*s);
     if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
-        s.remove(kFolderKey);
+        s->remove(kFolderKey);
     else
-        s.setValue(kFolderKey, folder);
-    s.sync();
+        s->setValue(kFolderKey, folder);
+    s->sync();
 }
 
 int filePath(const QString &folder, const QString &serial, QString &path)
@@ -285,7 +287,7 @@ struct Writer
     // with every store of a setting): reading the settings costs more than a document.
     QString folderSetting()
     {
-        static const QByteArray settingsFile = QFile::encodeName(settingsStore().fileName());
+        static const QByteArray settingsFile = QFile::encodeName(settingsFileName());
         struct stat st {};
         std::optional<std::tuple<ino_t, off_t, qint64, qint64>> seen;
         if (::stat(settingsFile.constData(), &st) == 0)

@@ -1,6 +1,7 @@
 #include "wizard/fmuMain.h"
 
 #include "common/VersionInfo.h"
+#include "common/widgets/SettingsNotice.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/WizardFonts.h"
 #include "wizard/WizardGuard.h"
@@ -74,6 +75,8 @@ TfmMain::TfmMain(QWidget *parent) : TfmMain(DefaultWizardSetup(), parent) {}
 TfmMain::TfmMain(const TWizardSetup &ASetup, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
+    // The driver's settings file, when skipped, is told once the window is up.
+    TellSkippedSettingsFiles(this, QStringLiteral("Внимание"));
     CreateControls();
     FormCreate(ASetup);
 }

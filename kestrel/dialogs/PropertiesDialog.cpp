@@ -374,26 +374,30 @@ void TKestrelPropertiesDialog::showEmulatorError(const emu::StoreError &error)
 EmulatorBinding loadEmulatorBinding()
 {
     EmulatorBinding b;
-    QSettings s = settingsStore();
-    s.beginGroup(QStringLiteral("Emulator"));
-    b.comNumber = s.value(QStringLiteral("ComNumber"), b.comNumber).toInt();
-    b.baudRate = s.value(QStringLiteral("BaudRate"), b.baudRate).toInt();
-    b.host = s.value(QStringLiteral("Host"), b.host).toString();
-    b.tcpPort = s.value(QStringLiteral("TCPPort"), b.tcpPort).toInt();
+    const auto s = settingsStore();
+    if (!s)
+        return b;
+    s->beginGroup(QStringLiteral("Emulator"));
+    b.comNumber = s->value(QStringLiteral("ComNumber"), b.comNumber).toInt();
+    b.baudRate = s->value(QStringLiteral("BaudRate"), b.baudRate).toInt();
+    b.host = s->value(QStringLiteral("Host"), b.host).toString();
+    b.tcpPort = s->value(QStringLiteral("TCPPort"), b.tcpPort).toInt();
     return b;
 }
 
 void saveEmulatorBinding(const EmulatorBinding &b)
 {
-    QSettings s = settingsStore();
-    PrepareSettingsFile(s);
-    s.beginGroup(QStringLiteral("Emulator"));
-    s.setValue(QStringLiteral("ComNumber"), b.comNumber);
-    s.setValue(QStringLiteral("BaudRate"), b.baudRate);
-    s.setValue(QStringLiteral("Host"), b.host);
-    s.setValue(QStringLiteral("TCPPort"), b.tcpPort);
-    s.endGroup();
-    s.sync();
+    const auto s = settingsStore();
+    if (!s)
+        return;
+    PrepareSettingsFile(*s);
+    s->beginGroup(QStringLiteral("Emulator"));
+    s->setValue(QStringLiteral("ComNumber"), b.comNumber);
+    s->setValue(QStringLiteral("BaudRate"), b.baudRate);
+    s->setValue(QStringLiteral("Host"), b.host);
+    s->setValue(QStringLiteral("TCPPort"), b.tcpPort);
+    s->endGroup();
+    s->sync();
 }
 
 void applyEmulatorBinding(const EmulatorBinding &b)
@@ -413,8 +417,7 @@ void applyEmulatorBinding(const EmulatorBinding &b)
 
 void restoreEmulatorBinding()
 {
-    QSettings s = settingsStore();
-    if (s.contains(QStringLiteral("Emulator/ComNumber")))
+    if (storedSetting(QStringLiteral("Emulator/ComNumber")).isValid())
         applyEmulatorBinding(loadEmulatorBinding());
 }
 

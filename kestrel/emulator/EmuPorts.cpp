@@ -201,7 +201,7 @@ int announceSetting()
     bool ok = false;
     int seconds = qEnvironmentVariableIntValue("KESTREL_EMULATOR_ANNOUNCE", &ok);
     if (!ok)
-        seconds = settingsStore().value(QStringLiteral("Emulator/AnnounceSeconds"), 0).toInt(&ok);
+        seconds = storedSetting(QStringLiteral("Emulator/AnnounceSeconds"), 0).toInt(&ok);
     return ok && seconds >= 1 && seconds <= 3600 ? seconds : 0;
 }
 
@@ -217,7 +217,7 @@ void startAnnouncements()
     if (seconds == 0 || !g_announceSeconds.compare_exchange_strong(expected, seconds))
         return;
     bool ok = false;
-    const int setPort = settingsStore().value(QStringLiteral("Emulator/AnnouncePort"), AnnouncePort).toInt(&ok);
+    const int setPort = storedSetting(QStringLiteral("Emulator/AnnouncePort"), AnnouncePort).toInt(&ok);
     const quint16 udpPort = ok && setPort > 0 && setPort <= 0xFFFF ? quint16(setPort) : AnnouncePort;
     // The timer lives on the application's thread whichever thread made the driver object.
     QMetaObject::invokeMethod(app, [app, seconds, udpPort] {

@@ -31,7 +31,7 @@ bool knownServer(const QString &name)
 QStringList printServerNames()
 {
     QStringList names{QStringLiteral("localhost"), QHostInfo::localHostName()};
-    const QStringList stored = settingsStore().value(QStringLiteral("PrintServer/Names")).toStringList();
+    const QStringList stored = storedSetting(QStringLiteral("PrintServer/Names")).toStringList();
     for (const QString &name : stored)
         if (!name.trimmed().isEmpty())
             names << name.trimmed();

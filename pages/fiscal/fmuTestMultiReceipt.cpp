@@ -171,6 +171,8 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
         side->addWidget(edit, 1, column);
         side->setColumnStretch(column++, 1);
     }
+    // The counter's label repeats the input's; assistive technology tells them apart by name.
+    edtDayCount->setAccessibleName(GetRes("Проведено смен"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -22,6 +22,8 @@
 #include <QUdpSocket>
 #include <QVBoxLayout>
 
+#include <sys/ioctl.h>
+
 using namespace cashcontrol;
 
 namespace {
@@ -202,24 +204,54 @@ void TfmCashControl::ServerData(QAbstractSocket *Socket)
         auto *client = qobject_cast<QTcpSocket *>(Socket);
         if (!client || !FClients.contains(client))
             return;
-        data = client->read(MaxReadSize);
-        // The list runs from the connection idle longest to the one heard from last.
-        if (!data.isEmpty())
-            FClients.move(FClients.indexOf(client), FClients.size() - 1);
+        ReadClient(client);
         if (client->bytesAvailable() > 0)
             ReadLater(client);
         else if (client->state() == QAbstractSocket::UnconnectedState)
             DropClient(client);
-        if (data.isEmpty())
-            return;
+        return;
     }
     ShowData(GetLineData(data));
 }
 
-void TfmCashControl::ShowData(const QString &Text)
+bool TfmCashControl::ReadClient(QTcpSocket *Client)
 {
-    const QStringList lines = SplitLines(Text);
-    // Each arrival starts on a new line of the memo.
+    QByteArray data = Client->read(MaxReadSize);
+    if (data.isEmpty())
+        return false;
+    Heard(Client);
+    // What waits beyond a read is the rest of the same arrival, read in turn: a read that filled
+    // the bound or left data waiting (in Qt's buffer or the system's) leaves its line open.
+    const bool wasCut = FCutReads.contains(Client);
+    const char cutAfter = FCutReads.take(Client);
+    int waiting = 0;
+    if (data.size() == MaxReadSize || Client->bytesAvailable() > 0
+        || (::ioctl(int(Client->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0))
+        FCutReads.insert(Client, data.back());
+    // A CR LF that the bound split is one break.
+    if (wasCut && cutAfter == '\r' && data.startsWith('\n'))
+        data.remove(0, 1);
+    if (!data.isEmpty())
+        ShowData(GetLineData(data), wasCut && cutAfter != '\r' && cutAfter != '\n');
+    return true;
+}
+
+void TfmCashControl::Heard(QTcpSocket *Client)
+{
+    const qsizetype index = FClients.indexOf(Client);
+    if (index < 0)
+        return;
+    if (index < FSilentClients)
+        --FSilentClients;
+    FClients.move(index, FClients.size() - 1);
+}
+
+void TfmCashControl::ShowData(const QString &Text, bool ContinuesLine)
+{
+    const QStringList lines = SplitLines(MemoText(Text));
+    // Each arrival starts on a new line of the memo; so does the rest of a line a read cut off
+    // (a memo line holds at most one read), though it counts no new line.
+    const qsizetype counted = lines.size() - (ContinuesLine && !lines.isEmpty() ? 1 : 0);
     if (chbShowData->isChecked() && !lines.isEmpty()) {
         QString text = lines.join(QLatin1Char('\n'));
         // An empty document is either no line or one empty line; the append fills its first line.
@@ -229,7 +261,7 @@ void TfmCashControl::ShowData(const QString &Text)
         FMemoHasLines = true;
         KeepMemoBounds();
     }
-    FLineCount += lines.size();
+    FLineCount += counted;
     lblLineCount->setText(GetRes("Количество пакетов: ") + QString::number(FLineCount));
 }
 
@@ -254,17 +286,17 @@ void TfmCashControl::KeepMemoBounds()
 void TfmCashControl::AcceptConnections()
 {
     while (QTcpSocket *client = FTCPServer->nextPendingConnection()) {
-        // The bound holds, but idle connections never lock a sender out: the one idle longest
-        // makes room, after what it sent is shown.
+        // The bound holds, but idle connections never lock a sender out: a silent one makes
+        // room, else the one heard from longest ago, after what it sent is shown.
         while (FClients.size() >= MaxConnections) {
             QTcpSocket *idle = FClients.front();
             if (idle->bytesAvailable() > 0)
-                ShowData(GetLineData(idle->read(MaxReadSize)));
+                ReadClient(idle);
             CloseClient(idle);
         }
         // Qt buffers no more than one read's worth; the sender waits for the rest.
         client->setReadBufferSize(MaxReadSize);
-        FClients.append(client);
+        FClients.insert(FSilentClients++, client);
         connect(client, &QTcpSocket::readyRead, this, [this, client] { RunHandler(this, [&] { ServerData(client); }); });
         connect(client, &QTcpSocket::disconnected, this, [this, client] {
             if (client->bytesAvailable() == 0)
@@ -275,7 +307,12 @@ void TfmCashControl::AcceptConnections()
 
 void TfmCashControl::DropClient(QTcpSocket *Socket)
 {
-    FClients.removeOne(Socket);
+    const qsizetype index = FClients.indexOf(Socket);
+    if (index >= 0 && index < FSilentClients)
+        --FSilentClients;
+    if (index >= 0)
+        FClients.removeAt(index);
+    FCutReads.remove(Socket);
     Socket->disconnect(this);
     Socket->deleteLater();
 }

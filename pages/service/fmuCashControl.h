@@ -6,6 +6,7 @@
 
 #include "shell/forms/untPages.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <functional>
@@ -61,17 +62,30 @@ public:
 
 private:
     void AcceptConnections();
+    // One bounded read of a connection; false when nothing was there.
+    bool ReadClient(QTcpSocket *Client);
+    // The connection has sent data: it goes behind every other one.
+    void Heard(QTcpSocket *Client);
     void DropClient(QTcpSocket *Socket);
     void CloseClient(QTcpSocket *Socket);
     void CloseClients();
     // Reads the rest of Socket at the next turn of the event loop.
     void ReadLater(QAbstractSocket *Socket);
-    void ShowData(const QString &Text);
+    // Shows and counts an arrival; ContinuesLine: its first line is the rest of one counted
+    // already.
+    void ShowData(const QString &Text, bool ContinuesLine = false);
     void KeepMemoBounds();
 
     QTcpServer *FTCPServer;
     QUdpSocket *FUDPServer;
+    // The order in which connections make room: first those that have sent nothing, in the
+    // order they were opened (the first FSilentClients), then the others from the one heard
+    // from longest ago to the one heard from last.
     QList<QTcpSocket *> FClients;
+    int FSilentClients = 0;
+    // Connections whose last read the bound cut short, with the last byte it took: the next
+    // read goes on with that arrival.
+    QHash<QTcpSocket *, char> FCutReads;
     qint64 FLineCount = 0;
     bool FMemoHasLines = false;
 };

@@ -2,6 +2,7 @@
 
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
+#include "shell/core/untUtil.h"
 #include "shell/forms/ReportMemo.h"
 
 #include <QComboBox>
@@ -20,9 +21,7 @@ const kestrel::Prop kSumms[16] = {kestrel::Prop::Summ1,  kestrel::Prop::Summ2,  
                                   kestrel::Prop::Summ13, kestrel::Prop::Summ14, kestrel::Prop::Summ15, kestrel::Prop::Summ16};
 const QString kDashes(25, QLatin1Char('-'));
 
-QString Fixed2(Currency Value) { return QLocale().toString(Value.toDouble(), 'f', 2); }
-
-QString SumLine(const QString &Label, Currency Value) { return QStringLiteral("%1: %2").arg(Label, Fixed2(Value)); }
+QString SumLine(const QString &Label, Currency Value) { return QStringLiteral("%1: %2").arg(Label, Fixed2(Value.toDouble())); }
 
 QString CheckTypeWord(int CheckType)
 {

@@ -103,7 +103,9 @@ void TfmSDCard::btnStopClick() { FStopFlag = true; }
 
 void TfmSDCard::WriteFile(const QString &FileName, int FileType)
 {
-    const TLongLoop loop;
+    // Closing the program stops the upload as "Прервать" does, after the current block.
+    FStopFlag = false;
+    const TLongLoop loop(&FStopFlag);
     TDriver &drv = Driver();
     // Also after a failure, a refusal or a stop.
     const auto finalStep = qScopeGuard([this, &drv] {
@@ -130,7 +132,8 @@ void TfmSDCard::WriteFile(const QString &FileName, int FileType)
     Progress->setRange(0, 100);
     Progress->setValue(1);
     const TStopButtonOn stopOn(btnStop);
-    FStopFlag = false;
+    // A stop asked while the first messages were processed still holds.
+    FStopFlag = loop.Stopped();
     int blockNumber = 0;
     int count = 0;
     for (qsizetype pos = 0; pos < size; pos += BlockSize) {

@@ -141,5 +141,5 @@ void TfmWares::btnGetWareBaseCashRegsClick()
     memOut->appendPlainText(QStringLiteral("%1: %2").arg(GetRes("Запрос денежных регистров по коду товара")).arg(drv.WareCode.value()));
     memOut->appendPlainText(QString());
     for (const auto &[label, value] : regs)
-        memOut->appendPlainText(QStringLiteral("%1: %2").arg(Translate(label), QLocale().toString(value.toDouble(), 'f', 2)));
+        memOut->appendPlainText(QStringLiteral("%1: %2").arg(Translate(label), Fixed2(value.toDouble())));
 }

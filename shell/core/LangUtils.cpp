@@ -1,6 +1,7 @@
 #include "shell/core/LangUtils.h"
 
 #include "common/PrivateFile.h"
+#include "common/SettingsFile.h"
 #include "shell/core/DriverTypes.h"
 
 #include <QCoreApplication>
@@ -43,13 +44,14 @@ QString iniValue(const QString &Text, const QString &Section, const QString &Key
     return {};
 }
 
-// Read straight from the file: QSettings keeps a per-process cache of ini files.
+// Read straight from the file: QSettings keeps a per-process cache of ini files. A file refused
+// as a settings file (a pipe, a huge file) counts as absent.
 QString readLanguage()
 {
-    QFile file(GetLanguageParamsFileName());
-    if (!file.open(QIODevice::ReadOnly))
+    const UserFileRead file = ReadSettingsFile(GetLanguageParamsFileName());
+    if (!file.ok())
         return QStringLiteral("RU");
-    const QString text = QString::fromUtf8(file.read(64 * 1024));
+    const QString text = QString::fromUtf8(file.data);
     // Exact, case-sensitive comparison: "en" is not English.
     return iniValue(text, QStringLiteral("Locale"), QStringLiteral("Lang")) == QLatin1String("EN")
                ? QStringLiteral("EN")
@@ -71,15 +73,17 @@ QString GetLanguage()
     return *g_language;
 }
 
-void SetLanguage(const QString &Code)
+QString SetLanguage(const QString &Code)
 {
-    // Rewrites "Lang" in [Locale] and keeps every other line of the file.
+    // Rewrites "Lang" in [Locale] and keeps every other line of the file; a file that cannot be
+    // read whole is left as it is.
     const QString fileName = GetLanguageParamsFileName();
+    const UserFileRead in = ReadSettingsFile(fileName);
+    if (!in.ok() && in.fault != UserFileFault::NotFound)
+        return SettingsRefusalText(in, GetRes);
     QStringList lines;
-    QFile in(fileName);
-    if (in.open(QIODevice::ReadOnly))
-        lines = QString::fromUtf8(in.read(64 * 1024)).split(QLatin1Char('\n'));
-    in.close();
+    if (in.ok())
+        lines = QString::fromUtf8(in.data).split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     const QString entry = QStringLiteral("Lang=") + Code;
@@ -109,10 +113,10 @@ void SetLanguage(const QString &Code)
     }
     PreparePrivateFile(fileName, 2);
     QSaveFile out(fileName);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        out.commit();
-    }
+    const QByteArray data = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        return GetRes("Не удалось записать файл %1: %2").arg(fileName, out.errorString());
+    return QString();
 }
 
 QStringList LocaleFolderCandidates()

@@ -9,8 +9,9 @@
 QString GetLanguageParamsFileName();
 // "RU" or "EN". Read once from locale.ini; later calls return the first result.
 QString GetLanguage();
-// Writes the code to locale.ini; it takes effect at the next start.
-void SetLanguage(const QString &Code);
+// Writes the code to locale.ini; it takes effect at the next start. Why it was not written
+// (a file skipped as a settings file, a failed write), empty when it was.
+QString SetLanguage(const QString &Code);
 
 // Binds the domain "Tarvik" to the catalogue folder and makes it the default domain.
 // The folder is the program's own "locale" folder or its installed data folder.

@@ -1,16 +1,17 @@
 #include "shell/core/ParamsStore.h"
 
 #include "common/PrivateFile.h"
+#include "common/SettingsFile.h"
 
 namespace {
 
 std::unique_ptr<QSettings> openStore()
 {
-    auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                         QStringLiteral("Tessel"), QStringLiteral("Tarvik"));
+    // Checked first: a file refused is neither read nor written in this run.
+    auto s = OpenSettingsFile(ParamsFileName());
     // A line that is not ini is skipped and every other value read; QSettings reports it only
     // to the first object that reads the file, so it cannot decide whether the store is there.
-    if (s->status() == QSettings::AccessError)
+    if (!s || s->status() == QSettings::AccessError)
         return nullptr;
     s->beginGroup(QString::fromLatin1(ParamsKeyPath));
     return s;
@@ -19,6 +20,11 @@ std::unique_ptr<QSettings> openStore()
 bool hasValues(QSettings &s) { return !s.childKeys().isEmpty() || !s.childGroups().isEmpty(); }
 
 } // namespace
+
+QString ParamsFileName()
+{
+    return UserSettingsFileName(QSettings::IniFormat, QStringLiteral("Tessel"), QStringLiteral("Tarvik"));
+}
 
 std::unique_ptr<QSettings> OpenParamsKey(bool Create)
 {

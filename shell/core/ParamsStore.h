@@ -8,8 +8,12 @@
 
 inline constexpr char ParamsKeyPath[] = "SOFTWARE/Tessel/Tests/Kestrel/Lumen/Param";
 
+// The file of the store.
+QString ParamsFileName();
+
 // The store positioned in the key's group. Without Create, a key that holds no values yet
-// counts as missing and gives nullptr; a store that cannot be read gives nullptr too.
+// counts as missing and gives nullptr; a store that cannot be read gives nullptr too, and so
+// does a file refused as a settings file (common/SettingsFile), with or without Create.
 std::unique_ptr<QSettings> OpenParamsKey(bool Create);
 
 // Whether the key holds any value.

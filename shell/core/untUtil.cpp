@@ -142,6 +142,13 @@ int Min(int A, int B) { return A < B ? A : B; }
 
 QString Int64ToStr(qint64 Value) { return QString::number(Value); }
 
+QString Fixed2(double Value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(Value, 'f', 2);
+}
+
 QString StrToHex(const QByteArray &Data, bool Spaces)
 {
     QString result;

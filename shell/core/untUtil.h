@@ -42,6 +42,8 @@ QString AddLeadingZeros(const QString &Text, int Width);
 double ExRound(double Value, double Step);
 int Min(int A, int B);
 QString Int64ToStr(qint64 Value);
+// Format("%.2f"): two decimals with the locale's decimal separator, no thousands separators.
+QString Fixed2(double Value);
 
 // Hex text of the bytes; with Spaces every byte is followed by one blank ("0A FF ").
 QString StrToHex(const QByteArray &Data, bool Spaces);

@@ -2,6 +2,7 @@
 
 #include "common/VersionInfo.h"
 #include "common/widgets/MessageBoxes.h"
+#include "common/widgets/SettingsNotice.h"
 #include "shell/core/ComPort.h"
 #include "shell/core/FieldNumbers.h"
 #include "shell/core/LangUtils.h"
@@ -149,6 +150,9 @@ TfmMain::TfmMain(QWidget *AOwner, TCreation Creation) : TBaseForm(AOwner, Qt::Wi
 
 void TfmMain::FinishCreation()
 {
+    // Settings files skipped at start (the language file, the stored controls, the driver's)
+    // and later are told once the start is done, not in the middle of it.
+    TellSkippedSettingsFiles(this, GetRes("Внимание"), GetRes);
     if (FCreationDone)
         return;
     FCreationDone = true;
@@ -619,19 +623,21 @@ void TfmMain::ShowAboutBox()
     ExecModal(about);
 }
 
-void TfmMain::miRussianClick()
-{
-    SetLanguage(QStringLiteral("RU"));
-    miRussian->setChecked(true);
-    miEnglish->setChecked(false);
-    ShowRestartMessage();
-}
+void TfmMain::miRussianClick() { ChooseLanguage(QStringLiteral("RU")); }
 
-void TfmMain::miEnglishClick()
+void TfmMain::miEnglishClick() { ChooseLanguage(QStringLiteral("EN")); }
+
+void TfmMain::ChooseLanguage(const QString &Code)
 {
-    SetLanguage(QStringLiteral("EN"));
-    miEnglish->setChecked(true);
-    miRussian->setChecked(false);
+    const bool toEnglish = Code == QLatin1String("EN");
+    // The item chosen has toggled itself; the other one still marks the language before.
+    const bool wasEnglish = toEnglish ? !miRussian->isChecked() : miEnglish->isChecked();
+    const QString notStored = SetLanguage(Code);
+    const bool english = notStored.isEmpty() ? toEnglish : wasEnglish;
+    miEnglish->setChecked(english);
+    miRussian->setChecked(!english);
+    if (!notStored.isEmpty())
+        throw UserError(notStored);
     ShowRestartMessage();
 }
 

@@ -130,6 +130,8 @@ private:
     void miEnglishClick();
     void edtPasswordChange();
     void edtPasswordExit();
+    // Stores the language of the next start and says so, or why it was not stored.
+    void ChooseLanguage(const QString &Code);
     void ShowRestartMessage();
 
     std::unique_ptr<TPages> FPages;

@@ -84,7 +84,7 @@ class tst_PrivateFile : public QObject
                         s.sysAdminPassword = 8765;
                         kestrel::saveSettings(s);
                     },
-                    [] { return QStringList{kestrel::settingsStore().fileName()}; },
+                    [] { return QStringList{kestrel::settingsFileName()}; },
                     [] { return kestrel::loadSettings().password == 4321 && kestrel::loadSettings().sysAdminPassword == 8765; },
                     true};
         if (name == QLatin1String("emulator binding in driver settings"))
@@ -93,7 +93,7 @@ class tst_PrivateFile : public QObject
                         b.tcpPort = 7790;
                         kestrel::saveEmulatorBinding(b);
                     },
-                    [] { return QStringList{kestrel::settingsStore().fileName()}; },
+                    [] { return QStringList{kestrel::settingsFileName()}; },
                     [] { return kestrel::loadEmulatorBinding().tcpPort == 7790; },
                     true};
         if (name == QLatin1String("Tarvik settings"))

@@ -2,6 +2,7 @@
 // whatever count the file states, and no device number past the largest an int holds.
 
 #include "support/EmulatorFixture.h"
+#include "support/SpoiltSettings.h"
 
 #include "kestrel/DriverSettings.h"
 #include "kestrel/LogicalDevices.h"
@@ -23,7 +24,7 @@ class TestLogicalDevices : public QObject
 
     static void writeStore(const QByteArray &text)
     {
-        const QString name = settingsStore().fileName();
+        const QString name = settingsFileName();
         QVERIFY(QDir().mkpath(QFileInfo(name).absolutePath()));
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -55,6 +56,31 @@ private Q_SLOTS:
         QCOMPARE(runLogicalDeviceOp(drv, Op::AddLD), rc::BadParams);
         QCOMPARE(runLogicalDeviceOp(drv, Op::GetCountLD), rc::Ok);
         QCOMPARE(int(drv.LDCount), 1);
+    }
+
+    // In a settings file skipped as too large, the list is neither read nor changed: every
+    // operation says so, naming the file, and the file stays as it was.
+    void skippedSettingsFile_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::newRow("AddLD") << int(Op::AddLD);
+        QTest::newRow("DeleteLD") << int(Op::DeleteLD);
+        QTest::newRow("SetActiveLD") << int(Op::SetActiveLD);
+        QTest::newRow("GetCountLD") << int(Op::GetCountLD);
+    }
+    void skippedSettingsFile()
+    {
+        QFETCH(int, op);
+        writeStore("[LogicalDevices]\nDevices\\1\\Number=4\nDevices\\1\\Name=one\nDevices\\size=1\n");
+        const SpoiltSettingsFile file(Spoilt::OverLimit, settingsFileName());
+        const QString before = file.onDisk();
+        TKestrel drv;
+        drv.LDNumber = 4;
+        drv.LDName = QStringLiteral("new");
+        QCOMPARE(drv.execute(Op(op)), rc::FileError);
+        QVERIFY2(drv.ResultCodeDescription.value().contains(u'"' + file.path() + u'"'),
+                 qPrintable(drv.ResultCodeDescription.value()));
+        QCOMPARE(file.onDisk(), before);
     }
 };
 

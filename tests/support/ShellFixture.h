@@ -4,6 +4,7 @@
 
 #include "support/EmulatorFixture.h"
 
+#include "common/SettingsFile.h"
 #include "kestrel/DriverSettings.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/ParamsStore.h"
@@ -31,9 +32,10 @@ public:
     // No stored settings, Russian, the registers and the driver's settings as from the factory.
     void reset()
     {
+        ForgetSettingsRefusals();
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessel"), QStringLiteral("Tarvik")).clear();
         QFile::remove(GetLanguageParamsFileName());
-        kestrel::settingsStore().clear();
+        kestrel::settingsStore()->clear();
         ResetLanguageCache();
         UseLanguage(QStringLiteral("RU"));
         kestrel::emu::Control::resetAll();

@@ -58,16 +58,20 @@ inline QString userFileRefusal(UserFileCase c)
     return QString();
 }
 
-// One case's path, made in Folder for a reader with that limit; kept until destroyed.
+// One case's path, made in Folder for a reader with that limit; kept until destroyed. Name,
+// when given, is the file's name in Folder (not for /dev/zero).
 class UserFileCaseFile
 {
 public:
-    UserFileCaseFile(UserFileCase c, const QString &Folder, qint64 Limit)
+    UserFileCaseFile(UserFileCase c, const QString &Folder, qint64 Limit, const QString &Name = QString())
     {
+        const auto named = [&](const char *fallback) {
+            return Folder + QLatin1Char('/') + (Name.isEmpty() ? QString::fromLatin1(fallback) : Name);
+        };
         switch (c) {
         case UserFileCase::Fifo:
         case UserFileCase::FifoWithWriter:
-            m_path = Folder + QStringLiteral("/pipe");
+            m_path = named("pipe");
             if (::mkfifo(QFile::encodeName(m_path).constData(), 0600) != 0)
                 qFatal("mkfifo failed");
             if (c == UserFileCase::FifoWithWriter) {
@@ -83,12 +87,12 @@ public:
             m_path = QStringLiteral("/dev/zero");
             break;
         case UserFileCase::Folder:
-            m_path = Folder + QStringLiteral("/folder.bin");
+            m_path = named("folder.bin");
             QDir().mkpath(m_path);
             break;
         case UserFileCase::OverLimit:
         case UserFileCase::AtLimit: {
-            m_path = Folder + QStringLiteral("/sized.bin");
+            m_path = named("sized.bin");
             QFile f(m_path);
             if (!f.open(QIODevice::WriteOnly) || !f.resize(c == UserFileCase::OverLimit ? Limit + 1 : Limit))
                 qFatal("cannot size the file");

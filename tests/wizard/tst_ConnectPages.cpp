@@ -4,8 +4,10 @@
 
 #include "support/EmulatorFixture.h"
 #include "support/FreeUdpPort.h"
+#include "support/SpoiltSettings.h"
 
 #include "common/widgets/MessageBoxes.h"
+#include "kestrel/DriverSettings.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "kestrel/ResultCodes.h"
@@ -127,6 +129,39 @@ private Q_SLOTS:
         QVERIFY(!m_frame->IsNextEnabled());
         QVERIFY(!m_frame->findChild<QToolButton *>(QStringLiteral("btnMenu"))->isEnabled());
         QVERIFY(m_boxes->shown.isEmpty());
+    }
+
+    // A driver's settings file that must not be read: the wizard comes up, says which file it
+    // skipped and why, goes on with the driver's defaults, and leaves the file as it was.
+    void skippedDriverSettings_data()
+    {
+        QTest::addColumn<Spoilt>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << Spoilt::Fifo << QStringLiteral("канал или сокет, а не файл");
+        QTest::newRow("over the limit") << Spoilt::OverLimit << QStringLiteral("слишком велик");
+    }
+    void skippedDriverSettings()
+    {
+        QFETCH(Spoilt, how);
+        QFETCH(QString, reason);
+        kestrel::DriverSettings stored;
+        stored.password = 5;
+        QCOMPARE(kestrel::saveSettings(stored), QString());
+        const SpoiltSettingsFile file(how, kestrel::settingsFileName());
+        const QString before = file.onDisk();
+        newFrame();
+        QVERIFY2(!file.blocked(), "the start waited on the FIFO");
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        const QString text = m_boxes->shown.first().text;
+        QVERIFY2(text.contains(u'"' + file.path() + u'"'), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QCOMPARE(Driver().Password.value(), 1);
+        QVERIFY(m_frame->IsNextEnabled());
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmSelectPortType>());
+        m_frame.reset();
+        QVERIFY(!file.blocked());
+        QCOMPARE(file.onDisk(), before);
     }
 
     void driverVersion_data()

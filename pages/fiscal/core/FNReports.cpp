@@ -154,14 +154,6 @@ QString codeText(int code, const char *zero, const char *one)
 
 QString hexAndDecimal(int v) { return HexText(v) + QStringLiteral("h, ") + QString::number(v); }
 
-// Format("%.2f"): two decimals, the locale's separator, no grouping.
-QString money2(Currency value)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(value.toDouble(), 'f', 2);
-}
-
 } // namespace
 
 void AddStatusReport(TReportLines &r, TKestrel &drv)
@@ -262,7 +254,7 @@ void AddDocumentReport(TReportLines &r, TKestrel &drv)
     case 4:
     case 31:
         r.AddField("Тип операции", QString::number(drv.OperationType.value()));
-        r.AddField("Сумма операции", money2(drv.Summ1));
+        r.AddField("Сумма операции", Fixed2(drv.Summ1.value().toDouble()));
         break;
     case 6:
         r.AddField("ИНН", drv.INN);

@@ -10,6 +10,7 @@ namespace cashcontrol {
 namespace {
 
 const char *const Cp1251 = "windows-1251";
+constexpr char16_t NulSymbol = u'\u2400';
 
 } // namespace
 
@@ -40,6 +41,12 @@ QStringList SplitLines(const QString &Text)
     return lines;
 }
 
+QString MemoText(const QString &Text)
+{
+    QString text = Text;
+    return text.replace(QChar(u'\0'), QChar(NulSymbol));
+}
+
 std::optional<quint16> PortNumber(const QString &Text)
 {
     if (Text.isEmpty())
@@ -62,6 +69,7 @@ QByteArray FileData(const QStringList &Lines)
     QString text;
     for (const QString &line : Lines)
         text += line + QStringLiteral("\r\n");
+    text.replace(QChar(NulSymbol), QChar(u'\0'));
     QStringEncoder encoder(Cp1251);
     if (!encoder.isValid())
         return text.toLatin1();

@@ -26,10 +26,15 @@ QString GetLineData(const QByteArray &Data, bool CP866);
 // further line, so "a\r\nb\r\n" and "a\nb" both give two lines and "" gives none.
 QStringList SplitLines(const QString &Text);
 
+// Received text as the memo shows it: a NUL shows as the symbol for null (U+2400), which no
+// received byte gives; a NUL would end the memo's text for assistive technology.
+QString MemoText(const QString &Text);
+
 // The port typed by the user: a decimal number 1 to 65535, nothing else.
 std::optional<quint16> PortNumber(const QString &Text);
 
-// The memo's lines as the saved file holds them: CP1251, every line ended by CR LF.
+// The memo's lines as the saved file holds them: CP1251, every line ended by CR LF, a NUL
+// where the memo shows its symbol.
 QByteArray FileData(const QStringList &Lines);
 
 } // namespace cashcontrol

@@ -10,9 +10,6 @@ namespace devstatus {
 
 namespace {
 
-// Two decimals with the locale's separator: Format("%.2f").
-QString Fixed2(double Value) { return QLocale().toString(Value, 'f', 2); }
-
 // Both status reports show the submode and the mode status the same way.
 void AddSubmode(TReportLines &Lines, TDriver &Drv)
 {

@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         EmulatorFixture::reset();
         emu::releaseAllPorts();
-        settingsStore().clear();
+        settingsStore()->clear();
     }
 
     void openAndCancelReceipt()
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, reached);
-        settingsStore().setValue(QStringLiteral("PrintServer/Names"), QStringList{QStringLiteral("kassa-server")});
+        settingsStore()->setValue(QStringLiteral("PrintServer/Names"), QStringList{QStringLiteral("kassa-server")});
         TKestrel drv;
         drv.ComputerName = name;
         QCOMPARE(drv.ServerConnect() == 0, reached);

@@ -12,6 +12,7 @@
 #include "pages/fiscal/fmuTestMultiReceipt.h"
 #include "shell/core/untDriver.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -208,6 +209,30 @@ private Q_SLOTS:
             toggleAsAssistiveTechnology(box);
             QVERIFY2(!value->isEnabled(), qPrintable(box->objectName()));
         }
+    }
+
+    // A screen reader tells each edit and counter of the page from every other by its name (a
+    // list's name is its current item).
+    void everyFieldHasItsOwnName()
+    {
+        TfmTestMultiReceipt page;
+        QHash<QString, QString> owner;
+        QStringList clashes;
+        int fields = 0;
+        for (QWidget *w : page.findChildren<QWidget *>()) {
+            // A spin box's or a list's own edit is part of it.
+            if ((!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w))
+                || qobject_cast<QAbstractSpinBox *>(w->parent()) || qobject_cast<QComboBox *>(w->parent()))
+                continue;
+            ++fields;
+            const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName()));
+            if (owner.contains(name))
+                clashes << QStringLiteral("%1 and %2: %3").arg(owner.value(name), w->objectName(), name);
+            owner.insert(name, w->objectName());
+        }
+        QVERIFY(fields >= 9);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuFnReceipt.h"
 #include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuWares.h"
 #include "pages/service/fmuCashTotalizer.h"
@@ -250,6 +251,49 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), QStringLiteral("Summ1 : 0.00"));
         QCOMPARE(lines.at(16), QStringLiteral("Summ16: 0.00"));
         QCOMPARE(lines.at(18), QStringLiteral("Total : 0.00"));
+    }
+
+    // Sums as Format("%.2f") gives them: the locale's decimal separator, no thousands separators.
+    void sumsWithoutThousandsSeparators_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Необнуляемые суммы") << "Необнуляемые суммы" << 0 << "Приход: 1234567,89";
+        QTest::newRow("Товары") << "Товары" << 4 << "Регистр возврата продаж по данному товару в чеке: 1234567,89";
+    }
+    void sumsWithoutThousandsSeparators()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, line);
+        QFETCH(QString, expected);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+        QStringList lines;
+        if (caption == QStringLiteral("Товары")) {
+            TfmWares page;
+            page.edtWareCode->setValue(42);
+            page.edtPrice->setText(QStringLiteral("12.30"));
+            page.edtDepartment->setValue(2);
+            page.edtStringForPrinting->setText(QStringLiteral("Молоко"));
+            page.btnUpdateWare->click();
+            QCOMPARE(Driver().ResultCode.value(), 0);
+            Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
+                QVERIFY(kestrel::emu::wares::addToWare(d, 42, 2, 123456789));
+            });
+            page.btnGetWareBaseCashRegs->click();
+            lines = memoLines(page.memOut);
+        } else {
+            Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
+                kestrel::emu::receipt::addNonClearable(d, 1, 123456789);
+            });
+            TfmNonClearableSumm page;
+            page.btnGetNonClearableSumm->click();
+            lines = memoLines(page.Memo);
+        }
+        QVERIFY(lines.size() > line);
+        QCOMPARE(lines.at(line), expected);
     }
 
     // Four blocks each ended by dashes; type 3 failing leaves the first two; repainting back on.

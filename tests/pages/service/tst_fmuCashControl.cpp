@@ -7,6 +7,7 @@
 #include "pages/service/core/CashControlText.h"
 #include "pages/service/fmuCashControl.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,51 +249,101 @@ private Q_SLOTS:
         QCOMPARE(memoLines(l.page.Memo), QStringList{"a"});
     }
 
-    // Sixteen idle connections never lock a sender out: the one idle longest makes room.
+    // Room for a new connection: the connections that have sent nothing go first, the one
+    // opened first of them first; only when every connection has spoken does the one heard
+    // from longest ago go. A sender is never cut off for silent connections opened after it
+    // last spoke. Steps: "c" connects a new client, "sN" has client N send a line.
+    void idleConnectionsMakeRoom_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("closed");
+        const QStringList full(MaxConnections, QStringLiteral("c"));
+        QStringList spokeInTurn;
+        for (int i = 0; i < MaxConnections; ++i)
+            spokeInTurn << QStringLiteral("s%1").arg(i);
+        QTest::newRow("the first silent one") << full + QStringList{"s0", "c"} << QList<int>{1};
+        QTest::newRow("a live sender outlasts new silent ones")
+            << QStringList{"c", "s0"} + full << QList<int>{1};
+        QTest::newRow("new silent ones between its lines")
+            << QStringList{"c", "s0"} + QStringList(10, QStringLiteral("c")) + QStringList{"s0"}
+                   + QStringList(10, QStringLiteral("c")) << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("silent ones before one that spoke later")
+            << full + QStringList{"s15", "c", "c"} << QList<int>{0, 1};
+        QTest::newRow("all spoke: the one heard from longest ago")
+            << full + spokeInTurn + QStringList{"s0", "c"} << QList<int>{1};
+    }
     void idleConnectionsMakeRoom()
     {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, closed);
         Listener l(false);
         QVERIFY(l.open());
         std::vector<std::unique_ptr<QTcpSocket>> clients;
-        for (int i = 0; i < MaxConnections; ++i) {
-            clients.push_back(std::make_unique<QTcpSocket>());
-            clients.back()->connectToHost(QHostAddress::LocalHost, l.port);
-            QVERIFY(clients.back()->waitForConnected(5000));
-            QTRY_COMPARE(l.page.ClientCount(), i + 1);
+        QStringList said;
+        for (const QString &step : std::as_const(steps)) {
+            if (step == QLatin1String("c")) {
+                clients.push_back(std::make_unique<QTcpSocket>());
+                clients.back()->connectToHost(QHostAddress::LocalHost, l.port);
+                QVERIFY(clients.back()->waitForConnected(5000));
+                QTRY_COMPARE(l.page.ClientCount(), qMin<int>(int(clients.size()), MaxConnections));
+            } else {
+                const int n = step.mid(1).toInt();
+                said << QStringLiteral("line %1 from %2").arg(said.size()).arg(n);
+                clients[n]->write(said.last().toLatin1() + '\n');
+                QTRY_COMPARE(l.page.LineCount(), said.size());
+            }
         }
-        // The first one speaks: the second is idle longest now.
-        clients[0]->write("first\n");
-        QTRY_COMPARE(l.page.LineCount(), 1);
-        QTcpSocket extra;
-        extra.connectToHost(QHostAddress::LocalHost, l.port);
-        QVERIFY(extra.waitForConnected(5000));
-        extra.write("seventeenth\n");
-        QTRY_COMPARE(l.page.LineCount(), 2);
-        QCOMPARE(memoLines(l.page.Memo), (QStringList{"first", "seventeenth"}));
-        QCOMPARE(l.page.ClientCount(), MaxConnections);
-        QTRY_COMPARE(clients[1]->state(), QAbstractSocket::UnconnectedState);
-        for (std::size_t i = 2; i < clients.size(); ++i)
-            QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
-        clients[0]->write("again\n");
-        QTRY_COMPARE(l.page.LineCount(), 3);
+        QCOMPARE(l.page.ClientCount(), qMin<int>(int(clients.size()), MaxConnections));
+        for (int i = 0; i < int(clients.size()); ++i) {
+            if (closed.contains(i))
+                QTRY_COMPARE(clients[i]->state(), QAbstractSocket::UnconnectedState);
+            else
+                QVERIFY2(clients[i]->state() == QAbstractSocket::ConnectedState, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(memoLines(l.page.Memo), said);
+        // The ones left are heard.
+        for (int i = 0; i < int(clients.size()); ++i) {
+            if (closed.contains(i))
+                continue;
+            said << QStringLiteral("again from %1").arg(i);
+            clients[i]->write(said.last().toLatin1() + '\n');
+            QTRY_COMPARE(l.page.LineCount(), said.size());
+        }
     }
 
-    // One read takes at most 64 KiB: a long line without breaks shows as lines of that length.
-    void readsAreBounded()
+    // One read takes at most 64 KiB; what was waiting beyond it is the rest of the same arrival:
+    // a long line shows on memo lines of at most one read each, and counts once. A CR LF that
+    // the bound splits is one line break.
+    void longLinesCountOnce_data()
     {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("lines"); // the received lines, joined again
+        const QByteArray longLine(MaxReadSize + 100, 'y');
+        const QByteArray beforeCr(MaxReadSize - 1, 'a');
+        QTest::newRow("a line a read and a bit long") << longLine + "\nEND\n" << QStringList{longLine, "END"};
+        QTest::newRow("CR LF split by the bound") << beforeCr + "\r\nb\n" << QStringList{beforeCr, "b"};
+        QTest::newRow("CR before the bound, LF after") << beforeCr + "\rb\n" << QStringList{beforeCr, "b"};
+        QTest::newRow("a break right at the bound") << beforeCr + "\nc" << QStringList{beforeCr, "c"};
+    }
+    void longLinesCountOnce()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, lines);
         Listener l(false);
         QVERIFY(l.open());
+        l.page.chbCP866->setChecked(false);
         l.sender.connectToHost(QHostAddress::LocalHost, l.port);
         QVERIFY(l.sender.waitForConnected(5000));
-        const QByteArray data = QByteArray(200 * 1024, 'y') + "END";
+        QTRY_COMPARE(l.page.ClientCount(), 1);
+        // All of it waits in the system before the page reads: one arrival.
         l.sender.write(data);
-        QTRY_VERIFY(l.page.Memo->document()->lastBlock().text().endsWith(QLatin1String("END")));
-        const QStringList lines = memoLines(l.page.Memo);
-        QVERIFY(lines.size() >= 4);
+        while (l.sender.bytesToWrite() > 0)
+            QVERIFY(l.sender.waitForBytesWritten(5000));
+        QTRY_COMPARE(memoLines(l.page.Memo).join(QString()), lines.join(QString()));
         QCOMPARE(l.page.LineCount(), lines.size());
-        for (const QString &line : lines)
+        QCOMPARE(l.page.lblLineCount->text(), QStringLiteral("Количество пакетов: %1").arg(lines.size()));
+        for (const QString &line : memoLines(l.page.Memo))
             QVERIFY(line.size() <= MaxReadSize);
-        QCOMPARE(lines.join(QString()).size(), data.size());
     }
 
     void memoKeepsTheNewestLines()
@@ -327,7 +378,31 @@ private Q_SLOTS:
         QVERIFY2(chars <= MaxMemoChars, qPrintable(QString::number(chars)));
         // Cut a sixteenth below the bound at a time, whole lines at most one read long.
         QVERIFY2(chars > MaxMemoChars - MaxMemoChars / 16 - 2 * MaxReadSize, qPrintable(QString::number(chars)));
-        QVERIFY(l.page.LineCount() >= (total + 3) / MaxReadSize);
+        // One line with no break: never more than one count a read.
+        QVERIFY(l.page.LineCount() >= 1);
+        QVERIFY(l.page.LineCount() <= (total + 3 + MaxReadSize - 1) / MaxReadSize);
+    }
+
+    // A NUL shows as its symbol: the memo's text, as assistive technology reads it, goes on
+    // past it, and the saved file holds the NUL again.
+    void nulShowsAsItsSymbol_data() { protocols(); }
+    void nulShowsAsItsSymbol()
+    {
+        QFETCH(bool, udp);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("CashControl.txt"));
+        Listener l(udp);
+        l.page.SaveDialog = [&file](QWidget *) { return file; };
+        QVERIFY(l.open());
+        QVERIFY(l.send(QByteArray("a\0b\r\n", 5), 1));
+        QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(l.page.Memo);
+        QVERIFY(memo && memo->textInterface());
+        const QString read = memo->textInterface()->text(0, memo->textInterface()->characterCount());
+        QCOMPARE(read, QStringLiteral("a\u2400b"));
+        l.page.btnSaveData->click();
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("a\0b\r\n", 5));
     }
 
     void saveWritesTheShownText()

@@ -38,7 +38,7 @@ class tst_fmuLogicDevice : public PageTest
 
     void started() override
     {
-        kestrel::settingsStore().remove(QStringLiteral("LogicalDevices"));
+        kestrel::settingsStore()->remove(QStringLiteral("LogicalDevices"));
     }
 
 private Q_SLOTS:

@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/service/fmuAuthKey.h"
 #include "pages/service/fmuSDCard.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/main/fmuMain.h"
@@ -155,15 +156,28 @@ private Q_SLOTS:
         QVERIFY(page.lblSuccess->isHidden());
     }
 
-    // "Прервать" after the tenth block: the card keeps an unfinished file of ten blocks.
+    // "Прервать" after the tenth block, or the main window closing then: the card keeps an
+    // unfinished file of ten blocks.
+    void stopAfterTenBlocks_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Прервать") << false;
+        QTest::newRow("window closing") << true;
+    }
     void stopAfterTenBlocks()
     {
+        QFETCH(bool, closing);
         const QString name = writeFile(30000);
         TfmSDCard page;
         page.OpenDialog = [&](QWidget *) { return name; };
-        connect(&page, &TfmSDCard::blockSent, &page, [&page](int count) {
+        connect(&page, &TfmSDCard::blockSent, &page, [&page, closing](int count) {
             QVERIFY(page.btnStop->isEnabled());
-            if (count == 10)
+            if (count != 10)
+                return;
+            // What the main window does when it is closed during a loop.
+            if (closing)
+                TLongLoop::StopAll();
+            else
                 page.btnStop->click();
         });
         clickButton(page, "btnWriteLoader");

@@ -1,6 +1,7 @@
 // The language file, the per-user folder and the gettext catalogues.
 
 #include "support/ShellFixture.h"
+#include "support/SpoiltSettings.h"
 
 #include "shell/core/DriverTypes.h"
 #include "shell/core/LangUtils.h"
@@ -47,6 +48,9 @@ private Q_SLOTS:
         QTest::newRow("blanks") << QByteArray("[Locale]\r\nLang = EN\r\n") << "EN";
         QTest::newRow("not an ini file") << QByteArray("\x01\x02[[[=\n") << "RU";
         QTest::newRow("no file") << QByteArray() << "RU";
+        // The whole file is read, not a first part of it.
+        QTest::newRow("after 100 KiB of other lines")
+            << QByteArray("[Other]\n" + QByteArray("A=1\n").repeated(25600) + "[Locale]\nLang=EN\n") << "EN";
     }
 
     void languageFromFile()
@@ -84,6 +88,38 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("[Other]\nA=1\n[Locale]\nLang=EN\n"));
         ResetLanguageCache();
         QCOMPARE(GetLanguage(), QStringLiteral("EN"));
+    }
+
+    // A file longer than any first part keeps all its lines.
+    void setLanguageKeepsALongFile()
+    {
+        const QByteArray other = "[Other]\n" + QByteArray("A=1\n").repeated(25600);
+        ShellFixture::writeLanguageFile(other + "[Locale]\nLang=RU\n");
+        QCOMPARE(SetLanguage(QStringLiteral("EN")), QString());
+        QFile file(GetLanguageParamsFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), other + "[Locale]\nLang=EN\n");
+    }
+
+    // A file skipped as a settings file is neither read nor written: the language is Russian,
+    // and a new choice is refused with the reason, the file left as it was.
+    void skippedFileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<Spoilt>("how");
+        QTest::newRow("FIFO") << Spoilt::Fifo;
+        QTest::newRow("over the limit") << Spoilt::OverLimit;
+    }
+    void skippedFileIsLeftAsItIs()
+    {
+        QFETCH(Spoilt, how);
+        ShellFixture::writeLanguageFile("[Locale]\nLang=EN\n");
+        const SpoiltSettingsFile file(how, GetLanguageParamsFileName());
+        const QString before = file.onDisk();
+        QCOMPARE(GetLanguage(), QStringLiteral("RU"));
+        const QString refusal = SetLanguage(QStringLiteral("EN"));
+        QVERIFY2(refusal.contains(u'"' + file.path() + u'"'), qPrintable(refusal));
+        QVERIFY(!file.blocked());
+        QCOMPARE(file.onDisk(), before);
     }
 
     void catalogueLookup()

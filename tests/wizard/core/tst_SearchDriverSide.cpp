@@ -67,9 +67,9 @@ private Q_SLOTS:
     void driverObjectStartsTheAnnouncer()
     {
         const quint16 port = FreeUdpPort();
-        QSettings s = kestrel::settingsStore();
-        s.setValue(QStringLiteral("Emulator/AnnouncePort"), port);
-        s.sync();
+        const auto s = kestrel::settingsStore();
+        s->setValue(QStringLiteral("Emulator/AnnouncePort"), port);
+        s->sync();
         TTCPDeviceSearch search;
         search.SetPort(port);
         QVERIFY2(search.Start(), qPrintable(search.ErrorString()));
@@ -77,8 +77,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(kestrel::emu::announceSeconds(), 0);
 
-        s.setValue(QStringLiteral("Emulator/AnnounceSeconds"), 3600);
-        s.sync();
+        s->setValue(QStringLiteral("Emulator/AnnounceSeconds"), 3600);
+        s->sync();
         TKestrel drv;
         QCOMPARE(kestrel::emu::announceSeconds(), 3600);
         QTRY_COMPARE(search.Items().Count(), 1);

@@ -86,6 +86,15 @@ private Q_SLOTS:
         QCOMPARE(FileData({}), QByteArray());
         QCOMPARE(FileData({QStringLiteral("Аб"), QString(), QStringLiteral("x")}), QByteArray("\xC0\xE1\r\n\r\nx\r\n"));
     }
+
+    // The memo shows a NUL as its symbol, and the saved file holds the NUL again.
+    void nulInTheMemo()
+    {
+        const QString received = GetLineData(QByteArray("a\0b\0", 4), false);
+        const QString shown = MemoText(received);
+        QCOMPARE(shown, QStringLiteral("a\u2400b\u2400"));
+        QCOMPARE(FileData({shown}), QByteArray("a\0b\0\r\n", 6));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCashControlText)
