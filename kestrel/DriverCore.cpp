@@ -310,12 +310,6 @@ void DriverCore::publishUpdate()
 
 void DriverCore::propertyRead(Prop p)
 {
-    // The description that carried the notice was read (the status panel, a message box):
-    // the user has it now.
-    if (p == Prop::ResultCodeDescription && m_noticeCarried) {
-        m_notice.clear();
-        m_noticeCarried = false;
-    }
     if ((p != Prop::UpdateFirmwareStatus && p != Prop::UpdateFirmwareStatusMessage) || !m_update)
         return;
     m_update->refresh();
@@ -416,9 +410,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             call.answer.clear();
             call.rawFrames = false;
         }
-        // Pending until a result the user reads has carried it (see propertyRead).
-        if (const QString notice = dev->takeNotice(); !notice.isEmpty())
-            m_notice = m_notice.isEmpty() ? notice : m_notice + QStringLiteral("; ") + notice;
+        addNotice(dev->takeNotice());
     }
     if (m_detail.isEmpty())
         m_detail = call.detail;
@@ -580,6 +572,12 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
     }
 }
 
+void DriverCore::addNotice(const QString &text)
+{
+    if (!text.isEmpty())
+        m_notice = m_notice.isEmpty() ? text : m_notice + QStringLiteral("; ") + text;
+}
+
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
 {
     QString detail = m_detail;
@@ -587,9 +585,16 @@ void DriverCore::finish(int code, const QByteArray &request, const QByteArray &a
         detail = detail.isEmpty() ? m_notice : detail + QStringLiteral("; ") + m_notice;
     m_drv.set<int>(Prop::ResultCode, code);
     m_drv.set<QString>(Prop::ResultCodeDescription, detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + detail);
-    m_noticeCarried = !m_notice.isEmpty();
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
+    // Said once: in this result, and to the operator through the program's box. Reads of the
+    // description (a status panel, a loop saving its result) take nothing away.
+    if (m_notice.isEmpty())
+        return;
+    qCWarning(lcDriver).noquote() << m_notice;
+    if (const NoticeHook hook = noticeHook())
+        hook(m_notice);
+    m_notice.clear();
 }
 
 } // namespace kestrel
