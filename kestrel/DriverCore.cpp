@@ -409,6 +409,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             call.request.clear();
             call.answer.clear();
             call.rawFrames = false;
+            storeFailed(*dev, e);
         }
         addNotice(dev->takeNotice());
     }
@@ -487,6 +488,8 @@ void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev)
         } catch (const std::exception &e) {
             m_catchUpDue = false;
             qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
+            storeFailed(*dev, e);
+            addNotice(dev->takeNotice());
             return;
         }
     }
@@ -576,6 +579,18 @@ void DriverCore::addNotice(const QString &text)
 {
     if (!text.isEmpty())
         m_notice = m_notice.isEmpty() ? text : m_notice + QStringLiteral("; ") + text;
+}
+
+// A damaged page met by an operation: the register's way out is the one it takes at open.
+void DriverCore::storeFailed(emu::Device &dev, const std::exception &error)
+{
+    try {
+        dev.operationFailed(error);
+    } catch (const std::exception &e) {
+        const QString text = emu::storeFailureText(dev.databasePath(), e);
+        qCWarning(lcDriver) << "damaged state file not kept aside:" << text;
+        m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
+    }
 }
 
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)

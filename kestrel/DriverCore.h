@@ -5,6 +5,7 @@
 #include "kestrel/TKestrel.h"
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,8 @@ private:
     // What the operator must learn once: said in this operation's result and handed to the
     // program's notice box (DriverDialogs.h) as the operation ends. Empty text adds nothing.
     void addNotice(const QString &text);
+    // The register's state file failed an operation (emu::Device::operationFailed); its lock held.
+    void storeFailed(emu::Device &dev, const std::exception &error);
     void init(Prop p, const QVariant &v);
     void noteMachinePort();
     // The receipt database: its operations and the documents a register operation closed.
