@@ -489,7 +489,6 @@ void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev)
             m_catchUpDue = false;
             qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
             storeFailed(*dev, e);
-            addNotice(dev->takeNotice());
             return;
         }
     }
@@ -595,6 +594,12 @@ void DriverCore::storeFailed(emu::Device &dev, const std::exception &error)
 
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
 {
+    // The register's file may also open outside a register operation (the receipt database's
+    // catch-up or query): what it said then comes with this result.
+    if (const std::shared_ptr<emu::Device> dev = m_dev) {
+        QMutexLocker lock(&dev->mutex());
+        addNotice(dev->takeNotice());
+    }
     QString detail = m_detail;
     if (!m_notice.isEmpty())
         detail = detail.isEmpty() ? m_notice : detail + QStringLiteral("; ") + m_notice;

@@ -289,6 +289,32 @@ private Q_SLOTS:
         }
     }
 
+    // A receipt database query as the first call opens the file outside a register operation:
+    // its own result says the file was kept aside, and the box comes once.
+    void movedAsideSaidByAReceiptDbQuery()
+    {
+        closeRegisters();
+        QVERIFY(QDir().mkpath(Control::dataFolder()));
+        {
+            QFile f(mainFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        installDialogs();
+        TKestrel drv;
+        drv.DocumentNumber = 1;
+        drv.DBFindDocument();
+        const QString said = drv.ResultCodeDescription;
+        const QStringList aside = keptAside();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(said.contains(aside.first()), qPrintable(said));
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_boxes->shown.size(), 1);
+    }
+
     // Files SQLite opens but the register cannot use: every operation fails until the factory
     // reset, which always ends with a working register. Lost tables and columns are made anew
     // in place, after the file was copied aside whole; a newer program's file is named with its
