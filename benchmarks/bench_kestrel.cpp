@@ -2,7 +2,8 @@
 // operations whose cost must not grow with the FN archive, timed at 0, 10,000 and 100,000
 // archived documents, and a document-appending operation and a whole receipt with and without
 // the driver's receipt database, beside two baselines of the same run (a mutex and a virtual
-// call; an empty storage transaction).
+// call; an empty storage transaction), and the open of a link to a register whose receipt
+// database holds 250,000 documents.
 
 #include "kestrel/ReceiptDb.h"
 #include "kestrel/TKestrel.h"
@@ -11,6 +12,7 @@
 #include "kestrel/emulator/EmuFirmware.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -244,6 +246,39 @@ void BM_OpenStateFile(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenStateFile)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Opening the link to a register whose FN holds range(0) documents, every one of them already
+// in the receipt database: the link's check and the catch-up that follows it, with the
+// database's file opened anew each time (the driver keeps one file open, and the folder
+// setting alternates between two complete copies).
+void BM_OpenReceiptDb(benchmark::State &state)
+{
+    seedArchive(int(state.range(0)));
+    const QString home = Control::dataFolder();
+    const QStringList folders = {home + QStringLiteral("/receipts-a"), home + QStringLiteral("/receipts-b")};
+    const auto settingBack = qScopeGuard([] { receiptdb::setFolderSetting(QString()); });
+    TKestrel drv;
+    for (const QString &folder : folders) {
+        QDir().mkpath(folder);
+        receiptdb::setFolderSetting(folder);
+        if (drv.Connect() != 0) {
+            state.SkipWithError("the register was not reached");
+            return;
+        }
+    }
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        receiptdb::setFolderSetting(folders[next]);
+        next = 1 - next;
+        state.ResumeTiming();
+        if (drv.Connect() != 0) {
+            state.SkipWithError("the register was not reached");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OpenReceiptDb)->Arg(1000)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 // A dump block read costs the same whatever the size of the memory dumped: GetData of program
 // memory holding 64 KiB and 8 MiB of firmware.

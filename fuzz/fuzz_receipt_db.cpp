@@ -1,10 +1,12 @@
 // The driver's receipt database files: any bytes as the file of an FN, read by the queries and
-// caught up from the FN's archive. A query either fails with a store error or answers a document
+// reconciled with the FN's archive. A query either fails with a store error or answers a document
 // that fits it (the number asked; the shift asked, past the number given; in a file the engine
-// finds sound, also the first such, the one its number finds); in a sound file a catch-up
-// either fails with a reason or leaves the file holding every document the walk found
-// missing as the archive has it (the walk stops at the first the file holds: same number,
-// shift, type, total and fiscal sign), and a second catch-up finds nothing missing.
+// finds sound, also the first such, the one its number finds). A reconcile either fails with a
+// reason, or moves a file it cannot use aside (a notice says so) and the next one builds a new
+// file holding the whole archive as it is, or, in a sound file, leaves the file holding every
+// document it found missing as the archive has it (it reads the newest back to the first the
+// file holds, then the blocks whose count falls short), and a second reconcile reads the newest
+// document alone.
 
 #include "fuzz/FuzzSupport.h"
 #include "kestrel/ResultCodes.h"
@@ -12,6 +14,7 @@
 #include "kestrel/emulator/EmuStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -96,6 +99,72 @@ void checkQueries(const QString &path, bool consistent)
     }
 }
 
+// The archive above, counting the documents it hands out.
+class ListArchive final : public Archive
+{
+public:
+    int visits = 0;
+
+    std::optional<std::pair<int, int>> range(int from, int to) override
+    {
+        std::optional<std::pair<int, int>> r;
+        for (const Record &d : archive())
+            if (d.number >= from && d.number <= to)
+                r = std::make_pair(d.number, r ? r->second : d.number);
+        return r;
+    }
+    void walk(int from, int to, const std::function<bool(const Record &)> &visit) override
+    {
+        for (const Record &r : archive()) {
+            if (r.number < from || r.number > to)
+                continue;
+            ++visits;
+            if (!visit(r))
+                return;
+        }
+    }
+};
+
+// One reconcile as the driver runs it.
+int reconcile(const QString &serial, ListArchive &archive, QString &detail, bool *rebuild = nullptr,
+              QString *notice = nullptr)
+{
+    CatchUp c(serial);
+    c.reconcile(archive);
+    const int code = c.finish(detail);
+    if (rebuild)
+        *rebuild = c.rebuildDue();
+    if (notice)
+        *notice = c.noticeText();
+    return code;
+}
+
+// The files kept beside Path.
+QStringList asideOf(const QString &path)
+{
+    const QFileInfo f(path);
+    QStringList r;
+    for (const QFileInfo &i : QDir(f.absolutePath()).entryInfoList({f.fileName() + QStringLiteral(".damaged-*"),
+                                                                     f.fileName() + QStringLiteral(".newer-*")},
+                                                                    QDir::Files))
+        r << i.absoluteFilePath();
+    return r;
+}
+
+// The layout a sound file names (its user version).
+int layoutOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    int layout = -1;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        layout = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return layout;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -119,49 +188,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool soundFile = sound(path);
     checkQueries(path, soundFile);
 
-    QList<Record> missing;
-    std::optional<Record> held;
-    const auto walk = [&](const std::function<bool(const Record &)> &visit) {
+    // The documents the file lacks, as the engine reads it. In a file of an earlier layout the
+    // counts are taken from its documents; a file of this layout brings its own.
+    QList<int> absent;
+    if (soundFile && layoutOf(path) < 2)
         for (const Record &r : archive()) {
-            if (!visit(r)) {
-                held = r;
-                break;
+            try {
+                if (!find(path, r.number))
+                    absent << r.number;
+            } catch (const StoreError &) {
             }
-            missing << r;
         }
-    };
+    ListArchive first;
     QString detail;
-    const int code = catchUp(serial, walk, detail);
+    bool rebuild = false;
+    QString notice;
+    const int code = reconcile(serial, first, detail, &rebuild, &notice);
     if (!previous.isEmpty())
-        removeFiles(previous);
+        for (const QString &p : QStringList{previous} + asideOf(previous))
+            removeFiles(p);
     previous = path;
     if (code != kestrel::rc::Ok) {
         FUZZ_CHECK(code < 0 && !detail.isEmpty());
         return 0;
     }
+    if (rebuild) {
+        // Kept beside, never lost; the next reconcile builds the file anew from the archive.
+        FUZZ_CHECK(!notice.isEmpty() && asideOf(path).size() == 1);
+        ListArchive again;
+        FUZZ_CHECK(reconcile(serial, again, detail) == kestrel::rc::Ok);
+        for (const Record &r : archive()) {
+            const std::optional<Record> now = find(path, r.number);
+            FUZZ_CHECK(now && same(*now, r));
+        }
+        checkQueries(path, true);
+        return 0;
+    }
+    FUZZ_CHECK(notice.isEmpty());
     if (!soundFile)
         return 0;
-    for (const Record &r : std::as_const(missing)) {
-        const std::optional<Record> now = find(path, r.number);
-        FUZZ_CHECK(now && same(*now, r));
-    }
-    // The walk's lookup reads fewer columns than a query: a file without the others holds the
-    // document all the same, and a query says the file cannot be read.
-    if (held) {
-        try {
-            const std::optional<Record> now = find(path, held->number);
-            FUZZ_CHECK(now && sameDocument(*now, *held));
-        } catch (const StoreError &) {
-            FUZZ_CHECK(missing.isEmpty());
-        }
-    }
-    if (!missing.isEmpty())
+    // The newest document as the archive has it; below it, a gap is filled where the counts are
+    // the file's own (a document held otherwise shows only at the newest).
+    try {
+        const std::optional<Record> newest = find(path, archive().first().number);
+        FUZZ_CHECK(newest && sameDocument(*newest, archive().first()));
+        for (const int number : std::as_const(absent))
+            FUZZ_CHECK(find(path, number));
         checkQueries(path, true);
+    } catch (const StoreError &) {
+        // The lookups read fewer columns than a query: a file without the others holds the
+        // documents all the same (nothing was added), and a query says it cannot be read.
+        FUZZ_CHECK(absent.isEmpty());
+    }
     // Nothing is missing now: the newest document is the first the walk meets in the file.
-    bool visited = false;
-    FUZZ_CHECK(catchUp(serial, [&visited](const std::function<bool(const Record &)> &visit) {
-        visited = visit(archive().first());
-    }, detail) == kestrel::rc::Ok);
-    FUZZ_CHECK(!visited);
+    ListArchive second;
+    FUZZ_CHECK(reconcile(serial, second, detail) == kestrel::rc::Ok);
+    FUZZ_CHECK(second.visits == 1);
     return 0;
 }

@@ -36,6 +36,37 @@ bool isReceiptDbOp(Op op)
     }
 }
 
+// The register's FN archive as the receipt database reads it; the register's lock held.
+class FnArchive final : public receiptdb::Archive
+{
+public:
+    explicit FnArchive(emu::Device &dev) : m_dev(dev) {}
+
+    std::optional<std::pair<int, int>> range(int from, int to) override
+    {
+        const auto r = emu::archiveRange(m_dev, quint32(qMax(from, 0)), quint32(to));
+        return r ? std::make_optional(std::make_pair(int(r->first), int(r->second))) : std::nullopt;
+    }
+
+    void walk(int from, int to, const std::function<bool(const receiptdb::Record &)> &visit) override
+    {
+        emu::walkArchive(m_dev, quint32(from), quint32(to), [&visit](const emu::ClosedDocument &c) {
+            receiptdb::Record r;
+            r.number = int(c.document.number);
+            r.session = c.document.sessionNumber;
+            r.docType = receiptdb::docTypeOf(c.document.type, c.document.operationType);
+            r.when = c.document.when.toQDateTime();
+            r.total = c.document.sum;
+            r.fiscalSign = QString::number(c.document.fiscalSign);
+            r.text = c.textKept ? c.text : receiptdb::restoredText();
+            return visit(r);
+        });
+    }
+
+private:
+    emu::Device &m_dev;
+};
+
 bool isLinkSetting(Prop p)
 {
     switch (p) {
@@ -177,7 +208,7 @@ void DriverCore::noteMachinePort()
         m_detail = QStringLiteral("порт %1: связь с физической ККТ не поддерживается").arg(path);
 }
 
-int DriverCore::execute(Op op)
+int DriverCore::execute(Op op, std::optional<TKestrel::SequenceLock> *callLock)
 {
     m_detail.clear();
     QByteArray request, answer;
@@ -202,7 +233,7 @@ int DriverCore::execute(Op op)
         break;
     case Op::ShowProperties:
     case Op::ShowTablesDlg:
-        code = runDialog(op);
+        code = runDialog(op, callLock);
         break;
     case Op::Disconnect:
         dropLink();
@@ -288,12 +319,15 @@ int DriverCore::startUpdate()
     if (!m_update)
         m_update = std::make_unique<emu::firmware::Update>();
     int code = ensureLink();
-    // Why a start failed shows in the update's state message.
+    // Why a start failed shows in the update's state message and in the result.
     QString reason;
-    if (code == rc::Ok)
+    if (code == rc::Ok) {
         code = m_update->start(m_drv, m_dev, reason);
-    else
+        if (code != rc::Ok)
+            m_detail = reason;
+    } else {
         m_update->fail(rc::text(code));
+    }
     publishUpdate();
     if (m_dev)
         emu::Control::record({m_dev->id(), QString::fromLatin1(opInfo(Op::UpdateFirmware).name),
@@ -316,20 +350,28 @@ void DriverCore::propertyRead(Prop p)
     publishUpdate();
 }
 
-int DriverCore::runDialog(Op op)
+int DriverCore::runDialog(Op op, std::optional<TKestrel::SequenceLock> *callLock)
 {
     const DialogHook hook = op == Op::ShowProperties ? propertiesDialog() : tablesDialog();
     if (!hook)
         return rc::NotAvailable;
-    // A modal dialog: a page request's lock is let go while it is up. This call's own lock
-    // stays held, and marked, for the dialog's whole run.
+    // A modal dialog waits for the operator: neither a page request's lock nor this call's own
+    // is held meanwhile, so workers go on. Each step of the dialog (reading the settings,
+    // applying them at OK) takes the lock for itself.
     const TDriverLockPause pause;
+    if (callLock)
+        callLock->reset();
+    int code = rc::NotAvailable;
     try {
-        return hook(m_drv);
+        code = hook(m_drv);
     } catch (const std::exception &e) {
         qCWarning(lcDriver) << "driver dialog failed:" << e.what();
-        return rc::NotAvailable;
     }
+    if (callLock)
+        callLock->emplace(m_drv);
+    // What the workers' calls left meanwhile is theirs, not the dialog's.
+    m_detail.clear();
+    return code;
 }
 
 int DriverCore::ensureLink()
@@ -395,7 +437,8 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
                     // The walk reads in this transaction; the database is written after it.
                     if (receiptdb::enabled() && emu::keepClosedTexts(*dev, mark)) {
                         catchUp.emplace(emu::fnSerial(*dev));
-                        walkReceipts(*dev, [&catchUp](const receiptdb::Record &r) { return catchUp->visit(r); });
+                        FnArchive archive(*dev);
+                        catchUp->newest(archive);
                     }
                     tr.commit();
                 }
@@ -403,7 +446,13 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
         } catch (const std::exception &e) {
             qCWarning(lcDriver) << "emulated register" << dev->id() << "failed:" << e.what();
             code = rc::StorageFailure;
-            catchUp.reset(); // nothing of a failed operation reaches the receipt database
+            // Nothing of a failed operation reaches the receipt database; a file it moved aside
+            // is built anew at the next call.
+            if (catchUp && catchUp->rebuildDue()) {
+                addNotice(catchUp->noticeText());
+                m_catchUpDue = true;
+            }
+            catchUp.reset();
             // The user must see which file failed and why, not only the log.
             m_detail = emu::storeFailureText(dev->databasePath(), e);
             call.request.clear();
@@ -419,7 +468,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     // The receipt database follows the FN: after documents were closed, and once a link opens
     // (a crash may have left documents out of it).
     if (catchUp)
-        finishCatchUp(*catchUp, true);
+        finishCatchUp(*catchUp, dev, CatchUpFailure::NotRecorded);
     else if (m_catchUpDue && code != rc::StorageFailure)
         catchUpReceiptDb(dev);
 
@@ -446,45 +495,45 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     return code;
 }
 
-void DriverCore::walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit)
-{
-    emu::walkArchive(dev, [&visit](const emu::ClosedDocument &c) {
-        receiptdb::Record r;
-        r.number = int(c.document.number);
-        r.session = c.document.sessionNumber;
-        r.docType = receiptdb::docTypeOf(c.document.type, c.document.operationType);
-        r.when = c.document.when.toQDateTime();
-        r.total = c.document.sum;
-        r.fiscalSign = QString::number(c.document.fiscalSign);
-        r.text = c.text;
-        return visit(r);
-    });
-}
-
 // The register has closed its documents whatever happens here: a database that cannot be
 // written is told in the result's description and the log, never as a failed receipt someone
-// might close again.
-void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, bool report)
+// might close again. A file moved aside on the way is built anew from the archive at once.
+void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev,
+                               CatchUpFailure failure)
 {
     m_catchUpDue = false;
     QString detail;
-    if (catchUp.finish(detail) == rc::Ok)
+    const int code = catchUp.finish(detail);
+    // Pending like the register's own notice: the user learns once that the file was moved aside.
+    addNotice(catchUp.noticeText());
+    if (code == rc::Ok) {
+        if (catchUp.rebuildDue()) {
+            if (dev)
+                catchUpReceiptDb(dev, true);
+            else
+                m_catchUpDue = true; // moved aside again while being built: at the next call
+        }
         return;
-    qCWarning(lcDriver) << "receipt database not written:" << detail;
-    if (report) {
-        const QString text = QStringLiteral("документ не записан в БД чеков: %1").arg(detail);
-        m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
     }
+    qCWarning(lcDriver) << "receipt database not written:" << detail;
+    QString text;
+    if (failure == CatchUpFailure::NotRecorded)
+        text = QStringLiteral("документ не записан в БД чеков: %1").arg(detail);
+    else if (failure == CatchUpFailure::NotBuilt)
+        text = QStringLiteral("БД чеков не построена по архиву ФН: %1").arg(detail);
+    if (!text.isEmpty())
+        m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
 }
 
-void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev)
+void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool rebuilding)
 {
     std::optional<receiptdb::CatchUp> catchUp;
     {
         QMutexLocker lock(&dev->mutex());
         try {
             catchUp.emplace(emu::fnSerial(*dev));
-            walkReceipts(*dev, [&catchUp](const receiptdb::Record &r) { return catchUp->visit(r); });
+            FnArchive archive(*dev);
+            catchUp->reconcile(archive);
         } catch (const std::exception &e) {
             m_catchUpDue = false;
             qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
@@ -492,7 +541,12 @@ void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev)
             return;
         }
     }
-    finishCatchUp(*catchUp, false);
+    // A rebuild is not started again from here, and its failure is told: the user was told the
+    // file is being built anew.
+    if (rebuilding)
+        finishCatchUp(*catchUp, nullptr, CatchUpFailure::NotBuilt);
+    else
+        finishCatchUp(*catchUp, dev, CatchUpFailure::Logged);
 }
 
 int DriverCore::receiptDbPath(QString &path)

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrel {
 
@@ -28,8 +29,9 @@ public:
     ~DriverCore();
 
     // Runs one operation with the owner's lock held; sets ResultCode, ResultCodeDescription,
-    // ECRInput, ECROutput and OperatorNumber.
-    int execute(Op op);
+    // ECRInput, ECROutput and OperatorNumber. callLock, when given, is the call's own hold of
+    // that lock, which a driver dialog lets go while it is up.
+    int execute(Op op, std::optional<TKestrel::SequenceLock> *callLock = nullptr);
     void propertyWritten(Prop p);
     // Before a property is read: the firmware update's state follows the register's clock.
     void propertyRead(Prop p);
@@ -41,7 +43,7 @@ private:
     int findDevice();
     void dropLink();
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
-    int runDialog(Op op);
+    int runDialog(Op op, std::optional<TKestrel::SequenceLock> *callLock);
     void finish(int code, const QByteArray &request, const QByteArray &answer);
     // What the operator must learn once: said in this operation's result and handed to the
     // program's notice box (DriverDialogs.h) as the operation ends. Empty text adds nothing.
@@ -54,12 +56,14 @@ private:
     int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
-    // The register's archive, newest first, as records of the receipt database; its lock held.
-    static void walkReceipts(emu::Device &dev, const std::function<bool(const receiptdb::Record &)> &visit);
-    // Report: a failure goes into the result's description (documents were just closed).
-    void finishCatchUp(receiptdb::CatchUp &catchUp, bool report);
-    // The receipt database brought up to the register's FN (a link opened, a query to answer).
-    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev);
+    // How a catch-up's failure is told: in the result's description (documents were just
+    // closed; a file moved aside is being built anew) or in the log alone.
+    enum class CatchUpFailure { Logged, NotRecorded, NotBuilt };
+    // Dev: the register whose archive builds a file moved aside anew; none while building one.
+    void finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev, CatchUpFailure failure);
+    // The receipt database reconciled with the register's FN (a link opened, a query to answer,
+    // a file moved aside).
+    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool rebuilding = false);
     int startUpdate();
     void publishUpdate();
 

@@ -10,7 +10,9 @@ class TKestrel;
 
 namespace kestrel {
 
-// Called with the driver object's lock held; returns the operation's result code.
+// Called with the driver object's lock let go, so workers go on while the dialog is up: each
+// step that reads or writes the driver holds its lock (TKestrel::SequenceLock) for itself.
+// Returns the operation's result code.
 using DialogHook = std::function<int(TKestrel &)>;
 
 void setPropertiesDialog(DialogHook hook);

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -29,8 +31,13 @@ using emu::Stmt;
 using emu::StoreError;
 
 const QString kFolderKey = QStringLiteral("ReceiptDB/Folder");
-// Layout of the files this program writes; a file of a later layout is not touched.
-constexpr int kLayout = 1;
+// Layout of the files this program writes; a file of a later layout is not changed. 1: the
+// documents; 2: their count in each block of numbers, kept by triggers, so a row deleted by any
+// program shows.
+constexpr int kLayout = 2;
+// The blocks of the counts: number >> 10 in the triggers.
+constexpr qint64 kBlockSize = 1024;
+constexpr int kLastNumber = std::numeric_limits<int>::max();
 // "<data>/Orvella/Kestrel/ReceiptDB": the last three levels are ours.
 constexpr int kOwnLevels = 3;
 
@@ -93,19 +100,66 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_stmts;
 };
 
-void checkLayout(DbFile &f, const QString &path)
+void checkLayout(DbFile &f)
 {
-    if (f.layout() > kLayout)
-        throw StoreError(QStringLiteral("%1: the file was written by a newer program").arg(path));
+    if (const int layout = f.layout(); layout > kLayout)
+        throw StoreError::newerFile(QStringLiteral("documents"), layout, kLayout);
 }
 
-void createLayout(DbFile &f)
+// A file of this layout holds its tables with their columns; one that claims the layout without
+// them (written by another program, or its schema damaged) cannot take a document and is
+// treated as a damaged file: kept aside and built anew.
+void checkTables(DbFile &f)
 {
-    emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
-                         " doc_type INTEGER NOT NULL, at TEXT NOT NULL, total INTEGER NOT NULL,"
-                         " fiscal_sign TEXT NOT NULL, text TEXT NOT NULL);"
-                         "CREATE INDEX IF NOT EXISTS documents_session ON documents (session, number);"
-                         "PRAGMA user_version = 1;");
+    static const QMap<QString, QStringList> wanted{
+        {QStringLiteral("documents"),
+         {QStringLiteral("number"), QStringLiteral("session"), QStringLiteral("doc_type"), QStringLiteral("at"),
+          QStringLiteral("total"), QStringLiteral("fiscal_sign"), QStringLiteral("text")}},
+        {QStringLiteral("blocks"), {QStringLiteral("block"), QStringLiteral("held")}},
+    };
+    for (auto t = wanted.cbegin(); t != wanted.cend(); ++t) {
+        QStringList have;
+        Stmt q = f.sql("SELECT name FROM pragma_table_info(?1)");
+        q.bind(1, t.key());
+        while (q.next())
+            have << q.text(0);
+        for (const QString &column : t.value())
+            if (!have.contains(column))
+                throw StoreError(QStringLiteral("в таблице \"%1\" нет столбца \"%2\"").arg(t.key(), column),
+                                 SQLITE_CORRUPT);
+    }
+}
+
+// Brings the file to this program's layout, in one transaction; the layout is read again inside
+// it, as another process may have done the same meanwhile.
+void migrateLayout(DbFile &f)
+{
+    if (f.layout() == kLayout)
+        return;
+    emu::Transaction tr(f.db());
+    const int layout = f.layout();
+    checkLayout(f);
+    if (layout < 1)
+        emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS documents (number INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
+                             " doc_type INTEGER NOT NULL, at TEXT NOT NULL, total INTEGER NOT NULL,"
+                             " fiscal_sign TEXT NOT NULL, text TEXT NOT NULL);"
+                             "CREATE INDEX IF NOT EXISTS documents_session ON documents (session, number);");
+    if (layout < 2)
+        emu::execSql(f.db(), "CREATE TABLE IF NOT EXISTS blocks (block INTEGER PRIMARY KEY, held INTEGER NOT NULL);"
+                             "DELETE FROM blocks;"
+                             "INSERT INTO blocks (block, held) SELECT number >> 10, COUNT(*) FROM documents GROUP BY 1;"
+                             "CREATE TRIGGER IF NOT EXISTS documents_added AFTER INSERT ON documents BEGIN"
+                             " INSERT INTO blocks (block, held) VALUES (new.number >> 10, 1)"
+                             " ON CONFLICT (block) DO UPDATE SET held = held + 1; END;"
+                             "CREATE TRIGGER IF NOT EXISTS documents_removed AFTER DELETE ON documents BEGIN"
+                             " UPDATE blocks SET held = held - 1 WHERE block = old.number >> 10; END;"
+                             "CREATE TRIGGER IF NOT EXISTS documents_renumbered AFTER UPDATE OF number ON documents BEGIN"
+                             " UPDATE blocks SET held = held - 1 WHERE block = old.number >> 10;"
+                             " INSERT INTO blocks (block, held) VALUES (new.number >> 10, 1)"
+                             " ON CONFLICT (block) DO UPDATE SET held = held + 1; END;");
+    checkTables(f); // a failure rolls the migration back
+    emu::execSql(f.db(), "PRAGMA user_version = 2");
+    tr.commit();
 }
 
 QString timeText(const QDateTime &when) { return when.toString(Qt::ISODate); }
@@ -130,7 +184,7 @@ std::optional<Record> selectOne(const QString &path, const char *query, Bind &&b
     if (!QFileInfo::exists(path))
         return std::nullopt;
     DbFile f(path, false);
-    checkLayout(f, path);
+    checkLayout(f);
     if (f.layout() == 0)
         return std::nullopt; // created, never written
     Stmt q = f.sql(query);
@@ -246,12 +300,15 @@ struct Writer
         if (!file) {
             emu::prepareStateFiles(wanted);
             auto f = std::make_unique<DbFile>(wanted, true);
+            // A file of a newer layout is left as it is.
+            checkLayout(*f);
+            if (f->layout() == kLayout)
+                checkTables(*f); // before anything here changes the file
             // The state file's settings: a commit survives a crash of the program; the
             // write-ahead log lets another process read meanwhile.
             emu::execSql(f->db(), "PRAGMA journal_mode=WAL");
             emu::execSql(f->db(), "PRAGMA synchronous=NORMAL");
-            checkLayout(*f, wanted);
-            createLayout(*f);
+            migrateLayout(*f);
             file = std::move(f);
             path = wanted;
         }
@@ -276,10 +333,28 @@ bool holds(DbFile &f, const Record &r)
            q.text(3) == r.fiscalSign;
 }
 
+// A file this program cannot write in as it is: one the engine finds damaged, or one of a
+// newer layout. It is moved aside and a new one built; any other failure (a full disk, a
+// folder that cannot be written, a busy file) would meet the new file as well.
+bool unusable(const StoreError &e) { return e.damaged() || e.newer(); }
+
+// Moves the writer's file at Path aside, unless another process has done so already (the file
+// open here is no longer at Path). The name it is kept under, or empty.
+QString setAside(Writer &w, const QString &path, const StoreError &e)
+{
+    const bool gone = w.file && w.path == path && w.file->moved();
+    w.file.reset();
+    if (gone || !QFileInfo::exists(path))
+        return QString();
+    return emu::moveFileAside(path, e.newer() ? QStringLiteral("newer") : QStringLiteral("damaged"));
+}
+
 } // namespace
 
 void setEnabled(bool on) { writer().enabled = on; }
 bool enabled() { return writer().enabled; }
+
+QString restoredText() { return QStringLiteral("Документ восстановлен из архива ФН, его текст не сохранён"); }
 
 struct CatchUp::Private
 {
@@ -289,81 +364,233 @@ struct CatchUp::Private
     QString path;
     std::optional<emu::Transaction> transaction;
     QList<Record> missing;
+    QList<qint64> recount; // blocks read document by document: counted again when written
     int failure = rc::Ok;
     QString detail;
+    bool rebuild = false;
+    QString notice;
+
+    bool going() const { return failure == rc::Ok && !rebuild; }
+    bool start();
+    void fail(const StoreError &e);
+    // Runs a step on the file; a failure ends the catch-up.
+    template <class Step>
+    bool onFile(Step &&step)
+    {
+        if (!going() || (!file && !start()))
+            return false;
+        try {
+            step();
+            return true;
+        } catch (const StoreError &e) {
+            fail(e);
+            return false;
+        }
+    }
+    // Notes the document unless the file holds it; false once the catch-up has failed.
+    bool note(const Record &r);
+    // The archive from its newest document back to the first the file holds: that one's number,
+    // or 0 when there is none (or the catch-up ended).
+    int newest(Archive &archive, const std::pair<int, int> &range);
+    // The file's documents numbered From to To.
+    qint64 heldBetween(qint64 from, qint64 to);
 };
+
+// The file opened for writing, in a transaction: only an archive with documents gets here.
+bool CatchUp::Private::start()
+{
+    Writer &w = writer();
+    if (!w.enabled)
+        return false;
+    lock.lock();
+    // The folder is checked (the default one made) until the file is open there.
+    const QString folder = w.folderSetting();
+    path = isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
+    if (!w.file || w.path != path || w.file->moved()) {
+        if (const int code = filePath(folder, serial, path); code != rc::Ok) {
+            failure = code;
+            detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folder);
+            return false;
+        }
+    }
+    try {
+        file = &w.open(path);
+        transaction.emplace(file->db()); // the lookups and the appends in one transaction
+        return true;
+    } catch (const StoreError &e) {
+        fail(e);
+        return false;
+    }
+}
+
+void CatchUp::Private::fail(const StoreError &e)
+{
+    transaction.reset();
+    missing.clear();
+    recount.clear();
+    file = nullptr;
+    Writer &w = writer();
+    if (unusable(e)) {
+        try {
+            const QString aside = setAside(w, path, e);
+            rebuild = true;
+            if (!aside.isEmpty()) {
+                const QString why = e.newer() ? QString::fromUtf8(e.what())
+                                              : QStringLiteral("повреждён: %1").arg(QString::fromUtf8(e.what()));
+                notice = QStringLiteral("Файл БД чеков %1 сохранён как %2 (%3); новый файл построен по архиву ФН")
+                             .arg(path, aside, why);
+            }
+            return;
+        } catch (const StoreError &moving) {
+            failure = rc::StorageFailure;
+            detail = emu::storeFailureText(path, moving);
+            return;
+        }
+    }
+    failure = rc::StorageFailure;
+    detail = emu::storeFailureText(path, e);
+    w.file.reset(); // opened afresh next time
+}
+
+bool CatchUp::Private::note(const Record &r)
+{
+    return onFile([&] {
+        if (!holds(*file, r))
+            missing.append(r);
+    });
+}
+
+int CatchUp::Private::newest(Archive &archive, const std::pair<int, int> &range)
+{
+    int held = 0;
+    archive.walk(range.first, range.second, [&](const Record &r) {
+        bool missingHere = false;
+        if (!onFile([&] { missingHere = !holds(*file, r); }))
+            return false;
+        if (!missingHere) {
+            held = r.number;
+            return false;
+        }
+        missing.append(r);
+        return true;
+    });
+    return going() ? held : 0;
+}
+
+qint64 CatchUp::Private::heldBetween(qint64 from, qint64 to)
+{
+    Stmt q = file->sql("SELECT COUNT(*) FROM documents WHERE number BETWEEN ?1 AND ?2");
+    q.bind(1, from).bind(2, to);
+    return q.next() ? q.integer(0) : 0;
+}
 
 CatchUp::CatchUp(const QString &serial) : d(std::make_unique<Private>()) { d->serial = serial; }
 
 CatchUp::~CatchUp() = default;
 
-bool CatchUp::visit(const Record &r)
+void CatchUp::newest(Archive &archive)
 {
-    Writer &w = writer();
-    if (!w.enabled || d->failure != rc::Ok)
-        return false;
-    try {
-        if (!d->file) {
-            // Only an archive with documents makes a file. The folder is checked (the default
-            // one made) until the file is open there.
-            d->lock.lock();
-            const QString folder = w.folderSetting();
-            d->path = isFnSerial(d->serial) ? QDir(folder).filePath(d->serial + QStringLiteral(".db")) : QString();
-            if (!w.file || w.path != d->path || w.file->moved()) {
-                if (const int code = filePath(folder, d->serial, d->path); code != rc::Ok) {
-                    d->failure = code;
-                    d->detail = QStringLiteral("%1 (%2)").arg(rc::text(code), folder);
-                    return false;
-                }
-            }
-            d->file = &w.open(d->path);
-            d->transaction.emplace(d->file->db()); // the lookups and the appends in one transaction
+    if (const auto range = archive.range(0, kLastNumber))
+        d->newest(archive, *range);
+}
+
+void CatchUp::reconcile(Archive &archive)
+{
+    const auto range = archive.range(0, kLastNumber);
+    if (!range)
+        return;
+    // The newest first: a number the register reused after its factory reset shows there.
+    const qint64 first = range->first;
+    const qint64 top = d->newest(archive, *range);
+    if (top == 0)
+        return;
+    // Numbers are unique: a file with as many documents in the archive's range as the range has
+    // numbers holds every one of them. The counts of the blocks, less the documents of the two
+    // outer blocks that lie outside the range: a file that holds more (an earlier life of the
+    // register, numbered from 1 again) costs no more.
+    bool whole = false;
+    if (!d->onFile([&] {
+            const qint64 firstBlock = first / kBlockSize;
+            const qint64 topBlock = top / kBlockSize;
+            Stmt q = d->file->sql("SELECT COALESCE(SUM(held), 0) FROM blocks WHERE block BETWEEN ?1 AND ?2");
+            q.bind(1, firstBlock).bind(2, topBlock);
+            const qint64 counted = q.next() ? q.integer(0) : 0;
+            whole = counted - d->heldBetween(firstBlock * kBlockSize, first - 1)
+                        - d->heldBetween(top + 1, topBlock * kBlockSize + kBlockSize - 1)
+                    == top - first + 1;
+        }))
+        return;
+    if (whole)
+        return;
+    // Otherwise block by block, from the archive's documents (its numbers need not follow each
+    // other: an empty stretch costs one lookup): a block whose count falls short of the numbers
+    // the archive has there is read document by document.
+    for (qint64 below = top; below >= first;) {
+        const auto last = archive.range(int(first), int(below));
+        if (!last)
+            return;
+        const qint64 block = last->second / kBlockSize;
+        const qint64 start = block * kBlockSize;
+        const qint64 end = start + kBlockSize - 1;
+        const qint64 to = last->second;
+        const qint64 from = archive.range(int(qMax(first, start)), int(to))->first;
+        qint64 have = 0;
+        // The block's documents outside the archive's numbers there are not counted.
+        if (!d->onFile([&] {
+                Stmt q = d->file->sql("SELECT held FROM blocks WHERE block = ?1");
+                q.bind(1, block);
+                have = q.next() ? q.integer(0) : 0;
+                if (from > start)
+                    have -= d->heldBetween(start, from - 1);
+                if (to < end)
+                    have -= d->heldBetween(to + 1, end);
+            }))
+            return;
+        if (have != to - from + 1) {
+            d->recount.append(block);
+            archive.walk(int(from), int(to), [this](const Record &r) { return d->note(r); });
+            if (!d->going())
+                return;
         }
-        if (holds(*d->file, r))
-            return false;
-        d->missing.prepend(r);
-        return true;
-    } catch (const StoreError &e) {
-        d->failure = rc::StorageFailure;
-        d->detail = emu::storeFailureText(d->path, e);
-        return false;
+        below = start - 1;
     }
 }
 
 int CatchUp::finish(QString &detail)
 {
-    Writer &w = writer();
-    try {
-        if (d->failure == rc::Ok && d->transaction) {
+    if (d->going() && d->transaction) {
+        d->onFile([&] {
             for (const Record &r : std::as_const(d->missing)) {
                 // A statement of its own each time: leaving the scope resets it for the next binds.
-                Stmt q = d->file->sql("INSERT OR REPLACE INTO documents (number, session, doc_type, at, total, fiscal_sign,"
-                                      " text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                Stmt q = d->file->sql("INSERT INTO documents (number, session, doc_type, at, total, fiscal_sign, text)"
+                                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (number) DO UPDATE SET"
+                                      " session = excluded.session, doc_type = excluded.doc_type, at = excluded.at,"
+                                      " total = excluded.total, fiscal_sign = excluded.fiscal_sign, text = excluded.text");
                 q.bind(1, r.number).bind(2, r.session).bind(3, r.docType).bind(4, timeText(r.when));
                 q.bind(5, r.total.units()).bind(6, r.fiscalSign).bind(7, r.text);
                 q.exec();
             }
+            // The triggers keep the counts; a block read whole is counted afresh, whatever
+            // another program did to the file without them.
+            for (const qint64 block : std::as_const(d->recount)) {
+                Stmt q = d->file->sql("INSERT OR REPLACE INTO blocks (block, held) SELECT ?1, COUNT(*) FROM documents"
+                                      " WHERE number BETWEEN ?2 AND ?3");
+                q.bind(1, block).bind(2, block * kBlockSize).bind(3, block * kBlockSize + kBlockSize - 1);
+                q.exec();
+            }
             d->transaction->commit();
-        }
-    } catch (const StoreError &e) {
-        d->failure = rc::StorageFailure;
-        d->detail = emu::storeFailureText(d->path, e);
+        });
     }
     d->transaction.reset();
-    if (d->failure == rc::StorageFailure && d->lock.owns_lock())
-        w.file.reset(); // opened afresh next time
     if (d->lock.owns_lock())
         d->lock.unlock();
     detail = d->detail;
     return d->failure;
 }
 
-int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail)
-{
-    CatchUp c(serial);
-    walk([&c](const Record &r) { return c.visit(r); });
-    return c.finish(detail);
-}
+bool CatchUp::rebuildDue() const { return d->rebuild; }
+
+QString CatchUp::noticeText() const { return d->notice; }
 
 std::optional<Record> find(const QString &path, int number)
 {

@@ -6,9 +6,10 @@
 //
 // The FN commits a document before the receipt database can: the database catches up from the
 // register's archive instead of trusting that every append arrived. The driver runs a CatchUp
-// after each operation that closed documents, when it opens the link to a register and before
-// a query of the database answers; a crash between the two commits leaves a gap the next call
-// fills. The file being written is kept open, in the state file's journal mode.
+// after each operation that closed documents (its newest documents), and when it opens the link
+// to a register and before a query of the database answers (the whole archive, reconciled); a
+// crash between the two commits, a row deleted or a file lost leaves a gap the next open fills.
+// The file being written is kept open, in the state file's journal mode.
 
 #include "kestrel/KestrelTypes.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestrel::receiptdb {
 
@@ -63,13 +65,31 @@ void setFolderSetting(const QString &folder);
 // folder is missing. The default folder is made when missing; a folder the user named is not.
 int filePath(const QString &folder, const QString &serial, QString &path);
 
-// Brings the FN's file in the folder of the setting up to the FN: the archive is handed to
-// visit() from its newest document back, until it answers false at the first document the file
-// holds as it stands; finish() appends every one before it (missing, or held otherwise: a number
-// reused after the register's factory reset) in one transaction. No file is made for an empty
-// archive. The file stays locked for this process from the first visit to finish(), so the
-// register's own transaction may commit in between: the walk runs inside it, and the database
-// is written only once the FN has committed.
+// The FN's archive as a catch-up reads it, the register's lock held.
+class Archive
+{
+public:
+    virtual ~Archive() = default;
+    // The numbers of its first and last documents numbered From to To; none when it has none
+    // there.
+    virtual std::optional<std::pair<int, int>> range(int from, int to) = 0;
+    // Its documents numbered From to To, the newest first, while Visit answers true.
+    virtual void walk(int from, int to, const std::function<bool(const Record &)> &visit) = 0;
+};
+
+// The text stored with a document whose printed text the register no longer keeps.
+QString restoredText();
+
+// Brings the FN's file in the folder of the setting up to the FN. The archive is read first
+// (the documents the file lacks, or holds otherwise: a number reused after the register's
+// factory reset), then finish() appends them in one transaction. No file is made for an empty
+// archive. The file stays locked for this process from the first read to finish(), so the
+// register's own transaction may commit in between: the reading runs inside it, and the
+// database is written only once the FN has committed.
+//
+// A file that cannot be used as it is (damaged, or of a newer layout) is moved aside, never
+// deleted, and noticeText() says so; a new file is then filled by a reconcile, which the
+// caller runs when rebuildDue().
 class CatchUp
 {
 public:
@@ -78,19 +98,26 @@ public:
     CatchUp(const CatchUp &) = delete;
     CatchUp &operator=(const CatchUp &) = delete;
 
-    bool visit(const Record &r);
+    // The documents closed last: the archive from its newest document back to the first one
+    // the file holds.
+    void newest(Archive &archive);
+    // Every document of the archive. After the newest, the file's count of documents in the
+    // archive's range is held against the range; where they differ, block by block of numbers,
+    // and only a block where the two differ is read document by document. On a file that holds
+    // the archive this costs the same however long the archive.
+    void reconcile(Archive &archive);
     // Ok, or a negative result with the reason in Detail.
     int finish(QString &detail);
+
+    // A file was moved aside: the new one is still to be filled from the archive.
+    bool rebuildDue() const;
+    // What the user must learn once about a file moved aside; empty when none was.
+    QString noticeText() const;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-// The FN's archive, newest document first; it stops when Visit returns false.
-using ArchiveWalk = std::function<void(const std::function<bool(const Record &)> &visit)>;
-// A whole catch-up: every visit, then finish().
-int catchUp(const QString &serial, const ArchiveWalk &walk, QString &detail);
 
 // On by default; benchmarks compare the driver with and without the database (and the texts
 // the register keeps for it).

@@ -1,5 +1,7 @@
 #include "kestrel/ResultCodes.h"
 
+#include "common/UserFile.h"
+
 #include <QHash>
 
 namespace kestrel::rc {
@@ -98,5 +100,18 @@ QString text(int code)
 }
 
 bool isPaymentService(int code) { return code <= PayNotFound && code >= PayRefundAboveRest; }
+
+int ofUserFile(UserFileFault fault)
+{
+    switch (fault) {
+    case UserFileFault::None:
+        return Ok;
+    case UserFileFault::TooLarge:
+    case UserFileFault::Empty:
+        return BadData;
+    default:
+        return FileError;
+    }
+}
 
 } // namespace kestrel::rc

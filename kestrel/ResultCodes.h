@@ -5,6 +5,8 @@
 
 #include <QString>
 
+enum class UserFileFault;
+
 namespace kestrel::rc {
 
 constexpr int Ok = 0;
@@ -57,6 +59,10 @@ constexpr int FmFull = 108;
 constexpr int HostUnreachable = 200; // the register's network cannot reach the host
 
 QString text(int code);
+// The answer to a file an operation reads (common/UserFile): FileError when the file cannot be
+// used (missing, not a regular file, unreadable), BadData when its data is refused (too large,
+// empty), Ok when it was read.
+int ofUserFile(UserFileFault fault);
 // The code is a refusal of the payment service (its reason is in TolvarProcessingResponse).
 bool isPaymentService(int code);
 

@@ -139,8 +139,7 @@ KestrelProperty<Currency> &TKestrel::Summ(int Index)
 }
 
 // Every hold of the mutex goes through SequenceLock, so it carries the thread's lock mark: a
-// modal settings or tables dialog runs inside execute() with the lock held, and a wait for a
-// driver worker from within it is refused rather than left to hang.
+// wait for a driver worker while the lock is held is refused rather than left to hang.
 QVariant TKestrel::property(Prop p) const
 {
     const SequenceLock lock(*this);
@@ -180,13 +179,14 @@ void TKestrel::setProperty(Prop p, const QVariant &value)
 
 int TKestrel::execute(Op op)
 {
-    const SequenceLock lock(*this);
+    // Held for the operation, except while a driver dialog waits for the operator.
+    std::optional<SequenceLock> lock(std::in_place, *this);
     if (!m_interfaceChecked) {
         if (g_interfaceMissing)
             throw KestrelError(QStringLiteral("Интерфейс не поддерживается"));
         m_interfaceChecked = true;
     }
-    return m_core->execute(op);
+    return m_core->execute(op, &lock);
 }
 
 void TKestrel::setCreateFailure(const QString &message, int count)

@@ -147,7 +147,9 @@ public:
     // sequence so another thread's sequence does not interleave; while held, the thread may
     // not call back to the GUI thread nor wait for a driver worker (common/ThreadRules.h).
     // The only way to the object's mutex, so every hold carries the mark, the object's own
-    // holds (each property access and operation, a modal driver dialog's whole run) included.
+    // holds (each property access and operation) included. A driver dialog (ShowProperties,
+    // ShowTablesDlg) lets its operation's hold go while it waits for the operator and takes
+    // the lock for each of its own steps.
     class SequenceLock
     {
     public:

@@ -2,6 +2,7 @@
 
 #include "common/widgets/FileDialogs.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -18,7 +19,41 @@ int typingLimit(const QLineEdit *AEdit)
     return ok ? limit : AEdit->maxLength();
 }
 
+// Swallows a typed character that would take the edit past its length; shortcuts (paste among
+// them) and editing keys pass.
+class TTypingLimit : public QObject
+{
+public:
+    TTypingLimit(QLineEdit *AEdit, int ALength) : QObject(AEdit), FEdit(AEdit), FLength(ALength)
+    {
+        AEdit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AWatched != FEdit || AEvent->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(AEvent);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString typed = key->text();
+        if (typed.isEmpty() || !typed.at(0).isPrint())
+            return false;
+        return FEdit->text().size() - FEdit->selectedText().size() + typed.size() > FLength;
+    }
+
+private:
+    QLineEdit *FEdit;
+    int FLength;
+};
+
 } // namespace
+
+void LimitTyping(QLineEdit *AEdit, int ALength)
+{
+    new TTypingLimit(AEdit, ALength);
+}
 
 void SetDigitsOnly(QLineEdit *AEdit)
 {

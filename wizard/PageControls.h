@@ -14,6 +14,10 @@ void SetButtonFaceWhenDisabled(QLineEdit *AEdit);
 
 // The edit takes at most ALength typed characters (what the register's field holds).
 void SetTypingLimit(QLineEdit *AEdit, int ALength);
+// Typing stops at ALength characters, but pasted or dropped text comes in whole: the page's
+// Next refuses what the register's field cannot take, where a silent cut would register
+// part of a name.
+void LimitTyping(QLineEdit *AEdit, int ALength);
 // Puts AText in whole, beyond the typing limit too: a value read from the register or a file
 // is shown as it stands and checked against the register's field before it is written, never
 // cut.

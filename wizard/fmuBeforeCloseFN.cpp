@@ -1,5 +1,6 @@
 #include "wizard/fmuBeforeCloseFN.h"
 
+#include "wizard/PageControls.h"
 #include "wizard/WizardFonts.h"
 #include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
@@ -25,7 +26,7 @@ TfmBeforeCloseFN::TfmBeforeCloseFN(QWidget *parent) : TParamPage(parent)
     edtCashier = new QLineEdit(this);
     edtCashier->setObjectName(QStringLiteral("edtCashier"));
     // The name goes into the administrator's row of the table of cashiers.
-    edtCashier->setMaxLength(kOperatorNameField.Size);
+    LimitTyping(edtCashier, kOperatorNameField.Size);
     label->setBuddy(edtCashier);
     row->addWidget(label);
     row->addWidget(edtCashier, 1);
@@ -42,12 +43,13 @@ TfmBeforeCloseFN::TfmBeforeCloseFN(QWidget *parent) : TParamPage(parent)
 void TfmBeforeCloseFN::Next()
 {
     // The closing cannot be undone: blanks alone are no cashier.
-    if (edtCashier->text().trimmed().isEmpty())
+    const QString cashier = edtCashier->text().trimmed();
+    if (cashier.isEmpty())
         throw EWizardError(QStringLiteral("Введите имя и должность кассира"));
-    // The link stays open: the closing page goes on with it.
-    CheckTableStr(kOperatorNameField.Table, kOperatorNameField.Field, edtCashier->text(),
-                  QStringLiteral("Имя и должность кассира"));
-    WriteTableStr(kOperatorNameField.Table, 30, kOperatorNameField.Field, edtCashier->text());
+    // A pasted name the field cannot take is refused whole rather than cut. The link stays
+    // open: the closing page goes on with it.
+    CheckTableStr(kOperatorNameField.Table, kOperatorNameField.Field, cashier, QStringLiteral("Имя и должность кассира"));
+    WriteTableStr(kOperatorNameField.Table, 30, kOperatorNameField.Field, cashier);
     TController &c = Controller();
     if (auto *closing = c.FindPage<TfmCloseFN>())
         closing->RequestClose();

@@ -2,6 +2,7 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
@@ -19,9 +20,19 @@ namespace {
 
 constexpr int kINNLengthYur = 10;
 constexpr int kINNLength = 12;
-constexpr int kRNMLength = 20;
 
 } // namespace
+
+void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial)
+{
+    if (CheckRNM(ARNM.trimmed(), AINN.trimmed(), ASerial.trimmed()))
+        return;
+    const auto answer = ShowMessage(AParent, QStringLiteral("Внимание!"),
+                                    QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"),
+                                    QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        Abort();
+}
 
 TfmINN::TfmINN(QWidget *parent) : TParamPage(parent)
 {
@@ -100,13 +111,7 @@ void TfmINN::CheckDeviceRNM()
         CheckResult(drv.ReadSerialNumber());
         serial = drv.SerialNumber.value().trimmed();
     }
-    if (CheckRNM(edtRNM->text().trimmed(), edtINN->text().trimmed(), serial))
-        return;
-    const auto answer = ShowMessage(window(), QStringLiteral("Внимание!"),
-                                    QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"),
-                                    QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
-        Abort();
+    ConfirmRNM(window(), edtRNM->text(), edtINN->text(), serial);
 }
 
 void TfmINN::Next()

@@ -4,6 +4,7 @@
 #include "wizard/WizardFonts.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/DriverLink.h"
+#include "wizard/core/StatusChecks.h"
 #include "wizard/core/untDriver.h"
 #include "wizard/fmuOpenRegParamsBrisk.h"
 
@@ -73,7 +74,7 @@ void TfmKKTParamsBrisk::Next()
     }
     c.RegParams.BriskFactoryCode = edtFactoryCode->text();
     P.FNModel = FNModelToStr(cbbModelFN->currentIndex());
-    const QString file = dlgSave(BriskFileName(QDate::currentDate(), 4, c.RegParams.BriskFactoryCode, P.KKTSerial));
+    const QString file = dlgSave(BriskFileName(PCNow().date(), 4, c.RegParams.BriskFactoryCode, P.KKTSerial));
     if (file.isEmpty())
         return;
     SaveKKTParams(P, file);

@@ -28,20 +28,26 @@ namespace {
 constexpr int kNoTemplate = 1000;
 constexpr int kFFD12 = 4;
 
-void Require(const QLineEdit *AEdit, const QString &AName)
+// A required entry, trimmed; a template or the register may show more than the register's field
+// takes, which is refused here under the page's own label.
+QString Require(const QLineEdit *AEdit, const QString &AName, int AMaxLength = 0)
 {
-    if (AEdit->text().isEmpty())
-        throw EWizardError(QStringLiteral("Введите значение \"") + AName + QStringLiteral("\"!"));
+    const QString text = RequireText(AEdit->text(), AName);
+    if (AMaxLength > 0)
+        CheckLength(text, AMaxLength, AName);
+    return text;
 }
 
 // A port entry as a number; a text that is none is refused, and with ARange a number outside
 // 1 to 65535 as well.
 int PortValue(const QLineEdit *AEdit, const QString &AName, bool ARange)
 {
+    if (ARange)
+        return CheckPort(AEdit->text(), AName);
     bool ok = false;
     const int port = AEdit->text().trimmed().toInt(&ok, 10);
-    if (!ok || (ARange && (port < 1 || port > 65535)))
-        throw EWizardError(QStringLiteral("Неверное значение \"%1\": %2").arg(AName, AEdit->text()));
+    if (!ok)
+        RefuseValue(AName, AEdit->text());
     return port;
 }
 
@@ -166,6 +172,11 @@ void TfmOFDParams::FormShow()
 
     edtOFDServer->setEnabled(r.OFDEnabled);
     edtOFDPort->setEnabled(r.OFDEnabled);
+    if (!r.OFDEnabled) {
+        // Nothing of an earlier register's OFD table stays on show.
+        edtOFDServer->clear();
+        edtOFDPort->clear();
+    }
     const bool km = r.FFD == kFFD12;
     for (QWidget *w : {static_cast<QWidget *>(edtServerKM), static_cast<QWidget *>(edtPortKM),
                        static_cast<QWidget *>(lblServerKM), static_cast<QWidget *>(lblPortKM)})
@@ -197,18 +208,18 @@ void TfmOFDParams::ReadFromKKT()
     SetWholeText(edtSenderEmail, !r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
 }
 
-int TfmOFDParams::OFDPortValue(bool ARange) const
+int TfmOFDParams::OFDPortValue() const
 {
     // Without an OFD table the port edit is disabled and never filled: it stands for no port.
     if (!Controller().RegParams.OFDEnabled)
         return IntOrZero(edtOFDPort->text());
-    return PortValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"), ARange);
+    return PortValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"), false);
 }
 
 void TfmOFDParams::SaveDefParams()
 {
     FDefParams = Edits();
-    FDefParams.OFDPort = QString::number(OFDPortValue(false));
+    FDefParams.OFDPort = QString::number(OFDPortValue());
     FDefParams.PortKM = QString::number(IntOrZero(edtPortKM->text()));
 }
 
@@ -255,10 +266,10 @@ void TfmOFDParams::btnSaveFileClick()
 
 void TfmOFDParams::ValidateForRegistration()
 {
-    Require(edtOFDName, QStringLiteral("Имя ОФД"));
-    Require(edtOFDUrl, QStringLiteral("URL ОФД"));
+    Require(edtOFDName, QStringLiteral("Имя ОФД"), kOFDNameField.Size);
+    Require(edtOFDUrl, QStringLiteral("URL ОФД"), kOFDUrlField.Size);
     Require(edtINNOFD, QStringLiteral("ИНН ОФД"));
-    Require(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
+    Require(edtTaxOfficeURL, QStringLiteral("URL налог. органа"), kTaxOfficeURLField.Size);
     if (edtTaxOfficeURL->text() != DefaultTaxOfficeURL()) {
         const auto answer = ShowMessage(window(), QStringLiteral("Внимание!"),
                                         QStringLiteral("URL налогового органа отличается от \r\n\"") + DefaultTaxOfficeURL()
@@ -268,11 +279,12 @@ void TfmOFDParams::ValidateForRegistration()
             throw EWizardError(QStringLiteral("Исправьте URL налогового органа"));
     }
     if (Controller().RegParams.FFD == kFFD12) {
-        Require(edtServerKM, QStringLiteral("Сервер KM"));
+        Require(edtServerKM, QStringLiteral("Сервер KM"), kServerKMField.Size);
         Require(edtPortKM, QStringLiteral("Порт сервера KM"));
         PortValue(edtPortKM, QStringLiteral("Порт сервера KM"), true);
     }
     CheckSenderEmail(edtSenderEmail->text());
+    CheckLength(edtSenderEmail->text(), kSenderEmailField.Size, QStringLiteral("E-mail отправителя"));
     const QString inn = edtINNOFD->text().trimmed();
     bool valid = false;
     try {
@@ -288,22 +300,32 @@ void TfmOFDParams::Next()
 {
     TController &c = Controller();
     TRegParams &r = c.RegParams;
+    // Without an OFD table the register takes no server and no port, so none is kept: the
+    // disabled edits may still show a template's.
+    QString server;
+    int port = 0;
     if (r.OFDEnabled) {
-        Require(edtOFDServer, QStringLiteral("Сервер ОФД"));
+        server = Require(edtOFDServer, QStringLiteral("Сервер ОФД"), kOFDServerField.Size);
         Require(edtOFDPort, QStringLiteral("Порт сервера ОФД"));
+        port = PortValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"), true);
     }
-    const int port = OFDPortValue(true);
     // Only the OFD server and port matter for the link set-up; the rest is registration data.
-    if (!c.IsOFDSettingMode)
+    const bool registration = !c.IsOFDSettingMode;
+    if (registration)
         ValidateForRegistration();
+    // Entries that registration requires are kept trimmed: blanks around them are no part of
+    // the value.
+    auto entry = [registration](const QLineEdit *AEdit) {
+        return registration ? AEdit->text().trimmed() : AEdit->text();
+    };
 
-    r.OFDServer = edtOFDServer->text();
+    r.OFDServer = server;
     r.OFDPort = port;
-    r.OFDName = edtOFDName->text();
-    r.OFDUrl = edtOFDUrl->text();
-    r.OFDINN = edtINNOFD->text();
-    r.TaxOfficeURL = edtTaxOfficeURL->text();
-    r.ServerKM = edtServerKM->text();
+    r.OFDName = entry(edtOFDName);
+    r.OFDUrl = entry(edtOFDUrl);
+    r.OFDINN = entry(edtINNOFD);
+    r.TaxOfficeURL = entry(edtTaxOfficeURL);
+    r.ServerKM = r.FFD == kFFD12 ? entry(edtServerKM) : edtServerKM->text();
     r.PortKM = IntOrZero(edtPortKM->text());
     r.SenderEmail = edtSenderEmail->text();
 

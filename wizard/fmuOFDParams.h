@@ -57,8 +57,8 @@ private:
     void RestoreDefParams();
     void ValidateForRegistration();
     // The OFD port edit as a number (0 for the disabled, empty edit without an OFD table); a
-    // text that is no number is refused, and with ARange a port outside 1 to 65535 as well.
-    int OFDPortValue(bool ARange) const;
+    // text that is no number is refused.
+    int OFDPortValue() const;
 
     // The nine texts shown when the page was last filled from the record and the register.
     TOFDTemplate FDefParams;

@@ -4,6 +4,7 @@
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/fmuINN.h"
 #include "wizard/fmuRegParamsBrisk.h"
 
 #include <QFileDialog>
@@ -41,15 +42,20 @@ void TfmOpenRegParamsBrisk::Next()
     if (file.isEmpty())
         return;
     TController &c = Controller();
-    LoadRegParams(c.RegParams, file);
+    // The record takes the file only once every value has passed, the registration number
+    // held against this register as on the INN page.
+    TRegParams R = c.RegParams;
+    LoadRegParams(R, file);
     {
         TDisconnectAtEnd disconnect;
         TKestrel &drv = Driver();
         CheckResult(drv.FNGetSerial());
-        c.RegParams.FNSerial = drv.SerialNumber;
+        R.FNSerial = drv.SerialNumber;
         CheckResult(drv.ReadSerialNumber());
-        c.RegParams.KKTSerial = drv.SerialNumber;
+        R.KKTSerial = drv.SerialNumber;
     }
+    ConfirmRNM(window(), R.RNM, R.INN, R.KKTSerial);
+    c.RegParams = R;
     c.NextPageClass = PageClass<TfmRegParamsBrisk>();
 }
 

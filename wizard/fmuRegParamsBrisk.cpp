@@ -4,7 +4,9 @@
 #include "wizard/WizardFonts.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/FieldSizes.h"
+#include "wizard/core/DriverLink.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuFiscalizationBefore.h"
 
@@ -37,7 +39,8 @@ TfmRegParamsBrisk::TfmRegParamsBrisk(QWidget *parent) : TParamPage(parent)
     auto newEdit = [this](const char *AName, int AMaxLength) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(AName));
-        edit->setMaxLength(AMaxLength);
+        if (AMaxLength > 0)
+            edit->setMaxLength(AMaxLength);
         return edit;
     };
     auto newList = [this](const char *AName, const QStringList &AItems) {
@@ -47,10 +50,13 @@ TfmRegParamsBrisk::TfmRegParamsBrisk(QWidget *parent) : TParamPage(parent)
         list->setCurrentIndex(0);
         return list;
     };
-    // Position and name go into the register's one cashier field together (Next checks the sum).
-    edtCashierName = newEdit("edtCashierName", kCashierField.Size);
+    // Position and name go into the register's one cashier field together (Next checks the
+    // sum); a pasted name comes in whole rather than cut.
+    edtCashierName = newEdit("edtCashierName", 0);
+    LimitTyping(edtCashierName, kCashierField.Size);
     addRow(QStringLiteral("ФИО кассира:"), edtCashierName);
-    edtCashierPosition = newEdit("edtCashierPosition", kCashierField.Size);
+    edtCashierPosition = newEdit("edtCashierPosition", 0);
+    LimitTyping(edtCashierPosition, kCashierField.Size);
     addRow(QStringLiteral("Должность кассира:"), edtCashierPosition);
     edtCashierINN = newEdit("edtCashierINN", 12);
     SetDigitsOnly(edtCashierINN);
@@ -86,24 +92,26 @@ void TfmRegParamsBrisk::FormShow()
 
 void TfmRegParamsBrisk::Next()
 {
-    if (edtCashierName->text().isEmpty())
+    // The closing cashier's rule: blanks alone are no name.
+    if (edtCashierName->text().trimmed().isEmpty())
         throw EWizardError(QStringLiteral("Введите ФИО кассира!"));
-    if (edtCashierPosition->text().isEmpty())
+    if (edtCashierPosition->text().trimmed().isEmpty())
         throw EWizardError(QStringLiteral("Введите должность кассира!"));
     const QString inn = edtCashierINN->text();
-    if (!inn.isEmpty()) {
-        bool valid = false;
-        try {
-            valid = CheckINN(inn);
-        } catch (const EConvertError &) {
-        }
-        if (!valid)
-            throw EWizardError(QStringLiteral("Некорректный ИНН кассира!"));
-    }
-    const QString cashier = edtCashierPosition->text() + QLatin1Char(' ') + edtCashierName->text();
+    if (!inn.isEmpty() && !IsValidINN(inn))
+        throw EWizardError(QStringLiteral("Некорректный ИНН кассира!"));
+    const QString cashier = edtCashierPosition->text().trimmed() + QLatin1Char(' ') + edtCashierName->text().trimmed();
     CheckLength(cashier, kCashierField.Size, QStringLiteral("Должность и ФИО кассира"));
     TController &c = Controller();
     TRegParams &R = c.RegParams;
+    // The file's excise, gambling, lottery and printer flags are extended work modes 0 to 3 (the
+    // later ones belong to FFD 1.2, which the file does not know): registered where the register
+    // keeps extended modes, so the preview lists them; where it keeps none, nothing is claimed.
+    bool extended = false;
+    {
+        TDisconnectAtEnd disconnect;
+        extended = HasWorkModeEx();
+    }
     R.Cashier = cashier;
     R.CashierINN = inn;
     R.TaxOfficeURL = edtFNSSite->text();
@@ -111,9 +119,7 @@ void TfmRegParamsBrisk::Next()
     // The customer's files number the versions by the list position.
     R.FFD = cbbFFD->currentIndex();
     R.ReasonCode = R.NewFN ? 1 : cbbReasonCode->currentIndex() + 2;
-    // The customer's files carry no extended work modes: they are off, and the registration
-    // writes them so instead of keeping whatever the register had.
-    R.WorkModeEx = 0;
+    R.WorkModeEx = extended ? BriskWorkModeEx(R) : quint8(NotChosen);
     c.NextPageClass = PageClass<TfmFiscalizationBefore>();
 }
 

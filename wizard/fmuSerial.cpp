@@ -97,8 +97,15 @@ void TfmEnterSerial::FormShow()
     const bool entered = IsSerialEntered(serial);
     lblSerialEntered->setVisible(entered);
     edtSerial->setEnabled(!entered);
+    // The entry survives Back and Next on one register; another register, or the next run,
+    // must not be offered a serial number meant for an earlier one (Next writes it for good).
+    const int run = Controller().RunNumber;
     if (entered)
         edtSerial->setText(serial);
+    else if (run != FShownRun || serial != FShownSerial)
+        edtSerial->clear();
+    FShownRun = run;
+    FShownSerial = serial;
 }
 
 void TfmEnterSerial::WriteSerialNumber()

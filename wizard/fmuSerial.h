@@ -29,6 +29,10 @@ private:
     // Reads the register's serial number; true when it has one (ASerial holds it).
     bool IsSerialEntered(QString &ASerial);
     void WriteSerialNumber();
+
+    // The run and the register's serial number at the last show: the edit's text belongs to them.
+    int FShownRun = -1;
+    QString FShownSerial;
 };
 
 } // namespace morwen

@@ -16,16 +16,6 @@
 
 namespace morwen {
 
-namespace {
-
-void Require(const QLineEdit *AEdit, const QString &AName)
-{
-    if (AEdit->text().trimmed().isEmpty())
-        throw EWizardError(QStringLiteral("Введите значение \"%1\"!").arg(AName));
-}
-
-} // namespace
-
 TfmUserParams::TfmUserParams(QWidget *parent) : TParamPage(parent)
 {
     setObjectName(QStringLiteral("fmUserParams"));
@@ -86,18 +76,17 @@ void TfmUserParams::LoadUserParams()
 
 void TfmUserParams::ValidateUserParams()
 {
-    const bool noPlace = edtAddress->text().trimmed().isEmpty() && edtPaymentPlace->text().trimmed().isEmpty();
-    Require(edtUser, QStringLiteral("Наименование организации"));
-    Require(edtOperator, QStringLiteral("Имя оператора"));
-    if (!noPlace)
-        Require(edtAddress, QStringLiteral("Адрес организации"));
+    RequireText(edtUser->text(), QStringLiteral("Наименование организации"));
+    RequireText(edtOperator->text(), QStringLiteral("Имя оператора"));
+    CheckAddress(edtAddress->text(), edtPaymentPlace->text(), QStringLiteral("Адрес организации"));
     if (Controller().RegParams.FFD > 1) {
-        if (!noPlace && edtPaymentPlace->text().trimmed().isEmpty()) {
+        // An address without a place: the place may be left out, once the operator agrees.
+        if (!edtAddress->text().trimmed().isEmpty() && edtPaymentPlace->text().trimmed().isEmpty()) {
             const auto answer = ShowMessage(window(), QStringLiteral("Внимание"),
                                             QStringLiteral("Не введено место расчета\r\nПродолжить?\r\n"),
                                             QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel);
             if (answer != QMessageBox::Ok)
-                Require(edtPaymentPlace, QStringLiteral("Место расчетов"));
+                RequireText(edtPaymentPlace->text(), QStringLiteral("Место расчетов"));
         }
         CheckSenderEmail(edtSenderEmail->text());
     }

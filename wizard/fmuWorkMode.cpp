@@ -275,7 +275,8 @@ TfmWorkMode::TfmWorkMode(QWidget *parent) : TParamPage(parent)
     lblHint->setObjectName(QStringLiteral("lblHint"));
     layout->addWidget(lblHint);
 
-    connect(chkWorkMode2, &QCheckBox::clicked, this, &TfmWorkMode::UpdateAutomatControls);
+    // Every change of the box counts: a click, the keyboard, or an assistive tool's toggle.
+    connect(chkWorkMode2, &QCheckBox::toggled, this, &TfmWorkMode::UpdateAutomatControls);
     connect(cbTimeZone, &QComboBox::activated, this, &TfmWorkMode::cbTimeZoneChange);
     connect(btnSelectReasonCodes, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { btnSelectReasonCodesClick(); }); });

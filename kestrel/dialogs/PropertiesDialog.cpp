@@ -251,6 +251,8 @@ void TKestrelPropertiesDialog::buildEmulator(QGroupBox *box)
 
 void TKestrelPropertiesDialog::loadFromDriver()
 {
+    // One reading of the settings, not one a worker's call could fall in between.
+    const TKestrel::SequenceLock lock(m_driver);
     const int type = m_driver.ConnectionType;
     if (cbConnectionType->findData(type) < 0) // keep a type the dialog has no name for
         cbConnectionType->addItem(QStringLiteral("Другой (%1)").arg(type), type);
@@ -421,21 +423,26 @@ void TKestrelPropertiesDialog::accept()
     updateControls();
     if (!buttons->button(QDialogButtonBox::Ok)->isEnabled())
         return;
-    // All or nothing: the register's change is the one step that can fail, and it fails as a
-    // whole, so it goes first. The dialog then stays open with the reason shown, and nothing
-    // else was written, so Cancel still leaves everything as it was.
-    if (!applyEmulator())
-        return;
-    EmulatorBinding b;
-    b.comNumber = cbEmuComNumber->currentData().toInt();
-    b.baudRate = cbEmuBaudRate->currentIndex();
-    b.host = edtEmuHost->text().trimmed();
-    b.tcpPort = seEmuTCPPort->value();
-    saveEmulatorBinding(b);
-    applyEmulatorBinding(b);
-    applyToDriver();
-    saveSettings(m_driver);
-    receiptdb::setFolderSetting(edtDBPath->text().trimmed());
+    {
+        // The change is one step under the driver's lock: a worker's call comes before it, on
+        // the old link and model, or after it, on the new ones, never half-way.
+        const TKestrel::SequenceLock lock(m_driver);
+        // All or nothing: the register's change is the one step that can fail, and it fails as
+        // a whole, so it goes first. The dialog then stays open with the reason shown, and
+        // nothing else was written, so Cancel still leaves everything as it was.
+        if (!applyEmulator())
+            return;
+        EmulatorBinding b;
+        b.comNumber = cbEmuComNumber->currentData().toInt();
+        b.baudRate = cbEmuBaudRate->currentIndex();
+        b.host = edtEmuHost->text().trimmed();
+        b.tcpPort = seEmuTCPPort->value();
+        saveEmulatorBinding(b);
+        applyEmulatorBinding(b);
+        applyToDriver();
+        saveSettings(m_driver);
+        receiptdb::setFolderSetting(edtDBPath->text().trimmed());
+    }
     QDialog::accept();
 }
 

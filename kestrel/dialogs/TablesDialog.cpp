@@ -33,9 +33,17 @@ TKestrelTablesDialog::TKestrelTablesDialog(TKestrel &driver, QWidget *parent)
 {
     setObjectName(QStringLiteral("KestrelTablesDialog"));
     setWindowTitle(QStringLiteral("Таблицы устройства"));
-    for (Prop p : {Prop::ConnectionType, Prop::ComNumber, Prop::BaudRate, Prop::IPAddress, Prop::TCPPort,
-                   Prop::ComputerName, Prop::Timeout, Prop::Password})
-        m_link->setProperty(p, driver.property(p));
+    // The caller's link as one reading; the dialog then works on its own object alone.
+    const Prop linkProps[] = {Prop::ConnectionType, Prop::ComNumber, Prop::BaudRate, Prop::IPAddress,
+                              Prop::TCPPort, Prop::ComputerName, Prop::Timeout, Prop::Password};
+    QVariant link[std::size(linkProps)];
+    {
+        const TKestrel::SequenceLock lock(driver);
+        for (std::size_t i = 0; i < std::size(linkProps); ++i)
+            link[i] = driver.property(linkProps[i]);
+    }
+    for (std::size_t i = 0; i < std::size(linkProps); ++i)
+        m_link->setProperty(linkProps[i], link[i]);
 
     lbTables = new QListWidget(this);
     lbTables->setObjectName(QStringLiteral("lbTables"));

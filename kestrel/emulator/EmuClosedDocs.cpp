@@ -69,10 +69,23 @@ bool keepClosedTexts(Device &dev, const ClosedMark &mark)
     return true;
 }
 
-void walkArchive(Device &dev, const std::function<bool(const ClosedDocument &)> &visit)
+std::optional<std::pair<quint32, quint32>> archiveRange(Device &dev, quint32 from, quint32 to)
+{
+    // Each through the key: the engine scans the table for MIN and MAX in one select.
+    Stmt q = dev.sql("SELECT (SELECT MIN(number) FROM fn_documents WHERE number BETWEEN ?1 AND ?2),"
+                     " (SELECT MAX(number) FROM fn_documents WHERE number BETWEEN ?1 AND ?2)");
+    q.bind(1, qint64(from)).bind(2, qint64(to));
+    if (!q.next() || q.isNull(0))
+        return std::nullopt;
+    return std::make_pair(quint32(q.integer(0)), quint32(q.integer(1)));
+}
+
+void walkArchive(Device &dev, quint32 from, quint32 to, const std::function<bool(const ClosedDocument &)> &visit)
 {
     Stmt q = dev.sql("SELECT d.number, d.type, d.at, d.fiscal_sign, d.session, d.operation, d.sum, t.text"
-                     " FROM fn_documents d LEFT JOIN closed_texts t ON t.number = d.number ORDER BY d.number DESC");
+                     " FROM fn_documents d LEFT JOIN closed_texts t ON t.number = d.number"
+                     " WHERE d.number BETWEEN ?1 AND ?2 ORDER BY d.number DESC");
+    q.bind(1, qint64(from)).bind(2, qint64(to));
     while (q.next()) {
         ClosedDocument c;
         c.document.number = quint32(q.integer(0));
@@ -83,6 +96,7 @@ void walkArchive(Device &dev, const std::function<bool(const ClosedDocument &)> 
         c.document.operationType = int(q.integer(5));
         c.document.sum = Currency::fromUnits(q.integer(6));
         c.text = q.text(7);
+        c.textKept = !q.isNull(7);
         if (!visit(c))
             return;
     }

@@ -11,6 +11,8 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kestrel::emu {
 
@@ -25,7 +27,8 @@ struct ClosedMark
 struct ClosedDocument
 {
     fiscal::Document document; // without its TLV body
-    QString text;              // the receipt station's lines, joined by '\n'; empty when not kept
+    QString text;              // the receipt station's lines, joined by '\n'
+    bool textKept = false;     // the register still keeps the text (it may be empty)
 };
 
 // The texts of the documents numbered within this distance of the newest are kept; a catch-up
@@ -36,8 +39,11 @@ ClosedMark closedMark(Device &dev);
 // Inside the operation's transaction: keeps the text printed since the mark with each document
 // stored after it. True when the operation closed a document.
 bool keepClosedTexts(Device &dev, const ClosedMark &mark);
-// The archive from the newest document back; Visit returns false to stop.
-void walkArchive(Device &dev, const std::function<bool(const ClosedDocument &)> &visit);
+// The numbers of the archive's first and last documents numbered From to To, through the key;
+// none when it has none there.
+std::optional<std::pair<quint32, quint32>> archiveRange(Device &dev, quint32 from, quint32 to);
+// The archive's documents numbered From to To, from the newest back; Visit returns false to stop.
+void walkArchive(Device &dev, quint32 from, quint32 to, const std::function<bool(const ClosedDocument &)> &visit);
 // The serial number of the register's FN.
 QString fnSerial(Device &dev);
 

@@ -166,27 +166,10 @@ void Device::checkPages()
         throw StoreError(QStringLiteral("database disk image is malformed: %1").arg(verdict), SQLITE_CORRUPT);
 }
 
-QString Device::asideName(const QString &tag) const
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = QStringLiteral("%1.%2-%3").arg(m_path, tag, stamp);
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = QStringLiteral("%1.%2-%3-%4").arg(m_path, tag, stamp).arg(n);
-    return aside;
-}
-
 QString Device::moveAside(const QString &tag)
 {
     close();
-    const QString aside = asideName(tag);
-    // A rename keeps the file's own time stamps and mode.
-    if (!QFile::rename(m_path, aside))
-        throw StoreError(QStringLiteral("cannot move the file aside to %1").arg(aside), SQLITE_CANTOPEN);
-    // The journal files belong to the old file; a new file must not pick them up.
-    for (const char *suffix : {"-wal", "-shm"})
-        if (QFileInfo::exists(m_path + QLatin1String(suffix)))
-            QFile::rename(m_path + QLatin1String(suffix), aside + QLatin1String(suffix));
-    return aside;
+    return moveFileAside(m_path, tag);
 }
 
 QString Device::takeNotice() { return std::exchange(m_notice, QString()); }
@@ -409,6 +392,13 @@ void Device::appendItemTlv(const QByteArray &tlv)
     st.exec();
 }
 
+void Device::setOpenDocumentTlv(const QByteArray &tlv, bool item)
+{
+    Stmt st = sql(item ? "UPDATE documents SET item_tlv = ?2 WHERE number = ?1" : "UPDATE documents SET tlv = ?2 WHERE number = ?1");
+    st.bind(1, value(QStringLiteral("doc.open"), 0).toInt()).bind(2, tlv);
+    st.exec();
+}
+
 void Device::closeDocument()
 {
     Stmt st = sql("UPDATE documents SET open = 0, tlv = tlv || item_tlv, item_tlv = x'' WHERE number = ?1");
@@ -493,7 +483,7 @@ QString Device::copyIfFailing(QString &reason)
     // The engine reads the file and writes the copy: no second descriptor on a file it has open.
     if (!m_db)
         connectFile();
-    const QString copy = asideName(QStringLiteral("damaged"));
+    const QString copy = asideFileName(m_path, QStringLiteral("damaged"));
     try {
         if (!PreparePrivateFile(copy))
             throw StoreError(QStringLiteral("cannot create %1").arg(copy), SQLITE_CANTOPEN);

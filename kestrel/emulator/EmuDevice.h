@@ -92,6 +92,8 @@ public:
     void appendDocumentTlv(const QByteArray &tlv);
     void addDocumentItem(const QByteArray &itemTlv);
     void appendItemTlv(const QByteArray &tlv);
+    // Replaces the open document's tags: its own, or those bound to its last item.
+    void setOpenDocumentTlv(const QByteArray &tlv, bool item);
     void closeDocument();
     void cancelDocument();
     QByteArray documentTlv(int number);
@@ -134,9 +136,7 @@ private:
     void connectFile();
     void checkPages();
     void close();
-    // A free name "<file>.<tag>-<time>" beside the file.
-    QString asideName(const QString &tag) const;
-    // Renames the file (and its journal files) to asideName(tag); returns the new name.
+    // Renames the file (and its journal files) aside (moveFileAside); returns the new name.
     QString moveAside(const QString &tag);
     // Before a reset changes the file: when the engine reads it but it fails (it does not open
     // as the next program would open it, or an operation failed on it since it opened: tables

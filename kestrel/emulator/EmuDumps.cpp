@@ -162,8 +162,10 @@ bool image(Device &dev, int code, QByteArray &out)
         case 4: out = tablesImage(dev); break;
         case 6:
             out = firmware::programMemory(dev);
+            // The factory firmware is a firmware file of the register's own model too.
             if (out.isEmpty())
-                out = pattern(code, m.size);
+                out = firmware::writeFile({dev.profile().uModel, dev.profile().softVersion,
+                                           pattern(code, m.size - firmware::HeaderSize)});
             break;
         default: out = pattern(code, m.size); break;
         }

@@ -3,11 +3,14 @@
 
 #include "kestrel/emulator/EmuFirmware.h"
 
+#include "common/Checksums.h"
 #include "common/UserFile.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuStatus.h"
 #include "kestrel/ResultCodes.h"
+
+#include <QtEndian>
 
 namespace kestrel::emu {
 
@@ -68,21 +71,82 @@ void setDfuMode(Device &dev, bool on)
 
 namespace firmware {
 
-QString checkImage(const QByteArray &image)
+namespace {
+
+constexpr char Mark[] = "KFWR";
+constexpr int FormatVersion = 1;
+
+std::optional<FirmwareFile> refuse(QString *error, const QString &why)
 {
-    if (image.isEmpty())
-        return QStringLiteral("файл прошивки пуст");
-    if (image.size() > MaxImageSize)
-        return QStringLiteral("файл прошивки больше 16 МБ");
-    return QString();
+    if (error)
+        *error = why;
+    return std::nullopt;
 }
 
-bool readImage(const QString &path, QByteArray &image, QString &error)
+} // namespace
+
+std::optional<FirmwareFile> parseFile(const QByteArray &data, QString *error)
+{
+    if (data.size() < HeaderSize || !data.startsWith(Mark))
+        return refuse(error, QStringLiteral("нет заголовка прошивки ККТ"));
+    const auto *h = reinterpret_cast<const uchar *>(data.constData());
+    if (h[4] != FormatVersion)
+        return refuse(error, QStringLiteral("неизвестная версия формата %1").arg(h[4]));
+    FirmwareFile fw;
+    fw.model = qFromLittleEndian<quint16>(h + 5);
+    const QByteArray version = data.mid(7, VersionSize);
+    const qsizetype used = version.indexOf('\0') < 0 ? VersionSize : version.indexOf('\0');
+    bool printable = used > 0;
+    for (qsizetype i = 0; i < VersionSize; ++i)
+        printable = printable && (i < used ? version[i] > 0x20 && version[i] < 0x7F : version[i] == '\0');
+    if (!printable)
+        return refuse(error, QStringLiteral("неверная версия прошивки в заголовке"));
+    fw.version = QString::fromLatin1(version.left(used));
+    const quint32 length = qFromLittleEndian<quint32>(h + 15);
+    if (length == 0)
+        return refuse(error, QStringLiteral("образ прошивки пуст"));
+    if (qint64(length) != data.size() - HeaderSize)
+        return refuse(error, QStringLiteral("длина образа %1 байт не совпадает с заголовком (%2)")
+                                 .arg(data.size() - HeaderSize).arg(length));
+    fw.image = data.mid(HeaderSize);
+    if (Crc32(fw.image) != qFromLittleEndian<quint32>(h + 19))
+        return refuse(error, QStringLiteral("контрольная сумма образа не совпадает"));
+    return fw;
+}
+
+QByteArray writeFile(const FirmwareFile &firmware)
+{
+    QByteArray out(Mark, 4);
+    out.append(char(FormatVersion));
+    uchar word[4];
+    qToLittleEndian<quint16>(quint16(firmware.model), word);
+    out.append(reinterpret_cast<const char *>(word), 2);
+    out.append(firmware.version.toLatin1().left(VersionSize).leftJustified(VersionSize, '\0'));
+    qToLittleEndian<quint32>(quint32(firmware.image.size()), word);
+    out.append(reinterpret_cast<const char *>(word), 4);
+    qToLittleEndian<quint32>(Crc32(firmware.image), word);
+    out.append(reinterpret_cast<const char *>(word), 4);
+    out.append(firmware.image);
+    return out;
+}
+
+int readFile(const QString &path, QByteArray &data, QString &error)
 {
     UserFileRead read = ReadUserFile(path, MaxImageSize, UserFileEmpty::Refused);
     error = read.message();
-    image = std::move(read.data);
-    return read.ok();
+    data = std::move(read.data);
+    return rc::ofUserFile(read.fault);
+}
+
+QString checkFile(const QString &path, const QByteArray &data, int model)
+{
+    QString why;
+    const std::optional<FirmwareFile> fw = parseFile(data, &why);
+    if (fw && fw->model != model)
+        why = QStringLiteral("прошивка для модели %1, а модель ККТ - %2").arg(fw->model).arg(model);
+    if (why.isEmpty())
+        return QString();
+    return QStringLiteral("Файл \"%1\" не является прошивкой этой ККТ: %2").arg(path, why);
 }
 
 QByteArray programMemory(Device &dev)
@@ -102,17 +166,26 @@ int Update::start(TKestrel &drv, const std::shared_ptr<Device> &dev, QString &de
     m_image.clear();
     m_percent = 0;
     const int method = drv.get<int>(Prop::UpdateFirmwareMethod);
+    const QString path = drv.get<QString>(Prop::FileName);
     QByteArray image;
-    if (!readImage(drv.get<QString>(Prop::FileName), image, detail)) {
-        fail(detail);
-        return rc::BadData;
-    }
     int port = 0;
+    int model = 0;
     bool dfu = false;
     {
         QMutexLocker lock(&dev->mutex());
         port = portNumberOf(drv, *dev);
+        model = dev->profile().uModel;
         dfu = inDfuMode(*dev);
+    }
+    if (const int code = readFile(path, image, detail); code != rc::Ok) {
+        fail(detail);
+        return code;
+    }
+    // Another file, or another model's firmware, never reaches program memory.
+    detail = checkFile(path, image, model);
+    if (!detail.isEmpty()) {
+        fail(detail);
+        return rc::BadData;
     }
     // DFU runs over USB, XMODEM over RS-232; a register in DFU mode takes DFU only.
     const bool suits = (method == kMethodDfu && port == kPortUsb) || (method == kMethodXmodem && port == kPortSerial && !dfu);

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace kestrel::emu {
 
@@ -29,13 +30,41 @@ void setDfuMode(Device &dev, bool on);
 
 namespace firmware {
 
+// The register's firmware file (".bin"): a header of its own, then the firmware image.
+//
+//   offset 0   "KFWR"       mark
+//          4   1            format version
+//          5   model        the model code the firmware is built for (UModel), 16-bit
+//          7   version      firmware version ("C.5"), printable ASCII padded with zero bytes
+//         15   length       bytes of the image, 32-bit, 1..MaxImageSize - HeaderSize
+//         19   check        CRC-32 (zlib's) of the image, 32-bit
+//         23   image
+//
+// Numbers are little-endian; nothing may follow the image. The register takes a file built
+// for its own model only, and keeps it whole in program memory (the boot loader checks the
+// header there at start).
 constexpr qint64 MaxImageSize = kestrel::MaxFirmwareFileSize;
+constexpr int HeaderSize = 23;
+constexpr int VersionSize = 8;
 
-// Why a firmware image cannot be written (empty or too big); empty when it can.
-QString checkImage(const QByteArray &image);
-// Reads a firmware file (a regular file, not empty, at most MaxImageSize); false with the
-// reason, which names the file.
-bool readImage(const QString &path, QByteArray &image, QString &error);
+struct FirmwareFile
+{
+    int model = 0;
+    QString version;
+    QByteArray image;
+};
+
+// The firmware a file holds; nullopt with the reason in *error when it is not a firmware file
+// of this format.
+std::optional<FirmwareFile> parseFile(const QByteArray &data, QString *error = nullptr);
+QByteArray writeFile(const FirmwareFile &firmware);
+
+// Reads a firmware file (a regular file, not empty, at most MaxImageSize); the result code
+// (rc::Ok when read) and, on failure, the reason, which names the file.
+int readFile(const QString &path, QByteArray &data, QString &error);
+// Why the register refuses a file read for an update (not a firmware file, another model's);
+// empty when it takes it. The reason names the file.
+QString checkFile(const QString &path, const QByteArray &data, int model);
 
 // The last firmware written (empty: the factory one).
 QByteArray programMemory(Device &dev);

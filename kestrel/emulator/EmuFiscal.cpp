@@ -56,6 +56,25 @@ int paramInt(Device &dev, int number, int def)
     return v ? v->toInt() : def;
 }
 
+bool receiptForms(Device &dev, int tag)
+{
+    const quint32 mask = quint32(tableInt(dev, 17, 28));
+    const auto bit = [mask](int n) { return (mask >> n) & 1; };
+    switch (tag) {
+    case 1018: return !bit(1);
+    case 1200: return !bit(4) || bit(12);
+    case 1199: return !bit(10);
+    case 1212: {
+        if (!bit(5))
+            return true;
+        const FiscalStore store(dev);
+        const auto reg = store.lastRegistration(store.state());
+        return !reg || reg->ffd != 2; // optional in FFD 1.05 alone
+    }
+    default: return true;
+    }
+}
+
 void clearPending(FnState &s)
 {
     s.currentDoc = StNone;
@@ -92,9 +111,7 @@ Document finish(Fn &fn, Document d, const std::optional<Registration> &reg)
     fn.dev.setValue(KeyArchivedCount, fn.dev.value(KeyArchivedCount, 0).toLongLong() + 1);
     registers::addFnDocument(fn.dev);
     d.tlv = documentTlv(fn.dev, d, reg, extra);
-    Stmt q = fn.dev.sql("UPDATE fn_documents SET tlv = ?1 WHERE number = ?2");
-    q.bind(1, d.tlv).bind(2, qint64(d.number));
-    q.exec();
+    fn.store.setDocumentTlv(fn.s, d);
     return d;
 }
 

@@ -36,11 +36,8 @@ void visitFields(State &s, Visit &&visit)
     visit("pendingReportType", s.pendingReportType);
     visit("osuQueryCode", s.osuQueryCode);
     visit("osuStatus", s.osuStatus);
-    visit("fiveYearResource", s.fiveYearResource);
-    visit("thirtyDayResource", s.thirtyDayResource);
+    visit("unconfirmedBytes", s.unconfirmedBytes);
     visit("markingFillPercentage", s.markingFillPercentage);
-    visit("documentSize", s.documentSize);
-    visit("notificationSize", s.notificationSize);
     visit("updateKeysResultCode", s.updateKeysResultCode);
     visit("updateKeysStatus", s.updateKeysStatus);
     visit("nextFiscalSign", s.nextFiscalSign);
@@ -166,6 +163,14 @@ std::vector<SchemaStep> FiscalStore::schemaSteps()
                 s.shiftOpenedBy = quint32(q.integer(0));
             });
         },
+        // 4: the state keeps the stored size of the unconfirmed documents, summed here once.
+        [](Device &dev) {
+            updateStoredState(dev, [&dev](FnState &s) {
+                Stmt q = dev.sql("SELECT COALESCE(SUM(LENGTH(tlv)), 0) FROM fn_documents WHERE ticket = 0");
+                q.next();
+                s.unconfirmedBytes = q.integer(0);
+            });
+        },
     };
 }
 
@@ -238,10 +243,33 @@ Document FiscalStore::appendDocument(FnState &s, Document d)
         s.shiftOpenedBy = d.number;
     if (!d.ticket) {
         s.unconfirmedCount += 1;
+        s.unconfirmedBytes += d.tlv.size();
         if (s.firstUnconfirmed == 0)
             s.firstUnconfirmed = d.number;
     }
     return d;
+}
+
+void FiscalStore::setDocumentTlv(FnState &s, const Document &d)
+{
+    {
+        Stmt cur = m_dev.sql("SELECT ticket, LENGTH(tlv) FROM fn_documents WHERE number = ?1");
+        cur.bind(1, qint64(d.number));
+        if (!cur.next())
+            return;
+        if (cur.integer(0) == 0)
+            s.unconfirmedBytes += d.tlv.size() - cur.integer(1);
+    }
+    Stmt q = m_dev.sql("UPDATE fn_documents SET tlv = ?1 WHERE number = ?2");
+    q.bind(1, d.tlv).bind(2, qint64(d.number));
+    q.exec();
+}
+
+int FiscalStore::documentSize(quint32 number) const
+{
+    Stmt q = m_dev.sql("SELECT LENGTH(tlv) FROM fn_documents WHERE number = ?1");
+    q.bind(1, qint64(number));
+    return q.next() ? int(q.integer(0)) : 0;
 }
 
 std::optional<Document> FiscalStore::document(quint32 number) const
@@ -264,6 +292,8 @@ void FiscalStore::setTicket(FnState &s, quint32 number, bool received)
     q.bind(1, qint64(received)).bind(2, qint64(number));
     q.exec();
     ofd::recordTicket(m_dev, number, received);
+    const int size = documentSize(number);
+    s.unconfirmedBytes = qMax<qint64>(0, s.unconfirmedBytes + (received ? -size : size));
     if (!received) {
         s.unconfirmedCount += 1;
         if (s.firstUnconfirmed == 0 || number < s.firstUnconfirmed)

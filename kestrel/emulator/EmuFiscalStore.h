@@ -85,6 +85,7 @@ struct FnState
     // so no report counts the archive.
     int unconfirmedCount = 0;
     quint32 firstUnconfirmed = 0; // its number, 0 when none
+    qint64 unconfirmedBytes = 0;  // their stored size, which the 30-day storage holds
     quint32 shiftOpenedBy = 0;    // number of the last shift-opening document, 0 when none
     int freeReregistrations = 30;
     int reregistrationsDone = 0;
@@ -93,11 +94,7 @@ struct FnState
     // Answer of the OSU-support query: 0 the command works, else the code it fails with (55, 51).
     int osuQueryCode = 0;
     int osuStatus = 0; // 0 supported, inactive; 1 active; 255 not supported
-    quint32 fiveYearResource = 250000;
-    quint32 thirtyDayResource = 512;
-    int markingFillPercentage = 0; // -1 when the FN does not report it
-    int documentSize = 0;
-    int notificationSize = 0;
+    int markingFillPercentage = 0; // -1 when the FN does not report it, else reported from its storage
     // Outcome of the last update of the marking-code check keys, as the short status reports it.
     int updateKeysResultCode = 254;
     int updateKeysStatus = 0;
@@ -157,7 +154,11 @@ public:
     // Numbers the document (last + 1), gives it a fiscal sign and stores it; the state's
     // last document number follows. Returns the stored document.
     Document appendDocument(FnState &s, Document d);
+    // Stores the body of a document appended before.
+    void setDocumentTlv(FnState &s, const Document &d);
     std::optional<Document> document(quint32 number) const;
+    // The stored size of a document's body, 0 for none.
+    int documentSize(quint32 number) const;
     // The OFD's acknowledgement of a document; the state's unconfirmed count and first
     // unconfirmed number follow.
     void setTicket(FnState &s, quint32 number, bool received);

@@ -47,17 +47,6 @@ const SumField kSums[] = {
 
 QByteArray u8(int v) { return QByteArray(1, char(v & 0xFF)); }
 
-// True when a run of whole TLVs holds the tag at its top level.
-bool hasTag(const QByteArray &data, int tag)
-{
-    for (int pos = 0; pos + 4 <= data.size();) {
-        if ((quint8(data[pos]) | (quint8(data[pos + 1]) << 8)) == tag)
-            return true;
-        pos += 4 + (quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8));
-    }
-    return false;
-}
-
 const char *operationName(int sign)
 {
     return sign == 1 ? "КОРРЕКЦИЯ ПРИХОДА" : "КОРРЕКЦИЯ РАСХОДА";

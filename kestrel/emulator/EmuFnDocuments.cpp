@@ -174,8 +174,10 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
     body += tlv(TagFiscalSign, fpd(d.fiscalSign));
     body += str(TagFnSerial, s.serial);
     body += str(TagKktSerial, dev.serialNumber());
+    const bool receipt = d.type == DocReceipt || d.type == DocBso || d.type == DocCorrectionReceipt || d.type == DocBsoCorrection;
     if (reg) {
-        body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));
+        if (!receipt || receiptForms(dev, TagUserInn))
+            body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));
         body += str(TagRnm, reg->rnm);
     }
     const int fsTable = paramInt(dev, 72, 18);
@@ -197,7 +199,8 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
         body += tlv(TagPrinterInAutomat, u8(reg->workModeEx & 0x08 ? 1 : 0));
         if (!reg->innOfd.isEmpty())
             body += str(TagOfdInn, reg->innOfd.leftJustified(12, QLatin1Char(' ')));
-        if (!reg->automatNumber.isEmpty())
+        // What the operator sent into the report stands in for the register's own value.
+        if (!reg->automatNumber.isEmpty() && !hasTag(extraTags, TagAutomatNumber))
             body += str(TagAutomatNumber, reg->automatNumber);
         body += tlv(TagFfdVersion, u8(reg->ffd));
         if (reg->timeZone > 0)
@@ -210,7 +213,7 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
         for (const auto &[field, tag] : {std::pair{7, int(TagUserName)}, {8, TagCashier}, {9, TagAddress},
                                          {10, TagOfdName}, {13, TagFnsSite}, {14, TagPlace}, {15, TagSenderEmail}}) {
             const QString v = tableStr(dev, fsTable, field);
-            if (!v.isEmpty())
+            if (!v.isEmpty() && !hasTag(extraTags, tag))
                 body += str(tag, v);
         }
         break;

@@ -200,6 +200,14 @@ int markingWorkStatus(Call &c)
 
 } // namespace
 
+int currentSize(Device &dev)
+{
+    const auto oldest = firstFrom(dev, 0);
+    return oldest ? int(oldest->data.size()) : 0;
+}
+
+int fillPercentage(Device &dev) { return fillPercent(dev); }
+
 QByteArray notificationData(const QByteArray &body)
 {
     const quint16 crc = Crc16Msb(kFormat + body);

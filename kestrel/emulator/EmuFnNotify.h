@@ -18,6 +18,10 @@ namespace kestrel::emu::notify {
 // without codes adds nothing (returns 0).
 quint32 addFromClosedReceipt(Device &dev, const QList<QByteArray> &codes, quint32 documentNumber);
 
+// The size of the oldest queued notification (0 for none), and how full the storage is in percent.
+int currentSize(Device &dev);
+int fillPercentage(Device &dev);
+
 // A notification's data from its format bytes and body, the checksum in bytes 2-3 computed.
 QByteArray notificationData(const QByteArray &body);
 

@@ -19,6 +19,12 @@ int tableInt(Device &dev, int table, int field);
 QString tableStr(Device &dev, int table, int field);
 int paramInt(Device &dev, int number, int def);
 
+// Whether a receipt formed now carries the tag in its electronic form, as the minimisation
+// mask (table 17, field 28) has it: bit 1 leaves out 1018, bit 4 leaves out 1200 unless bit 12
+// asks for it, bit 5 leaves out 1212 under FFD 1.05, bit 10 leaves out 1199. The receipts
+// form none of the other tags the mask names.
+bool receiptForms(Device &dev, int tag);
+
 // The FN state of one operation, read once and saved by the operation.
 struct Fn
 {
@@ -47,6 +53,8 @@ constexpr qint64 DefaultCapacity = 250000;
 // Documents the FN has stored (kept by finish, so no count over the archive).
 inline const QString KeyArchivedCount = QStringLiteral("fn.archived");
 bool archiveFull(const Fn &fn);
+// Documents the archive still takes (-1: no limit).
+qint64 documentsLeft(const Fn &fn);
 void setArchiveCapacity(Device &dev, qint64 documents);
 
 // Document number and fiscal sign as outputs and answer data.

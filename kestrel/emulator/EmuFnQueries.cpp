@@ -2,6 +2,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFiscalMemory.h"
+#include "kestrel/emulator/EmuFnNotify.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuTlv.h"
 
@@ -70,13 +71,18 @@ int getImplementation(Call &c)
     return rc::Ok;
 }
 
+// The document the FN offers the OFD next (the oldest unacknowledged one) and the oldest
+// queued notification, each by its stored size.
 int getDocumentSize(Call &c)
 {
-    const FnState s = FiscalStore(c.dev).state();
-    c.set<int>(Prop::DocumentSize, s.documentSize);
-    c.set<int>(Prop::NotificationSize, s.notificationSize);
-    c.reply32(quint32(s.documentSize));
-    c.reply32(quint32(s.notificationSize));
+    const FiscalStore store(c.dev);
+    const FnState s = store.state();
+    const int document = s.firstUnconfirmed ? store.documentSize(s.firstUnconfirmed) : 0;
+    const int notification = notify::currentSize(c.dev);
+    c.set<int>(Prop::DocumentSize, document);
+    c.set<int>(Prop::NotificationSize, notification);
+    c.reply32(quint32(document));
+    c.reply32(quint32(notification));
     return rc::Ok;
 }
 
@@ -90,14 +96,22 @@ int getOsuStatus(Call &c)
     return rc::Ok;
 }
 
+// The 30-day storage keeps what the OFD has not acknowledged yet.
+constexpr qint64 kThirtyDayKb = 512;
+
+// Documents the archive still takes, the 30-day storage's free kilobytes and the fill of the
+// notification storage: kept as documents and notifications come and go, never counted.
 int getFreeMemory(Call &c)
 {
-    const FnState s = FiscalStore(c.dev).state();
-    c.set<int>(Prop::FN5YearResource, int(s.fiveYearResource));
-    c.set<int>(Prop::FN30DayResource, int(s.thirtyDayResource));
-    c.set<int>(Prop::FNMarkingFillPercentage, s.markingFillPercentage);
-    c.reply32(s.fiveYearResource);
-    c.reply32(s.thirtyDayResource);
+    const Fn fn(c.dev);
+    const qint64 left = documentsLeft(fn);
+    const quint32 documents = left < 0 ? 0xFFFFFFFFu : quint32(qMin<qint64>(left, 0xFFFFFFFF));
+    const quint32 kb = quint32(qMax<qint64>(0, kThirtyDayKb - (fn.s.unconfirmedBytes + 1023) / 1024));
+    c.set<int>(Prop::FN5YearResource, int(documents));
+    c.set<int>(Prop::FN30DayResource, int(kb));
+    c.set<int>(Prop::FNMarkingFillPercentage, fn.s.markingFillPercentage < 0 ? -1 : notify::fillPercentage(c.dev));
+    c.reply32(documents);
+    c.reply32(kb);
     return rc::Ok;
 }
 

@@ -55,7 +55,18 @@ struct ItemInput
     QString denominator;
     std::optional<qint64> sum; // given instead of price x quantity
     std::optional<qint64> tax; // given instead of the computed one
-    qint64 *sumOut = nullptr;  // receives the item's sum
+    int ware = -1;             // sold by this code of the ware base (its registers count it)
+};
+
+// An item to take back: department, rate, price and quantity as it was sold; with a ware code
+// only an item sold by that code.
+struct StornoInput
+{
+    int department = 1;
+    int rate = 4;
+    qint64 price = 0;
+    double quantity = 1;
+    int ware = -1;
 };
 
 struct Closing
@@ -85,8 +96,9 @@ int openOperation(Device &dev);
 qint64 receiptTotal(Device &dev);
 // The last paper line before the open receipt's first, nullopt when no receipt is open.
 std::optional<qint64> paperStart(Device &dev);
-// Takes an item's sum back (department, tax rate, total); false when more than was sold.
-bool storno(Device &dev, int department, int rate, qint64 sum);
+// Takes the quantity back from the newest item it matches (the whole item when that is all of
+// it), with every sum that counted it; the sum taken back, nullopt when no item holds that much.
+std::optional<qint64> storno(Device &dev, const StornoInput &item);
 // A charge (positive) or discount (negative) on the subtotal, printed with its caption; false
 // when the total would fall below zero.
 bool adjustTotal(Device &dev, qint64 delta, const QString &caption);

@@ -5,13 +5,14 @@
 // document, the registers and the shift totals alone (fiscalized or not, as its shifts open).
 //
 // The open receipt is the register's open document: its document-level tags and the tags
-// bound to the last item (EmuTags) are collected there; the finished items, the current item
-// and the running totals are kept in the key-value area under "receipt.".
+// bound to the last item (EmuTags) are collected there; the items (EmuFnReceiptItems) and the
+// running totals are kept in the key-value area under "receipt.".
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuFiscalMemory.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
+#include "kestrel/emulator/EmuFnReceiptItems.h"
 #include "kestrel/emulator/EmuRegisters.h"
 #include "kestrel/emulator/EmuReports.h"
 #include "kestrel/emulator/EmuTextPrint.h"
@@ -29,8 +30,6 @@ using receipt::money;
 
 const QString KeyOperation = QStringLiteral("receipt.operation"); // 1..4
 const QString KeyNds20 = QStringLiteral("receipt.nds20");
-const QString KeyItems = QStringLiteral("receipt.items"); // finished items, each a 1059
-const QString KeyItem = QStringLiteral("receipt.item");   // the last item without its bound tags
 const QString KeyTotal = QStringLiteral("receipt.total");
 const QString KeyLines = QStringLiteral("receipt.lines");
 const QString KeyPaperStart = QStringLiteral("receipt.paperStart"); // paper line before the receipt
@@ -112,24 +111,11 @@ bool receiptOpen(Device &dev)
     return doc && (doc->type == DocReceipt || doc->type == DocCorrectionReceipt);
 }
 
-// Moves the tags bound to the current item into it and the item to the finished ones.
-void finishItem(Device &dev)
-{
-    const auto doc = dev.openDocument();
-    const QByteArray item = dev.value(KeyItem).toByteArray();
-    if (!doc || item.isEmpty())
-        return;
-    dev.setValue(KeyItems, dev.value(KeyItems).toByteArray() + tlv(TagItem, item + doc->itemTlv));
-    dev.removeValue(KeyItem);
-    Stmt q = dev.sql("UPDATE documents SET item_tlv = x'' WHERE number = ?1");
-    q.bind(1, doc->number);
-    q.exec();
-}
-
 void clearReceipt(Device &dev)
 {
-    for (const QString &k : {KeyOperation, KeyNds20, KeyItems, KeyItem, KeyTotal, KeyLines, KeyPaperStart})
+    for (const QString &k : {KeyOperation, KeyNds20, KeyTotal, KeyLines, KeyPaperStart})
         dev.removeValue(k);
+    items::clear(dev);
     for (int r = 1; r <= 10; ++r) {
         dev.removeValue(keyTax(r));
         dev.removeValue(keyBase(r));
@@ -160,23 +146,25 @@ registers::ReceiptFacts registerFacts(Device &dev, int operation, bool correctio
     return r;
 }
 
-// A closed receipt joins the shift's accumulators that the X and Z reports print.
-void addToShiftTotals(Call &c, int operation, qint64 total, const Document &d)
+// A closed receipt joins the shift's accumulators that the X and Z reports print, under its
+// operation (a correction receipt's apart from the receipts').
+void addToShiftTotals(Call &c, int operation, bool correction, qint64 total, const Document &d)
 {
     using namespace reports;
     Device &dev = c.dev;
+    const int kept = correction ? operation + CorrectionOperations : operation;
     for (int dep = 0; dep <= kDepartments; ++dep)
         if (const qint64 sum = kv(dev, keyDepartment(dep)))
-            reports::addToShiftTotals(dev, Department, dep, sum);
+            reports::addToShiftTotals(dev, Department, kept, dep, sum);
     for (int r = 1; r <= 10; ++r)
         if (const qint64 tax = kv(dev, keyTax(r)))
-            reports::addToShiftTotals(dev, Tax, r, tax);
+            reports::addToShiftTotals(dev, Tax, kept, r, tax);
     for (const auto &[code, sum] : wares::receiptSums(dev, operation))
-        reports::addToShiftTotals(dev, Ware, code, sum);
-    reports::addToShiftTotals(dev, OperationRegister, operation, total);
-    reports::addToShiftTotals(dev, Hour, d.when.time().hour(), total);
+        reports::addToShiftTotals(dev, Ware, kept, code, sum);
+    reports::addToShiftTotals(dev, OperationRegister, kept, kept, total);
+    reports::addToShiftTotals(dev, Hour, kept, d.when.time().hour(), total);
     if (const auto op = operatorFor(dev, c.getInt(Prop::Password)))
-        reports::addToShiftTotals(dev, Cashier, *op, total);
+        reports::addToShiftTotals(dev, Cashier, kept, *op, total);
 }
 
 // The printed lines of the receipt so far (the key-value area keeps text, one line a row).
@@ -286,14 +274,16 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     // The FN keeps at most 128 characters of a name; the paper shows it whole.
     QByteArray item = tlv(TagItemName, toCp866(name.left(128))) + tlv(TagItemPrice, vln(quint64(price)));
     qint64 sum = 0;
+    double units = quantity;
     if (in.divisional) {
         const qint64 num = fractionPart(in.numerator);
         const qint64 den = fractionPart(in.denominator);
         if (!num || !den || num > den)
             return rc::BadParams;
         sum = (price * num + den / 2) / den;
+        units = double(num) / double(den);
         item += tlv(TagFraction, tlv(TagNumerator, vln(quint64(num))) + tlv(TagDenominator, vln(quint64(den))));
-        item += tlv(TagItemQuantity, fvln(double(num) / double(den)));
+        item += tlv(TagItemQuantity, fvln(units));
     } else {
         sum = std::llround(double(price) * quantity);
         item += tlv(TagItemQuantity, fvln(quantity));
@@ -310,20 +300,34 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     if (tax < 0 || tax > sum)
         return rc::BadParams;
     item += tlv(TagItemSum, vln(quint64(sum)));
-    item += tlv(TagItemRate, u8(kRates[rate - 1].ffdCode));
-    if (percent > 0)
+    if (receiptForms(dev, TagItemRate))
+        item += tlv(TagItemRate, u8(kRates[rate - 1].ffdCode));
+    if (percent > 0 && receiptForms(dev, TagItemTax))
         item += tlv(TagItemTax, vln(quint64(tax)));
-    item += tlv(TagItemPaymentType, u8(paymentType)) + tlv(TagItemKind, u8(kind)) + tlv(TagMeasure, u8(measure));
+    item += tlv(TagItemPaymentType, u8(paymentType));
+    if (receiptForms(dev, TagItemKind))
+        item += tlv(TagItemKind, u8(kind));
+    item += tlv(TagMeasure, u8(measure));
     if (status)
         item += tlv(TagAssignedStatus, u8(status));
 
     const auto doc = dev.openDocument();
-    if (doc->tlv.size() + doc->itemTlv.size() + dev.value(KeyItems).toByteArray().size()
-            + dev.value(KeyItem).toByteArray().size() + item.size() > kMaxReceiptBytes)
+    if (doc->tlv.size() + doc->itemTlv.size() + items::size(dev) + item.size() > kMaxReceiptBytes)
         return rc::FnTlvTooLarge;
-    finishItem(dev);
-    dev.addDocumentItem(QByteArray());
-    dev.setValue(KeyItem, item);
+    if (in.ware >= 0 && !wares::addToWare(dev, in.ware, type, sum))
+        return rc::BadParams;
+    items::Item it;
+    it.tlv = item;
+    it.known = true;
+    it.department = in.department;
+    it.rate = rate;
+    it.ware = in.ware;
+    it.price = price;
+    it.quantity = units;
+    it.fraction = in.divisional;
+    it.sum = sum;
+    it.tax = tax;
+    items::add(dev, it);
     addKv(dev, KeyTotal, sum);
     addKv(dev, keyTax(rate), tax);
     addKv(dev, keyBase(rate), sum);
@@ -331,8 +335,6 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     addKv(dev, keyDepartment(in.department) + QStringLiteral(".items"), 1);
     addLines(dev, {name, QStringLiteral("%1 x %2 = %3").arg(quantity).arg(money(price).toString(2), money(sum).toString(2)),
                    rateName(rate, nds20) + QStringLiteral(" = ") + money(tax).toString(2)});
-    if (in.sumOut)
-        *in.sumOut = sum;
     return rc::Ok;
 }
 
@@ -365,6 +367,69 @@ int addItem(Call &c)
     return addItemWith(c, in);
 }
 
+// An item's new sum with the tax at its rate; the price per unit follows when the price is
+// the one with discounts (the closing's), the quantity when the storno takes some back.
+void setItemSum(Device &dev, items::Item &it, qint64 sum, bool withPrice)
+{
+    it.sum = sum;
+    it.tax = taxOf(dev, it.rate, sum);
+    QList<QPair<int, QByteArray>> values{{TagItemSum, vln(quint64(sum))}, {TagItemTax, vln(quint64(it.tax))}};
+    if (withPrice && it.quantity > 0) {
+        it.price = std::llround(double(sum) / it.quantity);
+        values.append({TagItemPrice, vln(quint64(it.price))});
+    } else {
+        values.append({TagItemQuantity, fvln(it.quantity)});
+    }
+    it.tlv = items::withValues(it.tlv, values);
+}
+
+// The receipt's rounding, discounts and charges go into its items, in proportion to their
+// sums, so the items add up to the total and their taxes, departments and wares follow. The
+// lines say what each changed item became. Items an older program added keep their sums.
+QStringList spreadIntoItems(Device &dev, int operation, qint64 total)
+{
+    qint64 counted = 0;
+    for (int d = 0; d <= kDepartments; ++d)
+        counted += kv(dev, keyDepartment(d));
+    QList<items::Item> list = items::load(dev);
+    QList<qsizetype> known;
+    QList<qint64> weights;
+    qint64 weight = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].known) {
+            known << i;
+            weights << list[i].sum;
+            weight += list[i].sum;
+        }
+    }
+    const qint64 amount = qMin(counted - total, weight);
+    if (amount == 0 || known.isEmpty())
+        return {};
+    const bool nds20 = dev.value(KeyNds20).toBool();
+    const QList<qint64> shares = items::spread(amount, weights);
+    QStringList lines;
+    for (qsizetype k = 0; k < known.size(); ++k) {
+        const qint64 share = shares[k];
+        if (!share)
+            continue;
+        items::Item &it = list[known[k]];
+        const qint64 tax = it.tax;
+        setItemSum(dev, it, it.sum - share, true);
+        addKv(dev, keyTax(it.rate), it.tax - tax);
+        addKv(dev, keyBase(it.rate), -share);
+        addKv(dev, keyDepartment(it.department), -share);
+        if (it.ware >= 0)
+            wares::addToWare(dev, it.ware, operation, -share);
+        lines << QStringLiteral("ПОЗИЦИЯ %1: %2 %3 = %4")
+                     .arg(known[k] + 1)
+                     .arg(share > 0 ? QStringLiteral("СКИДКА") : QStringLiteral("НАДБАВКА"), money(qAbs(share)).toString(2),
+                          money(it.sum).toString(2))
+              << rateName(it.rate, nds20) + QStringLiteral(" = ") + money(it.tax).toString(2);
+    }
+    items::save(dev, list);
+    return lines;
+}
+
 int subtotal(Call &c)
 {
     if (!receiptOpen(c.dev))
@@ -388,10 +453,11 @@ int closeWith(Call &c, const receipt::Closing &in)
     if (!receiptOpen(dev))
         return rc::Unsupported;
     const bool fiscalMemory = fiscalmemory::isLegacy(dev);
-    // A receipt closes after its first item: before, the closing is out of sequence (the FN's
-    // "other state"; a register without an FN answers for its own mode). The receipt stays
-    // open, so it can still take items or be cancelled.
-    if (dev.openDocument()->items == 0)
+    // A receipt closes with an item: before the first one, or once storno took back every
+    // item, the closing is out of sequence (the FN's "other state"; a register without an FN
+    // answers for its own mode). The receipt stays open, so it can still take items or be
+    // cancelled.
+    if (items::count(dev) == 0)
         return fiscalMemory ? int(rc::Unsupported) : int(FnWrongState);
     const int operation = dev.value(KeyOperation).toInt();
     const bool correction = dev.openDocument()->type == DocCorrectionReceipt;
@@ -425,11 +491,12 @@ int closeWith(Call &c, const receipt::Closing &in)
 
     const bool nds20 = dev.value(KeyNds20).toBool();
     const bool addTaxes = in.addTaxes;
-    finishItem(dev);
+    items::finishCurrent(dev);
+    const QStringList itemLines = spreadIntoItems(dev, operation, total);
     qint64 electronic = 0;
     for (int i = 1; i < 13; ++i)
         electronic += pay[i];
-    QByteArray tags = tlv(TagOperationType, u8(operation)) + dev.value(KeyItems).toByteArray();
+    QByteArray tags = tlv(TagOperationType, u8(operation)) + items::finished(dev);
     tags += tlv(TagTotal, vln(quint64(total))) + tlv(TagCash, vln(quint64(cashKept)))
         + tlv(TagElectronic, vln(quint64(electronic))) + tlv(TagPrepaid, vln(quint64(pay[13])))
         + tlv(TagCredit, vln(quint64(pay[14]))) + tlv(TagExchange, vln(quint64(pay[15])));
@@ -443,6 +510,7 @@ int closeWith(Call &c, const receipt::Closing &in)
         lines << QStringLiteral("СКИДКА = %1").arg(money(in.discount).toString(2));
     if (in.discount < 0)
         lines << QStringLiteral("НАДБАВКА = %1").arg(money(-in.discount).toString(2));
+    lines << itemLines;
     for (int r = 1; r <= 10; ++r) {
         if (r > 6 && !addTaxes)
             continue;
@@ -458,7 +526,8 @@ int closeWith(Call &c, const receipt::Closing &in)
         lines << QStringLiteral("СУММА %1 = %2").arg(rateName(r, nds20), money(value).toString(2));
     }
     tags += tlv(TagTaxSystem, u8(taxSystem));
-    if (correction)
+    // The correction type the operator sent stands in for the register's own.
+    if (correction && !hasTag(dev.openDocument()->tlv, TagCorrectionType))
         tags += tlv(TagCorrectionType, u8(0));
     lines << QStringLiteral("НАЛИЧНЫМИ = %1").arg(money(pay[0]).toString(2))
           << QStringLiteral("БЕЗНАЛИЧНЫМИ = %1").arg(money(electronic).toString(2));
@@ -485,7 +554,7 @@ int closeWith(Call &c, const receipt::Closing &in)
         d = finish(fn, d, reg);
     }
     fn.save();
-    addToShiftTotals(c, operation, total, d);
+    addToShiftTotals(c, operation, correction, total, d);
     const registers::ReceiptFacts facts = registerFacts(dev, operation, correction, total, pay, change);
     clearReceipt(dev);
     receipt::setDrawer(dev, drawer);
@@ -588,19 +657,47 @@ std::optional<qint64> paperStart(Device &dev)
     return fiscal::receiptOpen(dev) && v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
 }
 
-bool storno(Device &dev, int department, int rate, qint64 sum)
+std::optional<qint64> storno(Device &dev, const StornoInput &in)
 {
     using namespace fiscal;
-    if (rate < 1 || rate > 10 || sum < 0 || sum > kv(dev, KeyTotal) || sum > kv(dev, keyDepartment(department))
-        || sum > kv(dev, keyBase(rate)))
-        return false;
-    const qint64 tax = qMin(kv(dev, keyTax(rate)), taxOf(dev, rate, sum));
-    addKv(dev, KeyTotal, -sum);
-    addKv(dev, keyDepartment(department), -sum);
-    addKv(dev, keyBase(rate), -sum);
-    addKv(dev, keyTax(rate), -tax);
-    addLines(dev, {QStringLiteral("СТОРНО = %1").arg(money(sum).toString(2))});
-    return true;
+    constexpr double kEpsilon = 1e-9;
+    if (in.rate < 1 || in.rate > 10 || in.price < 0 || !(in.quantity > 0))
+        return std::nullopt;
+    QList<items::Item> list = items::load(dev);
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        items::Item &it = list[i];
+        if (!it.known || it.department != in.department || it.rate != in.rate || it.price != in.price
+            || (in.ware >= 0 && it.ware != in.ware) || it.quantity < in.quantity - kEpsilon)
+            continue;
+        const double left = it.quantity - in.quantity;
+        const bool whole = left < kEpsilon;
+        // A divisional quantity goes back whole.
+        if (!whole && it.fraction)
+            continue;
+        const qint64 sum = whole ? 0 : std::llround(double(in.price) * left);
+        const qint64 taken = it.sum - sum;
+        if (taken < 0 || taken > kv(dev, KeyTotal))
+            continue;
+        const qint64 tax = it.tax;
+        const int ware = it.ware;
+        if (whole) {
+            addKv(dev, keyDepartment(in.department) + QStringLiteral(".items"), -1);
+            list.removeAt(i);
+        } else {
+            it.quantity = left;
+            setItemSum(dev, it, sum, false);
+        }
+        addKv(dev, KeyTotal, -taken);
+        addKv(dev, keyDepartment(in.department), -taken);
+        addKv(dev, keyBase(in.rate), -taken);
+        addKv(dev, keyTax(in.rate), (whole ? 0 : list[i].tax) - tax);
+        if (ware >= 0)
+            wares::addToWare(dev, ware, dev.value(KeyOperation).toInt(), -taken);
+        items::save(dev, list);
+        addLines(dev, {QStringLiteral("СТОРНО = %1").arg(money(taken).toString(2))});
+        return taken;
+    }
+    return std::nullopt;
 }
 
 bool adjustTotal(Device &dev, qint64 delta, const QString &caption)

@@ -25,11 +25,13 @@ Document openShift(Fn &fn)
 
 const QString KeyCapacity = QStringLiteral("fn.capacity");
 
-bool archiveFull(const Fn &fn)
+qint64 documentsLeft(const Fn &fn)
 {
     const qint64 capacity = fn.dev.value(KeyCapacity, DefaultCapacity).toLongLong();
-    return capacity > 0 && fn.dev.value(KeyArchivedCount, 0).toLongLong() >= capacity;
+    return capacity > 0 ? qMax<qint64>(0, capacity - fn.dev.value(KeyArchivedCount, 0).toLongLong()) : -1;
 }
+
+bool archiveFull(const Fn &fn) { return documentsLeft(fn) == 0; }
 
 void setArchiveCapacity(Device &dev, qint64 documents) { dev.setValue(KeyCapacity, documents); }
 
@@ -178,6 +180,7 @@ int resetState(Call &c)
     factory.warningFlags = 0;
     factory.lastDocNumber = 0;
     factory.unconfirmedCount = 0;
+    factory.unconfirmedBytes = 0;
     factory.firstUnconfirmed = 0;
     factory.shiftOpenedBy = 0;
     factory.freeReregistrations = fresh.freeReregistrations;

@@ -145,6 +145,19 @@ static_assert(std::is_sorted(std::begin(kTags), std::end(kTags),
                              [](const TagInfo &a, const TagInfo &b) { return a.tag < b.tag; }),
               "tagInfo looks tags up by bisection");
 
+// Ascending. The registration's work-mode flags, tax systems and reasons come from its
+// properties; an item's own tags from the item operation; the totals from the closing.
+constexpr int kFormedByRegister[] = {
+    1001, 1002, 1011, 1012, 1013, 1017, 1018, 1020, 1023, 1030, 1031, 1037, 1038, 1040, 1041, 1042,
+    1043, 1054, 1055, 1056, 1059, 1062, 1077, 1079, 1081, 1097, 1098, 1101, 1102, 1103, 1104, 1105,
+    1106, 1107, 1108, 1109, 1110, 1126, 1193, 1199, 1200, 1205, 1207, 1209, 1212, 1214, 1215, 1216,
+    1217, 1221, 1291, 1321, 1322, 1323, 1324, 2108, 2110,
+};
+static_assert(std::is_sorted(std::begin(kFormedByRegister), std::end(kFormedByRegister)));
+
+// Phone numbers come as lists, one tag a number.
+constexpr int kRepeatable[] = {1073, 1074, 1075, 1171};
+
 // A little-endian number of one to eight bytes.
 std::optional<quint64> number(const QByteArray &v)
 {
@@ -239,6 +252,68 @@ const TagInfo *tagInfo(int tag)
                                      [](const TagInfo &t, int n) { return t.tag < n; });
     return it != std::end(kTags) && it->tag == tag ? &*it : nullptr;
 }
+
+bool formedByRegister(int tag)
+{
+    return std::binary_search(std::begin(kFormedByRegister), std::end(kFormedByRegister), tag);
+}
+
+bool repeatable(int tag)
+{
+    const TagInfo *t = tagInfo(tag);
+    return !t || t->kind == K::Structure || std::find(std::begin(kRepeatable), std::end(kRepeatable), tag) != std::end(kRepeatable);
+}
+
+bool typeFits(int tag, int driverType)
+{
+    const TagInfo *t = tagInfo(tag);
+    if (!t)
+        return true;
+    switch (t->kind) {
+    case K::Quantity: return driverType == 4 || driverType == 11;
+    // A bit field of one byte goes as a byte too; a wider one as a 16- or 32-bit number.
+    case K::Flags: return driverType == 0 || driverType == 1 || driverType == 2 || driverType == 5;
+    default: return driverType == driverTagType(t->kind);
+    }
+}
+
+namespace {
+
+bool fits(int tag, const QByteArray &v, int depth)
+{
+    const TagInfo *t = tagInfo(tag);
+    if (!t)
+        return true;
+    if (v.size() > t->length)
+        return false;
+    switch (t->kind) {
+    case K::Byte: return v.size() == 1;
+    case K::U16: return v.size() == 2;
+    case K::U32:
+    case K::UnixTime: return v.size() == 4;
+    case K::FiscalSign: return v.size() == 6;
+    case K::Count:
+    case K::Money:
+    case K::Flags: return !v.isEmpty();
+    case K::Quantity: return v.size() >= 2 && quint8(v[0]) <= 9;
+    case K::Text:
+    case K::Bytes: return true;
+    case K::Structure: {
+        if (depth >= kMaxDepth)
+            return false;
+        QByteArray rest;
+        const auto tags = tlvRun(v, &rest);
+        return rest.isEmpty() && std::all_of(tags.begin(), tags.end(), [depth](const auto &m) {
+            return !formedByRegister(m.first) && fits(m.first, m.second.mid(4), depth + 1);
+        });
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+bool valueFits(int tag, const QByteArray &value) { return fits(tag, value, 0); }
 
 int driverTagType(TagKind kind)
 {

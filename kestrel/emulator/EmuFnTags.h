@@ -44,6 +44,23 @@ const TagInfo *tagInfo(int tag);
 // 6 date and time, 7 text, 8 structure, 9 bytes, 11 FVLN).
 int driverTagType(TagKind kind);
 
+// Tags the register or its FN forms itself: the document's number, time, sign and identity,
+// the receipt's operation, totals and tax system, the items and what each item is made of,
+// and the registration's own values. A document never takes them from outside.
+bool formedByRegister(int tag);
+
+// Tags a document may hold more than once at one level: the phone lists, structures and tags
+// the table does not know. Any other tag is held once.
+bool repeatable(int tag);
+
+// The driver's tag type (numbering of driverTagType) can carry the tag's kind; true for a tag
+// the table does not know.
+bool typeFits(int tag, int driverType);
+
+// The value fits its tag's kind and longest length (a structure: whole tags, none the register
+// forms, each fitting in turn); true for a tag the table does not know.
+bool valueFits(int tag, const QByteArray &value);
+
 // The printed caption of a tag ("ТЕГ" for one the table does not know).
 QString tagName(int tag);
 

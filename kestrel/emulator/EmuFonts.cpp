@@ -37,7 +37,7 @@ int loadFont(Call &c)
     const UserFileRead read = ReadUserFile(name, MaxFontFileSize);
     if (!read.ok()) {
         c.detail = read.message();
-        return read.fault == UserFileFault::TooLarge ? rc::BadData : rc::BadParams;
+        return rc::ofUserFile(read.fault);
     }
     const QByteArray &data = read.data;
     const std::optional<FontFile> font = parseFontFile(data);

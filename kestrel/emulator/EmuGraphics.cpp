@@ -273,7 +273,7 @@ ImageRows imageRows(const QString &path, int lineBytes, bool center, int maxRows
     ImageRows out;
     UserFileRead file = ReadUserFile(path, MaxImageFileSize);
     if (!file.ok()) {
-        out.code = rc::BadData;
+        out.code = rc::ofUserFile(file.fault);
         out.why = file.message();
         return out;
     }

@@ -92,8 +92,6 @@ int rateOf(const LegacyItem &it)
     return 4;
 }
 
-qint64 sumOf(const LegacyItem &it) { return std::llround(double(it.price) * it.quantity); }
-
 void frame(Call &c, const LegacyItem &it)
 {
     c.put32(quint32(std::llround(it.quantity * 1000)));
@@ -133,13 +131,8 @@ int registerItem(Call &c, int checkType, const LegacyItem &it)
     in.quantity = it.quantity;
     in.price = it.price;
     in.name = it.name;
-    qint64 sum = 0;
-    in.sumOut = &sum;
-    if (const int code = receipt::addItem(c, in))
-        return code;
-    if (it.wareCode >= 0 && !wares::addToWare(dev, it.wareCode, operation, sum))
-        return rc::BadParams;
-    return rc::Ok;
+    in.ware = it.wareCode;
+    return receipt::addItem(c, in);
 }
 
 // An item operation on the item the properties give; an unknown ware or a bad value is refused.
@@ -161,15 +154,10 @@ int item(Call &c, int checkType)
 
 int stornoItem(Call &c, const LegacyItem &it)
 {
-    Device &dev = c.dev;
-    const int operation = receipt::openOperation(dev);
-    if (!operation)
+    if (!receipt::openOperation(c.dev))
         return rc::Unsupported;
-    const qint64 sum = sumOf(it);
-    // Never more than the receipt holds for the department and rate.
-    if (!receipt::storno(dev, it.department, rateOf(it), sum))
-        return rc::BadParams;
-    if (it.wareCode >= 0 && !wares::addToWare(dev, it.wareCode, operation, -sum))
+    // Only what an item of the receipt holds.
+    if (!receipt::storno(c.dev, {it.department, rateOf(it), it.price, it.quantity, it.wareCode}))
         return rc::BadParams;
     return rc::Ok;
 }

@@ -17,8 +17,32 @@ const char *const SchemaSteps[] = {
     "CREATE TABLE IF NOT EXISTS shift_totals (kind INTEGER NOT NULL, key INTEGER NOT NULL,"
     " count INTEGER NOT NULL DEFAULT 0, sum INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (kind, key));"
     "CREATE TABLE IF NOT EXISTS z_buffer (id INTEGER PRIMARY KEY, session INTEGER NOT NULL, lines TEXT NOT NULL);",
+    // The totals are kept by operation. Those of a shift begun before kept none: the operation
+    // register's key is its operation, the rest can only count as sales.
+    "CREATE TABLE shift_totals_by_operation (kind INTEGER NOT NULL, operation INTEGER NOT NULL,"
+    " key INTEGER NOT NULL, count INTEGER NOT NULL DEFAULT 0, sum INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (kind, operation, key));"
+    "INSERT INTO shift_totals_by_operation (kind, operation, key, count, sum)"
+    " SELECT kind, CASE WHEN kind = 6 THEN key ELSE 1 END, key, count, sum FROM shift_totals;"
+    "DROP TABLE shift_totals;"
+    "ALTER TABLE shift_totals_by_operation RENAME TO shift_totals;",
 };
 
+bool totalsByOperation(Device &dev)
+{
+    Stmt q = dev.sql("SELECT 1 FROM pragma_table_info('shift_totals') WHERE name = 'operation'");
+    return q.next();
+}
+
+const char *const kOperationNames[Operations] = {
+    "ПРИХОД",           "ВОЗВРАТ ПРИХОДА",           "РАСХОД",           "ВОЗВРАТ РАСХОДА",
+    "КОРРЕКЦИЯ ПРИХОДА", "КОРРЕКЦИЯ ВОЗВРАТА ПРИХОДА", "КОРРЕКЦИЯ РАСХОДА", "КОРРЕКЦИЯ ВОЗВРАТА РАСХОДА"};
+
+QString operationName(int operation)
+{
+    return operation >= 1 && operation <= Operations ? QString::fromUtf8(kOperationNames[operation - 1])
+                                                     : QStringLiteral("ОПЕРАЦИЯ %1").arg(operation);
+}
 
 QString keyCaption(TotalKind kind, int key)
 {
@@ -28,42 +52,69 @@ QString keyCaption(TotalKind kind, int key)
     case Cashier: return QStringLiteral("КАССИР %1").arg(key);
     case Hour: return QStringLiteral("%1:00-%1:59").arg(key, 2, 10, QLatin1Char('0'));
     case Ware: return QStringLiteral("ТОВАР %1").arg(key);
-    case OperationRegister: return QStringLiteral("РЕГИСТР %1").arg(key);
+    case OperationRegister:
+        return key > CorrectionOperations ? QStringLiteral("РЕГИСТР КОРРЕКЦИИ %1").arg(key - CorrectionOperations)
+                                          : QStringLiteral("РЕГИСТР %1").arg(key);
     }
     return QString();
 }
 
+QString totalLine(TotalKind kind, const Total &t)
+{
+    return QStringLiteral("%1: %2 / %3").arg(keyCaption(kind, t.key)).arg(t.count).arg(money(t.sum));
+}
+
+// Each operation's totals under its name; the operation registers name their operation
+// themselves.
 QStringList totalLines(Device &dev, TotalKind kind)
 {
     QStringList lines;
     const QList<Total> totals = shiftTotals(dev, kind);
     if (totals.isEmpty())
         lines << QStringLiteral("НЕТ ДАННЫХ");
-    for (const Total &t : totals)
-        lines << QStringLiteral("%1: %2 / %3").arg(keyCaption(kind, t.key)).arg(t.count).arg(money(t.sum));
+    int operation = 0;
+    for (const Total &t : totals) {
+        if (kind != OperationRegister && t.operation != operation)
+            lines << operationName(t.operation);
+        operation = t.operation;
+        lines << totalLine(kind, t);
+    }
     return lines;
 }
 
+// The shift, then by operation its count and total with the departments that make them.
 QStringList shiftLines(Device &dev)
 {
     fiscal::Fn fn(dev);
-    qint64 count = 0;
-    qint64 sum = 0;
-    for (const Total &t : shiftTotals(dev, Department)) {
-        count += t.count;
-        sum += t.sum;
+    QStringList lines{QStringLiteral("СМЕНА: %1").arg(fn.s.sessionNumber)};
+    const QList<Total> totals = shiftTotals(dev, Department);
+    if (totals.isEmpty())
+        return lines << QStringLiteral("ОПЕРАЦИЙ: 0") << QStringLiteral("ИТОГ: %1").arg(money(0))
+                     << QStringLiteral("НЕТ ДАННЫХ");
+    for (int operation = 1; operation <= Operations; ++operation) {
+        qint64 count = 0;
+        qint64 sum = 0;
+        QStringList departments;
+        for (const Total &t : totals) {
+            if (t.operation != operation)
+                continue;
+            count += t.count;
+            sum += t.sum;
+            departments << totalLine(Department, t);
+        }
+        if (!departments.isEmpty())
+            lines << operationName(operation) << QStringLiteral("ОПЕРАЦИЙ: %1").arg(count)
+                  << QStringLiteral("ИТОГ: %1").arg(money(sum)) << departments;
     }
-    return {QStringLiteral("СМЕНА: %1").arg(fn.s.sessionNumber), QStringLiteral("ОПЕРАЦИЙ: %1").arg(count),
-            QStringLiteral("ИТОГ: %1").arg(money(sum))};
+    return lines;
 }
 
-// What the X and Z reports print: the shift, then its department, tax and operation-register
-// totals, each under its own heading.
+// What the X and Z reports print: the shift with its departments, then its tax and
+// operation-register totals, each under its own heading.
 QStringList shiftReportLines(Device &dev)
 {
-    return shiftLines(dev) + totalLines(dev, Department) + QStringList{QStringLiteral("НАЛОГИ")}
-         + totalLines(dev, Tax) + QStringList{QStringLiteral("ОПЕРАЦИОННЫЕ РЕГИСТРЫ")}
-         + totalLines(dev, OperationRegister);
+    return shiftLines(dev) + QStringList{QStringLiteral("НАЛОГИ")} + totalLines(dev, Tax)
+         + QStringList{QStringLiteral("ОПЕРАЦИОННЫЕ РЕГИСТРЫ")} + totalLines(dev, OperationRegister);
 }
 
 int printReport(Call &c, const QString &title, const QStringList &lines)
@@ -165,23 +216,24 @@ QString money(qint64 kopecks)
     return sign + QStringLiteral("%1.%2").arg(v / 100).arg(v % 100, 2, 10, QLatin1Char('0'));
 }
 
-void addToShiftTotals(Device &dev, TotalKind kind, int key, qint64 sum)
+void addToShiftTotals(Device &dev, TotalKind kind, int operation, int key, qint64 sum)
 {
-    dev.sql("INSERT INTO shift_totals (kind, key, count, sum) VALUES (?1, ?2, 1, ?3)"
-            " ON CONFLICT (kind, key) DO UPDATE SET count = count + 1, sum = sum + ?3")
+    dev.sql("INSERT INTO shift_totals (kind, operation, key, count, sum) VALUES (?1, ?2, ?3, 1, ?4)"
+            " ON CONFLICT (kind, operation, key) DO UPDATE SET count = count + 1, sum = sum + ?4")
         .bind(1, int(kind))
-        .bind(2, key)
-        .bind(3, sum)
+        .bind(2, operation)
+        .bind(3, key)
+        .bind(4, sum)
         .exec();
 }
 
 QList<Total> shiftTotals(Device &dev, TotalKind kind)
 {
     QList<Total> totals;
-    Stmt q = dev.sql("SELECT key, count, sum FROM shift_totals WHERE kind = ?1 ORDER BY key");
+    Stmt q = dev.sql("SELECT operation, key, count, sum FROM shift_totals WHERE kind = ?1 ORDER BY operation, key");
     q.bind(1, int(kind));
     while (q.next())
-        totals.append({int(q.integer(0)), q.integer(1), q.integer(2)});
+        totals.append({int(q.integer(0)), int(q.integer(1)), q.integer(2), q.integer(3)});
     return totals;
 }
 
@@ -200,7 +252,13 @@ namespace kestrel::emu {
 void registerReportOps(Engine &e)
 {
     using namespace reports;
-    e.schema(QStringLiteral("reports"), {[](Device &d) { execSql(d.db(), SchemaSteps[0]); }});
+    e.schema(QStringLiteral("reports"), {
+        [](Device &d) { execSql(d.db(), SchemaSteps[0]); },
+        [](Device &d) {
+            if (!totalsByOperation(d))
+                execSql(d.db(), SchemaSteps[1]);
+        },
+    });
     e.onReset([](Device &dev) { execSql(dev.db(), "DELETE FROM shift_totals; DELETE FROM z_buffer;"); });
     e.wrap(Op::PrintReportWithCleaning, [](Handler closeShift) { return zReport(std::move(closeShift)); });
     e.add(Op::PrintZReportInBuffer, zReportInBuffer(e.handler(Op::PrintReportWithCleaning)));

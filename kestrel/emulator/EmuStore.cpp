@@ -3,6 +3,8 @@
 #include "common/PrivateFile.h"
 #include "kestrel/emulator/EmuDevice.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <sqlite3.h>
@@ -274,6 +276,28 @@ void prepareStateFiles(const QString &dbPath)
     PreparePrivateFile(dbPath);
     for (const char *side : {"-wal", "-shm", "-journal"})
         NarrowToOwner(dbPath + QLatin1String(side));
+}
+
+QString asideFileName(const QString &dbPath, const QString &tag)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = QStringLiteral("%1.%2-%3").arg(dbPath, tag, stamp);
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = QStringLiteral("%1.%2-%3-%4").arg(dbPath, tag, stamp).arg(n);
+    return aside;
+}
+
+QString moveFileAside(const QString &dbPath, const QString &tag)
+{
+    const QString aside = asideFileName(dbPath, tag);
+    // A rename keeps the file's own time stamps and mode.
+    if (!QFile::rename(dbPath, aside))
+        throw StoreError(QStringLiteral("cannot move the file aside to %1").arg(aside), SQLITE_CANTOPEN);
+    // The journal files belong to the old file; a new file must not pick them up.
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(dbPath + QLatin1String(suffix)))
+            QFile::rename(dbPath + QLatin1String(suffix), aside + QLatin1String(suffix));
+    return aside;
 }
 
 } // namespace kestrel::emu

@@ -2,11 +2,13 @@
 
 #include "kestrel/emulator/EmuTableIO.h"
 
+#include "common/Cp1251.h"
 #include "common/UserFile.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/ResultCodes.h"
 
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace kestrel::emu::tableio {
 
@@ -46,7 +48,8 @@ std::optional<QList<QPair<int, QStringList>>> records(const QString &text, QStri
                     afterQuote = true;
                 }
             } else {
-                if (ch == QLatin1Char('\n'))
+                // A line break inside a value counts as one outside does: CR LF, LF or CR alone.
+                if (ch == QLatin1Char('\n') || (ch == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n'))))
                     ++line;
                 field += ch;
             }
@@ -86,13 +89,24 @@ std::optional<int> number(const QString &text)
     return ok ? std::optional<int>(text.toInt()) : std::nullopt;
 }
 
+// UTF-8 as exported; a file that is not (saved by an editor in the Windows code page) is read
+// as Windows-1251, the code page of the register's own texts.
+QString decode(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(data);
+    if (utf8.hasError())
+        text = FromCp1251(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
 } // namespace
 
 std::optional<QList<Line>> parse(const QByteArray &data, QString *error)
 {
-    QString text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const QString text = decode(data);
     const auto recs = records(text, error);
     if (!recs)
         return std::nullopt;
@@ -110,6 +124,13 @@ std::optional<QList<Line>> parse(const QByteArray &data, QString *error)
         if (!t || !r || !f) {
             if (error)
                 *error = QStringLiteral("строка %1: ожидаются таблица, ряд, поле и значение").arg(at);
+            return std::nullopt;
+        }
+        // A character lost before the file reached us (a byte the code page lacks, a text
+        // already damaged) is never stored as the replacement mark.
+        if (fields[3].contains(QChar::ReplacementCharacter)) {
+            if (error)
+                *error = QStringLiteral("строка %1: значение содержит символ, которого нет в кодовой странице ККТ").arg(at);
             return std::nullopt;
         }
         lines.append({at, *t, *r, *f, fields[3]});
@@ -200,7 +221,7 @@ int importTables(Call &c)
     const UserFileRead file = ReadUserFile(name, tableio::MaxFileSize);
     if (!file.ok()) {
         c.detail = file.message();
-        return file.fault == UserFileFault::TooLarge ? rc::BadData : rc::FileError;
+        return rc::ofUserFile(file.fault);
     }
     QString why;
     const auto lines = tableio::parse(file.data, &why);

@@ -8,7 +8,9 @@
 // UTF-8 without a byte-order mark, lines ended by CR LF, fields separated by ";". A value is
 // quoted when it holds ";", a quote, a line break or blanks at either end; a quote inside a
 // quoted value is doubled. Number fields are unsigned decimals. Passwords and keys are never
-// written and a file naming one is refused.
+// written and a file naming one is refused. A file read back that is not UTF-8 (saved by an
+// editor in the Windows code page) is read as Windows-1251; a value holding the replacement
+// character U+FFFD (the byte 98h of that code page, a text damaged before) is refused with its line.
 
 #include <QByteArray>
 #include <QList>
@@ -36,7 +38,7 @@ struct Line
 };
 
 // Splits the file into its value lines; nullopt with the reason for a file that is not ours
-// (no header, a bad quote, not four fields, a number that is not one).
+// (no header, a bad quote, not four fields, a number that is not one, a lost character).
 std::optional<QList<Line>> parse(const QByteArray &data, QString *error = nullptr);
 // Quotes a value where needed.
 QString quoted(const QString &value);

@@ -1,8 +1,12 @@
-// Fiscal data tags sent into the open document, plain and structured.
+// Fiscal data tags sent into the open document, plain and structured. The document takes only
+// what the register does not form itself, each value as its tag's type and length allow, and a
+// tag held once replaces the one sent before it.
 
 #include "kestrel/DriverCore.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFnTags.h"
 #include "kestrel/emulator/EmuTlv.h"
 
 namespace kestrel::emu {
@@ -11,6 +15,7 @@ namespace {
 
 const QString StlvTag = QStringLiteral("stlv.tag");
 const QString StlvData = QStringLiteral("stlv.data");
+constexpr int TagCorrectionType = 1173;
 
 // The value of TagNumber in the representation TagType names.
 int encodeValue(Call &c, int type, QByteArray &value)
@@ -98,9 +103,30 @@ int checkTarget(Call &c, bool toItem)
     return rc::Ok;
 }
 
-void appendTlv(Call &c, bool toItem, const QByteArray &t)
+// A tag the open document may take: none the register forms itself; the correction type only
+// into a correction receipt and as one of its two codes (it stands in for the register's own);
+// any other value as its tag's type and length allow.
+int checkSent(Call &c, int tag, const QByteArray &value, bool toItem)
+{
+    if (fiscal::formedByRegister(tag))
+        return rc::FnBadParams;
+    if (tag == TagCorrectionType
+        && (toItem || c.dev.openDocument()->type != fiscal::DocCorrectionReceipt || value.size() != 1 || quint8(value[0]) > 1))
+        return rc::FnBadParams;
+    return fiscal::valueFits(tag, value) ? int(rc::Ok) : int(rc::FnBadParams);
+}
+
+void place(Call &c, bool toItem, int tag, const QByteArray &t)
 {
     c.putBytes(t);
+    if (!fiscal::repeatable(tag)) {
+        const auto doc = c.dev.openDocument();
+        const QByteArray &held = toItem ? doc->itemTlv : doc->tlv;
+        if (hasTag(held, tag)) {
+            c.dev.setOpenDocumentTlv(withoutTag(held, tag) + t, toItem);
+            return;
+        }
+    }
     toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
 }
 
@@ -111,7 +137,12 @@ int sendTag(Call &c, bool toItem)
     QByteArray t;
     if (const int code = encodeTag(c, t))
         return code;
-    appendTlv(c, toItem, t);
+    const int tag = c.getInt(Prop::TagNumber);
+    if (!fiscal::typeFits(tag, c.getInt(Prop::TagType)))
+        return rc::FnBadParams;
+    if (const int code = checkSent(c, tag, t.mid(4), toItem))
+        return code;
+    place(c, toItem, tag, t);
     return rc::Ok;
 }
 
@@ -134,6 +165,9 @@ int addTag(Call &c)
     QByteArray t;
     if (const int code = encodeTag(c, t))
         return code;
+    const int tag = c.getInt(Prop::TagNumber);
+    if (!fiscal::typeFits(tag, c.getInt(Prop::TagType)) || !fiscal::valueFits(tag, t.mid(4)))
+        return rc::FnBadParams;
     const QByteArray data = c.dev.value(StlvData).toByteArray() + t;
     if (data.size() > 0xFFFF)
         return rc::FnTlvTooLarge;
@@ -150,8 +184,12 @@ int sendStlv(Call &c, bool toItem)
     c.note("Tag", tag);
     if (c.dev.value(StlvTag, 0).toInt() != tag)
         return rc::FnWrongState;
-    const QByteArray t = tlv(tag, c.dev.value(StlvData).toByteArray());
-    appendTlv(c, toItem, t);
+    const QByteArray value = c.dev.value(StlvData).toByteArray();
+    if (!fiscal::typeFits(tag, 8))
+        return rc::FnBadParams;
+    if (const int code = checkSent(c, tag, value, toItem))
+        return code;
+    place(c, toItem, tag, tlv(tag, value));
     c.dev.removeValue(StlvTag);
     c.dev.removeValue(StlvData);
     return rc::Ok;
@@ -163,16 +201,15 @@ int sendTlv(Call &c, bool toItem)
         return code;
     const QByteArray data = c.get<QByteArray>(Prop::TLVData);
     // Whole tags only: each header's length must fit what follows.
-    int pos = 0;
-    while (pos < data.size()) {
-        if (data.size() - pos < 4)
-            return rc::FnBadParams;
-        const int len = quint8(data[pos + 2]) | (quint8(data[pos + 3]) << 8);
-        pos += 4 + len;
-    }
-    if (data.isEmpty() || pos != data.size())
+    QByteArray rest;
+    const auto tags = tlvRun(data, &rest);
+    if (data.isEmpty() || !rest.isEmpty())
         return rc::FnBadParams;
-    appendTlv(c, toItem, data);
+    for (const auto &[tag, whole] : tags)
+        if (const int code = checkSent(c, tag, whole.mid(4), toItem))
+            return code;
+    for (const auto &[tag, whole] : tags)
+        place(c, toItem, tag, whole);
     return rc::Ok;
 }
 

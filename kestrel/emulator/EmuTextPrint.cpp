@@ -321,10 +321,11 @@ QString bufferLineAs(const QString &raw, int format)
 {
     if (format == 0)
         return raw;
-    static const QRegularExpression fontCode(QStringLiteral("\x1B" "F[0-9]"));
+    // The register's own codes in the buffer: a font change (ESC F n) and a cut (ESC i).
+    static const QRegularExpression printerCode(QStringLiteral("\x1B(?:F[0-9]|i)"));
     if (format == 1) {
         QString text = raw;
-        text.remove(fontCode);
+        text.remove(printerCode);
         text.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
         return text;
     }

@@ -1,6 +1,7 @@
 #include "kestrel/emulator/EmuTlv.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrel::emu {
@@ -28,6 +29,22 @@ QList<QPair<int, QByteArray>> tlvRun(const QByteArray &run, QByteArray *rest)
     if (rest)
         *rest = run.mid(at);
     return r;
+}
+
+bool hasTag(const QByteArray &run, int tag)
+{
+    const auto tags = tlvRun(run);
+    return std::any_of(tags.begin(), tags.end(), [tag](const auto &t) { return t.first == tag; });
+}
+
+QByteArray withoutTag(const QByteArray &run, int tag)
+{
+    QByteArray rest;
+    QByteArray out;
+    for (const auto &[t, whole] : tlvRun(run, &rest))
+        if (t != tag)
+            out += whole;
+    return out + rest;
 }
 
 QByteArray toCp866(const QString &text)

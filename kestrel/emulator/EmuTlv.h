@@ -16,6 +16,9 @@ QByteArray tlv(int tag, const QByteArray &value);
 // The whole TLVs of a run, each as its tag and its whole TLV; the walk ends at a header whose
 // value would run past the end, and *rest, when given, receives the bytes from there on.
 QList<QPair<int, QByteArray>> tlvRun(const QByteArray &run, QByteArray *rest = nullptr);
+// Whether a run of whole TLVs holds the tag at its top level, and the run without it.
+bool hasTag(const QByteArray &run, int tag);
+QByteArray withoutTag(const QByteArray &run, int tag);
 QByteArray toCp866(const QString &text);
 // A text tag's value in the FN's code page, or nothing when the text is empty or longer than
 // the tag takes.

@@ -8,9 +8,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-inline QGridLayout *AddFormSheet(TPageControl *Control, const QString &Caption, int Spacing)
+// Shrinking: the fields scroll when the tab is given less height than they take.
+inline QGridLayout *AddFormSheet(TPageControl *Control, const QString &Caption, int Spacing, bool Shrinking = false)
 {
-    QWidget *sheet = Control->AddSheet(Caption);
+    QWidget *sheet = Shrinking ? Control->AddShrinkingSheet(Caption) : Control->AddSheet(Caption);
     auto *box = static_cast<QBoxLayout *>(sheet->layout());
     box->setContentsMargins(6, 6, 6, 6);
     auto *grid = new QGridLayout;

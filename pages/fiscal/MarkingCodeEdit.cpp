@@ -1,16 +1,16 @@
 #include "pages/fiscal/MarkingCodeEdit.h"
 
 #include "pages/fiscal/core/MarkingTexts.h"
+#include "shell/forms/FixedFont.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
 TMarkingCodeEdit::TMarkingCodeEdit(QWidget *Parent) : QPlainTextEdit(Parent)
 {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(FixedPitchFont());
 }
 
 void TMarkingCodeEdit::keyPressEvent(QKeyEvent *Event)

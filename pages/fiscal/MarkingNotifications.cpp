@@ -7,6 +7,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/ReportMemo.h"
 #include "shell/forms/untPages.h"
 #include "shell/forms/untRequest.h"
 
@@ -16,12 +17,15 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
     : QObject(Page), FPage(Page), FMemo(Memo), FPanel(new QWidget(Page))
 {
+    // Close rows: the panel stays in view above the page's result.
     auto *grid = new QGridLayout(FPanel);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
     int row = 0;
     auto add = [&](const char *Name, const char *Caption, const char *Hint, void (TMarkingNotifications::*Handler)()) {
         auto *b = new QPushButton(QString::fromUtf8(Caption), FPanel);
@@ -31,11 +35,14 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
         connect(b, &QPushButton::clicked, this, [this, Handler] {
             RunRequest(FPage, [this, Handler] {
                 FMemo->clear();
+                // The output opens at its first line, also when a call failed part-way.
+                const auto atStart = qScopeGuard([this] { ShowMemoStart(FMemo); });
                 (this->*Handler)();
             });
         });
-        grid->addWidget(b, row++, 0, 1, 2);
+        return b;
     };
+    auto addRow = [&](QPushButton *Button) { grid->addWidget(Button, row++, 0, 1, 2); };
     auto edit = [&](const char *Name, const char *Hint, const char *Label) {
         auto *e = new QLineEdit(QStringLiteral("1"), FPanel);
         e->setObjectName(QString::fromLatin1(Name));
@@ -45,27 +52,35 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
         l->setBuddy(e);
         return std::pair{l, e};
     };
-    add("btnFNGetMarkingCodeWorkStatus", N_NOOP("Запрос статуса по работе с КМ"), "FNGetMarkingCodeWorkStatus",
-        &TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick);
-    add("btnFNGetKMServerExchangeStatus", N_NOOP("Получить сост. передачи увед."), "FNGetKMServerExchangeStatus",
-        &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick);
-    add("btnFNBeginReadNotifications", N_NOOP("Начать чтение уведомлений"), "FNBeginReadNotifications",
-        &TMarkingNotifications::btnFNBeginReadNotificationsClick);
-    add("btnFNReadNotificationBlock", N_NOOP("Прочитать блок уведомления"), "FNReadNotificationBlock",
-        &TMarkingNotifications::btnFNReadNotificationBlockClick);
-    add("btnReadNotification", N_NOOP("Прочитать уведомление"), nullptr, &TMarkingNotifications::btnReadNotificationClick);
-    add("btnFNConfirmNotificationRead", N_NOOP("Подтвердить выгрузку"), "FNConfirmNotificationRead",
-        &TMarkingNotifications::btnFNConfirmNotificationReadClick);
+    addRow(add("btnFNGetMarkingCodeWorkStatus", N_NOOP("Запрос статуса по работе с КМ"), "FNGetMarkingCodeWorkStatus",
+               &TMarkingNotifications::btnFNGetMarkingCodeWorkStatusClick));
+    addRow(add("btnFNGetKMServerExchangeStatus", N_NOOP("Получить сост. передачи увед."), "FNGetKMServerExchangeStatus",
+               &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick));
+    addRow(add("btnFNBeginReadNotifications", N_NOOP("Начать чтение уведомлений"), "FNBeginReadNotifications",
+               &TMarkingNotifications::btnFNBeginReadNotificationsClick));
+    addRow(add("btnFNReadNotificationBlock", N_NOOP("Прочитать блок уведомления"), "FNReadNotificationBlock",
+               &TMarkingNotifications::btnFNReadNotificationBlockClick));
+    addRow(add("btnReadNotification", N_NOOP("Прочитать уведомление"), nullptr,
+               &TMarkingNotifications::btnReadNotificationClick));
+    QPushButton *confirm = add("btnFNConfirmNotificationRead", N_NOOP("Подтвердить выгрузку"), "FNConfirmNotificationRead",
+                               &TMarkingNotifications::btnFNConfirmNotificationReadClick);
 
     const auto [numberLabel, number] = edit("edtNotificationNumber", "NotificationNumber", "№");
     const auto [crcLabel, crc] = edit("edtCheckSum", "CheckSum", "CRC");
     edtNotificationNumber = number;
     edtCheckSum = crc;
+    // A notification's number is 32-bit, its checksum a 16-bit CRC, both shown in decimal.
+    FitValue(edtNotificationNumber, QStringLiteral("4294967295"));
+    FitValue(edtCheckSum, QStringLiteral("65535"));
+    // The confirmation beside the number and checksum it sends, after them in the tab order.
     auto *edits = new QHBoxLayout;
+    edits->setSpacing(grid->horizontalSpacing());
     edits->addWidget(numberLabel);
     edits->addWidget(edtNotificationNumber, 1);
     edits->addWidget(crcLabel);
     edits->addWidget(edtCheckSum, 1);
+    edits->addWidget(confirm);
+    QWidget::setTabOrder(edtCheckSum, confirm);
     grid->addLayout(edits, row++, 0, 1, 2);
     auto *lbl6 = new QLabel(N_("Выгрузка уведомлений на закладке \"Архив ФН\""), FPanel);
     lbl6->setObjectName(QStringLiteral("lbl6"));

@@ -5,10 +5,10 @@
 #include "pages/fiscal/core/MarkingTexts.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FixedFont.h"
 #include "shell/forms/untRequest.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +69,7 @@ TfmFNKTN::TfmFNKTN(QWidget *AOwner) : TPage(AOwner)
     lblDataInfo->setWordWrap(true);
     memBarcode = new QPlainTextEdit(this);
     memBarcode->setObjectName(QStringLiteral("memBarcode"));
-    memBarcode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memBarcode->setFont(FixedPitchFont());
     memBarcode->setMaximumHeight(90);
     lblBarcode->setBuddy(memBarcode);
     data->addWidget(lblDataInfo);

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,8 +24,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -36,6 +39,9 @@ constexpr int TagTypeByte = 0;
 constexpr int TagTypeVLN = 3;
 constexpr int TagTypeSTLV = 8;
 constexpr int TagTypeFVLN = 11;
+
+// The result's lines in view however the border is moved.
+constexpr int ResultLinesInView = 6;
 
 } // namespace
 
@@ -62,7 +68,8 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     };
 
     // The code.
-    QGridLayout *codeGrid = AddFormSheet(Groups, N_("Код маркировки"), 4);
+    // The tabs give way to the result below when the operator moves the border.
+    QGridLayout *codeGrid = AddFormSheet(Groups, N_("Код маркировки"), 4, true);
     auto *lblBarcode = new QLabel(
         N_("Данные штрихкода. Символ 0x1D следует записать как <0x1D>. При вставке в поле ввода заменяется автоматически"),
         this);
@@ -87,7 +94,7 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     codeGrid->addWidget(rbHEX, 3, 0, 1, 2);
 
     // The planned status and the quantity.
-    QGridLayout *checkGrid = AddFormSheet(Groups, N_("Параметры проверки"), 4);
+    QGridLayout *checkGrid = AddFormSheet(Groups, N_("Параметры проверки"), 4, true);
     checkGrid->setColumnStretch(1, 1);
     cbItemStatus = new TWideComboBox(this);
     cbItemStatus->setObjectName(QStringLiteral("cbItemStatus"));
@@ -127,20 +134,24 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     checkGrid->addWidget(chkSeparateKT, 6, 1);
 
     // Room for the FN's marking status and its notifications.
-    QWidget *notifySheet = Groups->AddSheet(N_("Уведомления"));
+    QWidget *notifySheet = Groups->AddShrinkingSheet(N_("Уведомления"));
     gbNotifications = new QGroupBox(N_("Статус и уведомления о реализации"), notifySheet);
     gbNotifications->setObjectName(QStringLiteral("gbNotifications"));
     auto *notifyGrid = new QGridLayout(gbNotifications);
     notifyGrid->setObjectName(QStringLiteral("layNotifications"));
+    notifyGrid->setContentsMargins(4, 4, 4, 4);
     notifySheet->layout()->addWidget(gbNotifications);
     static_cast<QBoxLayout *>(notifySheet->layout())->addStretch(1);
 
     // The result sits under the inputs, so a check, a notification step and the number and
-    // CRC it needs are all in view together; the operator may move the border.
+    // CRC it needs are all in view together; the operator may move the border. It keeps the
+    // first lines of a check's answer in view (its own font's lines, a scroll bar below).
     memResult = CreateReportMemo(this);
     memResult->setObjectName(QStringLiteral("memResult"));
     memResult->setAccessibleName(N_("Результат КТ 2"));
-    memResult->setMinimumHeight(60);
+    memResult->setMinimumHeight(ResultLinesInView * QFontMetrics(memResult->font()).lineSpacing()
+                                + 2 * (memResult->frameWidth() + qCeil(memResult->document()->documentMargin()))
+                                + memResult->horizontalScrollBar()->sizeHint().height());
     Notifications = new TMarkingNotifications(this, memResult);
     notifyGrid->addWidget(Notifications->Panel(), 0, 0);
     auto *split = new QSplitter(Qt::Vertical, this);

@@ -9,6 +9,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/FixedFont.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +30,7 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     setWindowTitle(N_("Регистрация (устаревш.)"));
     setMinimumWidth(551);
 
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = FixedPitchFont();
     auto makeEdit = [this](const char *name, const QString &text, int maxLength) {
         auto *e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
@@ -117,8 +117,10 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     Groups = new TPageControl(this);
     Groups->setObjectName(QStringLiteral("pgcGroups"));
     // Two fields a row, the texts a row of their own.
+    // Rows a pixel apart, as the buttons: the item tab's ten rows keep within the window's
+    // height also where the texts' fixed-pitch face is a tall one.
     auto pairSheet = [this](const QString &Caption) {
-        QGridLayout *grid = AddFormSheet(Groups, Caption, 2);
+        QGridLayout *grid = AddFormSheet(Groups, Caption, 1);
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(3, 1);
         grid->setHorizontalSpacing(4);

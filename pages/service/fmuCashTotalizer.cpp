@@ -6,7 +6,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/forms/ReportMemo.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -36,13 +36,18 @@ TfmCashTotalizer::TfmCashTotalizer(QWidget *AOwner) : TPage(AOwner)
     ConnectListButton(this, btnReadCashRegsEx, btnStop, [this] { btnReadCashRegsExClick(); });
     ConnectStopButton(this, btnStop, FStopFlag);
 
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *btn : {btnReadCashRegs, btnReadCashRegsEx, btnFNCountersSync, btnStop})
-        buttons->addWidget(btn);
-    buttons->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Memo, 1);
+    // The list has the page's whole width, so each value stands in view after its name's
+    // column; the buttons go above it, two a row.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(btnReadCashRegs, 0, 0);
+    buttons->addWidget(btnReadCashRegsEx, 0, 1);
+    buttons->addWidget(btnFNCountersSync, 1, 0);
+    buttons->addWidget(btnStop, 1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
+    layout->addWidget(Memo, 1);
+    setTabOrder(btnStop, Memo);
 }
 
 void TfmCashTotalizer::btnReadCashRegsClick()

@@ -135,8 +135,8 @@ void TfmDeviceStatus::btnResetPrinterClick() { Driver().ResetECR(); }
 
 void TfmDeviceStatus::btnTablesClick()
 {
+    // No lock of the page's own: the request's is let go while the dialog is up, so workers go on.
     TDriver &drv = Driver();
-    const auto lock = drv.Lock();
     // The native id of the page's window, when it has one; the dialog falls back to the active window.
     drv.ParentWnd = int(window()->internalWinId());
     drv.ShowTablesDlg();

@@ -3,15 +3,17 @@
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
+#include "shell/forms/FixedFont.h"
+#include "shell/forms/ReportMemo.h"
 #include "shell/forms/SpinBoxes.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <limits>
@@ -60,7 +62,7 @@ TfmWares::TfmWares(QWidget *AOwner) : TPage(AOwner)
     memOut = new QPlainTextEdit(this);
     memOut->setObjectName(QStringLiteral("memOut"));
     memOut->setAccessibleName(N_("Регистры товара"));
-    memOut->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memOut->setFont(FixedPitchFont());
     memOut->setLineWrapMode(QPlainTextEdit::NoWrap);
     memOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOut->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -120,6 +122,8 @@ void TfmWares::btnRemoveWareClick()
 void TfmWares::btnGetWareBaseCashRegsClick()
 {
     memOut->clear();
+    // The registers are read from the first line on.
+    const auto atStart = qScopeGuard([this] { ShowMemoStart(memOut); });
     TDriver &drv = Driver();
     drv.WareCode = edtWareCode->value();
     if (drv.GetWareBaseCashRegs() != 0)

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyleOptionTab>
 #include <QVBoxLayout>
@@ -279,6 +280,42 @@ QScrollArea *TPageControl::AddScrollSheet(const QString &Caption, QWidget *Conte
     sheet->setWidget(Content);
     addSheetWidget(sheet, Caption);
     return sheet;
+}
+
+namespace {
+
+// Scrolls up and down only: as wide as its content at the least.
+class TShrinkingSheet : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QScrollArea::minimumSizeHint();
+        if (widget())
+            size.setWidth(widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width()
+                          + 2 * frameWidth());
+        return size;
+    }
+};
+
+} // namespace
+
+QWidget *TPageControl::AddShrinkingSheet(const QString &Caption)
+{
+    auto *sheet = new TShrinkingSheet(this);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setWidgetResizable(true);
+    sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(sheet);
+    // One of the sheet's inner widgets, as its viewport is: no segment in the stored names.
+    content->setObjectName(QStringLiteral("qt_sheet_content"));
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    sheet->setWidget(content);
+    addSheetWidget(sheet, Caption);
+    return content;
 }
 
 QWidget *TPageControl::addSheetWidget(QWidget *sheet, const QString &Caption)

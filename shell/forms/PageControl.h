@@ -20,6 +20,10 @@ public:
     QWidget *AddSheet(const QString &Caption);
     // A new tab sheet at the end that shows Content, scrolled when it does not fit.
     QScrollArea *AddScrollSheet(const QString &Caption, QWidget *Content);
+    // A new, empty tab sheet at the end that may be given less height than its controls take
+    // (they scroll up and down then), never less width. Its controls keep the stored names a
+    // sheet of AddSheet gives them.
+    QWidget *AddShrinkingSheet(const QString &Caption);
     int PageCount() const;
     QWidget *Sheet(int Index) const;
     QWidget *ActiveSheet() const;

@@ -3,8 +3,8 @@
 #include "common/widgets/FileDialogs.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/UserError.h"
+#include "shell/forms/FixedFont.h"
 
-#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,14 +17,14 @@ QPlainTextEdit *CreateReportMemo(QWidget *Parent)
     memo->setAccessibleName(N_("Отчет"));
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // "Courier New" is rarely installed here: the system's fixed-pitch font keeps the columns.
-    QFont font(QStringLiteral("Courier New"));
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    memo->setFont(font);
+    memo->setFont(FixedPitchFont());
     return memo;
+}
+
+void ShowMemoStart(QPlainTextEdit *Memo)
+{
+    Memo->moveCursor(QTextCursor::Start);
+    Memo->horizontalScrollBar()->setValue(0);
 }
 
 void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines)

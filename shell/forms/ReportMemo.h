@@ -20,6 +20,9 @@ void SaveMemoFile(const QPlainTextEdit *Memo, const QString &FileName);
 // Where the caret goes after a report: the start of the report shown, or of the whole memo.
 enum class TReportCaret { Report, Start };
 
+// Puts the caret at the memo's first line and column: the memo shows from its start.
+void ShowMemoStart(QPlainTextEdit *Memo);
+
 // Appends the lines below what the memo holds (a leading empty line kept).
 void AppendMemoLines(QPlainTextEdit *Memo, const QStringList &Lines);
 

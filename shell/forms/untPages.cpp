@@ -3,13 +3,18 @@
 #include "shell/core/SilentAbort.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <memory>
+#include <utility>
 
-void TPageNotifier::DoChange(TChangeType ChangeType)
+void TPageNotifier::DoChange(TChangeType ChangeType, const QObject *Source)
 {
-    if (OnChange)
-        OnChange(this, ChangeType);
+    if (!OnChange)
+        return;
+    const QObject *outer = std::exchange(FSource, Source);
+    const auto restore = qScopeGuard([this, outer] { FSource = outer; });
+    OnChange(this, ChangeType);
 }
 
 TPageNotifier *PageNotifier()
@@ -30,7 +35,7 @@ TPage::~TPage()
 
 void TPage::EnableButtons(bool Value)
 {
-    PageNotifier()->DoChange(Value ? ctStop : ctStart);
+    PageNotifier()->DoChange(Value ? ctStop : ctStart, this);
     ForEachPushButton(this, [this, Value](QPushButton *Button) {
         if (IsStopButton(Button))
             return; // its loop's own

@@ -18,8 +18,13 @@ class TPageNotifier
 {
 public:
     TPageNotifyEvent OnChange;
-    // Calls OnChange with itself as sender; nothing when no handler is set.
-    void DoChange(TChangeType ChangeType);
+    // Calls OnChange with itself as sender; nothing when no handler is set. Source, the page
+    // whose request starts or ends, is what Source() answers meanwhile.
+    void DoChange(TChangeType ChangeType, const QObject *Source = nullptr);
+    const QObject *Source() const { return FSource; }
+
+private:
+    const QObject *FSource = nullptr;
 };
 
 // The single notifier, created on the first call, freed at program end.

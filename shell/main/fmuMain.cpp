@@ -80,6 +80,25 @@ QLineEdit *AddStatusField(QGridLayout *Grid, QWidget *Parent, const char *Name, 
     return edit;
 }
 
+// A status field opens at the start of its text: a description's "(code)" and a frame's
+// command byte come first.
+void ShowStatusText(QLineEdit *Field, const QString &Text)
+{
+    Field->setText(Text);
+    Field->setCursorPosition(0);
+}
+
+// A frame's bytes as hex text ("10 1E 00"), or, when that is longer than the field holds, its
+// first whole bytes and how many there were: the field would cut it silently.
+QString FrameText(const QString &Hex, int MaxLength)
+{
+    if (Hex.size() <= MaxLength)
+        return Hex;
+    const QString mark = QStringLiteral(" … ") + Translate("всего байт: %1").arg((Hex.size() + 1) / 3);
+    const qsizetype bytes = qMax<qsizetype>(0, (MaxLength - mark.size() + 1) / 3);
+    return Hex.left(qMax<qsizetype>(0, bytes * 3 - 1)) + mark;
+}
+
 // The main window is a dialog class for Qt, but a plain application window to assistive
 // technology.
 QAccessibleInterface *MainWindowAccessibleFactory(const QString &, QObject *Object)
@@ -505,11 +524,13 @@ void TfmMain::UpdateLanguage()
     miRussian->setChecked(!english);
 }
 
-void TfmMain::PagesChanged(TPageNotifier *, TChangeType ChangeType)
+void TfmMain::PagesChanged(TPageNotifier *Sender, TChangeType ChangeType)
 {
     try {
+        const QObject *source = Sender ? Sender->Source() : nullptr;
         if (ChangeType == ctStart) {
             FTickCount = TickCount();
+            FStarts[source].append(FTickCount);
             edtInput->clear();
             edtOutput->clear();
             edtResult->clear();
@@ -523,10 +544,17 @@ void TfmMain::PagesChanged(TPageNotifier *, TChangeType ChangeType)
             const auto lock = driver.Lock(); // one call's outputs, not a worker's mixed in
             const int code = driver.ResultCode;
             const QString description = driver.ResultCodeDescription;
-            edtInput->setText(driver.ECRInput);
-            edtOutput->setText(driver.ECROutput);
-            edtResult->setText(QStringLiteral("(%1) %2").arg(code).arg(description));
-            edtTime->setText(QString::number(quint32(TickCount() - FTickCount)) + QLatin1Char(' ') + GetRes("мс"));
+            ShowStatusText(edtInput, FrameText(driver.ECRInput, edtInput->maxLength()));
+            ShowStatusText(edtOutput, FrameText(driver.ECROutput, edtOutput->maxLength()));
+            ShowStatusText(edtResult, QStringLiteral("(%1) %2").arg(code).arg(description));
+            // The request's own start: one run inside another's loop has its own.
+            quint32 start = FTickCount;
+            if (auto starts = FStarts.find(source); starts != FStarts.end()) {
+                start = starts->takeLast();
+                if (starts->isEmpty())
+                    FStarts.erase(starts);
+            }
+            edtTime->setText(QString::number(quint32(TickCount() - start)) + QLatin1Char(' ') + GetRes("мс"));
             edtOperator->setText(QString::number(driver.OperatorNumber.value()));
             UpdateCaption();
         }

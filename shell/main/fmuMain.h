@@ -6,6 +6,9 @@
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/untPages.h"
 
+#include <QHash>
+#include <QList>
+
 #include <functional>
 #include <memory>
 
@@ -131,7 +134,10 @@ private:
 
     std::unique_ptr<TPages> FPages;
     QPointer<TPage> FPage;
+    // The tick count at the last start, and at the start of each request under way, the
+    // innermost last, by the page that signalled it.
     quint32 FTickCount = 0;
+    QHash<const QObject *, QList<quint32>> FStarts;
     int FListMinWidth = 14;
     int FListMaxWidth = 165;
     int FGroupCount = 0;

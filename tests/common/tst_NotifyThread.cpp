@@ -29,8 +29,8 @@ private Q_SLOTS:
     void deletionWhileWorkerSynchronizesDoesNotHang();
     void driverLockRefusesCallBackAndWait();
     void freeingAWorkerUnderTheLockIsRefused();
-    void driverDialogHoldsTheLockMark_data();
-    void driverDialogHoldsTheLockMark();
+    void driverDialogLetsWorkersGoOn_data();
+    void driverDialogLetsWorkersGoOn();
     void pausedLocksAreTakenAgain();
 };
 
@@ -267,39 +267,41 @@ void tst_NotifyThread::freeingAWorkerUnderTheLockIsRefused()
     QVERIFY(!worker);
 }
 
-// The driver's own settings and tables dialogs run inside the operation with the object's lock
-// held: the thread is marked, so a wait for a driver worker from within them is refused.
-void tst_NotifyThread::driverDialogHoldsTheLockMark_data()
+// The driver's own settings and tables dialogs let go of the object's lock while they wait for
+// the operator: the thread is not marked, and a driver worker's calls are answered meanwhile.
+// The operation's result afterwards is the dialog's own.
+void tst_NotifyThread::driverDialogLetsWorkersGoOn_data()
 {
     QTest::addColumn<bool>("tables");
     QTest::newRow("ShowProperties") << false;
     QTest::newRow("ShowTablesDlg") << true;
 }
 
-void tst_NotifyThread::driverDialogHoldsTheLockMark()
+void tst_NotifyThread::driverDialogLetsWorkersGoOn()
 {
     QFETCH(bool, tables);
     EmulatorFixture fx;
     TKestrel drv;
-    std::atomic<bool> wantLock{false};
+    std::atomic<bool> dialogUp{false};
+    std::atomic<int> answered{0};
     TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
-        while (!wantLock && !Sender->Terminated())
-            QThread::yieldCurrentThread();
-        const TKestrel::SequenceLock lock(drv);
+        while (!Sender->Terminated()) {
+            if (dialogUp && drv.GetECRStatus() == 0)
+                ++answered;
+            else
+                QThread::yieldCurrentThread();
+        }
     }));
     worker->start();
-    bool marked = false;
-    QString refusal;
+    bool marked = true;
     const auto dialog = [&](TKestrel &) {
         marked = TDriverLockMark::Held();
-        wantLock = true;
-        if (marked) { // unmarked, the wait below would never end
-            try {
-                worker->WaitFor();
-            } catch (const EDriverThreadError &e) {
-                refusal = QString::fromUtf8(e.what());
-            }
-        }
+        dialogUp = true;
+        // Held across the dialog, the lock would keep the worker waiting until this gives up.
+        QDeadlineTimer deadline(10000);
+        while (answered < 3 && !deadline.hasExpired())
+            QThread::msleep(2);
+        dialogUp = false;
         return 0;
     };
     if (tables)
@@ -307,13 +309,18 @@ void tst_NotifyThread::driverDialogHoldsTheLockMark()
     else
         kestrel::setPropertiesDialog(dialog);
     const int code = tables ? drv.ShowTablesDlg() : drv.ShowProperties();
+    const int answers = answered;
     kestrel::setTablesDialog({});
     kestrel::setPropertiesDialog({});
+    worker->Terminate();
+    worker->WaitFor();
     QCOMPARE(code, 0);
-    QVERIFY(marked);
-    QCOMPARE(refusal, TNotifyThread::WaitRefusal());
+    QVERIFY(!marked);
+    QVERIFY2(answers >= 3, qPrintable(QString::number(answers)));
+    QCOMPARE(drv.ResultCode.value(), 0);
+    QCOMPARE(drv.ResultCodeDescription.value(), QStringLiteral("Ошибок нет"));
+    QVERIFY(drv.ECROutput.value().isEmpty());
     QVERIFY(!TDriverLockMark::Held());
-    worker->WaitFor(); // the lock is free again: the worker takes it and ends
 }
 
 namespace {

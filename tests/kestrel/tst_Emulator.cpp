@@ -1,4 +1,5 @@
 #include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -271,13 +272,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("byte") << 1055 << 0 << QVariant(4) << "1F04010004";
-        QTest::newRow("string cp866") << 1048 << 7 << QVariant(QStringLiteral("Ёж A")) << "18040400F0A62041";
-        QTest::newRow("vln") << 1293 << 3 << QVariant(QStringLiteral("300")) << "0D0502002C01";
-        QTest::newRow("vln money") << 1020 << 3 << QVariant(QStringLiteral("12.34")) << "FC030200D204";
-        QTest::newRow("unix time") << 1012 << 6 << QVariant::fromValue(TDateTime(45292.5)) << "F4030400";
-        QTest::newRow("fvln") << 1023 << 11 << QVariant(1.5) << "FF030200010F";
-        QTest::newRow("uint32") << 1062 << 2 << QVariant(0x01020304) << "2604040004030201";
+        QTest::addColumn<bool>("sent"); // false: a tag the register forms itself, never sent in
+        QTest::newRow("byte") << 1055 << 0 << QVariant(4) << "1F04010004" << false;
+        QTest::newRow("byte, sent") << 1236 << 0 << QVariant(4) << "D404010004" << true;
+        QTest::newRow("string cp866") << 1048 << 7 << QVariant(QStringLiteral("Ёж A")) << "18040400F0A62041" << true;
+        QTest::newRow("vln") << 1293 << 3 << QVariant(QStringLiteral("300")) << "0D0502002C01" << true;
+        QTest::newRow("vln money") << 1020 << 3 << QVariant(QStringLiteral("12.34")) << "FC030200D204" << false;
+        QTest::newRow("vln money, sent") << 1082 << 3 << QVariant(QStringLiteral("12.34")) << "3A040200D204" << true;
+        QTest::newRow("unix time") << 1012 << 6 << QVariant::fromValue(TDateTime(45292.5)) << "F4030400" << false;
+        QTest::newRow("unix time, sent") << 1178 << 6 << QVariant::fromValue(TDateTime(45292.5)) << "9A040400" << true;
+        QTest::newRow("fvln") << 1023 << 11 << QVariant(1.5) << "FF030200010F" << false;
+        QTest::newRow("uint32") << 1062 << 2 << QVariant(0x01020304) << "2604040004030201" << false;
     }
     void tlvBytes()
     {
@@ -285,23 +290,16 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QVariant, value);
         QFETCH(QString, hex);
+        QFETCH(bool, sent);
         TKestrel drv;
-        drv.TagNumber = tag;
-        drv.TagType = type;
-        switch (type) {
-        case 3: drv.TagValueVLN = value.toString(); break;
-        case 6: drv.TagValueDateTime = value.value<TDateTime>(); break;
-        case 7: drv.TagValueStr = value.toString(); break;
-        case 11: drv.TagValueFVLND = value.toDouble(); break;
-        default: drv.TagValueInt = value.toInt(); break;
-        }
+        setTag(drv, tag, type, value);
         QCOMPARE(drv.GetTagAsTLV(), 0);
         QVERIFY2(QString(drv.TLVDataHex).startsWith(hex.left(8)), qPrintable(QString(drv.TLVDataHex)));
         if (type != 6)
             QCOMPARE(QString(drv.TLVDataHex), hex);
         openDocument();
-        QCOMPARE(drv.FNSendTag(), 0);
-        QCOMPARE(openDocumentTlv(), QByteArray(drv.TLVData));
+        QCOMPARE(drv.FNSendTag(), sent ? 0 : int(rc::FnBadParams));
+        QCOMPARE(openDocumentTlv(), sent ? QByteArray(drv.TLVData) : QByteArray());
     }
 
     void unixTimeIsRegisterLocalTime()

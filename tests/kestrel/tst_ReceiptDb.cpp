@@ -1,23 +1,30 @@
 // The driver's receipt database: documents closed on the register are appended with their
 // printed text and read back by number and by shift; serial numbers that are not 16 digits
 // never reach a path; the folder and the serial default to the setting and the register; a
-// second process reads what this one wrote.
+// second process reads what this one wrote; a gap anywhere below the newest document is filled
+// at the next open, reading only where the counts differ; a file that cannot be used (damaged,
+// of a newer layout) is kept aside and built anew from the FN's archive, and the user is told.
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
 #include "support/ReceiptDbFixture.h"
 
+#include "kestrel/DriverDialogs.h"
 #include "kestrel/ReceiptDb.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <iostream>
 
 using namespace kestrel;
@@ -41,6 +48,95 @@ QStringList filesUnder(const QString &dir)
                 r << i.fileName() + QLatin1Char('/') + inner;
     }
     return r;
+}
+
+QString dbFile(const QString &folder) { return QDir(folder).filePath(fnSerial() + QStringLiteral(".db")); }
+
+// The numbers of the FN's documents, from the register itself.
+QList<int> fnNumbers()
+{
+    QList<int> r;
+    Control::withDevice(emu::MainDevice, [&r](emu::Device &d) {
+        emu::Stmt q = d.sql("SELECT number FROM fn_documents ORDER BY number");
+        while (q.next())
+            r << int(q.integer(0));
+    });
+    return r;
+}
+
+// What the file of an FN holds of the FN's documents: fiscal sign and text by number.
+QMap<int, QPair<QString, QString>> held(const QString &path)
+{
+    QMap<int, QPair<QString, QString>> r;
+    for (const int n : fnNumbers())
+        if (const auto d = receiptdb::find(path, n))
+            r.insert(n, {d->fiscalSign, d->text});
+    return r;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files kept beside Path under the tag ("damaged", "newer").
+QStringList keptAside(const QString &path, const QString &tag)
+{
+    const QFileInfo f(path);
+    QStringList r;
+    for (const QFileInfo &i : QDir(f.absolutePath()).entryInfoList({f.fileName() + QLatin1Char('.') + tag + QStringLiteral("-*")},
+                                                                    QDir::Files))
+        r << i.absoluteFilePath();
+    return r;
+}
+
+// An archive of given numbers for the catch-up alone, counting the documents it hands out.
+class NumbersArchive final : public receiptdb::Archive
+{
+public:
+    explicit NumbersArchive(QList<int> numbers) : m_numbers(std::move(numbers)) { std::sort(m_numbers.begin(), m_numbers.end()); }
+    int visits = 0;
+
+    std::optional<std::pair<int, int>> range(int from, int to) override
+    {
+        const auto lo = std::lower_bound(m_numbers.cbegin(), m_numbers.cend(), from);
+        const auto hi = std::upper_bound(m_numbers.cbegin(), m_numbers.cend(), to);
+        if (lo == hi)
+            return std::nullopt;
+        return std::make_pair(*lo, *(hi - 1));
+    }
+    void walk(int from, int to, const std::function<bool(const receiptdb::Record &)> &visit) override
+    {
+        for (auto it = m_numbers.crbegin(); it != m_numbers.crend(); ++it) {
+            if (*it < from || *it > to)
+                continue;
+            ++visits;
+            receiptdb::Record r;
+            r.number = *it;
+            r.session = 1;
+            r.docType = receiptdb::Income;
+            r.when = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+            r.fiscalSign = QString::number(*it * 7);
+            r.text = QStringLiteral("ЧЕК %1").arg(*it);
+            if (!visit(r))
+                return;
+        }
+    }
+
+private:
+    QList<int> m_numbers;
+};
+
+int reconcile(const QString &serial, receiptdb::Archive &archive)
+{
+    receiptdb::CatchUp c(serial);
+    c.reconcile(archive);
+    QString detail;
+    const int code = c.finish(detail);
+    if (code != 0)
+        qWarning() << detail;
+    return code;
 }
 
 // The second process: finds the document through its own driver object and prints its text.
@@ -82,6 +178,8 @@ private Q_SLOTS:
     // the shift's walk hands them out in order, then -41 (again at the next call).
     void closedDocumentsAreWalkedByShift()
     {
+        const QDateTime at(QDate(2024, 3, 5), QTime(12, 0));
+        EmulatorFixture::setClock(at);
         openShift();
         TKestrel &drv = *m_drv;
         const double prices[] = {10, 20.5, 30.25, 40};
@@ -111,7 +209,7 @@ private Q_SLOTS:
                 QCOMPARE(QString(drv.FiscalSignAsString), signs[checkType]);
                 QVERIFY2(QString(drv.StringForPrinting).contains(QStringLiteral("ИТОГ = ") + rub(prices[checkType]).toString(2)),
                          qPrintable(QString(drv.StringForPrinting)));
-                QCOMPARE(TDateTime(drv.Date).date(), QDate::currentDate());
+                QCOMPARE(TDateTime(drv.Date).date(), at.date());
             }
         }
         QCOMPARE(drv.DBGetNextDocument(), rc::DbNoMoreRecords);
@@ -305,29 +403,289 @@ private Q_SLOTS:
         QCOMPARE(drv.Summ1.value(), rub(2));
     }
 
-    // A file that is no database is reported, never read as empty, and left as it was.
-    void damagedFile()
+    // Rows gone from the file anywhere below the newest document (a crash of an older version,
+    // rows deleted by hand) are back, as they were, once the link opens again: in the block of
+    // the newest, in an older block, the first documents, and in a file of the earlier layout,
+    // which kept no counts.
+    void gapsBelowTheNewestAreFilled_data()
     {
-        const QString name = QDir(folder()).filePath(fnSerial() + QStringLiteral(".db"));
+        QTest::addColumn<quint32>("jump");
+        QTest::addColumn<QList<int>>("deleted");
+        QTest::addColumn<bool>("olderLayout");
+        QTest::newRow("one receipt") << 0u << QList<int>{4} << false;
+        QTest::newRow("the first documents") << 0u << QList<int>{1, 2} << false;
+        QTest::newRow("two blocks") << 1020u << QList<int>{1022, 1024} << false;
+        QTest::newRow("earlier layout") << 0u << QList<int>{3, 5} << true;
+    }
+    void gapsBelowTheNewestAreFilled()
+    {
+        QFETCH(quint32, jump);
+        QFETCH(QList<int>, deleted);
+        QFETCH(bool, olderLayout);
+        openShift();
+        if (jump)
+            emu::fiscal::updateState([jump](emu::fiscal::FnState &s) { s.lastDocNumber = jump; });
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(closeReceipt(*m_drv, 0, rub(10 + i)), 0);
+        QString path = dbFile(folder());
+        const auto before = held(path);
+        QCOMPARE(before.size(), fnNumbers().size());
+        QStringList numbers;
+        for (const int n : std::as_const(deleted))
+            numbers << QString::number(n);
+        const QByteArray deleting = QStringLiteral("DELETE FROM documents WHERE number IN (%1)").arg(numbers.join(QLatin1Char(','))).toUtf8();
+        if (olderLayout) {
+            // A copy in the layout an older version wrote, in a folder of its own.
+            const QString older = m_folder->path() + QStringLiteral("/older");
+            QVERIFY(QDir().mkpath(older));
+            EmulatorFixture::execOnFile(path, QStringLiteral("VACUUM INTO '%1'").arg(dbFile(older)).toUtf8().constData());
+            path = dbFile(older);
+            EmulatorFixture::execOnFile(path, "DROP TRIGGER IF EXISTS documents_added; DROP TRIGGER IF EXISTS documents_removed;"
+                                              " DROP TRIGGER IF EXISTS documents_renumbered; DROP TABLE IF EXISTS blocks;"
+                                              " PRAGMA user_version = 1");
+            receiptdb::setFolderSetting(older);
+        }
+        EmulatorFixture::execOnFile(path, deleting.constData());
+        for (const int n : std::as_const(deleted))
+            QVERIFY(!receiptdb::find(path, n));
+
+        m_drv = std::make_unique<TKestrel>();
+        QCOMPARE(m_drv->GetShortECRStatus(), 0);
+        QCOMPARE(held(path), before);
+    }
+
+    // After the register's factory reset its FN numbers from 1 again under the same serial: the
+    // new documents replace the old ones of their numbers, the old ones above stay, and the
+    // file counts as whole for the new archive.
+    void numbersReusedAfterAFactoryReset()
+    {
+        openShift();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(closeReceipt(*m_drv, 0, rub(40 + i)), 0);
+        const QString path = dbFile(folder());
+        const auto old = held(path);
+        QCOMPARE(old.size(), 5);
+        m_drv.reset();
+        EmulatorFixture::reset();
+        m_drv = std::make_unique<TKestrel>();
+        openShift();
+        QCOMPARE(closeReceipt(*m_drv, 0, rub(50)), 0);
+        const QList<int> numbers = fnNumbers();
+        QCOMPARE(numbers, QList<int>({1, 2, 3}));
+        // A gap in the new life, below its newest.
+        EmulatorFixture::execOnFile(path, "DELETE FROM documents WHERE number = 2");
+        m_drv = std::make_unique<TKestrel>();
+        QCOMPARE(m_drv->GetShortECRStatus(), 0);
+        const auto now = held(path);
+        QCOMPARE(now.keys(), numbers);
+        Control::withDevice(emu::MainDevice, [&now](emu::Device &d) {
+            emu::Stmt q = d.sql("SELECT number, fiscal_sign FROM fn_documents");
+            while (q.next())
+                QCOMPARE(now.value(int(q.integer(0))).first, QString::number(q.integer(1)));
+        });
+        for (const int n : {4, 5}) {
+            const auto kept = receiptdb::find(path, n);
+            QVERIFY(kept);
+            QCOMPARE(kept->fiscalSign, old[n].first);
+        }
+    }
+
+    // The open reads the newest document, then compares counts: only a block whose count falls
+    // short is read document by document, and an intact file reads the newest alone, however far
+    // apart the numbers lie.
+    void reconcileReadsWhereCountsDiffer_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("visits");
+        QList<int> contiguous;
+        for (int n = 1; n <= 3000; ++n)
+            contiguous << n;
+        // The newest, then the block of 1024..2047.
+        QTest::newRow("contiguous") << contiguous << 1500 << 1 + 1024;
+        // The newest, then the three of the first block.
+        QTest::newRow("far apart") << QList<int>{1, 2, 3, 50000001, 50000002, 50000003} << 2 << 1 + 3;
+    }
+    void reconcileReadsWhereCountsDiffer()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, deleted);
+        QFETCH(int, visits);
+        const QString serial = QStringLiteral("9999000011112222");
+        const QString path = QDir(folder()).filePath(serial + QStringLiteral(".db"));
+        NumbersArchive filling(numbers);
+        QCOMPARE(reconcile(serial, filling), 0);
+        QCOMPARE(filling.visits, numbers.size());
+        NumbersArchive intact(numbers);
+        QCOMPARE(reconcile(serial, intact), 0);
+        QCOMPARE(intact.visits, 1);
+
+        EmulatorFixture::execOnFile(path, QByteArray("DELETE FROM documents WHERE number = " + QByteArray::number(deleted)).constData());
+        QVERIFY(!receiptdb::find(path, deleted));
+        NumbersArchive gap(numbers);
+        QCOMPARE(reconcile(serial, gap), 0);
+        QCOMPARE(gap.visits, visits);
+        const auto found = receiptdb::find(path, deleted);
+        QVERIFY(found);
+        QCOMPARE(found->text, QStringLiteral("ЧЕК %1").arg(deleted));
+        NumbersArchive again(numbers);
+        QCOMPARE(reconcile(serial, again), 0);
+        QCOMPARE(again.visits, 1);
+    }
+
+    // A file the driver cannot use as it is, in the folder it writes, is kept beside under its
+    // tag, byte for byte, and a new one is built from the FN's archive: the printed texts the
+    // register still keeps, the older documents marked as restored. The user is told once, in
+    // Russian; every document after it is recorded.
+    void unusableFileIsKeptAsideAndRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("junk") << QByteArray(4096, 'x') << "damaged" << QStringLiteral("повреждён");
+        QTest::newRow("damaged pages") << QByteArray() << "damaged" << QStringLiteral("повреждён");
+        QTest::newRow("newer layout") << QByteArray("newer") << "newer"
+                                      << QStringLiteral("записан более новой версией программы");
+        QTest::newRow("this layout without its tables") << QByteArray("foreign") << "damaged"
+                                                        << QStringLiteral("повреждён: в таблице \"blocks\" нет столбца");
+    }
+    void unusableFileIsKeptAsideAndRebuilt()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, tag);
+        QFETCH(QString, why);
+        openShift();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(closeReceipt(*m_drv, 0, rub(20 + i)), 0);
+        const auto before = held(dbFile(folder()));
+        QCOMPARE(before.size(), 5);
+        // The register no longer keeps the texts of the first two documents.
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.sql("DELETE FROM closed_texts WHERE number <= 2").exec(); });
+
+        const QString other = m_folder->path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(other));
+        const QString path = dbFile(other);
+        if (content == "newer") {
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, later BLOB);"
+                                              " PRAGMA user_version = 7");
+        } else if (content == "foreign") {
+            // The documents of this layout, the counts missing.
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, session INTEGER,"
+                                              " doc_type INTEGER, at TEXT, total INTEGER, fiscal_sign TEXT, text TEXT);"
+                                              " PRAGMA user_version = 2");
+        } else if (content.isEmpty()) {
+            // A database whose pages after the header are overwritten.
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, text TEXT);"
+                                              " INSERT INTO documents VALUES (1, 'x')");
+            QByteArray bytes = bytesOf(path);
+            QVERIFY(bytes.size() > 200);
+            bytes.replace(100, bytes.size() - 100, QByteArray(bytes.size() - 100, '\xA5'));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray original = bytesOf(path);
+        receiptdb::setFolderSetting(other);
+
+        m_drv = std::make_unique<TKestrel>();
+        TKestrel &drv = *m_drv;
+        QCOMPARE(drv.GetShortECRStatus(), 0);
+        const QStringList aside = keptAside(path, tag);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(aside.first()), original);
+        const QString notice = drv.ResultCodeDescription;
+        QVERIFY2(notice.contains(QStringLiteral("Файл БД чеков %1 сохранён как %2").arg(path, aside.first())), qPrintable(notice));
+        QVERIFY2(notice.contains(why) && notice.contains(QStringLiteral("новый файл построен по архиву ФН")), qPrintable(notice));
+
+        const auto rebuilt = held(path);
+        QCOMPARE(rebuilt.keys(), before.keys());
+        for (int n = 1; n <= 5; ++n) {
+            QCOMPARE(rebuilt[n].first, before[n].first);
+            QCOMPARE(rebuilt[n].second, n <= 2 ? receiptdb::restoredText() : before[n].second);
+        }
+        QCOMPARE(closeReceipt(drv, 0, rub(30)), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QVERIFY(receiptdb::find(path, 6));
+        QCOMPARE(keptAside(path, tag).size(), 1);
+    }
+
+    // A file that is no database, met as documents close: the receipt is closed and recorded
+    // in a new file, and the operator is told once, as the call that met it ends, where the old
+    // one is kept.
+    void damagedFileAtAClosingReceipt()
+    {
+        const QString name = dbFile(folder());
         const QByteArray garbage(4096, 'x');
         {
             QFile f(name);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(garbage);
         }
+        QStringList notices;
+        kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
+        const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
         openShift();
         TKestrel &drv = *m_drv;
         QCOMPARE(closeReceipt(drv, 0, rub(3)), 0);
-        QVERIFY(QString(drv.ResultCodeDescription).contains(name));
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как").arg(name))
+                     && !notices.first().contains(QStringLiteral("не записан")),
+                 qPrintable(notices.first()));
+        const QStringList aside = keptAside(name, QStringLiteral("damaged"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(aside.first()), garbage);
         drv.SerialNumber = QString();
-        drv.DocumentNumber = 3;
+        for (int n = 1; n <= 3; ++n) {
+            drv.DocumentNumber = n;
+            QCOMPARE(drv.DBFindDocument(), 0);
+        }
+        QCOMPARE(drv.Summ1.value(), rub(3));
+    }
+
+    // A file of another folder, only read by a query, is not the driver's to move: a damaged one
+    // and one of a newer layout are refused in Russian and left as they are.
+    void queriedFileIsRefusedAndLeft_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("junk") << QByteArray(4096, 'x') << QStringLiteral("повреждён");
+        QTest::newRow("newer layout") << QByteArray() << QStringLiteral("записан более новой версией программы");
+    }
+    void queriedFileIsRefusedAndLeft()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        openShift();
+        const QString other = m_folder->path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(other));
+        const QString path = dbFile(other);
+        if (content.isEmpty()) {
+            EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, later BLOB); PRAGMA user_version = 7");
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray original = bytesOf(path);
+        TKestrel &drv = *m_drv;
+        drv.SerialNumber = QString();
+        drv.DBFilePath = other;
+        drv.DocumentNumber = 2;
         QCOMPARE(drv.DBFindDocument(), rc::StorageFailure);
+        QVERIFY2(QString(drv.ResultCodeDescription).contains(why), qPrintable(QString(drv.ResultCodeDescription)));
         drv.SessionNumber = 1;
         QCOMPARE(drv.DBQueryDocumentsInSession(), 0);
         QCOMPARE(drv.DBGetNextDocument(), rc::StorageFailure);
-        QFile f(name);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), garbage);
+        QCOMPARE(bytesOf(path), original);
+        QVERIFY(keptAside(path, QStringLiteral("*")).isEmpty());
+        // The driver's own file, in the setting's folder, is untouched by it.
+        drv.DBFilePath = QString();
+        QCOMPARE(drv.DBFindDocument(), 0);
     }
 
     void secondProcessReads()

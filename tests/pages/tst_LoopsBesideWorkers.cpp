@@ -5,6 +5,8 @@
 #include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
+#include "kestrel/DriverDialogs.h"
+#include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuDumps.h"
 #include "pages/fiscal/fmuTestMultiReceipt.h"
@@ -12,10 +14,15 @@
 #include "pages/service/fmuCashTotalizer.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuConnectionTest.h"
+#include "pages/service/fmuDeviceStatus.h"
 #include "pages/service/fmuFullStatus.h"
 #include "pages/service/fmuReadDump.h"
+#include "pages/service/fmuTable.h"
+#include "shell/main/fmuMain.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -82,6 +89,18 @@ bool duringLoop(QPushButton *Start, QPushButton *Stop, const std::function<bool(
     return done;
 }
 
+// Waits on the GUI thread, without processing messages, until the link test's worker has made
+// Wanted more status queries or 10 s have gone; how many it made.
+int linkTestSteps(int Wanted)
+{
+    const int before = int(Control::calls(Op::GetDeviceMetrics).size());
+    QElapsedTimer clock;
+    clock.start();
+    while (int(Control::calls(Op::GetDeviceMetrics).size()) < before + Wanted && clock.elapsed() < 10000)
+        QThread::yieldCurrentThread();
+    return int(Control::calls(Op::GetDeviceMetrics).size()) - before;
+}
+
 } // namespace
 
 class tst_LoopsBesideWorkers : public PageTest
@@ -127,12 +146,7 @@ private Q_SLOTS:
         int loopCallsAtPass = -1;
         QTimer::singleShot(0, page.get(), [&] {
             // Inside the loop's message pass: the worker is free to go on.
-            const int before = int(Control::calls(Op::GetDeviceMetrics).size());
-            QElapsedTimer clock;
-            clock.start();
-            while (int(Control::calls(Op::GetDeviceMetrics).size()) < before + 3 && clock.elapsed() < 10000)
-                QThread::yieldCurrentThread();
-            workerSteps = int(Control::calls(Op::GetDeviceMetrics).size()) - before;
+            workerSteps = linkTestSteps(3);
             loopCallsAtPass = int(Control::calls(Op(loopOp)).size());
             // And the loop goes on after it, until stopped.
             if (!stop.isEmpty()) {
@@ -146,6 +160,51 @@ private Q_SLOTS:
         QVERIFY2(workerSteps >= 3, qPrintable(QStringLiteral("%1 worker steps").arg(workerSteps)));
         QVERIFY(loopCallsAtPass >= 0);
         QVERIFY(int(Control::calls(Op(loopOp)).size()) > loopCallsAtPass);
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
+    // The driver's own dialogs, opened from a page or the main window while "Проверка связи"
+    // runs: the link test's worker goes on while the dialog waits for the operator.
+    void workerGoesOnWhileDriverDialogIsUp_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Таблицы...") << QStringLiteral("btnTables");
+        QTest::newRow("Редактирование таблиц...") << QStringLiteral("btnShowTablesDlg");
+        QTest::newRow("Настройка свойств") << QStringLiteral("btnProperties");
+    }
+    void workerGoesOnWhileDriverDialogIsUp()
+    {
+        QFETCH(QString, button);
+        kestrel::installDialogs();
+        std::unique_ptr<QWidget> owner;
+        if (button == QLatin1String("btnTables"))
+            owner = std::make_unique<TfmDeviceStatus>();
+        else if (button == QLatin1String("btnShowTablesDlg"))
+            owner = std::make_unique<TfmTable>();
+        else
+            owner = std::make_unique<TfmMain>();
+        TfmConnectionTest link;
+        link.btnStart->click();
+        QTRY_VERIFY(!Control::calls(Op::GetDeviceMetrics).isEmpty());
+        int workerSteps = -1;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, owner.get(), [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer.stop();
+            workerSteps = linkTestSteps(3);
+            dialog->reject();
+        });
+        timer.start();
+        owner->findChild<QPushButton *>(button)->click();
+        timer.stop();
+        link.btnStop->click();
+        QTRY_VERIFY(link.btnStart->isEnabled());
+        kestrel::setTablesDialog({});
+        kestrel::setPropertiesDialog({});
+        QVERIFY2(workerSteps >= 3, qPrintable(QStringLiteral("%1 worker steps").arg(workerSteps)));
         QVERIFY(m_env->boxes->shown.isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuDevice.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,6 +30,13 @@ public:
 
     // Factory state between test functions.
     static void reset() { kestrel::emu::Control::resetAll(); }
+
+    // The register's clock at At, running on from there: the dates a test reads do not
+    // depend on the day it runs, nor on midnight passing while it runs.
+    static void setClock(const QDateTime &At, const QString &id = kestrel::emu::MainDevice)
+    {
+        kestrel::emu::Control::setClockOffset(QDateTime::currentDateTime().secsTo(At), id);
+    }
 
     // The code of the last call that reached a register (-999: none). The port's unlocking
     // does not reach one, so a test holding the port still sees the code it ended with.

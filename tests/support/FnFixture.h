@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QVariant>
 #include <QtTest>
 
 // Registers the register (INN 123456789012, serial 12345) with the tax systems and work modes
@@ -43,6 +44,22 @@ inline void openReceiptWithItem(TKestrel &drv, int taxType = 1)
     drv.PaymentItemSign = 1;
     drv.StringForPrinting = QStringLiteral("Товар");
     QCOMPARE(drv.FNOperation(), 0);
+}
+
+// Sets up one tag for the tag operations: its number, the driver's type and the value in the
+// property that type takes (3 VLN text, 6 date and time, 7 text, 9 bytes, 11 FVLN, else integer).
+inline void setTag(TKestrel &drv, int tag, int type, const QVariant &value)
+{
+    drv.TagNumber = tag;
+    drv.TagType = type;
+    switch (type) {
+    case 3: drv.TagValueVLN = value.toString(); break;
+    case 6: drv.TagValueDateTime = value.value<TDateTime>(); break;
+    case 7: drv.TagValueStr = value.toString(); break;
+    case 9: drv.TagValueBin = value.toByteArray(); break;
+    case 11: drv.TagValueFVLND = value.toDouble(); break;
+    default: drv.TagValueInt = value.toInt(); break;
+    }
 }
 
 // The tags of a TLV run, each with its value, in order.
@@ -145,6 +162,16 @@ inline void acceptMarkingCode(TKestrel &drv, const QString &code)
     drv.TLVDataHex = QString();
     QCOMPARE(drv.FNCheckItemBarcode(), 0);
     QCOMPARE(drv.FNAcceptMakringCode(), 0);
+}
+
+// The text of an FN document as the driver reads it back ("error <code>" when it cannot).
+inline QString fnDocumentText(TKestrel &drv, int number, bool showTags)
+{
+    drv.RequestDocumentType = 0;
+    drv.ShowTagNumber = showTags;
+    drv.DocumentNumber = number;
+    const int code = drv.FNGetDocumentAsString();
+    return code == 0 ? drv.StringForPrinting.value() : QStringLiteral("error %1").arg(code);
 }
 
 // The body of a document the main register's FN stored (empty when there is none).

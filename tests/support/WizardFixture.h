@@ -12,6 +12,7 @@
 #include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 
+#include <QMap>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -84,6 +85,33 @@ public:
         r.WorkModeEx = 0;
         r.Agent = 0;
         return r;
+    }
+
+    // A Brisk registration-parameters file the register accepts, every flag 0; AReplace puts
+    // other values (with the blank after the colon, if any) for attributes it names.
+    static QStringList briskParams(const QMap<QString, QString> &AReplace = {})
+    {
+        QStringList lines = {QStringLiteral("наименование пользователя: ООО Лютик"),
+                             QStringLiteral("Адрес: Тверь, ул. Мира, 2"),
+                             QStringLiteral("ИНН пользователя: ") + inn(),
+                             QStringLiteral("рег. номер ККТ: ") + rnm(),
+                             QStringLiteral("системы налогообложения: 1")};
+        for (const char *flag : {"Признак банковского агента", "Признак банковского субагента", "признак платежного агента",
+                                 "Признак платежного субагента", "автономный режим", "признак АС БСО",
+                                 "признак шифрования", "автоматический режим", "признак услуги",
+                                 "признак расчетов в интернете", "признак лотереи", "признак развозной торговли",
+                                 "признак продажи подакцизных товаров", "признак проведения игр",
+                                 "признак платежный терминал", "признак установки принтера в автомате"})
+            lines << QString::fromUtf8(flag) + QStringLiteral(": 0");
+        lines << QStringLiteral("место расчетов: Киоск") << QStringLiteral("наименование ОФД: ОФД Первый")
+              << QStringLiteral("ИНН ОФД: 7707083893") << QStringLiteral("Сервер ОФД: ofd.example")
+              << QStringLiteral("Порт: 7777");
+        for (QString &line : lines) {
+            const QString name = line.section(QLatin1Char(':'), 0, 0);
+            if (AReplace.contains(name))
+                line = name + QLatin1Char(':') + AReplace.value(name);
+        }
+        return lines;
     }
 
     // The characters the register says its text field takes (logical table number, as the

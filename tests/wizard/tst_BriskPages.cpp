@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
 
 using namespace morwen;
 using kestrel::Op;
 using kestrel::emu::Control;
+
 
 class TestBriskPages : public QObject
 {
@@ -50,6 +53,12 @@ private Q_SLOTS:
         QTest::newRow("no name") << QString() << QStringLiteral("Кассир") << QString() << QStringLiteral("Введите ФИО кассира!");
         QTest::newRow("no position") << QStringLiteral("Иванов") << QString() << QString()
                                      << QStringLiteral("Введите должность кассира!");
+        // Blanks alone are no name, as for the cashier who closes the FN.
+        QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("Кассир") << QString()
+                                        << QStringLiteral("Введите ФИО кассира!");
+        QTest::newRow("position of blanks") << QStringLiteral("Иванов") << QStringLiteral(" \t ") << QString()
+                                            << QStringLiteral("Введите должность кассира!");
+        QTest::newRow("blanks around") << QStringLiteral(" Иванов ") << QStringLiteral("  Кассир") << QString() << QString();
         QTest::newRow("bad INN") << QStringLiteral("Иванов") << QStringLiteral("Кассир") << QStringLiteral("123456789012")
                                  << QStringLiteral("Некорректный ИНН кассира!");
         QTest::newRow("short INN") << QStringLiteral("Иванов") << QStringLiteral("Кассир") << QStringLiteral("12")
@@ -169,6 +178,155 @@ private Q_SLOTS:
         QCOMPARE(next(page), QStringLiteral("Не найден атрибут файла: Адрес"));
         QCOMPARE(Controller().NextPageClass, nullptr);
         QCOMPARE(R().User, QStringLiteral("прежний"));
+    }
+
+    // Every value of the file passes its page entry's check when the file is opened, and is
+    // refused there by the attribute's name: the record keeps what it held.
+    void openRefusesBadValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        const auto bad = [](const char *AName, const QString &AValue) {
+            return QStringLiteral("Неверное значение \"%1\": %2").arg(QString::fromUtf8(AName), AValue);
+        };
+        QTest::newRow("port 0") << "Порт" << " 0" << bad("Порт", QStringLiteral("0"));
+        QTest::newRow("port 70000") << "Порт" << " 70000" << bad("Порт", QStringLiteral("70000"));
+        QTest::newRow("blank user") << "наименование пользователя" << "   "
+                                    << QStringLiteral("Введите значение \"наименование пользователя\"!");
+        QTest::newRow("blank OFD name") << "наименование ОФД" << " "
+                                        << QStringLiteral("Введите значение \"наименование ОФД\"!");
+        QTest::newRow("blank server") << "Сервер ОФД" << "  " << QStringLiteral("Введите значение \"Сервер ОФД\"!");
+        QTest::newRow("address of blanks, a place given") << "Адрес" << "  " << QStringLiteral("Введите значение \"Адрес\"!");
+        QTest::newRow("OFD name of 256") << "наименование ОФД" << QString(256, QLatin1Char('x'))
+                                         << QStringLiteral("Значение \"наименование ОФД\" слишком длинное. Максимальная длина: 255");
+        QTest::newRow("user of 256") << "наименование пользователя" << QString(256, QLatin1Char('x'))
+                                     << QStringLiteral("Значение \"наименование пользователя\" слишком длинное. Максимальная длина: 255");
+        QTest::newRow("server of 65") << "Сервер ОФД" << QString(65, QLatin1Char('s'))
+                                      << QStringLiteral("Значение \"Сервер ОФД\" слишком длинное. Максимальная длина: 64");
+        QTest::newRow("INN check digits") << "ИНН пользователя" << " 123456789012" << bad("ИНН пользователя", QStringLiteral("123456789012"));
+        QTest::newRow("INN of 11") << "ИНН пользователя" << " 12345678904" << bad("ИНН пользователя", QStringLiteral("12345678904"));
+        QTest::newRow("OFD INN with a letter") << "ИНН ОФД" << " 77070838O3" << bad("ИНН ОФД", QStringLiteral("77070838O3"));
+        QTest::newRow("RNM with a letter") << "рег. номер ККТ" << " 00000000010A" << bad("рег. номер ККТ", QStringLiteral("00000000010A"));
+        QTest::newRow("RNM of 21") << "рег. номер ККТ" << QStringLiteral(" ") + QString(21, QLatin1Char('1'))
+                                   << bad("рег. номер ККТ", QString(21, QLatin1Char('1')));
+    }
+    void openRefusesBadValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        const QString file = m_emu.path() + QStringLiteral("/params.txt");
+        SaveTextLines(WizardFixture::briskParams({{name, value}}), file);
+        R().OFDEnabled = true;
+        R().User = QStringLiteral("прежний");
+        R().OFDPort = 21101;
+        TfmOpenRegParamsBrisk page;
+        page.dlgOpen = [&file] { return file; };
+        QCOMPARE(next(page), error);
+        QCOMPARE(Controller().NextPageClass, nullptr);
+        QCOMPARE(R().User, QStringLiteral("прежний"));
+        QCOMPARE(R().OFDPort, 21101);
+        QVERIFY(m_emu.boxes->shown.isEmpty());
+        // The same file with the value mended goes through.
+        SaveTextLines(WizardFixture::briskParams(), file);
+        QCOMPARE(next(page), QString());
+        QCOMPARE(R().User, QStringLiteral("ООО Лютик"));
+        QCOMPARE(R().OFDPort, 7777);
+    }
+
+    // A register without an OFD table takes no server or port: the file's are not checked and
+    // the record keeps none, as the OFD page does.
+    void openWithoutOFDTable()
+    {
+        const QString file = m_emu.path() + QStringLiteral("/params.txt");
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("Порт"), QStringLiteral(" 0")}}), file);
+        R().OFDEnabled = false;
+        R().OFDServer = QStringLiteral("stale.example");
+        TfmOpenRegParamsBrisk page;
+        page.dlgOpen = [&file] { return file; };
+        QCOMPARE(next(page), QString());
+        QVERIFY(R().OFDServer.isEmpty());
+        QCOMPARE(R().OFDPort, 0);
+    }
+
+    // A registration number that does not belong to this register asks, as the INN page does;
+    // declined, the record keeps what it held.
+    void openChecksRNM_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("declined") << int(QMessageBox::Cancel);
+        QTest::newRow("accepted") << int(QMessageBox::Ok);
+    }
+    void openChecksRNM()
+    {
+        QFETCH(int, answer);
+        const QString file = m_emu.path() + QStringLiteral("/params.txt");
+        const QString other = GenerateRNM(QStringLiteral("2"), WizardFixture::inn(), QStringLiteral("999"));
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("рег. номер ККТ"), QStringLiteral(" ") + other}}), file);
+        R().RNM = QStringLiteral("прежний");
+        TfmOpenRegParamsBrisk page;
+        page.dlgOpen = [&file] { return file; };
+        m_emu.boxes->answer(QMessageBox::StandardButton(answer));
+        const QString result = next(page);
+        QCOMPARE(m_emu.boxes->shown.size(), 1);
+        QCOMPARE(m_emu.boxes->shown.last().text, QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"));
+        const bool accepted = answer == QMessageBox::Ok;
+        QCOMPARE(result, accepted ? QString() : QStringLiteral("<abort>"));
+        QCOMPARE(R().RNM, accepted ? other : QStringLiteral("прежний"));
+        QCOMPARE(Controller().NextPageClass, accepted ? PageClass<TfmRegParamsBrisk>() : nullptr);
+    }
+
+    // Each file sets every flag: a second file with the flags off leaves none of the first's.
+    void openClearsFlags()
+    {
+        const QString on = m_emu.path() + QStringLiteral("/on.txt");
+        const QString off = m_emu.path() + QStringLiteral("/off.txt");
+        QMap<QString, QString> flags;
+        for (const char *name : {"признак лотереи", "признак развозной торговли", "признак продажи подакцизных товаров",
+                                 "признак проведения игр", "признак платежный терминал",
+                                 "признак установки принтера в автомате"})
+            flags.insert(QString::fromUtf8(name), QStringLiteral(" 1"));
+        SaveTextLines(WizardFixture::briskParams(flags), on);
+        SaveTextLines(WizardFixture::briskParams(), off);
+        TfmOpenRegParamsBrisk page;
+        QString file = on;
+        page.dlgOpen = [&file] { return file; };
+        QCOMPARE(next(page), QString());
+        QVERIFY(R().LotterySign && R().DeliveryTradeSign && R().ExciseSign && R().GameSign && R().PayTerminalSign
+                && R().PrinterInAutomat);
+        file = off;
+        QCOMPARE(next(page), QString());
+        QVERIFY(!R().LotterySign && !R().DeliveryTradeSign && !R().ExciseSign && !R().GameSign && !R().PayTerminalSign
+                && !R().PrinterInAutomat);
+    }
+
+    // The file's excise, gambling, lottery and printer flags are the extended work modes 0 to 3
+    // where the register keeps extended modes; where it keeps none, none is claimed.
+    void regParamsExtendedModes_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("workModeEx");
+        QTest::newRow("standard") << "standard" << 0x0F;
+        QTest::newRow("Kelvory") << "kelvory" << 0x0F;
+        QTest::newRow("legacy model") << "legacy" << int(NotChosen);
+    }
+    void regParamsExtendedModes()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, workModeEx);
+        m_emu.start(profile);
+        R().ExciseSign = R().GameSign = R().LotterySign = R().PrinterInAutomat = true;
+        R().DeliveryTradeSign = R().PayTerminalSign = true;
+        TfmRegParamsBrisk page;
+        page.edtCashierName->setText(QStringLiteral("Иванов"));
+        page.edtCashierPosition->setText(QStringLiteral("Кассир"));
+        QCOMPARE(next(page), QString());
+        QCOMPARE(int(R().WorkModeEx), workModeEx);
+        QVERIFY(!Driver().Connected.value());
+        R().ExciseSign = R().PrinterInAutomat = false;
+        QCOMPARE(next(page), QString());
+        QCOMPARE(int(R().WorkModeEx), workModeEx == NotChosen ? workModeEx : 0x06);
     }
 };
 

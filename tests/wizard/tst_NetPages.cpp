@@ -190,17 +190,19 @@ private slots:
     void badEntryWritesNothing_data()
     {
         QTest::addColumn<QString>("port");
-        QTest::addColumn<bool>("clearAddress");
+        QTest::addColumn<QString>("gatewayByte"); // typed into the gateway's third byte; null: left
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty port") << "" << false << "Введите порт ККТ (число от 1 до 65535)";
-        QTest::newRow("port 0") << "0" << false << "Введите порт ККТ (число от 1 до 65535)";
-        QTest::newRow("port 65536") << "65536" << false << "Введите порт ККТ (число от 1 до 65535)";
-        QTest::newRow("half an address") << "7779" << true << "Введите значение \"Шлюз\"!";
+        QTest::newRow("empty port") << "" << QString() << "Введите порт ККТ (число от 1 до 65535)";
+        QTest::newRow("port 0") << "0" << QString() << "Введите порт ККТ (число от 1 до 65535)";
+        QTest::newRow("port 65536") << "65536" << QString() << "Введите порт ККТ (число от 1 до 65535)";
+        QTest::newRow("half an address") << "7779" << "" << "Введите значение \"Шлюз\"!";
+        // The byte edit lets three digits in; the refusal says what is wrong with them.
+        QTest::newRow("byte of 300") << "7779" << "300" << "Неверное значение \"Шлюз\": 300 (байт адреса от 0 до 255)";
     }
     void badEntryWritesNothing()
     {
         QFETCH(QString, port);
-        QFETCH(bool, clearAddress);
+        QFETCH(QString, gatewayByte);
         QFETCH(QString, message);
         TfmEthernetParams eth;
         TfmRNDISParams rndis;
@@ -216,8 +218,11 @@ private slots:
             c->ipGateway->setText(QStringLiteral("10.0.0.1"));
             c->ipDNS->setText(QStringLiteral("10.0.0.1"));
             c->edtTCPPort->setText(port);
-            if (clearAddress)
+            if (!gatewayByte.isNull()) {
                 c->ipGateway->field(2)->clear();
+                QTest::keyClicks(c->ipGateway->field(2), gatewayByte);
+                QCOMPARE(c->ipGateway->field(2)->text(), gatewayByte);
+            }
         }
         Control::clearCalls();
         QCOMPARE(refusal([&] { eth.Next(); }), message);

@@ -15,7 +15,9 @@
 #include "wizard/fmuMain.h"
 #include "wizard/fmuSelectWorkType.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -201,6 +203,30 @@ private Q_SLOTS:
         QCOMPARE(isFiscal(), fault == 0);
     }
 
+    // A register without an OFD table keeps no OFD server or port: the preview shows none,
+    // whatever the record still holds.
+    void previewWithoutOFDTable_data()
+    {
+        QTest::addColumn<bool>("ofdTable");
+        QTest::newRow("OFD table") << true;
+        QTest::newRow("no OFD table") << false;
+    }
+    void previewWithoutOFDTable()
+    {
+        QFETCH(bool, ofdTable);
+        R() = entries();
+        R().OFDEnabled = ofdTable;
+        TfmFiscalizationBefore page;
+        QCOMPARE(WizardFixture::refusal([&page] { page.FormShow(); }), QString());
+        const QString text = page.Memo->toPlainText();
+        auto pair = [](const char *ALabel, const QString &AValue) {
+            return QString::fromUtf8(ALabel).leftJustified(24) + QStringLiteral(": ") + AValue;
+        };
+        QVERIFY(text.contains(pair("Имя ОФД:", QStringLiteral("ОФД Первый"))));
+        QCOMPARE(text.contains(pair("Сервер ОФД:", QStringLiteral("ofd.example"))), ofdTable);
+        QCOMPARE(text.contains(QStringLiteral("Порт ОФД:")), ofdTable);
+    }
+
     // The result page reads the register again, builds the report in the printer's width,
     // turns Back off, and prints or saves the same lines.
     void resultPage()
@@ -261,39 +287,64 @@ private Q_SLOTS:
         QCOMPARE(R().DocNumber, before.DocNumber);
     }
 
-    // The cashier is typed (at most what the register's name field takes) and required: blanks
-    // alone are none. A refusal writes nothing.
+    // The cashier is required (blanks alone are none) and goes in as the register's name field
+    // takes it: a longer pasted name comes in whole and is refused, never cut. A refusal writes
+    // nothing.
     void cashier_data()
     {
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("stored"); // empty: refused
-        QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("blanks") << QStringLiteral("   ") << QString();
-        QTest::newRow("name") << QStringLiteral("Петров, кассир") << QStringLiteral("Петров, кассир");
-        QTest::newRow("longer than the field") << QStringLiteral("Петров Петр, старший кассир")
-                                               << QStringLiteral("Петров Петр, старший ");
+        QTest::addColumn<QString>("message");
+        const QString none = QStringLiteral("Введите имя и должность кассира");
+        QTest::newRow("empty") << QString() << QString() << none;
+        QTest::newRow("blanks") << QStringLiteral("   ") << QString() << none;
+        QTest::newRow("name") << QStringLiteral("Петров, кассир") << QStringLiteral("Петров, кассир") << QString();
+        QTest::newRow("blanks around") << QStringLiteral("  Петров, кассир ") << QStringLiteral("Петров, кассир") << QString();
+        QTest::newRow("21 characters") << QStringLiteral("Петров Петр, кассир 1") << QStringLiteral("Петров Петр, кассир 1")
+                                       << QString();
+        QTest::newRow("22 characters") << QStringLiteral("Петров Петр, кассир 12") << QString()
+                                       << QStringLiteral("Значение \"Имя и должность кассира\" слишком длинное. "
+                                                         "Максимальная длина: 21");
     }
     void cashier()
     {
-        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
         QFETCH(QString, stored);
+        QFETCH(QString, message);
+        QCOMPARE(WizardFixture::fieldSize(2, 2), 21);
         const QString before = Control::tableValue(2, 30, 2).toString();
         TfmBeforeCloseFN page;
-        QCOMPARE(page.edtCashier->maxLength(), WizardFixture::fieldSize(2, 2));
-        page.edtCashier->insert(typed); // as typed or pasted
+        QGuiApplication::clipboard()->setText(pasted);
+        page.edtCashier->paste();
+        QCOMPARE(page.edtCashier->text(), pasted);
         Controller().NextPageClass = nullptr;
         Control::clearCalls();
         const QString refusal = WizardFixture::refusal([&page] { page.Next(); });
+        QCOMPARE(refusal, message);
         if (stored.isEmpty()) {
-            QCOMPARE(refusal, QStringLiteral("Введите имя и должность кассира"));
             QVERIFY(Control::calls(Op::WriteTable).isEmpty());
             QCOMPARE(Control::tableValue(2, 30, 2).toString(), before);
             QVERIFY(!Controller().NextPageClass);
             return;
         }
-        QCOMPARE(refusal, QString());
         QCOMPARE(Control::tableValue(2, 30, 2).toString(), stored);
         QCOMPARE(Controller().NextPageClass, PageClass<TfmCloseFN>());
+    }
+
+    // Typing stops at what the field takes; editing keys still work there.
+    void cashierTyping()
+    {
+        TfmBeforeCloseFN page;
+        page.show();
+        page.edtCashier->setFocus();
+        QTest::keyClicks(page.edtCashier, QStringLiteral("Petrov Petr, kassir 123"));
+        QCOMPARE(page.edtCashier->text(), QStringLiteral("Petrov Petr, kassir 1"));
+        QTest::keyClick(page.edtCashier, Qt::Key_Backspace);
+        QTest::keyClicks(page.edtCashier, QStringLiteral("9"));
+        QCOMPARE(page.edtCashier->text(), QStringLiteral("Petrov Petr, kassir 9"));
+        page.edtCashier->selectAll();
+        QTest::keyClicks(page.edtCashier, QStringLiteral("P"));
+        QCOMPARE(page.edtCashier->text(), QStringLiteral("P"));
     }
 
     void closing_data()

@@ -16,6 +16,7 @@
 #include "wizard/fmuOpenRegParamsBrisk.h"
 #include "wizard/fmuRegParamsBrisk.h"
 #include "wizard/core/BriskFiles.h"
+#include "wizard/core/StatusChecks.h"
 #include "wizard/fmuMain.h"
 #include "wizard/fmuOFDParams.h"
 #include "wizard/fmuSelectClientType.h"
@@ -55,8 +56,10 @@ struct TarvikView
     int fiscalizationCode = -1;
     QString inn, rnm;
     int taxType = 0;
+    int workModeEx = -1;
     int lifeState = 0;
     QString user;
+    QString address;
 };
 
 TarvikView readAsTarvik()
@@ -68,6 +71,7 @@ TarvikView readAsTarvik()
     v.inn = drv.INN.value().trimmed();
     v.rnm = drv.KKTRegistrationNumber.value().trimmed();
     v.taxType = drv.TaxType;
+    v.workModeEx = drv.WorkModeEx;
     if (drv.FNGetStatus() == 0)
         v.lifeState = drv.FNLifeState;
     // The registration table's own number on this model, as Tarvik looks it up.
@@ -78,6 +82,9 @@ TarvikView readAsTarvik()
     drv.FieldNumber = 7;
     if (drv.ReadTable() == 0)
         v.user = drv.ValueOfFieldString.value().trimmed();
+    drv.FieldNumber = 9;
+    if (drv.ReadTable() == 0)
+        v.address = drv.ValueOfFieldString.value().trimmed();
     drv.Disconnect();
     return v;
 }
@@ -114,16 +121,51 @@ private:
         TWizardSetup setup = DefaultWizardSetup();
         setup.ProgramFolder = m_emu.path() + QStringLiteral("/program/");
         QDir().mkpath(setup.ProgramFolder);
-        if (ABrisk) {
-            QFile marker(setup.ProgramFolder + QStringLiteral("Brisk.ini"));
+        QFile marker(setup.ProgramFolder + QStringLiteral("Brisk.ini"));
+        if (ABrisk)
             QVERIFY(marker.open(QIODevice::WriteOnly));
-        }
+        else
+            marker.remove(); // an earlier test's
         setup.Pages.prepend(TPageEntry::Of<PgStart>());
         m_frame = std::make_unique<TfmMain>(setup);
         m_frame->show();
         QVERIFY(next<TfmSelectWorkType>());
         page<TfmSelectWorkType>()->SelectWorkType(AWorkType);
         QCOMPARE(page<TfmSelectWorkType>()->SelectedWorkType(), AWorkType);
+    }
+
+    // From the serial page through the entry pages of a registration to the work-mode page; the
+    // OFD server and port only where the register has an OFD table.
+    bool enterRegistration()
+    {
+        if (!next<TfmSelectClientType>())
+            return false;
+        // An individual entrepreneur: the 12-digit taxpayer number.
+        page<TfmSelectClientType>()->listBox->setCurrentRow(1);
+        if (!next<TfmFFD>() || !next<TfmOFDParams>())
+            return false;
+        TfmOFDParams *ofd = page<TfmOFDParams>();
+        if (Controller().RegParams.OFDEnabled) {
+            ofd->edtOFDServer->setText(QStringLiteral("ofd.example"));
+            ofd->edtOFDPort->setText(QStringLiteral("7777"));
+        }
+        ofd->edtOFDName->setText(QStringLiteral("ОФД Первый"));
+        ofd->edtOFDUrl->setText(QStringLiteral("ofd.example"));
+        ofd->edtINNOFD->setText(QStringLiteral("7707083893"));
+        ofd->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+        if (!next<TfmUserParams>())
+            return false;
+        TfmUserParams *user = page<TfmUserParams>();
+        user->edtUser->setText(QStringLiteral("ООО Ромашка"));
+        user->edtOperator->setText(QStringLiteral("Иванов"));
+        user->edtAddress->setText(QStringLiteral("Москва, ул. Ленина, 1"));
+        user->edtPaymentPlace->setText(QStringLiteral("Магазин"));
+        user->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+        if (!next<TfmINN>())
+            return false;
+        page<TfmINN>()->edtINN->setText(WizardFixture::inn());
+        page<TfmINN>()->edtRNM->setText(WizardFixture::rnm());
+        return next<TfmWorkMode>();
     }
 
 private Q_SLOTS:
@@ -145,29 +187,7 @@ private Q_SLOTS:
         startAtWorkType(TfmSelectWorkType::wtRegistration);
         QVERIFY(next<TFmCheckStatusBeforeRegistration>());
         QVERIFY(next<TfmEnterSerial>());
-        QVERIFY(next<TfmSelectClientType>());
-        // An individual entrepreneur: the 12-digit taxpayer number.
-        page<TfmSelectClientType>()->listBox->setCurrentRow(1);
-        QVERIFY(next<TfmFFD>());
-        QVERIFY(next<TfmOFDParams>());
-        TfmOFDParams *ofd = page<TfmOFDParams>();
-        ofd->edtOFDServer->setText(QStringLiteral("ofd.example"));
-        ofd->edtOFDPort->setText(QStringLiteral("7777"));
-        ofd->edtOFDName->setText(QStringLiteral("ОФД Первый"));
-        ofd->edtOFDUrl->setText(QStringLiteral("ofd.example"));
-        ofd->edtINNOFD->setText(QStringLiteral("7707083893"));
-        ofd->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
-        QVERIFY(next<TfmUserParams>());
-        TfmUserParams *user = page<TfmUserParams>();
-        user->edtUser->setText(QStringLiteral("ООО Ромашка"));
-        user->edtOperator->setText(QStringLiteral("Иванов"));
-        user->edtAddress->setText(QStringLiteral("Москва, ул. Ленина, 1"));
-        user->edtPaymentPlace->setText(QStringLiteral("Магазин"));
-        user->edtSenderEmail->setText(QStringLiteral("a@b.ru"));
-        QVERIFY(next<TfmINN>());
-        page<TfmINN>()->edtINN->setText(WizardFixture::inn());
-        page<TfmINN>()->edtRNM->setText(WizardFixture::rnm());
-        QVERIFY(next<TfmWorkMode>());
+        QVERIFY(enterRegistration());
         page<TfmWorkMode>()->chkTax1->setChecked(true);
         QVERIFY(next<TfmFiscalizationBefore>());
         QVERIFY(page<TfmFiscalizationBefore>()->Memo->toPlainText().contains(QStringLiteral("ООО Ромашка")));
@@ -277,21 +297,7 @@ private Q_SLOTS:
         // Gambling and lottery were on: the customer's file has no such modes, so they go off.
         WizardFixture::registerDevice(0x01, 0x00, 0x06, 0x00, QString());
         const QString folder = m_emu.path();
-        QStringList params = {
-            QStringLiteral("наименование пользователя: ООО Лютик"), QStringLiteral("Адрес: Тверь, ул. Мира, 2"),
-            QStringLiteral("ИНН пользователя: ") + WizardFixture::inn(),
-            QStringLiteral("рег. номер ККТ: ") + WizardFixture::rnm(), QStringLiteral("системы налогообложения: 1")};
-        for (const char *flag : {"Признак банковского агента", "Признак банковского субагента", "признак платежного агента",
-                                 "Признак платежного субагента", "автономный режим", "признак АС БСО",
-                                 "признак шифрования", "автоматический режим", "признак услуги",
-                                 "признак расчетов в интернете", "признак лотереи", "признак развозной торговли",
-                                 "признак продажи подакцизных товаров", "признак проведения игр",
-                                 "признак платежный терминал", "признак установки принтера в автомате"})
-            params << QString::fromUtf8(flag) + QStringLiteral(": 0");
-        params << QStringLiteral("место расчетов: Киоск") << QStringLiteral("наименование ОФД: ОФД Первый")
-               << QStringLiteral("ИНН ОФД: 7707083893") << QStringLiteral("Сервер ОФД: ofd.example")
-               << QStringLiteral("Порт: 7777");
-        SaveTextLines(params, folder + QStringLiteral("/params.txt"));
+        SaveTextLines(WizardFixture::briskParams(), folder + QStringLiteral("/params.txt"));
 
         startAtWorkType(TfmSelectWorkType::wtReRegistration, true);
         QVERIFY(Controller().BriskMode);
@@ -303,10 +309,13 @@ private Q_SLOTS:
             proposed = AName;
             return folder + QLatin1Char('/') + AName;
         };
-        QVERIFY(next<TfmOpenRegParamsBrisk>());
+        // The file is named after the computer's date.
+        SetPCClock([] { return QDateTime(QDate(2031, 2, 3), QTime(23, 59, 59)); });
+        const bool saved = next<TfmOpenRegParamsBrisk>();
+        SetPCClock({});
+        QVERIFY(saved);
         const QString serial = WizardFixture::serialOf(kestrel::emu::MainDevice);
-        QCOMPARE(proposed, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_04_77_") + serial
-                               + QStringLiteral(".txt"));
+        QCOMPARE(proposed, QStringLiteral("20310203_04_77_") + serial + QStringLiteral(".txt"));
         QVERIFY(LoadTextLines(folder + QLatin1Char('/') + proposed).contains(QStringLiteral("зав. номер ККТ: ") + serial));
 
         page<TfmOpenRegParamsBrisk>()->dlgOpen = [&] { return folder + QStringLiteral("/params.txt"); };
@@ -357,6 +366,95 @@ private Q_SLOTS:
         QCOMPARE(v.fiscalizationCode, 0);
         QCOMPARE(v.user, QStringLiteral("ООО Лютик"));
         QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+    }
+
+    // A first Brisk registration: the file's excise and lottery flags reach the FN document
+    // where the register keeps extended work modes, and the preview and the saved report say
+    // so; the legacy model keeps none, registers anyway, and its report claims none.
+    void briskRegistrationFlags_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("workModeEx");
+        QTest::newRow("standard") << "standard" << 0x05;
+        QTest::newRow("legacy model") << "legacy" << 0;
+    }
+    void briskRegistrationFlags()
+    {
+        QFETCH(QString, profile);
+        QFETCH(int, workModeEx);
+        m_emu.start(profile);
+        const QString folder = m_emu.path();
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("признак лотереи"), QStringLiteral(" 1")},
+                                                  {QStringLiteral("признак продажи подакцизных товаров"), QStringLiteral(" 1")}}),
+                      folder + QStringLiteral("/params.txt"));
+        startAtWorkType(TfmSelectWorkType::wtRegistration, true);
+        QVERIFY(next<TFmCheckStatusBeforeRegistration>());
+        QVERIFY(next<TfmEnterSerial>());
+        QVERIFY(next<TfmKKTParamsBrisk>());
+        TfmKKTParamsBrisk *kkt = page<TfmKKTParamsBrisk>();
+        kkt->edtFactoryCode->setText(QStringLiteral("77"));
+        kkt->dlgSave = [&](const QString &AName) { return folder + QLatin1Char('/') + AName; };
+        QVERIFY(next<TfmOpenRegParamsBrisk>());
+        page<TfmOpenRegParamsBrisk>()->dlgOpen = [&] { return folder + QStringLiteral("/params.txt"); };
+        QVERIFY(next<TfmRegParamsBrisk>());
+        TfmRegParamsBrisk *reg = page<TfmRegParamsBrisk>();
+        reg->edtCashierName->setText(QStringLiteral("Иванов"));
+        reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
+        reg->cbbFFD->setCurrentIndex(2);
+        QVERIFY(next<TfmFiscalizationBefore>());
+        const QString preview = page<TfmFiscalizationBefore>()->Memo->toPlainText();
+        QCOMPARE(preview.contains(WorkModeExText(wmxExcise)), workModeEx != 0);
+        QCOMPARE(preview.contains(WorkModeExText(wmxLottery)), workModeEx != 0);
+        QVERIFY2(!preview.contains(WorkModeExText(wmxGambling)), qPrintable(preview));
+        // The register without an OFD table keeps no server: the preview shows none.
+        QCOMPARE(preview.contains(QStringLiteral("Сервер ОФД")), profile != QLatin1String("legacy"));
+
+        QVERIFY(next<TfmFiscalizationInfo>());
+        const TarvikView v = readAsTarvik();
+        QCOMPARE(v.fiscalizationCode, 0);
+        QCOMPARE(v.user, QStringLiteral("ООО Лютик"));
+        QCOMPARE(v.address, QStringLiteral("Тверь, ул. Мира, 2"));
+        QCOMPARE(v.workModeEx, workModeEx);
+        TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QString saved;
+        info->dlgSaveBrisk = [&](const QString &AName) { return saved = folder + QLatin1Char('/') + AName; };
+        info->btnSaveBrisk->click();
+        const QStringList report = LoadTextLines(saved);
+        const QString on = workModeEx ? QStringLiteral("1") : QStringLiteral("0");
+        QVERIFY(report.contains(QStringLiteral("признак лотереи: ") + on));
+        QVERIFY(report.contains(QStringLiteral("признак продажи подакцизных товаров: ") + on));
+        QVERIFY(report.contains(QStringLiteral("признак проведения игр: 0")));
+        QVERIFY(report.contains(QStringLiteral("признак установки принтера в автомате: 0")));
+    }
+
+    // The legacy model's registration table ends at field 13 and it has no OFD table: the
+    // registration writes what it has and runs to the end.
+    void legacyRegistration()
+    {
+        m_emu.start(QStringLiteral("legacy"));
+        startAtWorkType(TfmSelectWorkType::wtRegistration);
+        QVERIFY(!Controller().RegParams.OFDEnabled);
+        QVERIFY(next<TFmCheckStatusBeforeRegistration>());
+        QVERIFY(next<TfmEnterSerial>());
+        QVERIFY(enterRegistration());
+        QVERIFY(!page<TfmOFDParams>()->edtOFDServer->isEnabled());
+        page<TfmWorkMode>()->chkTax0->setChecked(true);
+        QVERIFY(next<TfmFiscalizationBefore>());
+        QVERIFY(next<TfmFiscalizationInfo>());
+        QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
+
+        const TarvikView v = readAsTarvik();
+        QCOMPARE(v.fiscalizationCode, 0);
+        QCOMPARE(v.inn, WizardFixture::inn());
+        QCOMPARE(v.rnm, WizardFixture::rnm());
+        QCOMPARE(v.taxType, 0x01);
+        QCOMPARE(v.user, QStringLiteral("ООО Ромашка"));
+        QCOMPARE(v.address, QStringLiteral("Москва, ул. Ленина, 1"));
+        QCOMPARE(Control::tableValue(18, 1, 10).toString(), QStringLiteral("ОФД Первый"));
+        QCOMPARE(Control::tableValue(18, 1, 12).toString(), QStringLiteral("7707083893"));
+        const QString report = page<TfmFiscalizationInfo>()->Memo->toPlainText();
+        QVERIFY(report.contains(QStringLiteral("ООО Ромашка")));
+        QVERIFY2(!report.contains(QStringLiteral("Сервер ОФД")), qPrintable(report));
     }
 };
 

@@ -9,6 +9,8 @@
 #include "wizard/fmuReasonCodes.h"
 #include "wizard/fmuWorkMode.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -388,6 +390,28 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(17, 1, 66).toInt(), 5);
         QVERIFY(Control::calls(Op::WriteTable).isEmpty());
         QCOMPARE(R().TaxSystem, quint8(0x02));
+    }
+
+    // "Номер автомата" follows the box however it changes: an assistive tool toggles it without
+    // a click.
+    void automatNumberFollowsTheBox()
+    {
+        R().FirstTime = true;
+        R().FFD = 2;
+        TfmWorkMode &p = page();
+        p.FormShow();
+        QVERIFY(!p.edtAutomatNumber->isEnabled());
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(p.chkWorkMode2);
+        QVERIFY(box && box->actionInterface());
+        QVERIFY(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        p.cbTimeZone->setCurrentIndex(3);
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(p.chkWorkMode2->isChecked());
+        QVERIFY(p.edtAutomatNumber->isEnabled());
+        QCOMPARE(p.cbTimeZone->currentIndex(), -1);
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!p.chkWorkMode2->isChecked());
+        QVERIFY(!p.edtAutomatNumber->isEnabled());
     }
 
     // Every show and every click on "Автоматический режим" clears the zone; picking one shows its hint.

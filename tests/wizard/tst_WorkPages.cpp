@@ -506,6 +506,32 @@ private Q_SLOTS:
         QVERIFY(!callNames().contains(QStringLiteral("SetSerialNumber")));
     }
 
+    // The edit keeps the operator's entry through Back and Next on one register, but never
+    // offers one register's serial number to another, nor to the next run: Next would write it
+    // for good.
+    void serialOfAnotherRegister()
+    {
+        newFrame();
+        auto *pg = show<TfmEnterSerial>();
+        QCOMPARE(pg->edtSerial->text(), EmulatorFixture::serialOf(kestrel::emu::MainDevice));
+        const QString blank(16, QLatin1Char('0'));
+        EmulatorFixture::setSerial(blank);
+        show<TfmEnterSerial>();
+        QVERIFY(pg->edtSerial->isEnabled());
+        QCOMPARE(pg->edtSerial->text(), QString());
+        pg->edtSerial->setText(QStringLiteral("0012345678"));
+        show<TfmEnterSerial>();
+        QCOMPARE(pg->edtSerial->text(), QStringLiteral("0012345678"));
+        show<TfmSelectWorkType>();
+        show<TfmEnterSerial>();
+        QCOMPARE(pg->edtSerial->text(), QString());
+        Control::clearCalls();
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmSelectClientType>());
+        QVERIFY(!callNames().contains(QStringLiteral("SetSerialNumber")));
+        QCOMPARE(EmulatorFixture::serialOf(kestrel::emu::MainDevice), blank);
+    }
+
     void clientType()
     {
         newFrame();
@@ -697,7 +723,10 @@ private Q_SLOTS:
         QTest::newRow("port 65536") << "edtOFDPort" << "65536" << 2 << 0 << "Неверное значение \"Порт сервера ОФД\": 65536";
         QTest::newRow("port 65535") << "edtOFDPort" << "65535" << 2 << 0 << "";
         QTest::newRow("no name") << "edtOFDName" << "" << 2 << 0 << "Введите значение \"Имя ОФД\"!";
+        QTest::newRow("name of blanks") << "edtOFDName" << "   " << 2 << 0 << "Введите значение \"Имя ОФД\"!";
+        QTest::newRow("name trimmed") << "edtOFDName" << "  ОФД Второй " << 2 << 0 << "";
         QTest::newRow("no url") << "edtOFDUrl" << "" << 2 << 0 << "Введите значение \"URL ОФД\"!";
+        QTest::newRow("url of blanks") << "edtOFDUrl" << " \t " << 2 << 0 << "Введите значение \"URL ОФД\"!";
         QTest::newRow("no OFD INN") << "edtINNOFD" << "" << 2 << 0 << "Введите значение \"ИНН ОФД\"!";
         QTest::newRow("no tax url") << "edtTaxOfficeURL" << "" << 2 << 0 << "Введите значение \"URL налог. органа\"!";
         QTest::newRow("other tax url, OK") << "edtTaxOfficeURL" << "nalog.example" << 2 << int(QMessageBox::Ok) << "";
@@ -746,8 +775,10 @@ private Q_SLOTS:
             QVERIFY2(m_boxes->shown.size() == (answer ? 1 : 0), qPrintable(lastBox()));
             QCOMPARE(r.OFDServer, pg->edtOFDServer->text());
             QCOMPARE(r.OFDPort, pg->edtOFDPort->text().toInt());
-            QCOMPARE(r.OFDName, pg->edtOFDName->text());
-            QCOMPARE(r.OFDINN, pg->edtINNOFD->text());
+            // Kept as the register is to hold them: without the blanks around.
+            QCOMPARE(r.OFDName, pg->edtOFDName->text().trimmed());
+            QCOMPARE(r.OFDUrl, pg->edtOFDUrl->text().trimmed());
+            QCOMPARE(r.OFDINN, pg->edtINNOFD->text().trimmed());
             QCOMPARE(r.SenderEmail, pg->edtSenderEmail->text());
             QCOMPARE(r.PortKM, ffd == 4 ? 21102 : 0);
             // Nothing reaches the register on the registration road.
@@ -829,6 +860,47 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(19, 1, 2).toInt(), 21101);
     }
 
+    // A template may hold more than the register's field takes: the page refuses it under its
+    // own label, before the registration.
+    void ofdLengthsNameThePage_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("message");
+        const QString tooLong = QStringLiteral("Значение \"%1\" слишком длинное. Максимальная длина: %2");
+        QTest::newRow("name of 256") << 0 << tooLong.arg(QStringLiteral("Имя ОФД")).arg(255);
+        QTest::newRow("site of 65") << 1 << tooLong.arg(QStringLiteral("URL ОФД")).arg(64);
+        QTest::newRow("e-mail of 65") << 2 << tooLong.arg(QStringLiteral("E-mail отправителя")).arg(64);
+        QTest::newRow("all within") << 3 << QString();
+    }
+    void ofdLengthsNameThePage()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, message);
+        TOFDTemplate t{QStringLiteral("ofd.example"), QStringLiteral("7777"), QStringLiteral("ОФД"),
+                       QStringLiteral("www.ofd.ru"), QStringLiteral("7704211201"), DefaultTaxOfficeURL(),
+                       QString(), QString(), QStringLiteral("kkt@shop.ru")};
+        if (which == 0)
+            t.OFDName = QString(256, QLatin1Char('x'));
+        else if (which == 1)
+            t.OFDUrl = QString(65, QLatin1Char('u'));
+        else if (which == 2)
+            t.SenderEmail = QStringLiteral("a@") + QString(63, QLatin1Char('b'));
+        SaveTemplate(TemplatesFolder() + QStringLiteral("/t.xml"), t);
+        newFrame();
+        auto *pg = show<TfmOFDParams>();
+        pg->cbTemplate->setCurrentIndex(1);
+        QCOMPARE(pg->edtOFDName->text(), t.OFDName);
+        m_frame->btnNextClick();
+        if (message.isEmpty()) {
+            QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(lastBox()));
+            QCOMPARE(Controller().RegParams.OFDName, t.OFDName);
+            return;
+        }
+        QCOMPARE(lastBox(), message);
+        QCOMPARE(current(), pg);
+        QVERIFY(Controller().RegParams.OFDName.isEmpty());
+    }
+
     // The OFD page's edits written to the register take what its fields hold.
     void ofdEditsTakeTheFieldSize_data()
     {
@@ -858,22 +930,33 @@ private Q_SLOTS:
     // goes on with port 0.
     void ofdWithoutOFDTable()
     {
+        // Shown first for a register with an OFD table, whose server the edits then hold.
+        newFrame();
+        QCOMPARE(show<TfmOFDParams>()->edtOFDServer->text(), QStringLiteral("ofd.example.ru"));
         Control::setProfile(QStringLiteral("legacy"));
         Control::setTableValue(18, 1, 10, QStringLiteral("ОФД"));
         Control::setTableValue(18, 1, 11, QStringLiteral("www.ofd.ru"));
         Control::setTableValue(18, 1, 12, QStringLiteral("7704211201"));
-        newFrame();
         Controller().RegParams.OFDEnabled = false;
         auto *pg = show<TfmOFDParams>();
         QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(lastBox()));
         QVERIFY(!pg->edtOFDServer->isEnabled());
         QVERIFY(!pg->edtOFDPort->isEnabled());
+        QVERIFY(pg->edtOFDServer->text().isEmpty());
         QVERIFY(pg->edtOFDPort->text().isEmpty());
         // The lenient read: this firmware has no sender address field.
         QVERIFY(pg->edtSenderEmail->text().isEmpty());
         pg->edtSenderEmail->setText(QStringLiteral("a@b"));
+        // A template fills the disabled edits too; the register takes neither.
+        const QString file = TemplatesFolder() + QStringLiteral("/t.xml");
+        SaveTemplate(file, TOFDTemplate{QStringLiteral("ofd.template"), QStringLiteral("7001"), pg->edtOFDName->text(),
+                                        pg->edtOFDUrl->text(), pg->edtINNOFD->text(), pg->edtTaxOfficeURL->text(), {}, {},
+                                        QStringLiteral("a@b")});
+        pg->LoadTemplateFile(file);
+        QCOMPARE(pg->edtOFDServer->text(), QStringLiteral("ofd.template"));
         m_frame->btnNextClick();
         QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(lastBox()));
+        QVERIFY(Controller().RegParams.OFDServer.isEmpty());
         QCOMPARE(Controller().RegParams.OFDPort, 0);
         QCOMPARE(Controller().RegParams.SenderEmail, QStringLiteral("a@b"));
     }

@@ -1,13 +1,16 @@
 #include "wizard/core/BriskFiles.h"
 
 #include "common/UserFile.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untUtils.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <functional>
 
 namespace morwen {
 
@@ -136,12 +139,33 @@ QStringList LoadTextLines(const QString &AFileName)
 
 void ParseRegParams(TRegParams &R, const QStringList &L)
 {
-    // Into a copy: a file missing an attribute must not leave a half-loaded record.
+    // Into a copy: a file missing an attribute must not leave a half-loaded record. Every value
+    // passes the checks its page entry passes before the record takes any of them.
     TRegParams P = R;
-    P.User = ReadAttribute(L, QStringLiteral("наименование пользователя"));
-    P.Address = ReadAttribute(L, QStringLiteral("Адрес"));
-    P.INN = ReadAttribute(L, QStringLiteral("ИНН пользователя"));
-    P.RNM = ReadAttribute(L, QStringLiteral("рег. номер ККТ"));
+    auto text = [&L](const char *AName, int AMaxLength) {
+        const QString name = QString::fromUtf8(AName);
+        const QString value = ReadAttribute(L, name);
+        CheckLength(value, AMaxLength, name);
+        return value;
+    };
+    auto required = [&text](const char *AName, int AMaxLength) {
+        const QString value = text(AName, AMaxLength);
+        RequireText(value, QString::fromUtf8(AName));
+        return value;
+    };
+    // Numbers are trimmed, as the flags and integers are.
+    auto number = [&L](const char *AName, const std::function<bool(const QString &)> &AValid) {
+        const QString name = QString::fromUtf8(AName);
+        const QString value = RequireText(ReadAttribute(L, name), name);
+        if (!AValid(value))
+            RefuseValue(name, value);
+        return value;
+    };
+    P.User = required("наименование пользователя", kUserField.Size);
+    P.Address = text("Адрес", kAddressField.Size);
+    P.INN = number("ИНН пользователя", IsValidINN);
+    // The INN page takes digits only.
+    P.RNM = number("рег. номер ККТ", [](const QString &AValue) { return AValue.size() <= kRNMLength && IsDigits(AValue); });
     P.TaxSystem = TaxSystemFromCode(ReadIntAttribute(L, QStringLiteral("системы налогообложения")));
     auto bit = [&L](const char *AName, int ABit) {
         return ReadBoolAttribute(L, QString::fromUtf8(AName)) ? quint8(1u << ABit) : quint8(0);
@@ -158,27 +182,54 @@ void ParseRegParams(TRegParams &R, const QStringList &L)
     P.WorkMode |= bit("автоматический режим", wmAutomatic);
     P.WorkMode |= bit("признак услуги", wmServices);
     P.WorkMode |= bit("признак расчетов в интернете", wmInternet);
-    auto flag = [&L](const char *AName, bool &AField) {
-        if (ReadBoolAttribute(L, QString::fromUtf8(AName)))
-            AField = true;
-    };
-    flag("признак лотереи", P.LotterySign);
-    flag("признак развозной торговли", P.DeliveryTradeSign);
-    flag("признак продажи подакцизных товаров", P.ExciseSign);
-    flag("признак проведения игр", P.GameSign);
-    flag("признак платежный терминал", P.PayTerminalSign);
-    flag("признак установки принтера в автомате", P.PrinterInAutomat);
-    P.PayPlace = ReadAttribute(L, QStringLiteral("место расчетов"));
-    P.OFDName = ReadAttribute(L, QStringLiteral("наименование ОФД"));
-    P.OFDINN = ReadAttribute(L, QStringLiteral("ИНН ОФД"));
-    P.OFDServer = ReadAttribute(L, QStringLiteral("Сервер ОФД"));
-    P.OFDPort = ReadIntAttribute(L, QStringLiteral("Порт"));
+    // Each file says every flag: one left from an earlier file would be claimed again.
+    auto flag = [&L](const char *AName) { return ReadBoolAttribute(L, QString::fromUtf8(AName)); };
+    P.LotterySign = flag("признак лотереи");
+    P.DeliveryTradeSign = flag("признак развозной торговли");
+    P.ExciseSign = flag("признак продажи подакцизных товаров");
+    P.GameSign = flag("признак проведения игр");
+    P.PayTerminalSign = flag("признак платежный терминал");
+    P.PrinterInAutomat = flag("признак установки принтера в автомате");
+    P.PayPlace = text("место расчетов", kPayPlaceField.Size);
+    CheckAddress(P.Address, P.PayPlace, QStringLiteral("Адрес"));
+    P.OFDName = required("наименование ОФД", kOFDNameField.Size);
+    P.OFDINN = number("ИНН ОФД", IsValidINN);
+    const QString server = ReadAttribute(L, QStringLiteral("Сервер ОФД"));
+    const int port = ReadIntAttribute(L, QStringLiteral("Порт"));
+    // As on the OFD page: only a register with an OFD table takes a server and a port, and
+    // the record holds none for one without.
+    P.OFDServer.clear();
+    P.OFDPort = 0;
+    if (P.OFDEnabled) {
+        CheckLength(server, kOFDServerField.Size, QStringLiteral("Сервер ОФД"));
+        RequireText(server, QStringLiteral("Сервер ОФД"));
+        P.OFDServer = server;
+        P.OFDPort = CheckPort(QString::number(port), QStringLiteral("Порт"));
+    }
     R = P;
 }
 
 void LoadRegParams(TRegParams &R, const QString &AFileName)
 {
     ParseRegParams(R, LoadTextLines(AFileName));
+}
+
+quint8 BriskWorkModeEx(const TRegParams &R)
+{
+    quint8 bits = 0;
+    bits |= R.ExciseSign ? quint8(1u << wmxExcise) : quint8(0);
+    bits |= R.GameSign ? quint8(1u << wmxGambling) : quint8(0);
+    bits |= R.LotterySign ? quint8(1u << wmxLottery) : quint8(0);
+    bits |= R.PrinterInAutomat ? quint8(1u << wmxPrinterInAutomat) : quint8(0);
+    return bits;
+}
+
+void SetBriskFlags(TRegParams &R, int AWorkModeEx)
+{
+    R.ExciseSign = AWorkModeEx & (1 << wmxExcise);
+    R.GameSign = AWorkModeEx & (1 << wmxGambling);
+    R.LotterySign = AWorkModeEx & (1 << wmxLottery);
+    R.PrinterInAutomat = AWorkModeEx & (1 << wmxPrinterInAutomat);
 }
 
 QStringList KKTParamsLines(const TBriskKKTParamsRec &P)

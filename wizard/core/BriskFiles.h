@@ -74,9 +74,17 @@ void SaveTextLines(const QStringList &ALines, const QString &AFileName);
 QStringList LoadTextLines(const QString &AFileName);
 
 // Reads the registration parameters into R; a missing or bad attribute raises and leaves R
-// as it was.
+// as it was. Each value passes the checks of the page entry it stands for (lengths, blanks,
+// taxpayer numbers; the OFD server and port only where R.OFDEnabled, as on the OFD page), and
+// every flag is set or cleared by the file.
 void LoadRegParams(TRegParams &R, const QString &AFileName);
 void ParseRegParams(TRegParams &R, const QStringList &ALines);
+
+// The extended work modes the file's flags stand for: excise goods, gambling, lottery and a
+// printer in an automat (bits 0 to 3); the others clear.
+quint8 BriskWorkModeEx(const TRegParams &R);
+// The other way: the flags from the extended work modes a registration holds.
+void SetBriskFlags(TRegParams &R, int AWorkModeEx);
 
 QStringList KKTParamsLines(const TBriskKKTParamsRec &P);
 QStringList RegistrationReportLines(const TRegParams &R);

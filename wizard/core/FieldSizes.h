@@ -13,6 +13,8 @@ struct TTextField
     int Size;
 };
 
+// The registration number as the INN page takes it (digits only).
+inline constexpr int kRNMLength = 20;
 inline constexpr TTextField kUserField{18, 7, 255};
 inline constexpr TTextField kCashierField{18, 8, 64};
 inline constexpr TTextField kAddressField{18, 9, 255};

@@ -2,6 +2,7 @@
 
 #include "wizard/core/MorwenErrors.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/core/untUtils.h"
 
 namespace morwen {
 
@@ -32,11 +33,18 @@ int ParsePort(const QString &AText)
     return port;
 }
 
-TIPBytes RequireAddress(const std::optional<TIPBytes> &ABytes, const QString &ALabel)
+TIPBytes RequireAddress(const std::array<QString, 4> &AFields, const QString &ALabel)
 {
-    if (!ABytes)
-        throw EWizardError(QStringLiteral("Введите значение \"%1\"!").arg(ALabel));
-    return *ABytes;
+    TIPBytes bytes{};
+    for (int i = 0; i < 4; ++i) {
+        const QString text = RequireText(AFields[i], ALabel);
+        bool ok = false;
+        bytes[i] = text.toInt(&ok, 10);
+        if (!ok || bytes[i] < 0 || bytes[i] > 255)
+            throw EWizardError(
+                QStringLiteral("Неверное значение \"%1\": %2 (байт адреса от 0 до 255)").arg(ALabel, text));
+    }
+    return bytes;
 }
 
 TSysAdminAccess::TSysAdminAccess()

@@ -23,8 +23,10 @@ void WriteTableAddress(TAddressField AFirstField, const TIPBytes &ABytes);
 
 // 1..65535, else EWizardError.
 int ParsePort(const QString &AText);
-// The bytes of a complete address, else EWizardError naming the field (ALabel without ':').
-TIPBytes RequireAddress(const std::optional<TIPBytes> &ABytes, const QString &ALabel);
+// The bytes of an address from its four fields (first byte first), else EWizardError naming
+// the address (ALabel without ':'): an empty field asks for the value, a byte outside 0 to 255
+// says so.
+TIPBytes RequireAddress(const std::array<QString, 4> &AFields, const QString &ALabel);
 
 // The shared object sends the system administrator's password while this lives.
 class TSysAdminAccess

@@ -47,6 +47,10 @@ void ReadFiscalizationResult(TRegParams &R)
     R.RNM = drv.KKTRegistrationNumber.value().trimmed();
     R.TaxSystem = quint8(drv.TaxType);
     R.WorkMode = quint8(drv.WorkMode);
+    // The report tells what the FN holds: a register without extended modes registered none,
+    // whatever the entries or a Brisk file asked for.
+    R.WorkModeEx = quint8(drv.WorkModeEx);
+    SetBriskFlags(R, R.WorkModeEx);
     R.ReasonCode = drv.RegistrationReasonCode;
     R.DocNumber = drv.DocumentNumber;
     R.FiscalSign = drv.FiscalSignAsString;

@@ -15,8 +15,9 @@ int LineWidthOf(int APrintWidth, int ACharWidth);
 // The line width of a font of the register.
 int GetLineWidth(int AFont);
 
-// Reads the registration the register holds into R (serials, result, table 18 texts) and sets
-// VersionKKT and DocType. Every call is checked; the link stays open.
+// Reads the registration the register holds into R (serials, result with its extended work
+// modes and the Brisk flags they stand for, table 18 texts) and sets VersionKKT and DocType.
+// Every call is checked; the link stays open.
 void ReadFiscalizationResult(TRegParams &R);
 
 // Prints the lines; a busy line is sent again (at most five attempts, BusyRetry().PauseMs

@@ -45,6 +45,7 @@ TParamPage *TController::FindPageByClass(TParamPageClass APage) const
 
 void TController::ClearRegParams()
 {
+    ++RunNumber;
     morwen::ClearRegParams(RegParams);
 }
 

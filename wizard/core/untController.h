@@ -72,6 +72,9 @@ public:
     bool IsComConnection = false;
     TRegParams RegParams;
     bool BriskMode = false;
+    // Counts the runs (ClearRegParams starts one): an entry a page keeps through Back and Next
+    // belongs to one run and one register.
+    int RunNumber = 0;
 
     void EnableNext(bool AEnable);
     void EnablePrev(bool AEnable);

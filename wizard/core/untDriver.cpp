@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QThread>
 #include <memory>
 #include <optional>
@@ -23,6 +24,12 @@ std::unique_ptr<TKestrel> g_driver;
 TBusyRetry g_busyRetry;
 
 bool isBusy(int code) { return code == kResultBusy || code == kResultBusyFN; }
+
+// Where the extended work modes and the extended reasons go: the Kelvory platform keeps them in
+// table 13, the others in the registration table.
+int registrationExTable(bool AKelvory) { return AKelvory ? 13 : 18; }
+constexpr int kWorkModeExField = 21;
+constexpr int kReasonsExField = 22;
 
 void selectField(TKestrel &drv, int ATable, int ARow, int AField)
 {
@@ -179,6 +186,19 @@ void CheckTableStr(int ATable, int AField, const QString &AValue, const QString 
     CheckLength(AValue, drv.FieldSize, AName.isEmpty() ? drv.FieldName.value().trimmed() : AName);
 }
 
+int TableFieldCount(int ATable)
+{
+    TKestrel &drv = Driver();
+    drv.TableNumber = CorrectTableNumber(ATable);
+    const int code = drv.GetTableStruct();
+    if (code == kResultNoField)
+        return 0;
+    CheckResult(code);
+    return drv.FieldNumber;
+}
+
+bool HasWorkModeEx() { return TableFieldCount(registrationExTable(DeviceIsKelvory())) >= kWorkModeExField; }
+
 int ReadFFDVersion()
 {
     if (DeviceIsKelvory())
@@ -269,12 +289,12 @@ void Fiscalize(const TRegParams &R)
         if (R.FFD == 2 && R.Agent != NotChosen)
             number(18, 16, R.Agent);
         if (R.WorkModeEx != NotChosen)
-            number(18, 21, R.WorkModeEx);
+            number(18, kWorkModeExField, R.WorkModeEx);
         if (automatic)
             text(kAutomatNumberField, R.AutomatNumber);
     } else {
         if (R.WorkModeEx != NotChosen)
-            number(13, 21, R.WorkModeEx);
+            number(13, kWorkModeExField, R.WorkModeEx);
         if (automatic)
             text({16, 1, kAutomatNumberField.Size}, R.AutomatNumber);
     }
@@ -286,6 +306,17 @@ void Fiscalize(const TRegParams &R)
         text(kServerKMField, R.ServerKM);
         number(19, 6, R.PortKM);
     }
+    // A field the register's table lacks cannot hold its value (an older model's registration
+    // table ends early); writing it would fail with nothing registered.
+    QMap<int, int> fieldCounts;
+    auto hasField = [&fieldCounts](int ATable, int AField) {
+        auto it = fieldCounts.constFind(ATable);
+        if (it == fieldCounts.constEnd())
+            it = fieldCounts.insert(ATable, TableFieldCount(ATable));
+        return AField <= *it;
+    };
+    writes.removeIf([&hasField](const TWrite &w) { return !hasField(w.Table, w.Field); });
+    const bool reasonsEx = !R.FirstTime && R.FFD >= 3 && hasField(registrationExTable(K), kReasonsExField);
     for (const TWrite &w : writes)
         if (!w.Number)
             CheckTableStr(w.Table, w.Field, w.Text);
@@ -308,8 +339,8 @@ void Fiscalize(const TRegParams &R)
             SendTagStr(1203, R.CashierINN);
         if (R.FFD == 2 && R.Agent != 0 && R.Agent != NotChosen && K)
             SendTagByte(1057, R.Agent);
-        if (!R.FirstTime && R.FFD >= 3)
-            WriteTableIntValue(K ? 13 : 18, 22, int(R.ReasonCodesEx));
+        if (reasonsEx)
+            WriteTableIntValue(registrationExTable(K), kReasonsExField, int(R.ReasonCodesEx));
         drv.INN = R.INN;
         drv.KKTRegistrationNumber = R.RNM;
         drv.TaxType = int(R.TaxSystem);

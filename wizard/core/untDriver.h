@@ -43,6 +43,12 @@ int ReadTableIntDef(int ATable, int ARow, int AField);
 // when empty. A number field is not checked here.
 void CheckTableStr(int ATable, int AField, const QString &AValue, const QString &AName = QString());
 
+// The number of fields the register's table has (its table structure); 0 for a table the
+// register lacks.
+int TableFieldCount(int ATable);
+// The register keeps extended work modes: the field the registration sequence writes them to.
+bool HasWorkModeEx();
+
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);
 
@@ -61,7 +67,8 @@ void SetBusyRetry(const TBusyRetry &ARetry);
 int RepeatWhileBusy(const std::function<int()> &AOperation);
 
 // The registration sequence: writes the record into the register and runs the registration
-// or re-registration command; a failure once the document is open cancels it.
+// or re-registration command; a failure once the document is open cancels it. Only the fields
+// the register's tables have are written: models differ in what they keep.
 void Fiscalize(const TRegParams &R);
 
 } // namespace morwen

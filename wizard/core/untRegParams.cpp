@@ -236,8 +236,11 @@ void AddRegistrationReport(TSlip &ASlip, bool AHeader, const TRegParams &R)
     ASlip.AddPair(QStringLiteral("ИНН ОФД:"), R.OFDINN);
     if (!R.OFDUrl.isEmpty())
         ASlip.AddPair(QStringLiteral("Сайт ОФД:"), R.OFDUrl);
-    ASlip.AddPair(QStringLiteral("Сервер ОФД:"), R.OFDServer);
-    ASlip.AddPair(QStringLiteral("Порт ОФД:"), QString::number(R.OFDPort));
+    // A register without an OFD table keeps neither; the record may hold an earlier one's.
+    if (R.OFDEnabled) {
+        ASlip.AddPair(QStringLiteral("Сервер ОФД:"), R.OFDServer);
+        ASlip.AddPair(QStringLiteral("Порт ОФД:"), QString::number(R.OFDPort));
+    }
     if (R.FFD == 4) {
         ASlip.AddPair(QStringLiteral("Сервер КМ:"), R.ServerKM);
         ASlip.AddPair(QStringLiteral("Порт КМ:"), QString::number(R.PortKM));

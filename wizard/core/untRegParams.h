@@ -122,7 +122,8 @@ QString ReasonCodeExText(int ABit);
 QString ReasonCodeToStr(int ACode);
 QString FFDToStr(int ACode);
 
-// Appends the registration report of the record R; the header block only with AHeader.
+// Appends the registration report of the record R; the header block only with AHeader, the
+// OFD server and port only for a register with an OFD table.
 void AddRegistrationReport(TSlip &ASlip, bool AHeader, const TRegParams &R);
 
 } // namespace morwen

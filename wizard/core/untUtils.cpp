@@ -102,4 +102,49 @@ void CheckLength(const QString &AText, int AMaxLength, const QString &AName)
                                .arg(AMaxLength));
 }
 
+QString RequireText(const QString &AText, const QString &AName)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        throw EWizardError(QStringLiteral("Введите значение \"%1\"!").arg(AName));
+    return text;
+}
+
+void CheckAddress(const QString &AAddress, const QString &APlace, const QString &AName)
+{
+    if (!AAddress.trimmed().isEmpty() || !APlace.trimmed().isEmpty())
+        RequireText(AAddress, AName);
+}
+
+void RefuseValue(const QString &AName, const QString &AText)
+{
+    throw EWizardError(QStringLiteral("Неверное значение \"%1\": %2").arg(AName, AText));
+}
+
+int CheckPort(const QString &AText, const QString &AName)
+{
+    bool ok = false;
+    const int port = AText.trimmed().toInt(&ok, 10);
+    if (!ok || port < 1 || port > 65535)
+        RefuseValue(AName, AText);
+    return port;
+}
+
+bool IsDigits(const QString &AText)
+{
+    for (const QChar c : AText)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool IsValidINN(const QString &AINN)
+{
+    try {
+        return CheckINN(AINN);
+    } catch (const EConvertError &) {
+        return false;
+    }
+}
+
 } // namespace morwen

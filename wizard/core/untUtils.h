@@ -32,4 +32,21 @@ void CheckSenderEmail(const QString &AEmail);
 // naming the field, before anything is written: the register itself answers a bare error.
 void CheckLength(const QString &AText, int AMaxLength, const QString &AName);
 
+// The checks below serve the pages and the Brisk file alike; AName names the field in the
+// refusal (the page's label, or the file's attribute).
+
+// Blanks alone are no value: refused with "Введите значение "<name>"!"; else the text trimmed.
+QString RequireText(const QString &AText, const QString &AName);
+// An address is needed once an address or a place of settlement is given; a register may be
+// registered with neither.
+void CheckAddress(const QString &AAddress, const QString &APlace, const QString &AName);
+// "Неверное значение "<name>": <text>".
+[[noreturn]] void RefuseValue(const QString &AName, const QString &AText);
+// A port of 1 to 65535, else RefuseValue.
+int CheckPort(const QString &AText, const QString &AName);
+// Only the digits 0 to 9 (an empty text too).
+bool IsDigits(const QString &AText);
+// CheckINN that answers false for a text holding a non-digit instead of raising.
+bool IsValidINN(const QString &AINN);
+
 } // namespace morwen

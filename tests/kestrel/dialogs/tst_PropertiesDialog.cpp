@@ -1,3 +1,4 @@
+#include "common/NotifyThread.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ReceiptDb.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
@@ -351,6 +353,74 @@ private Q_SLOTS:
         QVERIFY(!okButton(dlg)->isEnabled());
         child<QCheckBox>(dlg, "chbEmuReset")->setChecked(true);
         QVERIFY(okButton(dlg)->isEnabled());
+    }
+
+    // The installed dialog through ShowProperties, with a driver worker (the programs' one
+    // worker type) calling the same object all along: it is answered while the dialog is up,
+    // and the change at OK (another model, the register and the driver moved to COM5 together)
+    // is one step to it: each answer comes from the old port and model or from the new ones.
+    void workerGoesOnAndSeesTheChangeAtOnce()
+    {
+        using kestrel::emu::Control;
+        kestrel::installDialogs();
+        TKestrel drv;
+        struct Answer { int code, com, model; };
+        QMutex mutex;
+        QList<Answer> answers;
+        const auto count = [&] { QMutexLocker l(&mutex); return answers.size(); };
+        TDriverThreadPtr worker(TDriverThread::CreateThread([&](TNotifyThread *Sender) {
+            while (!Sender->Terminated()) {
+                {
+                    const TKestrel::SequenceLock lock(drv);
+                    const int code = drv.GetDeviceMetrics();
+                    const Answer a{code, drv.ComNumber.value(), drv.UModel.value()};
+                    QMutexLocker l(&mutex);
+                    answers << a;
+                }
+                QThread::usleep(200); // the lock is not a fair one: leave the GUI thread its turn
+            }
+        }));
+        worker->start();
+        QVERIFY(QTest::qWaitFor([&] { return count() > 0; }));
+        qsizetype beforeDialog = 0, beforeOk = 0, afterOk = 0;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dlg = qobject_cast<TKestrelPropertiesDialog *>(w)) {
+                    beforeDialog = count();
+                    QTest::qWaitFor([&] { return count() >= beforeDialog + 5; });
+                    auto *model = dlg->findChild<QComboBox *>(QStringLiteral("cbEmuModel"));
+                    model->setCurrentIndex(model->findData(QStringLiteral("type2")));
+                    dlg->findChild<QComboBox *>(QStringLiteral("cbEmuComNumber"))->setCurrentIndex(4);
+                    dlg->findChild<QComboBox *>(QStringLiteral("cbComNumber"))->setCurrentIndex(4);
+                    beforeOk = count();
+                    dlg->accept();
+                }
+        });
+        QCOMPARE(drv.ShowProperties(), 0);
+        afterOk = count();
+        QVERIFY(QTest::qWaitFor([&] { return count() >= afterOk + 5; }));
+        worker->Terminate();
+        worker->WaitFor();
+        kestrel::setPropertiesDialog({});
+        kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
+        kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
+        kestrel::saveSettings(kestrel::DriverSettings());
+        Control::setProfile(QStringLiteral("standard"));
+
+        QVERIFY2(beforeOk >= beforeDialog + 5, "no answer while the dialog was up");
+        bool changed = false;
+        for (const Answer &a : std::as_const(answers)) {
+            QCOMPARE(a.code, 0);
+            if (a.com == 5) {
+                QCOMPARE(a.model, 16);
+                changed = true;
+            } else {
+                QVERIFY(!changed); // never back to the old link
+                QCOMPARE(a.com, 1);
+                QCOMPARE(a.model, 37);
+            }
+        }
+        QVERIFY(changed);
     }
 
     void installedDialogAnswersShowProperties()

@@ -3,6 +3,7 @@
 // register's clock, and memory dumps.
 
 #include "support/EmulatorFixture.h"
+#include "support/FirmwareFiles.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -17,6 +18,7 @@
 using namespace kestrel;
 using emu::Control;
 namespace dumps = kestrel::emu::dumps;
+namespace fw = kestrel::emu::firmware;
 
 namespace {
 
@@ -210,50 +212,103 @@ private Q_SLOTS:
         QCOMPARE(int(drv.ValueOfFieldInteger), updateWay);
     }
 
+    // Refused before anything runs, with the reason naming the file: a file that cannot be read,
+    // one that is not a firmware file of the register's model (the 28-byte text file over
+    // XMODEM among them), a method the link does not carry. Program memory stays as it was.
     void updateRefusesBadFilesAndLinks_data()
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<int>("method");
-        QTest::addColumn<qint64>("size"); // -1: no file
+        QTest::addColumn<QByteArray>("data"); // "missing": no file; "huge": 16 MiB and a byte
         QTest::addColumn<int>("code");
-        QTest::newRow("missing file") << "standard" << 1 << qint64(-1) << rc::BadData;
-        QTest::newRow("empty file") << "standard" << 1 << qint64(0) << rc::BadData;
-        QTest::newRow("over 16 MiB") << "standard" << 1 << qint64(16 * 1024 * 1024 + 1) << rc::BadData;
-        QTest::newRow("DFU on RS-232") << "standard" << 0 << qint64(100) << rc::NotAvailable;
-        QTest::newRow("XMODEM on USB") << "usb" << 1 << qint64(100) << rc::NotAvailable;
-        QTest::newRow("unknown method") << "standard" << 2 << qint64(100) << rc::BadParams;
+        QTest::addColumn<QString>("reason"); // %1: the path
+        const QByteArray image(100, 'x');
+        const QByteArray good = firmwareFileOf(image);
+        const QString notOurs = QStringLiteral("Файл \"%1\" не является прошивкой этой ККТ: ");
+        QByteArray damaged = good;
+        damaged[fw::HeaderSize + 50] = 'y';
+        QByteArray format2 = good;
+        format2[4] = 2;
+        QByteArray badVersion = good;
+        badVersion[7] = '\x01';
+        QTest::newRow("missing file") << "standard" << 1 << QByteArray("missing") << rc::FileError << QStringLiteral("Файл \"%1\" не найден");
+        QTest::newRow("empty file") << "standard" << 1 << QByteArray() << rc::BadData << QStringLiteral("Файл \"%1\" пуст");
+        QTest::newRow("over 16 MiB") << "standard" << 1 << QByteArray("huge") << rc::BadData << QStringLiteral("Файл \"%1\" слишком велик");
+        QTest::newRow("a text file") << "standard" << 1 << QByteArray("This is not a firmware file\n") << rc::BadData
+                                     << notOurs + QStringLiteral("нет заголовка прошивки ККТ");
+        QTest::newRow("another model's") << "standard" << 1 << firmwareFileOf(image, 16) << rc::BadData
+                                         << notOurs + QStringLiteral("прошивка для модели 16, а модель ККТ - 37");
+        QTest::newRow("cut short") << "standard" << 1 << good.chopped(1) << rc::BadData
+                                   << notOurs + QStringLiteral("длина образа 99 байт не совпадает с заголовком (100)");
+        QTest::newRow("a byte after") << "usb" << 0 << good + 'x' << rc::BadData
+                                      << notOurs + QStringLiteral("длина образа 101 байт не совпадает с заголовком (100)");
+        QTest::newRow("damaged image") << "standard" << 1 << damaged << rc::BadData
+                                       << notOurs + QStringLiteral("контрольная сумма образа не совпадает");
+        QTest::newRow("format 2") << "standard" << 1 << format2 << rc::BadData << notOurs + QStringLiteral("неизвестная версия формата 2");
+        QTest::newRow("bad version") << "standard" << 1 << badVersion << rc::BadData
+                                     << notOurs + QStringLiteral("неверная версия прошивки в заголовке");
+        QTest::newRow("no image") << "standard" << 1 << firmwareFileOf(QByteArray()) << rc::BadData
+                                  << notOurs + QStringLiteral("образ прошивки пуст");
+        QTest::newRow("DFU on RS-232") << "standard" << 0 << good << rc::NotAvailable << QStringLiteral("обновление по DFU требует подключения по USB");
+        QTest::newRow("XMODEM on USB") << "usb" << 1 << good << rc::NotAvailable << QStringLiteral("обновление по XMODEM требует подключения по RS-232");
+        QTest::newRow("unknown method") << "standard" << 2 << good << rc::BadParams << QStringLiteral("неизвестный метод обновления 2");
     }
     void updateRefusesBadFilesAndLinks()
     {
         QFETCH(QString, profile);
         QFETCH(int, method);
-        QFETCH(qint64, size);
+        QFETCH(QByteArray, data);
         QFETCH(int, code);
+        QFETCH(QString, reason);
         Control::setProfile(profile);
         QString path = m_dir.filePath(QStringLiteral("absent.bin"));
-        if (size >= 0) {
+        if (data == "huge") {
             path = file(QByteArray(), QStringLiteral("sized.bin"));
             QFile f(path);
-            QVERIFY(f.resize(size));
+            QVERIFY(f.resize(fw::MaxImageSize + 1));
+        } else if (data != "missing") {
+            path = file(data, QStringLiteral("sized.bin"));
         }
+        const QByteArray before = imageOf(6);
         TKestrel drv;
         drv.UpdateFirmwareMethod = method;
         drv.FileName = path;
         QCOMPARE(drv.UpdateFirmware(), code);
-        QCOMPARE(int(drv.UpdateFirmwareStatus), int(emu::firmware::Failed));
-        QVERIFY(drv.UpdateFirmwareStatusMessage.value().startsWith(QStringLiteral("Ошибка")));
-        // Nothing runs: the register answers.
+        const QString why = reason.contains(QLatin1String("%1")) ? reason.arg(path) : reason;
+        // The size refusal goes on with the figures.
+        QVERIFY2(drv.ResultCodeDescription.value().startsWith(rc::text(code) + QStringLiteral(": ") + why),
+                 qPrintable(drv.ResultCodeDescription.value()));
+        QCOMPARE(int(drv.UpdateFirmwareStatus), int(fw::Failed));
+        QVERIFY2(drv.UpdateFirmwareStatusMessage.value().startsWith(QStringLiteral("Ошибка обновления прошивки: ") + why),
+                 qPrintable(drv.UpdateFirmwareStatusMessage.value()));
+        // Nothing runs: the register answers, its program memory as it was.
         QCOMPARE(drv.GetECRStatus(), rc::Ok);
+        advanceClock(3600);
+        QCOMPARE(int(drv.UpdateFirmwareStatus), int(fw::Failed));
+        QVERIFY(imageOf(6) == before);
     }
 
+    // The register takes the file of its own model, whatever its family: the second family's
+    // model takes a file built for it.
+    void updateRunsOnTheRegisterClock_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<int>("model");
+        QTest::newRow("standard") << "standard" << 37;
+        QTest::newRow("second family") << "type2" << 16;
+    }
     void updateRunsOnTheRegisterClock()
     {
+        QFETCH(QString, profile);
+        QFETCH(int, model);
+        Control::setProfile(profile);
         QByteArray image(40000, '\0');
         for (int i = 0; i < image.size(); ++i)
             image[i] = char((i * 13 + 0x98) & 0xFF);
+        const QByteArray data = firmwareFileOf(image, model);
         TKestrel drv;
         drv.UpdateFirmwareMethod = 1;
-        drv.FileName = file(image);
+        drv.FileName = file(data);
         QCOMPARE(drv.UpdateFirmware(), rc::Ok);
         QCOMPARE(int(drv.UpdateFirmwareStatus), 1);
         QVERIFY(percentOf(drv) >= 0 && percentOf(drv) < 10);
@@ -269,8 +324,8 @@ private Q_SLOTS:
         QCOMPARE(int(drv.UpdateFirmwareStatus), 2);
         QCOMPARE(drv.UpdateFirmwareStatusMessage.value(), QStringLiteral("Прошивка обновлена"));
         QCOMPARE(drv.GetECRStatus(), rc::Ok);
-        // Program memory holds the file, byte for byte.
-        QCOMPARE(download(drv, 6), image);
+        // Program memory holds the file, header and all, byte for byte.
+        QCOMPARE(download(drv, 6), data);
     }
 
     void cancelledUpdateKeepsProgramMemory()
@@ -278,13 +333,44 @@ private Q_SLOTS:
         const QByteArray before = imageOf(6);
         TKestrel drv;
         drv.UpdateFirmwareMethod = 1;
-        drv.FileName = file(QByteArray(5000, 'x'));
+        drv.FileName = file(firmwareFileOf(QByteArray(5000, 'x')));
         QCOMPARE(drv.UpdateFirmware(), rc::Ok);
         QCOMPARE(drv.CancelFirmwareUpdate(), rc::Ok);
         QCOMPARE(int(drv.UpdateFirmwareStatus), 4);
         advanceClock(100);
         QCOMPARE(int(drv.UpdateFirmwareStatus), 4);
         QCOMPARE(imageOf(6), before);
+    }
+
+    // The factory program memory is a firmware file of the register's own model: dumped and
+    // saved, it is a file the update takes.
+    void factoryFirmwareDumpsAsAFirmwareFile()
+    {
+        TKestrel drv;
+        const QByteArray dump = download(drv, 6);
+        QCOMPARE(dump.size(), 4096);
+        const auto parsed = fw::parseFile(dump);
+        QVERIFY(parsed);
+        QCOMPARE(parsed->model, 37);
+        QCOMPARE(parsed->version, QStringLiteral("C.1"));
+        drv.UpdateFirmwareMethod = 1;
+        drv.FileName = file(dump);
+        QCOMPARE(drv.UpdateFirmware(), rc::Ok);
+    }
+
+    // The file's header as written is read back; the version is kept as it stands.
+    void firmwareFileRoundTrip()
+    {
+        const fw::FirmwareFile in{254, QStringLiteral("E.3"), QByteArray("\x00\x98\xFF image", 9)};
+        const QByteArray data = fw::writeFile(in);
+        QCOMPARE(int(data.size()), fw::HeaderSize + 9);
+        QCOMPARE(data.left(19), QByteArray::fromHex("4B465752" "01" "FE00" "452E330000000000" "09000000"));
+        QString error;
+        const auto out = fw::parseFile(data, &error);
+        QVERIFY2(out, qPrintable(error));
+        QCOMPARE(out->model, 254);
+        QCOMPARE(out->version, QStringLiteral("E.3"));
+        QCOMPARE(out->image, in.image);
     }
 
     void dumpsAreByteExact_data()

@@ -3,6 +3,8 @@
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnNotify.h"
+#include "kestrel/emulator/EmuFnOps.h"
 
 #include <QTest>
 
@@ -34,6 +36,15 @@ int registerKkt(TKestrel &drv, int taxType = 1, int workMode = 0)
     drv.TaxType = taxType;
     drv.WorkMode = workMode;
     return drv.FNBuildRegistrationReport();
+}
+
+fiscal::Document storedDocument(quint32 number)
+{
+    fiscal::Document d;
+    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) {
+        d = fiscal::FiscalStore(dev).document(number).value_or(fiscal::Document());
+    });
+    return d;
 }
 
 } // namespace
@@ -339,6 +350,12 @@ private Q_SLOTS:
             fiscal::setTicket(quint32(n), false);
         QCOMPARE(fiscal::state().unconfirmedCount, count);
         QCOMPARE(int(fiscal::state().firstUnconfirmed), first);
+        // The stored size they take follows them too.
+        qint64 bytes = 0;
+        for (quint32 n = 1; n <= 6; ++n)
+            if (!storedDocument(n).ticket)
+                bytes += storedDocument(n).tlv.size();
+        QCOMPARE(fiscal::state().unconfirmedBytes, bytes);
 
         QCOMPARE(drv.FNBeginCalculationStateReport(), 0);
         QCOMPARE(drv.FNBuildCalculationStateReport(), 0);
@@ -359,12 +376,72 @@ private Q_SLOTS:
         QCOMPARE(fiscal::state().unconfirmedCount, count + 1);
     }
 
+    // The FN's free resource and document size answer from its archive: the documents left of
+    // its capacity, the 30-day storage less what the OFD has not acknowledged, the stored size
+    // of the document the OFD gets next and of the oldest notification, and how full the
+    // notification storage is.
+    void resourcesFollowTheArchive()
+    {
+        TKestrel drv;
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        QCOMPARE(quint32(drv.FN5YearResource.value()), 250000u);
+        QCOMPARE(drv.FN30DayResource.value(), 512);
+        QCOMPARE(drv.FNGetDocumentSize(), 0);
+        QCOMPARE(drv.DocumentSize.value(), 0);
+        QCOMPARE(drv.NotificationSize.value(), 0);
+
+        QCOMPARE(registerKkt(drv), 0);
+        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 40);
+        });
+        // Receipts with a long requisite each: together over a kilobyte the OFD has not seen.
+        for (int i = 0; i < 5; ++i) {
+            fiscal::Document d;
+            d.type = fiscal::DocReceipt;
+            Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+                dev.beginDocument(fiscal::DocReceipt);
+                dev.appendDocumentTlv(QByteArray::fromHex("a5040001") + QByteArray(256, 'x'));
+            });
+            fiscal::seedDocument(d);
+        }
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        QCOMPARE(quint32(drv.FN5YearResource.value()), 35u);
+        const auto size = [](quint32 n) { return qint64(storedDocument(n).tlv.size()); };
+        qint64 unsent = 0;
+        for (quint32 n = 1; n <= 6; ++n)
+            unsent += size(n);
+        QVERIFY(unsent > 1024);
+        QCOMPARE(drv.FN30DayResource.value(), int(512 - (unsent + 1023) / 1024));
+        QCOMPARE(drv.FNGetDocumentSize(), 0);
+        QCOMPARE(drv.DocumentSize.value(), int(size(1)));
+        fiscal::setTicket(1, true);
+        QCOMPARE(drv.FNGetDocumentSize(), 0);
+        QCOMPARE(drv.DocumentSize.value(), int(size(2)));
+        for (quint32 n = 2; n <= 6; ++n)
+            fiscal::setTicket(n, true);
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        QCOMPARE(drv.FN30DayResource.value(), 512);
+        QCOMPARE(drv.FNGetDocumentSize(), 0);
+        QCOMPARE(drv.DocumentSize.value(), 0);
+
+        emu::notify::setStorageCapacity(1000);
+        const quint32 first = emu::notify::seedNotification(QByteArray(200, 'n'));
+        emu::notify::seedNotification(QByteArray(100, 'n'));
+        const int stored = int(emu::notify::data(first).size());
+        QCOMPARE(drv.FNGetDocumentSize(), 0);
+        QCOMPARE(drv.NotificationSize.value(), stored);
+        QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
+        QCOMPARE(drv.FNMarkingFillPercentage.value(), (stored + int(emu::notify::data(first + 1).size())) * 100 / 1000);
+    }
+
     void queriesReportSettableState()
     {
         fiscal::updateState([](fiscal::FnState &s) {
             s.osuStatus = 255;
-            s.fiveYearResource = 4000000000u;
             s.markingFillPercentage = -1;
+        });
+        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
+            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 4000000000LL);
         });
         TKestrel drv;
         QCOMPARE(drv.FNGetOSUSupportStatus(), 0);

@@ -405,6 +405,29 @@ private Q_SLOTS:
 
     // The FN's own receipt commands are unknown to a register without one; an open receipt
     // stays open for the older commands.
+    // The Z report's shift totals agree with its fiscal-memory record and the EKLZ: a discount
+    // lowers the items it was taken from, and a return is counted apart from the sales.
+    void zReportTotalsAgreeWithTheShiftRecord()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(fiscalize(), 0);
+        drv.Password = 30;
+        QCOMPARE(legacyItem(drv, &TKestrel::Sale, rub(100), 1, 2), 0);
+        QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, rub(90), Currency(), 10), 0); // less 10 %
+        QCOMPARE(sell(&TKestrel::ReturnSale, 30, 30), 0);
+        Control::clearPaper();
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        const QStringList z = Control::printedLines();
+        const qsizetype sales = z.indexOf(QStringLiteral("ПРИХОД"));
+        const qsizetype returns = z.indexOf(QStringLiteral("ВОЗВРАТ ПРИХОДА"));
+        QVERIFY2(sales >= 0 && returns > sales, qPrintable(z.join(QLatin1Char('|'))));
+        QCOMPARE(z.mid(sales + 1, 3), QStringList({QStringLiteral("ОПЕРАЦИЙ: 1"), QStringLiteral("ИТОГ: 90.00"),
+                                                   QStringLiteral("ОТДЕЛ 2: 1 / 90.00")}));
+        QCOMPARE(z.mid(returns + 1, 3), QStringList({QStringLiteral("ОПЕРАЦИЙ: 1"), QStringLiteral("ИТОГ: 30.00"),
+                                                     QStringLiteral("ОТДЕЛ 2: 1 / 30.00")}));
+        QCOMPARE(eklzSums(1, 1), (QList<Currency>{rub(90), rub(0), rub(30), rub(0)}));
+    }
+
     void fnReceiptCommandsAreRefused_data()
     {
         QTest::addColumn<QString>("command");

@@ -97,15 +97,7 @@ class TestEmuFnDocText : public DriverTest
         QCOMPARE(drv.DocumentNumber.value(), 3);
     }
 
-    QString documentText(int number, bool showTags)
-    {
-        TKestrel &drv = *m_drv;
-        drv.RequestDocumentType = 0;
-        drv.ShowTagNumber = showTags;
-        drv.DocumentNumber = number;
-        const int code = drv.FNGetDocumentAsString();
-        return code == 0 ? drv.StringForPrinting.value() : QStringLiteral("error %1").arg(code);
-    }
+    QString documentText(int number, bool showTags) { return fnDocumentText(*m_drv, number, showTags); }
 
 private Q_SLOTS:
     // A value by its tag's type; what does not fit the type, and an unknown tag, in hex.

@@ -310,7 +310,9 @@ private Q_SLOTS:
         drv.FirstLineNumber = 7;
         drv.LastLineNumber = 8;
         drv.FileName = dir.filePath(QStringLiteral("missing.bmp"));
-        QCOMPARE(drv.LoadImage(), rc::BadData);
+        QCOMPARE(drv.LoadImage(), rc::FileError);
+        QCOMPARE(drv.ResultCodeDescription.value(), QStringLiteral("Ошибка чтения или записи файла: Файл \"%1\" не найден")
+                                                         .arg(dir.filePath(QStringLiteral("missing.bmp"))));
         QCOMPARE(int(drv.FirstLineNumber), 7);
         const QString text = dir.filePath(QStringLiteral("text.bmp"));
         QFile f(text);

@@ -148,6 +148,59 @@ private Q_SLOTS:
         QCOMPARE(cashReg(162), rub(8));
     }
 
+    // What storno, discounts and charges take off reaches the items: storno takes back the
+    // quantity of the item it names (the whole item when that is all of it), the discounts
+    // and charges on the receipt go into the items by their sums, so the stored document, the
+    // departments and the shift report count the same.
+    void stornoAndDiscountsReachTheItems()
+    {
+        TKestrel &drv = *m_drv;
+        QCOMPARE(sell(&TKestrel::Sale, 10, 2, 2), 0);
+        QCOMPARE(sell(&TKestrel::Sale, 5, 1, 3, 2), 0);
+        QCOMPARE(sell(&TKestrel::Storno, 5, 1, 2, 2), int(rc::BadParams)); // no item of 5.00 in department 2
+        QCOMPARE(sell(&TKestrel::Storno, 9, 1, 2), int(rc::BadParams));     // nor one of 9.00
+        QCOMPARE(sell(&TKestrel::Storno, 10, 1, 2), 0);
+        QCOMPARE(sell(&TKestrel::Storno, 5, 1, 3, 2), 0);
+        drv.Summ1 = rub(2);
+        QCOMPARE(drv.Discount(), 0);
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(Currency(drv.Summ1), rub(8));
+        QCOMPARE(close(&TKestrel::CloseCheck, 10, 0, 10), 0); // less 10 %: 7.20
+        QCOMPARE(Currency(drv.Change), rub(2.8));
+
+        const auto body = storedDocumentTags(quint32(int(drv.DocumentNumber)));
+        const QList<QByteArray> items = tlvValues(body, 1059);
+        QCOMPARE(items.size(), 1);
+        const auto item = tlvTags(items[0]);
+        QCOMPARE(tlvValues(item, 1023).value(0), QByteArray::fromHex("0001")); // one left
+        QCOMPARE(tlvValues(item, 1043).value(0), QByteArray::fromHex("d002"));  // 7.20
+        QCOMPARE(tlvValues(item, 1079).value(0), QByteArray::fromHex("d002"));
+        QCOMPARE(tlvValues(body, 1020).value(0), QByteArray::fromHex("d002"));
+        QVERIFY(Control::printedLines().contains(QStringLiteral("ПОЗИЦИЯ 1: СКИДКА 2.80 = 7.20")));
+        QCOMPARE(cashReg(4 * (2 - 1)), rub(7.2)); // department 2, sales
+        QCOMPARE(cashReg(4 * (3 - 1)), Currency());
+        m_drv->RegisterNumber = 4 * (3 - 1); // items of department 3
+        QCOMPARE(m_drv->GetOperationReg(), 0);
+        QCOMPARE(int(m_drv->ContentsOfOperationRegister), 0);
+        Control::clearPaper();
+        QCOMPARE(drv.PrintReportWithoutCleaning(), 0);
+        const QStringList x = Control::printedLines();
+        QVERIFY2(x.contains(QStringLiteral("ИТОГ: 7.20")) && x.contains(QStringLiteral("ОТДЕЛ 2: 1 / 7.20"))
+                     && !x.join(QLatin1Char('|')).contains(QStringLiteral("ОТДЕЛ 3")),
+                 qPrintable(x.join(QLatin1Char('|'))));
+
+        // A charge goes into the items the same way.
+        QCOMPARE(sell(&TKestrel::Sale, 3, 1, 1), 0);
+        QCOMPARE(sell(&TKestrel::Sale, 1, 1, 1), 0);
+        drv.Summ1 = rub(0.4);
+        QCOMPARE(drv.Charge(), 0);
+        QCOMPARE(close(&TKestrel::CloseCheck, 4.4), 0);
+        const auto charged = tlvValues(storedDocumentTags(quint32(int(drv.DocumentNumber))), 1059);
+        QCOMPARE(charged.size(), 2);
+        QCOMPARE(tlvValues(tlvTags(charged[0]), 1043).value(0), QByteArray::fromHex("4a01")); // 3.30
+        QCOMPARE(tlvValues(tlvTags(charged[1]), 1043).value(0), QByteArray::fromHex("6e"));   // 1.10
+    }
+
     // The percent discount, the control-code text, the twelve extra payments and the absolute
     // discount and charge of the four closings.
     void closings()
@@ -185,13 +238,7 @@ private Q_SLOTS:
     void saleByWareCode()
     {
         TKestrel &drv = *m_drv;
-        drv.WareCode = 7;
-        drv.Department = 4;
-        drv.Price = rub(12.5);
-        drv.Tax1 = 2;
-        drv.Tax2 = drv.Tax3 = drv.Tax4 = 0;
-        drv.StringForPrinting = QStringLiteral("Кефир");
-        QCOMPARE(drv.UpdateWare(), 0);
+        QCOMPARE(setWare(drv, 7, 4, rub(12.5), 2, QStringLiteral("Кефир")), 0);
         drv.UseWareCode = true;
         drv.Quantity = 2;
         drv.Price = rub(999);

@@ -141,10 +141,15 @@ private Q_SLOTS:
         QCOMPARE(again.PrintStringWithFont(), 0);
         QCOMPARE(Control::printedLines().last().size(), 576 / 5);
 
+        // A file that cannot be read is the table's file error, named; its data, a bad format.
+        const QString missing = m_env.path() + QStringLiteral("/missing.spf");
+        again.FileName = missing;
+        QCOMPARE(again.LoadFont(), rc::FileError);
+        QCOMPARE(again.ResultCodeDescription.value(),
+                 QStringLiteral("Ошибка чтения или записи файла: Файл \"%1\" не найден").arg(missing));
         const QList<QPair<QString, int>> refused = {
-            {m_env.path() + QStringLiteral("/missing.spf"), rc::BadParams},
-            {QString(), rc::BadParams},
-            {m_env.path(), rc::BadParams},
+            {QString(), rc::FileError},
+            {m_env.path(), rc::FileError},
             {writeFile(QStringLiteral("empty.spf"), QByteArray()), rc::BadData},
             {writeFile(QStringLiteral("text.spf"), "not a font"), rc::BadData},
             {writeFile(QStringLiteral("big.spf"), QByteArray(fonts::MaxFontFileSize + 10, 'K')), rc::BadData},
@@ -284,12 +289,12 @@ private Q_SLOTS:
         QCOMPARE(int(drv.IBMFlags), 0x01); // serial number only
         QCOMPARE(int(drv.IBMSessionYear), 0);
 
+        EmulatorFixture::setClock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
         registerAndOpenShift(drv);
-        const QDateTime opened = QDateTime::currentDateTime();
         QCOMPARE(drv.GetIBMStatus(), 0);
         QCOMPARE(int(drv.IBMFlags), 0x0F);
         QCOMPARE(int(drv.SessionNumber), 0);
-        QVERIFY(qAbs(int(drv.IBMSessionYear) - opened.date().year()) <= 1);
+        QCOMPARE(int(drv.IBMSessionYear), 2024);
 
         drv.Summ1 = rub(50);
         QCOMPARE(drv.CashIncome(), 0);

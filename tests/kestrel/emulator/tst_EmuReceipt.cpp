@@ -9,7 +9,9 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 
+#include <QMap>
 #include <QTest>
+#include <cmath>
 
 using namespace kestrel;
 using emu::Control;
@@ -102,6 +104,173 @@ private Q_SLOTS:
                      qPrintable(line));
     }
 
+    // The rounding to the rouble goes into the items in proportion to their sums: the items add
+    // up to the total, each item's price and tax follow its lowered sum, and the paper, the
+    // shift report and the registers count what the document holds.
+    void roundingGoesIntoTheItems_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QList<int>>("rates");
+        QTest::addColumn<QList<int>>("departments");
+        QTest::addColumn<int>("rounding");
+        QTest::addColumn<QList<qint64>>("sums");  // each item's, after the rounding
+        QTest::addColumn<QList<qint64>>("taxes"); // each item's; -1 a rate without a tax amount
+        QTest::newRow("one item, 99 kopecks") << QList<double>{33.33} << QList<double>{3} << QList<int>{1}
+                                              << QList<int>{1} << 99 << QList<qint64>{9900}
+                                              << QList<qint64>{(9900 * 22 + 61) / 122};
+        // 0.50 by 200.00 and 55.50: 0.39 and 0.11.
+        QTest::newRow("two rates, two departments")
+            << QList<double>{100, 55.5} << QList<double>{2, 1} << QList<int>{1, 2} << QList<int>{1, 3} << 50
+            << QList<qint64>{19961, 5539} << QList<qint64>{(19961 * 22 + 61) / 122, (5539 * 10 + 55) / 110};
+        QTest::newRow("without VAT") << QList<double>{10.99} << QList<double>{1} << QList<int>{4} << QList<int>{2}
+                                     << 99 << QList<qint64>{1000} << QList<qint64>{-1};
+    }
+    void roundingGoesIntoTheItems()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QList<int>, rates);
+        QFETCH(QList<int>, departments);
+        QFETCH(int, rounding);
+        QFETCH(QList<qint64>, sums);
+        QFETCH(QList<qint64>, taxes);
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        for (qsizetype i = 0; i < prices.size(); ++i)
+            QCOMPARE(item(prices[i], quantities[i], rates[i], 1, departments[i]), 0);
+        qint64 total = 0;
+        for (const qint64 sum : sums)
+            total += sum;
+        Control::clearPaper();
+        QCOMPARE(close(double(total) / 100, 0, rounding), 0);
+
+        const auto body = storedDocumentTags(quint32(int(drv.DocumentNumber)));
+        QCOMPARE(qint64(number(valueOf(body, 1020))), total);
+        const QList<QByteArray> items = tlvValues(body, 1059);
+        QCOMPARE(items.size(), sums.size());
+        QMap<int, qint64> byRate; // the receipt's sum of each rate: tax, or turnover without one
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const auto tags = tlvTags(items[i]);
+            QCOMPARE(qint64(number(valueOf(tags, 1043))), sums[i]);
+            QCOMPARE(qint64(number(valueOf(tags, 1079))), std::llround(double(sums[i]) / quantities[i]));
+            QCOMPARE(valueOf(tags, 1200).isEmpty(), taxes[i] < 0);
+            if (taxes[i] >= 0)
+                QCOMPARE(qint64(number(valueOf(tags, 1200))), taxes[i]);
+            byRate[rates[i]] += taxes[i] < 0 ? sums[i] : taxes[i];
+        }
+        static const int rateTags[] = {1102, 1103, 1104, 1105, 1106, 1107};
+        for (auto r = byRate.cbegin(); r != byRate.cend(); ++r)
+            QCOMPARE(qint64(number(valueOf(body, rateTags[r.key() - 1]))), r.value());
+
+        const QStringList paper = Control::printedLines();
+        QVERIFY(paper.contains(QStringLiteral("ИТОГ = %1").arg(rub(double(total) / 100).toString(2))));
+        for (qsizetype i = 0; i < sums.size(); ++i) {
+            const qint64 before = std::llround(prices[i] * 100 * quantities[i]);
+            QVERIFY2(paper.contains(QStringLiteral("ПОЗИЦИЯ %1: СКИДКА %2 = %3")
+                                        .arg(i + 1)
+                                        .arg(rub(double(before - sums[i]) / 100).toString(2),
+                                             rub(double(sums[i]) / 100).toString(2))),
+                     qPrintable(paper.join(QLatin1Char('|'))));
+        }
+
+        // The shift counts the lowered sums: departments, taxes and the receipts' register agree.
+        Control::clearPaper();
+        QCOMPARE(drv.PrintReportWithoutCleaning(), 0);
+        const QStringList x = Control::printedLines();
+        const QString totalText = rub(double(total) / 100).toString(2);
+        QVERIFY2(x.contains(QStringLiteral("ИТОГ: ") + totalText), qPrintable(x.join(QLatin1Char('|'))));
+        QVERIFY2(x.contains(QStringLiteral("РЕГИСТР 1: 1 / ") + totalText), qPrintable(x.join(QLatin1Char('|'))));
+        for (qsizetype i = 0; i < sums.size(); ++i) {
+            const QString sum = rub(double(sums[i]) / 100).toString(2);
+            QVERIFY2(x.contains(QStringLiteral("ОТДЕЛ %1: 1 / %2").arg(departments[i]).arg(sum)),
+                     qPrintable(x.join(QLatin1Char('|'))));
+            m_drv->RegisterNumber = 4 * (departments[i] - 1); // the department's sales
+            QCOMPARE(m_drv->GetCashReg(), 0);
+            QCOMPARE(Currency(m_drv->ContentsOfCashRegister), rub(double(sums[i]) / 100));
+            if (taxes[i] > 0) {
+                QVERIFY(x.contains(QStringLiteral("НАЛОГ %1: 1 / %2").arg(rates[i]).arg(rub(double(taxes[i]) / 100).toString(2))));
+                m_drv->RegisterNumber = 132 + rates[i] - 1; // the rate's tax of sales
+                QCOMPARE(m_drv->GetCashReg(), 0);
+                QCOMPARE(Currency(m_drv->ContentsOfCashRegister), rub(double(taxes[i]) / 100));
+            }
+        }
+        m_drv->RegisterNumber = 64; // the sales' total
+        QCOMPARE(m_drv->GetCashReg(), 0);
+        QCOMPARE(Currency(m_drv->ContentsOfCashRegister), rub(double(total) / 100));
+    }
+
+    // A sale of 166.50 and its return of 55.50 (ware 7, department 1, rate 1) are counted
+    // apart by every shift report, each under its operation; nothing adds them up to 222.00.
+    void shiftReportsKeepOperationsApart_data()
+    {
+        QTest::addColumn<int>("report"); // 0 X, 1 departments, 2 taxes, 3 cashiers, 4 hours, 5 wares, 6 Z
+        QTest::newRow("X report") << 0;
+        QTest::newRow("departments") << 1;
+        QTest::newRow("taxes") << 2;
+        QTest::newRow("cashiers") << 3;
+        QTest::newRow("hours") << 4;
+        QTest::newRow("wares") << 5;
+        QTest::newRow("Z report") << 6;
+    }
+    void shiftReportsKeepOperationsApart()
+    {
+        QFETCH(int, report);
+        openShift();
+        TKestrel &drv = *m_drv;
+        QCOMPARE(setWare(drv, 7, 1, rub(55.5), 1, QStringLiteral("Сыр")), 0);
+        QList<int> hours;
+        for (const auto &[command, quantity] : {qMakePair(&TKestrel::Sale, 3.0), qMakePair(&TKestrel::ReturnSale, 1.0)}) {
+            drv.UseWareCode = true;
+            drv.Quantity = quantity;
+            QCOMPARE((drv.*command)(), 0);
+            QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, rub(55.5 * quantity)), 0);
+            hours << stored(quint32(int(drv.DocumentNumber))).when.toQDateTime().time().hour();
+        }
+        const int cashier = drv.OperatorNumber;
+        const qint64 tax[2] = {(16650 * 22 + 61) / 122, (5550 * 22 + 61) / 122};
+
+        Control::clearPaper();
+        switch (report) {
+        case 0: QCOMPARE(drv.PrintReportWithoutCleaning(), 0); break;
+        case 1: QCOMPARE(drv.PrintDepartmentReport(), 0); break;
+        case 2: QCOMPARE(drv.PrintTaxReport(), 0); break;
+        case 3: QCOMPARE(drv.PrintCashierReport(), 0); break;
+        case 4: QCOMPARE(drv.PrintHourlyReport(), 0); break;
+        case 5: QCOMPARE(drv.PrintWareReport(), 0); break;
+        default: QCOMPARE(drv.PrintReportWithCleaning(), 0); break;
+        }
+        const QStringList lines = Control::printedLines();
+        const QString all = lines.join(QLatin1Char('|'));
+        QVERIFY2(!all.contains(QStringLiteral("222.00")), qPrintable(all));
+        const QString names[2] = {QStringLiteral("ПРИХОД"), QStringLiteral("ВОЗВРАТ ПРИХОДА")};
+        const QString sums[2] = {QStringLiteral("166.50"), QStringLiteral("55.50")};
+        qsizetype at = 0;
+        for (int op = 0; op < 2; ++op) {
+            QString line;
+            switch (report) {
+            case 2: line = QStringLiteral("НАЛОГ 1: 1 / ") + rub(double(tax[op]) / 100).toString(2); break;
+            case 3: line = QStringLiteral("КАССИР %1: 1 / %2").arg(cashier).arg(sums[op]); break;
+            case 4: line = QStringLiteral("%1:00-%1:59: 1 / %2").arg(hours[op], 2, 10, QLatin1Char('0')).arg(sums[op]); break;
+            case 5: line = QStringLiteral("ТОВАР 7: 1 / ") + sums[op]; break;
+            default: line = QStringLiteral("ОТДЕЛ 1: 1 / ") + sums[op]; break;
+            }
+            // The operation's heading, then its lines.
+            const qsizetype heading = lines.indexOf(names[op], at);
+            QVERIFY2(heading >= 0, qPrintable(all));
+            at = lines.indexOf(line, heading);
+            QVERIFY2(at > heading, qPrintable(all));
+            if (report == 0 || report == 6)
+                QCOMPARE(lines.mid(heading + 1, 2), QStringList({QStringLiteral("ОПЕРАЦИЙ: 1"), QStringLiteral("ИТОГ: ") + sums[op]}));
+        }
+        if (report == 0 || report == 6) {
+            QVERIFY(lines.contains(QStringLiteral("РЕГИСТР 1: 1 / 166.50")));
+            QVERIFY(lines.contains(QStringLiteral("РЕГИСТР 2: 1 / 55.50")));
+        }
+    }
+
     // A receipt needs a fiscal FN; in a closed shift it opens the next shift first, so a
     // register can run shift after shift with only receipts and Z reports.
     void receiptOpensAClosedShift()
@@ -183,6 +352,7 @@ private Q_SLOTS:
         QCOMPARE(Currency(drv.Summ1), rub(255.5));
         QCOMPARE(close(300, 0, 50), 0);
         QCOMPARE(Currency(drv.Change), rub(45));
+        // The 0.50 rounding went into the items by their sums: 0.39 and 0.11.
 
         const fiscal::Document d = stored(quint32(int(drv.DocumentNumber)));
         QCOMPARE(d.type, int(fiscal::DocReceipt));
@@ -193,18 +363,18 @@ private Q_SLOTS:
         QCOMPARE(number(valueOf(body, 1054)), 1u);
         QCOMPARE(number(valueOf(body, 1020)), 25500u);
         QCOMPARE(number(valueOf(body, 1031)), 25500u); // cash kept: 300 less the change
-        QCOMPARE(number(valueOf(body, 1102)), quint64((20000 * 22 + 61) / 122)); // tax inside the price
-        QCOMPARE(number(valueOf(body, 1103)), quint64((5550 * 10 + 55) / 110));
+        QCOMPARE(number(valueOf(body, 1102)), quint64((19961 * 22 + 61) / 122)); // tax inside the price
+        QCOMPARE(number(valueOf(body, 1103)), quint64((5539 * 10 + 55) / 110));
         QCOMPARE(number(valueOf(body, 1055)), 1u);
         QList<QByteArray> items;
         for (const auto &t : body)
             if (t.first == 1059)
                 items.append(t.second);
         QCOMPARE(items.size(), 2);
-        QCOMPARE(number(valueOf(tlvTags(items[0]), 1043)), 20000u);
+        QCOMPARE(number(valueOf(tlvTags(items[0]), 1043)), 19961u);
         QCOMPARE(number(valueOf(tlvTags(items[0]), 1222)), 68u);
         QVERIFY(valueOf(tlvTags(items[1]), 1222).isEmpty());
-        QCOMPARE(number(valueOf(tlvTags(items[1]), 1079)), 5550u);
+        QCOMPARE(number(valueOf(tlvTags(items[1]), 1079)), 5539u);
 
         QCOMPARE(fiscal::state().receiptNumber, 1);
         QCOMPARE(drv.FNGetNonClearableSumm(), 0);
@@ -267,8 +437,9 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         drv.CheckType = 0;
         QCOMPARE(drv.OpenCheck(), 0);
+        // A tag the FN's table does not know: no length of its own, and it may repeat.
         drv.TagType = 7;
-        drv.TagNumber = 1192;
+        drv.TagNumber = 1999;
         drv.TagValueStr = QString(4000, QLatin1Char('x'));
         for (int i = 0; i < 7; ++i)
             QCOMPARE(drv.FNSendTag(), 0);

@@ -131,7 +131,7 @@ private Q_SLOTS:
         execOnMain("UPDATE schema_versions SET version = 1 WHERE module = 'fn';"
                    "UPDATE schema_versions SET version = 0 WHERE module = 'device';"
                    "UPDATE fn_state SET data = json_remove(data, '$.unconfirmedCount', '$.firstUnconfirmed',"
-                   " '$.shiftOpenedBy');");
+                   " '$.shiftOpenedBy', '$.unconfirmedBytes');");
         closeRegisters();
 
         QCOMPARE(drv.FNGetStatus(), 0);
@@ -141,6 +141,13 @@ private Q_SLOTS:
         QCOMPARE(versionOf(QStringLiteral("device")), lastStep(QStringLiteral("device")));
         QCOMPARE(fiscal::state().unconfirmedCount, 3);
         QCOMPARE(int(fiscal::state().firstUnconfirmed), 2);
+        qint64 unsent = 0;
+        Control::withDevice(emu::MainDevice, [&unsent](emu::Device &d) {
+            for (quint32 n : {2, 4, 5})
+                unsent += fiscal::FiscalStore(d).document(n)->tlv.size();
+        });
+        QVERIFY(unsent > 0);
+        QCOMPARE(fiscal::state().unconfirmedBytes, unsent);
         QCOMPARE(calculationState(drv).first, 3);
     }
 
@@ -167,6 +174,40 @@ private Q_SLOTS:
         // The report is document 4 and counts itself from now on.
         QCOMPARE(drv.DocumentNumber.value(), 4);
         QCOMPARE(fiscal::state().unconfirmedCount, 3);
+    }
+
+    // Shift totals of a file from before they were kept by operation: the operation register
+    // keeps its operation, the rest can only count as sales; a file that has the step already
+    // keeps its rows as they are.
+    void shiftTotalsGainTheirOperation_data()
+    {
+        QTest::addColumn<QByteArray>("layout");
+        QTest::newRow("before operations")
+            << QByteArray("DROP TABLE shift_totals; CREATE TABLE shift_totals (kind INTEGER NOT NULL,"
+                          " key INTEGER NOT NULL, count INTEGER NOT NULL DEFAULT 0, sum INTEGER NOT NULL DEFAULT 0,"
+                          " PRIMARY KEY (kind, key));"
+                          "INSERT INTO shift_totals VALUES (1, 3, 2, 15000), (6, 1, 1, 10000), (6, 2, 1, 5000);");
+        QTest::newRow("by operation already")
+            << QByteArray("INSERT INTO shift_totals (kind, operation, key, count, sum) VALUES"
+                          " (1, 1, 3, 2, 15000), (6, 1, 1, 1, 10000), (6, 2, 2, 1, 5000);");
+    }
+    void shiftTotalsGainTheirOperation()
+    {
+        QFETCH(QByteArray, layout);
+        TKestrel drv;
+        QCOMPARE(drv.FNGetStatus(), 0);
+        execOnMain((layout + "UPDATE schema_versions SET version = 1 WHERE module = 'reports';").constData());
+        closeRegisters();
+
+        QCOMPARE(drv.PrintReportWithoutCleaning(), 0);
+        QCOMPARE(versionOf(QStringLiteral("reports")), lastStep(QStringLiteral("reports")));
+        const QStringList lines = Control::printedLines();
+        const qsizetype sales = lines.indexOf(QStringLiteral("ПРИХОД"));
+        QVERIFY2(sales >= 0, qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.mid(sales, 4), QStringList({QStringLiteral("ПРИХОД"), QStringLiteral("ОПЕРАЦИЙ: 2"),
+                                                   QStringLiteral("ИТОГ: 150.00"), QStringLiteral("ОТДЕЛ 3: 2 / 150.00")}));
+        QVERIFY(lines.contains(QStringLiteral("РЕГИСТР 1: 1 / 100.00")));
+        QVERIFY(lines.contains(QStringLiteral("РЕГИСТР 2: 1 / 50.00")));
     }
 
     // A file of a newer program is refused, never downgraded nor moved aside.

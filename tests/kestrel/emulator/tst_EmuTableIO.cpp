@@ -3,6 +3,7 @@
 // nothing, every line checked first, file errors negative).
 
 #include "support/DriverTest.h"
+#include "common/Cp1251.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -122,32 +123,67 @@ private Q_SLOTS:
     }
 
     // One bad line anywhere: nothing changes, and the description names the line and the reason.
+    // No replacement character reaches a table: byte 98h has no character in Windows-1251, and
+    // a UTF-8 file may carry the mark of a text damaged before. A quote left open is named at
+    // the line its record starts, as an editor counts lines (a lone CR inside a value is one).
     void badImportChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("badLine");
+        QTest::addColumn<int>("line");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no table") << QByteArray("99;1;1;1") << "нет таблицы 99";
-        QTest::newRow("no row") << QByteArray("4;15;1;x") << "в таблице 4 нет ряда 15";
-        QTest::newRow("no field") << QByteArray("1;1;31;1") << "в таблице 1 нет поля 31";
-        QTest::newRow("text in a number") << QByteArray("1;1;11;x") << "значение вне диапазона 0..10";
-        QTest::newRow("out of range") << QByteArray("1;1;11;11") << "значение вне диапазона 0..10";
-        QTest::newRow("too long") << (QByteArray("4;1;1;") + QByteArray(49, 'x')) << "текст длиннее поля (48)";
-        QTest::newRow("a password") << QByteArray("2;1;1;1") << "поле 1 таблицы 2 не загружается из файла";
-        QTest::newRow("three fields") << QByteArray("4;1;1") << "ожидаются таблица, ряд, поле и значение";
-        QTest::newRow("open quote") << QByteArray("4;1;1;\"x") << "кавычки не закрыты";
-        QTest::newRow("stray quote") << QByteArray("4;1;1;x\"y") << "неверные кавычки";
+        QTest::newRow("no table") << QByteArray("99;1;1;1") << 3 << "нет таблицы 99";
+        QTest::newRow("no row") << QByteArray("4;15;1;x") << 3 << "в таблице 4 нет ряда 15";
+        QTest::newRow("no field") << QByteArray("1;1;31;1") << 3 << "в таблице 1 нет поля 31";
+        QTest::newRow("text in a number") << QByteArray("1;1;11;x") << 3 << "значение вне диапазона 0..10";
+        QTest::newRow("out of range") << QByteArray("1;1;11;11") << 3 << "значение вне диапазона 0..10";
+        QTest::newRow("too long") << (QByteArray("4;1;1;") + QByteArray(49, 'x')) << 3 << "текст длиннее поля (48)";
+        QTest::newRow("a password") << QByteArray("2;1;1;1") << 3 << "поле 1 таблицы 2 не загружается из файла";
+        QTest::newRow("three fields") << QByteArray("4;1;1") << 3 << "ожидаются таблица, ряд, поле и значение";
+        QTest::newRow("open quote") << QByteArray("4;1;1;\"x") << 3 << "кавычки не закрыты";
+        QTest::newRow("stray quote") << QByteArray("4;1;1;x\"y") << 3 << "неверные кавычки";
+        const QString lost = QStringLiteral("значение содержит символ, которого нет в кодовой странице ККТ");
+        QTest::newRow("98h in a Windows-1251 file") << QByteArray("4;2;1;\xCA\xE0\x98\xF1\xE0") << 3 << lost;
+        QTest::newRow("U+FFFD in a UTF-8 file") << QStringLiteral("4;2;1;Ка\uFFFDса").toUtf8() << 3 << lost;
+        QTest::newRow("open quote after a lone CR in a value")
+            << QByteArray("4;2;1;\"a\rb\"\r\n4;4;1;\"x") << 5 << "кавычки не закрыты";
+        QTest::newRow("open quote after a CR LF in a value")
+            << QByteArray("4;2;1;\"a\r\nb\"\r\n4;4;1;\"x") << 5 << "кавычки не закрыты";
     }
     void badImportChangesNothing()
     {
         QFETCH(QByteArray, badLine);
+        QFETCH(int, line);
         QFETCH(QString, reason);
         writeFile(QStringLiteral("bad.csv"), "table;row;field;value\r\n4;1;1;first\r\n" + badLine + "\r\n4;3;1;last\r\n");
         m_drv->FileName = file(QStringLiteral("bad.csv"));
         QCOMPARE(m_drv->ImportTables(), rc::BadData);
         QCOMPARE(m_drv->ResultCodeDescription.value(),
-                 QStringLiteral("Неверный формат данных: %1: строка 3: %2").arg(file(QStringLiteral("bad.csv")), reason));
+                 QStringLiteral("Неверный формат данных: %1: строка %2: %3").arg(file(QStringLiteral("bad.csv"))).arg(line).arg(reason));
         QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
         QCOMPARE(Control::tableValue(4, 3, 1).toString(), QString());
+    }
+
+    // An exported file saved again by a Windows editor, in its code page: read as Windows-1251.
+    void windowsCodePageFileImports()
+    {
+        m_drv->FileName = file(QStringLiteral("tables.csv"));
+        QCOMPARE(m_drv->ExportTables(), 0);
+        QFile f(m_drv->FileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        QVERIFY(text.contains(QStringLiteral("\r\n4;3;1;\r\n")));
+        text.replace(QStringLiteral("\r\n4;3;1;\r\n"), QStringLiteral("\r\n4;3;1;Касса\r\n"));
+        QByteArray cp1251;
+        for (const QChar ch : text)
+            cp1251 += Cp1251Byte(ch.unicode(), '\0');
+        QVERIFY(!cp1251.contains('\0'));
+        writeFile(QStringLiteral("tables.csv"), cp1251);
+        Control::setTableValue(4, 1, 1, QStringLiteral("changed"));
+        QCOMPARE(m_drv->ImportTables(), 0);
+        QCOMPARE(Control::tableValue(4, 3, 1).toString(), QStringLiteral("Касса"));
+        QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
+        QCOMPARE(Control::tableValue(2, 5, 2).toString(), QStringLiteral("КАССИР 5"));
     }
 
     void fileErrorsAreNegative()

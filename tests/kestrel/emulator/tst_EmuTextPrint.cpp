@@ -153,11 +153,13 @@ private Q_SLOTS:
         QCOMPARE(int(drv.PrintBufferLineNumber), 2);
         QCOMPARE(int(drv.LineNumber), 2);
 
-        const QList<QPair<int, QString>> formats = {{0, QStringLiteral("\x1b" "F2wide")},
-                                                    {1, QStringLiteral("wide")},
-                                                    {2, QStringLiteral("[1B]F2wide")}};
-        for (const auto &[format, expected] : formats) {
-            drv.LineNumber = 0;
+        // Line 0 the text in its font, line 1 the cut; "Только текст" (1) keeps only the text.
+        const struct { int line, format; QString expected; } lines[] = {
+            {0, 0, QStringLiteral("\x1b" "F2wide")}, {0, 1, QStringLiteral("wide")}, {0, 2, QStringLiteral("[1B]F2wide")},
+            {1, 0, QStringLiteral("\x1b" "i")},      {1, 1, QString()},              {1, 2, QStringLiteral("[1B]i")},
+        };
+        for (const auto &[line, format, expected] : lines) {
+            drv.LineNumber = line;
             drv.PrintBufferFormat = format;
             QCOMPARE(drv.ReadPrintBufferLine(), 0);
             QCOMPARE(drv.StringForPrinting.value(), expected);
@@ -210,9 +212,9 @@ private Q_SLOTS:
     {
         TKestrel drv;
         Control::withDevice(emu::MainDevice, [](emu::Device &d) {
-            reports::addToShiftTotals(d, reports::Department, 1, 15050);
-            reports::addToShiftTotals(d, reports::Department, 1, 50);
-            reports::addToShiftTotals(d, reports::Cashier, 30, 100);
+            reports::addToShiftTotals(d, reports::Department, 1, 1, 15050);
+            reports::addToShiftTotals(d, reports::Department, 1, 1, 50);
+            reports::addToShiftTotals(d, reports::Cashier, 1, 30, 100);
         });
         QCOMPARE(drv.PrintDepartmentReport(), 0);
         QVERIFY(Control::printedLines().contains(QStringLiteral("ОТДЕЛ 1: 2 / 151.00")));
@@ -237,7 +239,7 @@ private Q_SLOTS:
         };
         openShift();
         Control::withDevice(emu::MainDevice,
-                            [](emu::Device &d) { reports::addToShiftTotals(d, reports::Department, 2, 700); });
+                            [](emu::Device &d) { reports::addToShiftTotals(d, reports::Department, 1, 2, 700); });
         QCOMPARE(drv.PrintZReportFromBuffer(), rc::Unsupported);
         QCOMPARE(drv.PrintZReportInBuffer(), 0);
         QVERIFY(Control::printedLines().isEmpty());

@@ -17,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -160,6 +161,38 @@ private Q_SLOTS:
         clickButton(h.page, "btnFNConfirmNotificationRead");
         QCOMPARE(m_env->boxes->shown.size(), 1);
         QVERIFY(Control::calls(Op::FNConfirmNotificationRead).isEmpty());
+    }
+
+    // Each step's output opens at its first line and column, though the memo shows fewer lines
+    // than it writes (a long notification's data line among them).
+    void outputOpensAtItsStart_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("work status") << "btnFNGetMarkingCodeWorkStatus" << 7;
+        QTest::newRow("exchange status") << "btnFNGetKMServerExchangeStatus" << 5;
+        QTest::newRow("begin") << "btnFNBeginReadNotifications" << 3;
+        QTest::newRow("block") << "btnFNReadNotificationBlock" << 5;
+        QTest::newRow("whole") << "btnReadNotification" << 4;
+    }
+    void outputOpensAtItsStart()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, lines);
+        notify::seedNotification(QByteArray(300, '\x41'));
+        Host h;
+        h.memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        h.memo->setFixedHeight(2 * h.memo->fontMetrics().lineSpacing() + 8);
+        h.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.page));
+        clickButton(h.page, "btnFNBeginReadNotifications");
+        clickButton(h.page, qPrintable(button));
+        QCOMPARE(h.lines().size(), lines);
+        QApplication::processEvents();
+        QVERIFY(h.memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(h.memo->textCursor().position(), 0);
+        QCOMPARE(h.memo->verticalScrollBar()->value(), 0);
+        QCOMPARE(h.memo->horizontalScrollBar()->value(), 0);
     }
 
     // On "КТ 2" the notification steps keep their tab in front: the buttons, the number and CRC

@@ -6,6 +6,7 @@
 #include "common/widgets/MessageBoxes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnOps.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuFN.h"
 #include "shell/core/untDriver.h"
@@ -201,9 +202,9 @@ private Q_SLOTS:
 
     void resourcesAndNoCheckHandlers()
     {
-        fiscal::updateState([](fiscal::FnState &s) {
-            s.fiveYearResource = 3000000000u;
-            s.markingFillPercentage = -1;
+        fiscal::updateState([](fiscal::FnState &s) { s.markingFillPercentage = -1; });
+        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &dev) {
+            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 3000000000LL);
         });
         TfmFN page;
         clickButton(page, "btnFNGetFreeMemoryResource");
@@ -229,6 +230,28 @@ private Q_SLOTS:
         });
         clickButton(page, "btnFNGetOSUSupportStatus");
         QCOMPARE(page.Memo->toPlainText(), QStringLiteral(" Статус поддержки ОСУ:   : 1, ФН поддерживает ОСУ, функция активна"));
+    }
+
+    // After the registration report the page shows its stored size as the document for the
+    // OFD, and the storage it takes until the OFD acknowledges it.
+    void sizesAndResourcesFromTheArchive()
+    {
+        registerKkt();
+        int size = 0;
+        Control::withDevice(kestrel::emu::MainDevice, [&size](kestrel::emu::Device &dev) {
+            size = int(fiscal::FiscalStore(dev).document(1)->tlv.size());
+        });
+        QVERIFY(size > 0);
+        TfmFN page;
+        clickButton(page, "btnFNGetDocumentSize");
+        QCOMPARE(memoLines(page).at(0), QStringLiteral(" Размер текущего документа для ОФД, байт: %1").arg(size));
+        clickButton(page, "btnFNGetFreeMemoryResource");
+        QCOMPARE(memoLines(page).mid(0, 2),
+                 QStringList({QStringLiteral(" Ресурс данных 5 летнего хранения: 249999 документов"),
+                              QStringLiteral(" Ресурс данных 30 дневного хранения: 511 Кб")}));
+        fiscal::setTicket(1, true);
+        clickButton(page, "btnFNGetDocumentSize");
+        QCOMPARE(memoLines(page).at(0), QStringLiteral(" Размер текущего документа для ОФД, байт: 0"));
     }
 
     void shiftButtonsAndBadNumbers()

@@ -5,7 +5,10 @@
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/ResultCodes.h"
+#include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNCheckAttributes.h"
+#include "pages/fiscal/fmuFNOperation.h"
 #include "shell/core/untDriver.h"
 
 #include <QCheckBox>
@@ -48,6 +51,10 @@ class tst_fmuFNCheckAttributes : public PageTest
         openReceiptWithItem(Driver());
         Control::clearCalls();
     }
+    void finishing() override
+    {
+        FreeExPayments(); // the FN receipt page's closing made it
+    }
 
 private Q_SLOTS:
     void correctionAttributes_data()
@@ -61,6 +68,11 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QFETCH(QStringList, calls);
+        // The correction attributes belong to a correction receipt.
+        QCOMPARE(Driver().CancelCheck(), 0);
+        Driver().CheckType = 0;
+        QCOMPARE(Driver().FNOpenCheckCorrection(), 0);
+        Control::clearCalls();
         TfmFNCheckAttributes page;
         page.cbCorrectionType->setCurrentIndex(type);
         QCOMPARE(page.edtDocNumber->isEnabled(), type == 1);
@@ -74,6 +86,35 @@ private Q_SLOTS:
         QCOMPARE(Driver().TagValueDateTime.value(), TDateTime::fromDate(QDate(2026, 4, 5)));
         page.cbCorrectionType->setCurrentIndex(1 - type);
         QCOMPARE(page.edtDocNumber->isEnabled(), type == 0);
+    }
+
+    // The road of a correction receipt through the pages: opened on the FN receipt page, its
+    // type sent here, its item and closing there. The stored receipt holds the type sent, once;
+    // a sale receipt takes no correction type at all.
+    void correctionTypeReachesTheReceiptOnce()
+    {
+        QCOMPARE(Driver().CancelCheck(), 0);
+        TfmFNOperation receipt;
+        TfmFNCheckAttributes page;
+        clickButton(receipt, "btnFNOpenCorrectionReceipt");
+        page.cbCorrectionType->setCurrentIndex(1);
+        page.edtDocNumber->setText(QStringLiteral("ПР-1"));
+        clickButton(page, "btnSendCorrectionData");
+        QCOMPARE(int(Driver().ResultCode), 0);
+        clickButton(page, "btnSendCorrectionData"); // sent again: still one
+        clickButton(receipt, "btnFNOperation");
+        receipt.edtSumm1->setText(QStringLiteral("100"));
+        clickButton(receipt, "btnFNCloseCheckEx");
+        QCOMPARE(int(Driver().ResultCode), 0);
+        const auto tags = storedDocumentTags(quint32(int(Driver().DocumentNumber)));
+        QCOMPARE(tlvValues(tags, 1173), QList<QByteArray>({QByteArray(1, 1)}));
+        QCOMPARE(tlvValues(tags, 1179).size(), 1);
+
+        clickButton(receipt, "btnOpenCheck");
+        Control::clearCalls();
+        clickButton(page, "btnSendCorrectionData");
+        QCOMPARE(int(Driver().ResultCode), int(kestrel::rc::FnBadParams));
+        QCOMPARE(callList(), list({"FNSendTag Tag=1173"}));
     }
 
     void cashlessSum_data()

@@ -13,6 +13,8 @@
 #include "pages/fiscal/fmuFNKTN2.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/PageControl.h"
+#include "shell/forms/untControlParams.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -23,7 +25,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QSettings>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using kestrel::emu::Control;
@@ -374,6 +380,42 @@ private Q_SLOTS:
         QCOMPARE(page.memResult->textCursor().position(), 0);
         QCOMPARE(page.memResult->horizontalScrollBar()->value(), 0);
         QCOMPARE(page.memResult->verticalScrollBar()->value(), 0);
+    }
+
+    // At the size the main window's start gives the page, the result shows a check's first
+    // six lines, and moving the border gives it more: the tabs above scroll then, and none
+    // of their fields is cut.
+    void resultHasRoomAndTheBorderMoves()
+    {
+        TfmFNKTN2 page;
+        page.resize(618, 376);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *split = page.findChild<QSplitter *>(QStringLiteral("splResult"));
+        QVERIFY(split);
+        const int lineSpacing = QFontMetrics(page.memResult->font()).lineSpacing();
+        QVERIFY2(page.memResult->viewport()->height() >= 6 * lineSpacing,
+                 qPrintable(QStringLiteral("%1 px").arg(page.memResult->viewport()->height())));
+        const QList<int> before = split->sizes();
+        split->setSizes({before[0] - 100, before[1] + 100});
+        QApplication::processEvents();
+        QCOMPARE(split->sizes(), (QList<int>{before[0] - 100, before[1] + 100}));
+        for (int tab = 0; tab < page.Groups->PageCount(); ++tab) {
+            page.Groups->SetActivePageIndex(tab);
+            QApplication::processEvents();
+            auto *sheet = qobject_cast<QScrollArea *>(page.Groups->Sheet(tab));
+            QVERIFY(sheet);
+            QVERIFY(sheet->widget()->width() >= sheet->widget()->minimumSizeHint().width());
+            QVERIFY(sheet->widget()->width() <= sheet->viewport()->width());
+            QVERIFY(sheet->widget()->height() >= sheet->widget()->minimumSizeHint().height());
+        }
+        // The inputs keep the names their stored values have.
+        QTemporaryDir folder;
+        QSettings stored(folder.filePath(QStringLiteral("params.ini")), QSettings::IniFormat);
+        SaveControlParams(QStringLiteral("fmFNKTN2"), &page, stored);
+        for (const char *name : {"splResult.pgcGroups..memBarcode", "splResult.pgcGroups..cbItemStatus",
+                                 "splResult.pgcGroups..gbNotifications..edtCheckSum"})
+            QVERIFY2(stored.contains(QStringLiteral("fmFNKTN2.") + QLatin1String(name)), name);
     }
 
     // The transfer: the recognised kind first; no local check (-1) writes nothing more.

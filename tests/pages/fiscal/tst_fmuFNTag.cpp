@@ -1,8 +1,10 @@
 // The free-tag page: the value controls of each type, the properties it sends, and the
 // FN's description of a tag on the emulated register.
 
+#include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
+#include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "pages/fiscal/fmuFNTag.h"
 #include "shell/core/untDriver.h"
@@ -115,6 +117,28 @@ private Q_SLOTS:
         clickButton(page, "btnFNSendTag");
         QCOMPARE(m_env->boxes->shown.size(), 1);
         QVERIFY(Control::calls().isEmpty());
+    }
+
+    // Into an open receipt: a total sent as text is refused with the bad-parameter answer and
+    // the receipt keeps its one real total; a requisite of its own type goes in.
+    void sendIntoAReceipt()
+    {
+        TDriver &drv = Driver();
+        openReceiptWithItem(drv);
+        TfmFNTag page;
+        page.edtTagNumber->setText(QStringLiteral("1020"));
+        page.SetTagType(7);
+        page.edtTagValueStr->setText(QStringLiteral("xyz"));
+        clickButton(page, "btnFNSendTag");
+        QCOMPARE(int(drv.ResultCode), int(kestrel::rc::FnBadParams));
+        page.edtTagNumber->setText(QStringLiteral("1192"));
+        page.edtTagValueStr->setText(QStringLiteral("Доп. реквизит"));
+        clickButton(page, "btnFNSendTag");
+        QCOMPARE(int(drv.ResultCode), 0);
+        QCOMPARE(closeFnReceipt(drv, 10, 0), 0);
+        const auto tags = storedDocumentTags(quint32(int(drv.DocumentNumber)));
+        QCOMPARE(tlvValues(tags, 1020), QList<QByteArray>({QByteArray::fromHex("e803")}));
+        QCOMPARE(tlvValues(tags, 1192).size(), 1);
     }
 
     void tagDescription()

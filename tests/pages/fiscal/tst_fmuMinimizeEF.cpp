@@ -1,6 +1,7 @@
 // The minimisation mask page: the value and the boxes kept in step, reading and writing table
 // 17, field 28 of the emulated register, and a failed read that changes nothing.
 
+#include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/emulator/EmuControl.h"
@@ -66,6 +67,25 @@ private Q_SLOTS:
         page.SetValue(0x40);
         QCOMPARE(page.GetValue(), 0);
         QCOMPARE(page.edtValue->text(), QStringLiteral("64"));
+    }
+
+    // The mask written from the page shapes the next receipt: no VAT rate nor VAT sum in its item.
+    void writtenMaskShapesTheNextReceipt()
+    {
+        TDriver &drv = Driver();
+        registerAndOpenShift(drv);
+        TfmMinimizeEF page;
+        page.BoxOfBit(4)->click();
+        page.BoxOfBit(10)->click();
+        clickButton(page, "btnWriteValue");
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Товар"), 122, 1, 1), 0);
+        QCOMPARE(closeFnReceipt(drv, 122, 0), 0);
+        const auto item = tlvTags(tlvValues(storedDocumentTags(quint32(int(drv.DocumentNumber))), 1059).value(0));
+        QVERIFY(tlvValues(item, 1199).isEmpty());
+        QVERIFY(tlvValues(item, 1200).isEmpty());
+        QCOMPARE(tlvValues(item, 1043), QList<QByteArray>({QByteArray::fromHex("a82f")}));
     }
 
     void failedReadLeavesTheBoxes()

@@ -380,9 +380,12 @@ private Q_SLOTS:
         // A failed load still shows the driver's numbers as they stand.
         Driver().FirstLineNumber = 7;
         Driver().LastLineNumber = 9;
-        page.edtFileName->setText(m_env->path() + QStringLiteral("/missing.bmp"));
+        const QString missing = m_env->path() + QStringLiteral("/missing.bmp");
+        page.edtFileName->setText(missing);
         page.btnLoadFromFile->click();
-        QCOMPARE(Driver().ResultCode.value(), rc::BadData);
+        QCOMPARE(Driver().ResultCode.value(), rc::FileError);
+        QCOMPARE(Driver().ResultCodeDescription.value(),
+                 QStringLiteral("Ошибка чтения или записи файла: Файл \"%1\" не найден").arg(missing));
         QCOMPARE(page.seFirstLineNumber->value(), 7);
         QCOMPARE(page.seLastLineNumber->value(), 9);
     }

@@ -26,7 +26,7 @@ namespace rc = kestrel::rc;
 namespace {
 
 // Prints count receipt lines "line 0".. after clearing the print buffer.
-void fillBuffer(int count)
+void fillBuffer(int count, bool cut = false)
 {
     TKestrel drv;
     drv.ClearPrintBuffer();
@@ -35,6 +35,8 @@ void fillBuffer(int count)
         drv.StringForPrinting = QStringLiteral("line %1").arg(i);
         drv.PrintString();
     }
+    if (cut)
+        drv.CutCheck();
 }
 
 } // namespace
@@ -126,20 +128,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("stopAfter"); // lines read before "Прервать"; -1: never
         QTest::addColumn<bool>("failSecond");
+        QTest::addColumn<bool>("cut");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty") << 0 << -1 << false << QStringList();
-        QTest::newRow("three lines") << 3 << -1 << false
+        QTest::newRow("empty") << 0 << -1 << false << false << QStringList();
+        QTest::newRow("three lines") << 3 << -1 << false << false
                                      << QStringList{"000: line 0", "001: line 1", "002: line 2"};
-        QTest::newRow("stopped") << 3 << 1 << false << QStringList{"000: line 0"};
-        QTest::newRow("failure") << 3 << -1 << true << QStringList{"000: line 0"};
+        // "Только текст": the cut's printer code is no text.
+        QTest::newRow("a cut") << 2 << -1 << false << true << QStringList{"000: line 0", "001: line 1", "002: "};
+        QTest::newRow("stopped") << 3 << 1 << false << false << QStringList{"000: line 0"};
+        QTest::newRow("failure") << 3 << -1 << true << false << QStringList{"000: line 0"};
     }
     void bufferLoop()
     {
         QFETCH(int, lines);
         QFETCH(int, stopAfter);
         QFETCH(bool, failSecond);
+        QFETCH(bool, cut);
         QFETCH(QStringList, expected);
-        fillBuffer(lines);
+        fillBuffer(lines, cut);
         TfmPrintBuffer page;
         page.cbPrintBufferFormat->setCurrentIndex(1);
         QTimer timer;

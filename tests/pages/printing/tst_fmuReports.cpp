@@ -113,7 +113,8 @@ private Q_SLOTS:
         TfmReports page;
         Control::clearPaper();
         clickButton(page, "btnPrintWareReport");
-        QCOMPARE(Control::printedLines(), QStringList({QStringLiteral("ОТЧЕТ ПО ТОВАРАМ"), QStringLiteral("ТОВАР 7: 2 / 37.50")}));
+        QCOMPARE(Control::printedLines(), QStringList({QStringLiteral("ОТЧЕТ ПО ТОВАРАМ"), QStringLiteral("ПРИХОД"),
+                                                       QStringLiteral("ТОВАР 7: 2 / 37.50")}));
 
         // The shift's closing starts the next shift's report empty.
         QCOMPARE(drv.PrintReportWithCleaning(), 0);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -195,6 +196,27 @@ private Q_SLOTS:
         QVERIFY(page.memOut->toPlainText().isEmpty());
         page.btnRemoveWare->click();
         QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
+    }
+
+    // The ware's registers are read from their first line, though the memo shows fewer lines
+    // than they take.
+    void wareRegistersOpenAtTheirStart()
+    {
+        TfmWares page;
+        page.resize(500, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.edtWareCode->setValue(42);
+        page.btnUpdateWare->click();
+        QCOMPARE(Driver().ResultCode.value(), 0);
+        page.memOut->setPlainText(QStringLiteral("old"));
+        page.btnGetWareBaseCashRegs->click();
+        QCOMPARE(memoLines(page.memOut).size(), 10);
+        QApplication::processEvents();
+        QVERIFY(page.memOut->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(page.memOut->textCursor().position(), 0);
+        QCOMPARE(page.memOut->verticalScrollBar()->value(), 0);
+        QCOMPARE(page.memOut->horizontalScrollBar()->value(), 0);
     }
 
     void badPriceIsRefusedBeforeTheCall()

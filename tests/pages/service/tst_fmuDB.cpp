@@ -305,6 +305,7 @@ private Q_SLOTS:
     // and the locale's separator); shift reports count without lines.
     void shiftTotals()
     {
+        EmulatorFixture::setClock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
         registerAndOpenShift(Driver());
         QCOMPARE(closeReceipt(Driver(), 2, rub(1234.5)), 0);
         const int number = Driver().DocumentNumber;
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(memoLines(page.Memo), QStringList({QStringLiteral("СМЕНА 1/ФД %1").arg(number),
                                                      when + QStringLiteral("  КАССОВЫЙ ЧЕК/ВОЗВРАТ ПРИХОДА"),
                                                      QStringLiteral("ИТОГ =1234,50"), QString()}));
-        QVERIFY(when.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+        QVERIFY2(when.contains(QStringLiteral("05.03.2024")), qPrintable(when));
         QCOMPARE(int(Driver().ResultCode), 0);
     }
 

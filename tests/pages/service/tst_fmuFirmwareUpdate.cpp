@@ -1,11 +1,13 @@
 // The boot-loader and firmware pages against the emulated register: the warnings before an
 // update by link, FN and shift, declining each, and the timer following the driver's update.
 
+#include "support/FirmwareFiles.h"
 #include "support/FnShift.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuDumps.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuStatus.h"
 #include "pages/service/fmuFirmwareUpdate.h"
@@ -74,8 +76,10 @@ class tst_fmuFirmwareUpdate : public PageTest
         return r;
     }
 
-    QString firmwareFile(const QByteArray &data)
+    // A firmware file of the register's model holding Image, or the bytes as they are.
+    QString firmwareFile(const QByteArray &image, bool raw = false)
     {
+        const QByteArray data = raw ? image : firmwareFileOf(image);
         const QString path = m_dir.filePath(QStringLiteral("fw.bin"));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
@@ -207,7 +211,7 @@ private Q_SLOTS:
         openFnShift();
         QString path;
         if (file == QLatin1String("empty.bin"))
-            path = firmwareFile(QByteArray());
+            path = firmwareFile(QByteArray(), true);
         else if (!file.isEmpty())
             path = QDir::cleanPath(m_dir.filePath(file));
         TfmFirmwareUpdate page;
@@ -258,26 +262,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<bool>("cancel");
-        QTest::addColumn<QString>("finalText");
-        QTest::newRow("failed start") << "standard" << false
+        QTest::addColumn<bool>("firmware"); // a firmware file, or any other
+        QTest::addColumn<QString>("finalText"); // %1: the file
+        QTest::newRow("failed start") << "standard" << false << true
                                       << "3, Ошибка обновления прошивки: обновление по DFU требует подключения по USB";
-        QTest::newRow("success") << "usb" << false << "2, Прошивка обновлена";
-        QTest::newRow("cancel") << "usb" << true << "4, Обновление прошивки прервано";
+        QTest::newRow("not a firmware file") << "usb" << false << false
+                                             << "3, Ошибка обновления прошивки: Файл \"%1\" не является прошивкой этой ККТ: "
+                                                "нет заголовка прошивки ККТ";
+        QTest::newRow("success") << "usb" << false << true << "2, Прошивка обновлена";
+        QTest::newRow("cancel") << "usb" << true << true << "4, Обновление прошивки прервано";
     }
     void timerStopsWhenTheUpdateEnds()
     {
         QFETCH(QString, profile);
         QFETCH(bool, cancel);
+        QFETCH(bool, firmware);
         QFETCH(QString, finalText);
         Control::setProfile(profile);
         setFnVersion(QStringLiteral("fn_v_1_2"));
         m_env->boxes->answer(QMessageBox::Ok); // the RS-232 warning of the standard profile
         TfmFirmwareUpdate page;
         page.cbUpdateMethod->setCurrentIndex(0); // DFU
-        page.edtFileName->setText(firmwareFile(QByteArray(2000, '\x98')));
+        const QString path = firmwareFile(QByteArray(2000, '\x98'), !firmware);
+        page.edtFileName->setText(path);
+        const QByteArray before = kestrel::emu::dumps::image(6, kestrel::emu::MainDevice);
         clickButton(page, "btnUpdateFirmware");
         QVERIFY(page.Timer->isActive());
-        if (profile == QLatin1String("usb")) {
+        if (profile == QLatin1String("usb") && firmware) {
             page.TimerTimer();
             QVERIFY(page.edtFWUpdateStatus->text().startsWith(QStringLiteral("1, Идет обновление прошивки: ")));
             QVERIFY(page.Timer->isActive());
@@ -289,8 +300,10 @@ private Q_SLOTS:
                 Control::setClockOffset(3600);
         }
         page.TimerTimer();
-        QCOMPARE(page.edtFWUpdateStatus->text(), finalText);
+        QCOMPARE(page.edtFWUpdateStatus->text(), finalText.contains(QLatin1String("%1")) ? finalText.arg(path) : finalText);
         QVERIFY(!page.Timer->isActive());
+        // Only a finished update changes program memory.
+        QCOMPARE(kestrel::emu::dumps::image(6, kestrel::emu::MainDevice) == before, !finalText.startsWith(u'2'));
     }
 
     void openDialogTakesTheFileName()

@@ -2,6 +2,7 @@
 // on the worker (whole, failing at a block, stopped, restarted at once), saving, the viewer's
 // table and its compare, and an updated firmware dumped back.
 
+#include "support/FirmwareFiles.h"
 #include "support/PageFixture.h"
 
 #include "kestrel/ResultCodes.h"
@@ -290,9 +291,11 @@ private Q_SLOTS:
 
     void updatedFirmwareDumpsBack()
     {
-        QByteArray image(3000, '\0');
-        for (int i = 0; i < image.size(); ++i)
-            image[i] = char(0xFF - (i * 7) % 256);
+        QByteArray payload(3000, '\0');
+        for (int i = 0; i < payload.size(); ++i)
+            payload[i] = char(0xFF - (i * 7) % 256);
+        // Program memory keeps the firmware file whole.
+        const QByteArray image = firmwareFileOf(payload);
         const QString fw = m_dir.filePath(QStringLiteral("firmware.bin"));
         QFile f(fw);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(image) == image.size());

@@ -350,7 +350,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EAbort, drv.SendTagStr(1008, QStringLiteral("a@b.c")));
         QCOMPARE(Control::calls(Op::FNSendTag).size(), 1);
 
-        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) { d.beginDocument(3); });
+        // A correction receipt: the correction type goes into no other.
+        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) { d.beginDocument(31); });
         drv.BeginSTLVTag(1223);
         drv.AddTagStr(1005, QStringLiteral("addr"));
         drv.AddTagByte(1057, 2);

@@ -11,17 +11,21 @@
 #include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuRegisters.h"
 #include "pages/fiscal/core/FNReports.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/fiscal/fmuReasonCodes.h"
 #include "pages/printing/fmuPrintText.h"
+#include "pages/service/fmuCashTotalizer.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "pages/service/fmuFullStatus.h"
+#include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
+#include "shell/forms/FixedFont.h"
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
@@ -45,6 +49,8 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -52,6 +58,7 @@
 #include <QVBoxLayout>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QIntValidator>
 #include <QSpinBox>
@@ -76,8 +83,17 @@ public:
         layout->addWidget(btnCall);
         connectRequest(btnCall, this, &TfmCaller::btnCallClick);
     }
-    void btnCallClick() { Check(Driver().FNGetStatus()); }
+    void btnCallClick()
+    {
+        Check(Driver().FNGetStatus());
+        // As a long loop does between its steps.
+        if (BetweenSteps) {
+            BetweenSteps();
+            TLongLoop::ProcessMessages();
+        }
+    }
     QPushButton *btnCall;
+    std::function<void()> BetweenSteps;
 };
 
 // Calls Seen each time Watched gets an event of the type, before the event is handled.
@@ -135,6 +151,7 @@ class tst_fmuMain : public PageTest
         static const QRegularExpression rnm(QStringLiteral("RNM|RegistrationNumber$"), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression inn(QStringLiteral("INN"));
         static const QRegularExpression serial(QStringLiteral("Serial"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression checksum(QStringLiteral("CheckSum$"));
         static const QRegularExpression sum(QStringLiteral("Summ|Sum$|Price|Amount"), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression date(QStringLiteral("Date"));
         if (auto *spin = qobject_cast<QSpinBox *>(Field)) {
@@ -172,6 +189,8 @@ class tst_fmuMain : public PageTest
             return QString(12, QLatin1Char('0'));
         if (serial.match(name).hasMatch())
             return QString(20, QLatin1Char('0'));
+        if (checksum.match(name).hasMatch()) // a 16-bit CRC in decimal, not money
+            return QStringLiteral("65535");
         if (sum.match(name).hasMatch())
             return QStringLiteral("99999999999") + QLocale().decimalPoint() + QStringLiteral("99");
         if (date.match(name).hasMatch() && edit->isReadOnly())
@@ -237,6 +256,36 @@ class tst_fmuMain : public PageTest
         return count;
     }
 
+    // Debian's files of the faces the pages are measured with (scripts/setup-debian.sh installs
+    // their packages); a face's first file found is loaded, once, beside the installed fonts.
+    static QFont pinnedFont(const QString &Family)
+    {
+        static const QHash<QString, QStringList> files = {
+            {QStringLiteral("DejaVu Sans"), {QStringLiteral("dejavu/DejaVuSans.ttf")}},
+            {QStringLiteral("DejaVu Sans Mono"), {QStringLiteral("dejavu/DejaVuSansMono.ttf")}},
+            {QStringLiteral("Noto Sans Mono"), {QStringLiteral("noto/NotoSansMono-Regular.ttf")}},
+            {QStringLiteral("Liberation Mono"),
+             {QStringLiteral("liberation2/LiberationMono-Regular.ttf"), QStringLiteral("liberation/LiberationMono-Regular.ttf")}},
+        };
+        static QSet<QString> loaded;
+        const QStringList candidates = files.value(Family);
+        for (const QString &file : candidates) {
+            if (loaded.contains(Family))
+                break;
+            const QString path = QStringLiteral("/usr/share/fonts/truetype/") + file;
+            if (QFile::exists(path) && QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path)).contains(Family))
+                loaded << Family;
+        }
+        QFont font(Family, 9);
+        [&] {
+            QVERIFY2(loaded.contains(Family), qPrintable(QStringLiteral("%1 is not installed (/usr/share/fonts/truetype/%2): "
+                                                                         "run scripts/setup-debian.sh")
+                                                              .arg(Family, candidates.value(0))));
+            QCOMPARE(QFontInfo(font).family(), Family);
+        }();
+        return font;
+    }
+
     // Views that a run fills are measured filled: the FN's document list read with the widest
     // number, sum and sign, and the raw command scan's list of a register that supports little.
     void fillByRuns(TfmMain &fm)
@@ -261,6 +310,36 @@ class tst_fmuMain : public PageTest
         QVERIFY(command);
         command->btnUnsupportedCommands->click();
         QVERIFY(command->memOut->blockCount() > 100);
+
+        // The cash register list with the widest value a register holds: six bytes of kopecks.
+        kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
+            kestrel::emu::registers::setValue(d, kestrel::emu::registers::Cash, 162, Q_INT64_C(0xFFFFFFFFFFFF));
+        });
+        auto *cash = fm.Pages()->PageByClass<TfmCashTotalizer>();
+        QVERIFY(cash);
+        cash->btnReadCashRegs->click();
+        QVERIFY(cash->Memo->toPlainText().contains(QStringLiteral(" : 2814749767106")));
+    }
+
+    // The register lines of a list that end past the memo's visible width: their values are
+    // out of view.
+    static QStringList registerLineCuts(const QPlainTextEdit *Memo, const QString &Page)
+    {
+        static const QRegularExpression registerLine(QStringLiteral("^ +\\d+\\."));
+        const QFontMetrics metrics(Memo->font());
+        const int visible = Memo->viewport()->width() - 2 * qCeil(Memo->document()->documentMargin());
+        QStringList cuts;
+        int lines = 0;
+        for (const QString &line : Memo->toPlainText().split(QLatin1Char('\n'))) {
+            if (!registerLine.match(line).hasMatch())
+                continue;
+            ++lines;
+            if (const int need = metrics.horizontalAdvance(line); need > visible)
+                cuts << QStringLiteral("%1: \"%2\" needs %3 px of %4").arg(Page, line).arg(need).arg(visible);
+        }
+        if (lines < 100)
+            cuts << QStringLiteral("%1: %2 register lines").arg(Page).arg(lines);
+        return cuts;
     }
 
 private Q_SLOTS:
@@ -473,26 +552,34 @@ private Q_SLOTS:
     void everyPageFitsAtStartSize_data()
     {
         QTest::addColumn<QByteArray>("language");
-        QTest::newRow("Russian") << QByteArray("RU");
-        QTest::newRow("English") << QByteArray("EN");
+        QTest::addColumn<QString>("fixedFace");
+        for (const char *language : {"RU", "EN"})
+            for (const char *face : {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono"})
+                QTest::addRow("%s, %s", language, face) << QByteArray(language) << QString::fromLatin1(face);
     }
-    // At the start size with a desktop session's font, every page fits its sheet and every value
-    // field shows its longest value whole (fields on inner tabs too).
+    // At the start size with a desktop session's fonts, every page fits its sheet and every value
+    // field shows its longest value whole (fields on inner tabs too). The proportional face is
+    // the one a session without settings of its own gets ("Sans Serif" at 9 points is DejaVu
+    // Sans); the fixed-pitch one is each that "monospace" or "Courier New" commonly turns out to
+    // be. Both are loaded from their files, so what else the machine has installed does not count.
     void everyPageFitsAtStartSize()
     {
         QFETCH(QByteArray, language);
+        QFETCH(QString, fixedFace);
         ShellFixture::writeLanguageFile("[Locale]\nLang=" + language + "\n");
         const QFont oldFont = QApplication::font();
         const auto restore = qScopeGuard([oldFont] {
             QApplication::setFont(oldFont);
+            ResetFixedPitchFont();
             UseLanguage(QStringLiteral("RU"));
             LoadQtTranslations(QStringLiteral("RU"));
         });
-        // What a desktop session without settings of its own gives: "Sans Serif" at 9 points,
-        // which fontconfig resolves to DejaVu Sans (Debian's fonts-dejavu-core).
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        QVERIFY2(QFontInfo(QApplication::font()).family() == QLatin1String("DejaVu Sans"),
-                 "DejaVu Sans is not installed (fonts-dejavu-core)");
+        const QFont proportional = pinnedFont(QStringLiteral("DejaVu Sans"));
+        const QFont fixed = pinnedFont(fixedFace);
+        if (QTest::currentTestFailed())
+            return;
+        QApplication::setFont(proportional);
+        SetFixedPitchFont(fixed);
         TfmMain fm;
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
@@ -523,6 +610,8 @@ private Q_SLOTS:
                                   .arg(page)
                                   .arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
                 fields += checkValueFields(sheet->widget(), page, tooBig);
+                if (auto *cash = qobject_cast<TfmCashTotalizer *>(sheet->widget()))
+                    tooBig << registerLineCuts(cash->Memo, page);
                 // The page's own tabs.
                 for (auto *inner : sheet->widget()->findChildren<TPageControl *>()) {
                     if (!inner->isVisible())
@@ -791,6 +880,66 @@ private Q_SLOTS:
         QVERIFY(page->btnCall->isEnabled());
         QVERIFY(m_env->boxes->shown.isEmpty());
         kestrel::emu::Control::setLatency(0);
+    }
+
+    // A request run from another page's loop shows its own time, and the loop's request, when
+    // it ends, the time since its own start, which covers its call before the inner request.
+    void nestedRequestKeepsItsOwnStart()
+    {
+        TfmMain fm;
+        auto *group = fm.GroupPage(0);
+        auto *outer = new TfmCaller;
+        outer->setParent(group->PageControl->AddSheet(QStringLiteral("outer")));
+        auto *inner = new TfmCaller;
+        inner->setParent(group->PageControl->AddSheet(QStringLiteral("inner")));
+        const auto back = qScopeGuard([] { kestrel::emu::Control::setLatency(0); });
+        QString innerTime;
+        outer->BetweenSteps = [&] {
+            kestrel::emu::Control::setLatency(0);
+            QMetaObject::invokeMethod(inner->btnCall, &QPushButton::click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&fm, [&] { innerTime = fm.edtTime->text(); }, Qt::QueuedConnection);
+        };
+        kestrel::emu::Control::setLatency(300);
+        outer->btnCall->click();
+        const QRegularExpression ms(QStringLiteral("^(\\d+) мс$"));
+        const QRegularExpressionMatch innerMatch = ms.match(innerTime);
+        const QRegularExpressionMatch outerMatch = ms.match(fm.edtTime->text());
+        QVERIFY2(innerMatch.hasMatch(), qPrintable(innerTime));
+        QVERIFY2(outerMatch.hasMatch(), qPrintable(fm.edtTime->text()));
+        QVERIFY2(outerMatch.captured(1).toInt() >= innerMatch.captured(1).toInt() + 300,
+                 qPrintable(innerTime + QStringLiteral(", then ") + fm.edtTime->text()));
+        QVERIFY(m_env->boxes->shown.isEmpty());
+    }
+
+    // Long texts show from their start: the description with its "(code)" first, the frames
+    // with their command byte. A frame longer than the field holds is cut at a whole byte and
+    // says how many bytes it had.
+    void statusPanelShowsTextsFromTheirStart()
+    {
+        TfmMain fm;
+        fm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fm));
+        auto *command = fm.Pages()->PageByClass<TfmCommand>();
+        QVERIFY(command);
+        QByteArray frame(60000, '\x5A');
+        frame[0] = char(0xE1);
+        command->edtTxData->setText(QString::fromLatin1(frame.toHex(' ').toUpper()));
+        command->btnSend->click();
+        const QString input = fm.edtInput->text();
+        const QString mark = QStringLiteral(" … всего байт: 60000");
+        QVERIFY2(input.startsWith(QStringLiteral("E1 5A 5A ")) && input.endsWith(mark), qPrintable(input.right(40)));
+        QVERIFY(input.size() <= fm.edtInput->maxLength());
+        const QString shownBytes = input.chopped(mark.size());
+        QVERIFY2(QRegularExpression(QStringLiteral("^E1( 5A)+$")).match(shownBytes).hasMatch(), qPrintable(shownBytes.right(20)));
+        QVERIFY(shownBytes.size() > 30000);
+        // The answer is short: as the register gave it.
+        QCOMPARE(fm.edtOutput->text(), Driver().ECROutput.value());
+        for (QLineEdit *field : {fm.edtResult, fm.edtInput, fm.edtOutput}) {
+            QVERIFY(!field->text().isEmpty());
+            QCOMPARE(field->cursorPosition(), 0);
+        }
+        // The frame is far wider than its field: where the caret stands decides what is seen.
+        QVERIFY(QFontMetrics(fm.edtInput->font()).horizontalAdvance(shownBytes.left(400)) > fm.edtInput->width());
     }
 
     // A damaged state file is moved aside at the first call, whatever page makes it: a loop

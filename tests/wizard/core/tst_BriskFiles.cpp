@@ -167,6 +167,7 @@ private Q_SLOTS:
         f.write(QStringEncoder("windows-1251").encode(paramsFile().join(QStringLiteral("\r\n"))));
         f.close();
         TRegParams R;
+        R.OFDEnabled = true;
         R.Agent = 0xFF;
         R.WorkMode = 0xFF;
         LoadRegParams(R, path);

@@ -303,6 +303,7 @@ namespace {
 TRegParams baseRecord()
 {
     TRegParams r;
+    r.OFDEnabled = true;
     r.RNM = "0000000001008250";
     r.KKTSerial = "00000000000012345";
     r.FNSerial = "9999078900001234";

@@ -30,7 +30,7 @@ QStringList trace()
     QStringList out;
     for (const auto &c : Control::calls()) {
         if (c.op == QLatin1String("ReadModelParamValue") || c.op == QLatin1String("GetDeviceMetrics")
-            || c.op == QLatin1String("GetFieldStruct"))
+            || c.op == QLatin1String("GetFieldStruct") || c.op == QLatin1String("GetTableStruct"))
             continue;
         QString detail = c.detail;
         if (c.op.startsWith(QLatin1String("FNBuild")))

@@ -1,0 +1,51 @@
+#pragma once
+// The items of the open receipt: each item's TLV as the document will hold it, and beside it
+// what the register keeps of the item (department, rate, ware, price, quantity, sum, tax), so
+// a storno, the closing's rounding or a discount changes the item and every sum that counted
+// it alike. Kept in the key-value area with the rest of the receipt.
+
+#include "kestrel/emulator/EmuDevice.h"
+
+#include <QList>
+#include <QPair>
+
+namespace kestrel::emu::fiscal::items {
+
+struct Item
+{
+    QByteArray tlv;      // the value of its 1059; the current item's without the tags bound to it
+    bool current = false; // the last item, which still collects bound tags
+    bool known = false;   // false for an item added by an older program: only its TLV is kept
+    int department = 0;
+    int rate = 4; // the register's tax rate 1..10
+    int ware = -1; // sold by this ware code, -1 not
+    qint64 price = 0;
+    double quantity = 1;
+    bool fraction = false; // a divisional quantity (numerator and denominator)
+    qint64 sum = 0;
+    qint64 tax = 0;
+};
+
+QList<Item> load(Device &dev);
+// Writes the items back; a current item no longer in the list takes its bound tags with it.
+void save(Device &dev, const QList<Item> &items);
+// The new item becomes the current one and the open document counts it; the one before is
+// finished with its bound tags.
+void add(Device &dev, const Item &item);
+// Moves the tags bound to the current item into it and the item among the finished ones.
+void finishCurrent(Device &dev);
+// The finished items as the document holds them (1059 TLVs).
+QByteArray finished(Device &dev);
+// Bytes the items take so far (the bound tags of the current one not counted).
+qint64 size(Device &dev);
+int count(Device &dev);
+void clear(Device &dev);
+
+// The amount split in proportion to the weights: the shares add up to it exactly, and none
+// is larger in size than its weight while the amount is not larger than their sum. Weights
+// that are all zero leave the whole amount to the last.
+QList<qint64> spread(qint64 amount, const QList<qint64> &weights);
+// The item's TLV with the values of the given tags replaced; a tag it lacks stays absent.
+QByteArray withValues(const QByteArray &item, const QList<QPair<int, QByteArray>> &values);
+
+} // namespace kestrel::emu::fiscal::items
