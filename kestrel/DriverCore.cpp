@@ -67,13 +67,6 @@ private:
     emu::Device &m_dev;
 };
 
-// What the user must learn once, added to what is pending.
-void addNotice(QString &pending, const QString &notice)
-{
-    if (!notice.isEmpty())
-        pending = pending.isEmpty() ? notice : pending + QStringLiteral("; ") + notice;
-}
-
 bool isLinkSetting(Prop p)
 {
     switch (p) {
@@ -353,12 +346,6 @@ void DriverCore::publishUpdate()
 
 void DriverCore::propertyRead(Prop p)
 {
-    // The description that carried the notice was read (the status panel, a message box):
-    // the user has it now.
-    if (p == Prop::ResultCodeDescription && m_noticeCarried) {
-        m_notice.clear();
-        m_noticeCarried = false;
-    }
     if ((p != Prop::UpdateFirmwareStatus && p != Prop::UpdateFirmwareStatusMessage) || !m_update)
         return;
     m_update->refresh();
@@ -464,7 +451,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             // Nothing of a failed operation reaches the receipt database; a file it moved aside
             // is built anew at the next call.
             if (catchUp && catchUp->rebuildDue()) {
-                addNotice(m_notice, catchUp->noticeText());
+                addNotice(catchUp->noticeText());
                 m_catchUpDue = true;
             }
             catchUp.reset();
@@ -473,10 +460,9 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             call.request.clear();
             call.answer.clear();
             call.rawFrames = false;
+            storeFailed(*dev, e);
         }
-        // Pending until a result the user reads has carried it (see propertyRead).
-        if (const QString notice = dev->takeNotice(); !notice.isEmpty())
-            m_notice = m_notice.isEmpty() ? notice : m_notice + QStringLiteral("; ") + notice;
+        addNotice(dev->takeNotice());
     }
     if (m_detail.isEmpty())
         m_detail = call.detail;
@@ -521,7 +507,7 @@ void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_pt
     QString detail;
     const int code = catchUp.finish(detail);
     // Pending like the register's own notice: the user learns once that the file was moved aside.
-    addNotice(m_notice, catchUp.noticeText());
+    addNotice(catchUp.noticeText());
     if (code == rc::Ok) {
         if (catchUp.rebuildDue()) {
             if (dev)
@@ -553,6 +539,7 @@ void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool 
         } catch (const std::exception &e) {
             m_catchUpDue = false;
             qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
+            storeFailed(*dev, e);
             return;
         }
     }
@@ -643,16 +630,47 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
     }
 }
 
+void DriverCore::addNotice(const QString &text)
+{
+    if (!text.isEmpty())
+        m_notice = m_notice.isEmpty() ? text : m_notice + QStringLiteral("; ") + text;
+}
+
+// A damaged page met by an operation: the register's way out is the one it takes at open.
+void DriverCore::storeFailed(emu::Device &dev, const std::exception &error)
+{
+    try {
+        dev.operationFailed(error);
+    } catch (const std::exception &e) {
+        const QString text = emu::storeFailureText(dev.databasePath(), e);
+        qCWarning(lcDriver) << "damaged state file not kept aside:" << text;
+        m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
+    }
+}
+
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
 {
+    // The register's file may also open outside a register operation (the receipt database's
+    // catch-up or query): what it said then comes with this result.
+    if (const std::shared_ptr<emu::Device> dev = m_dev) {
+        QMutexLocker lock(&dev->mutex());
+        addNotice(dev->takeNotice());
+    }
     QString detail = m_detail;
     if (!m_notice.isEmpty())
         detail = detail.isEmpty() ? m_notice : detail + QStringLiteral("; ") + m_notice;
     m_drv.set<int>(Prop::ResultCode, code);
     m_drv.set<QString>(Prop::ResultCodeDescription, detail.isEmpty() ? rc::text(code) : rc::text(code) + QStringLiteral(": ") + detail);
-    m_noticeCarried = !m_notice.isEmpty();
     m_drv.set<QString>(Prop::ECRInput, bytesToHexText(request));
     m_drv.set<QString>(Prop::ECROutput, bytesToHexText(answer));
+    // Said once: in this result, and to the operator through the program's box. Reads of the
+    // description (a status panel, a loop saving its result) take nothing away.
+    if (m_notice.isEmpty())
+        return;
+    qCWarning(lcDriver).noquote() << m_notice;
+    if (const NoticeHook hook = noticeHook())
+        hook(m_notice);
+    m_notice.clear();
 }
 
 } // namespace kestrel

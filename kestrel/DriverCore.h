@@ -5,6 +5,7 @@
 #include "kestrel/TKestrel.h"
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ private:
     int runDeviceOp(Op op, QByteArray &request, QByteArray &answer);
     int runDialog(Op op, std::optional<TKestrel::SequenceLock> *callLock);
     void finish(int code, const QByteArray &request, const QByteArray &answer);
+    // What the operator must learn once: said in this operation's result and handed to the
+    // program's notice box (DriverDialogs.h) as the operation ends. Empty text adds nothing.
+    void addNotice(const QString &text);
+    // The register's state file failed an operation (emu::Device::operationFailed); its lock held.
+    void storeFailed(emu::Device &dev, const std::exception &error);
     void init(Prop p, const QVariant &v);
     void noteMachinePort();
     // The receipt database: its operations and the documents a register operation closed.
@@ -69,10 +75,7 @@ private:
     quint64 m_writeCounter = 0;
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
-    // What the register said once about its state file (a damaged one moved aside): added to
-    // every result until a read of the description has carried it to the user.
-    QString m_notice;
-    bool m_noticeCarried = false;
+    QString m_notice; // see addNotice
     bool m_catchUpDue = false; // a link opened: the receipt database catches up at its first call
     int m_running = 0; // register operations running: their outputs do not act on the link
     std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs

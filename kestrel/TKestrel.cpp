@@ -148,6 +148,28 @@ QVariant TKestrel::property(Prop p) const
     return m_values[int(p)];
 }
 
+namespace {
+constexpr std::array ResultProps{Prop::ResultCode, Prop::ResultCodeDescription, Prop::ECRInput, Prop::ECROutput,
+                                 Prop::OperatorNumber};
+static_assert(ResultProps.size() == std::tuple_size_v<decltype(TKestrel::Result::values)>);
+}
+
+TKestrel::Result TKestrel::result() const
+{
+    const SequenceLock lock(*this);
+    Result r;
+    for (std::size_t i = 0; i < ResultProps.size(); ++i)
+        r.values[i] = m_values[int(ResultProps[i])];
+    return r;
+}
+
+void TKestrel::restoreResult(const Result &r)
+{
+    const SequenceLock lock(*this);
+    for (std::size_t i = 0; i < ResultProps.size(); ++i)
+        m_values[int(ResultProps[i])] = r.values[i];
+}
+
 void TKestrel::setProperty(Prop p, const QVariant &value)
 {
     const SequenceLock lock(*this);

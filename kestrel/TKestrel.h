@@ -128,6 +128,16 @@ public:
     static kestrel::Prop SummProp(int Index);
     KestrelProperty<Currency> &Summ(int Index);
 
+    // The last operation's result as a status panel shows it: ResultCode, ResultCodeDescription,
+    // ECRInput, ECROutput and OperatorNumber. Taken and put back whole by a caller that lets the
+    // object go meanwhile; neither counts as a read or a write of those properties.
+    struct Result
+    {
+        std::array<QVariant, 5> values;
+    };
+    Result result() const;
+    void restoreResult(const Result &r);
+
     // Generic access by contract entry (tables, dialogs, the emulator).
     QVariant property(kestrel::Prop p) const;
     void setProperty(kestrel::Prop p, const QVariant &value);

@@ -1,5 +1,6 @@
 #include "kestrel/dialogs/KestrelDialogs.h"
 
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/dialogs/PropertiesDialog.h"
@@ -27,6 +28,20 @@ void installDialogs()
         TKestrelTablesDialog dialog(drv, parent ? parent->window() : QApplication::activeWindow());
         dialog.exec();
         return 0;
+    });
+    // The notice comes from whichever thread ran the operation, with the driver held: the box
+    // waits for the GUI thread's next pass through its messages, where no page request holds
+    // the driver.
+    setNoticeHook([](const QString &text) {
+        if (!qApp)
+            return;
+        QMetaObject::invokeMethod(qApp, [text] {
+            try {
+                ShowMessage(QApplication::activeWindow(), QString(), text, QMessageBox::Warning);
+            } catch (...) {
+                // Nothing may leave the message loop; the result description still says it.
+            }
+        }, Qt::QueuedConnection);
     });
 }
 

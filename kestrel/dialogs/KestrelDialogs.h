@@ -1,5 +1,6 @@
 #pragma once
-// Hands the driver's Qt dialogs to the driver; the programs call it once at start.
+// Hands the driver's Qt dialogs and its notice box to the driver; the programs call it once at
+// start.
 
 namespace kestrel {
 

@@ -361,8 +361,8 @@ void TKestrelPropertiesDialog::showEmulatorError(const emu::StoreError &error)
     const QString way = error.newer()
                             ? QStringLiteral("Сброс к заводскому состоянию сохранит его рядом под другим именем "
                                              "и создаст новый.")
-                            : QStringLiteral("Сброс к заводскому состоянию создаст его заново; файл, который "
-                                             "нельзя исправить, будет сохранён рядом.");
+                            : QStringLiteral("Сброс к заводскому состоянию создаст его заново; прежний файл "
+                                             "будет сохранён рядом.");
     // One line each, unwrapped: a path has no spaces to wrap at, and the dialog widens to show it.
     lblEmuState->setText(QStringLiteral("Файл состояния эмулятора недоступен:\n%1\n%2")
                              .arg(emu::storeFailureText(path, error), way));

@@ -1,5 +1,6 @@
 #include "kestrel/emulator/EmuDevice.h"
 
+#include "common/PrivateFile.h"
 #include "kestrel/emulator/EmuEngine.h"
 
 #include <QDateTime>
@@ -11,6 +12,18 @@
 namespace kestrel::emu {
 
 namespace {
+
+// The engine read the file, and what it holds is not what the register's statements expect
+// (a table or column lost, a value of another type): no fault of the folder or the disk.
+bool contentFailure(const StoreError &e)
+{
+    switch (e.code() & 0xFF) {
+    case SQLITE_ERROR: case SQLITE_SCHEMA: case SQLITE_MISMATCH: case SQLITE_CONSTRAINT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A closed or cancelled document takes a structured tag begun in it along.
 void forgetOpenDocument(Device &d)
@@ -60,13 +73,32 @@ void Device::open()
     } catch (const StoreError &e) {
         if (!e.damaged())
             throw;
-        // Never lose a user's register: the damaged file is kept beside the new one.
-        const QString aside = moveAside(QStringLiteral("damaged"));
-        prepareStateFiles(m_path);
-        openFile();
-        m_notice = QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
-                                  "с заводского состояния").arg(m_path, QString::fromUtf8(e.what()), aside);
+        startAfresh(e);
     }
+}
+
+void Device::operationFailed(const std::exception &error)
+{
+    const auto *e = dynamic_cast<const StoreError *>(&error);
+    if (e && e->damaged())
+        startAfresh(*e);
+    else if (e && contentFailure(*e))
+        m_failure = QString::fromUtf8(e->what());
+}
+
+void Device::startAfresh(const StoreError &e)
+{
+    // Never lose a user's register: the damaged file is kept beside the new one.
+    const QString aside = moveAside(QStringLiteral("damaged"));
+    prepareStateFiles(m_path);
+    openFile();
+    addNotice(QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
+                             "с заводского состояния").arg(m_path, QString::fromUtf8(e.what()), aside));
+}
+
+void Device::addNotice(const QString &text)
+{
+    m_notice = m_notice.isEmpty() ? text : m_notice + QStringLiteral("; ") + text;
 }
 
 void Device::openFile()
@@ -84,6 +116,7 @@ void Device::openFile()
         close();
         throw;
     }
+    m_failure.clear();
 }
 
 void Device::connectFile()
@@ -167,7 +200,7 @@ Stmt Device::sql(const char *text)
     sqlite3_stmt *st = m_stmts.value(key);
     if (!st) {
         if (sqlite3_prepare_v3(d, text, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            throw StoreError(QStringLiteral("prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(d))));
+            throw StoreError(QStringLiteral("prepare: %1").arg(QString::fromUtf8(sqlite3_errmsg(d))), sqlite3_errcode(d));
         m_stmts.insert(key, st);
     }
     return Stmt(d, st);
@@ -404,7 +437,10 @@ int Device::lastDocumentNumber()
 
 void Device::factoryReset(const QString &profile)
 {
+    QString reason;
+    QString copy;
     try {
+        copy = copyIfFailing(reason);
         rebuild(profile);
     } catch (const StoreError &e) {
         // Busy, a full disk or an I/O fault is no fault of the file: it stays where it is.
@@ -415,11 +451,50 @@ void Device::factoryReset(const QString &profile)
         close();
         if (QFileInfo::exists(m_path)) {
             const QString aside = moveAside(e.newer() ? QStringLiteral("newer") : QStringLiteral("damaged"));
-            m_notice = QStringLiteral("Файл состояния %1 заменён новым (%2), прежний сохранён как %3")
-                           .arg(m_path, QString::fromUtf8(e.what()), aside);
+            addNotice(QStringLiteral("Файл состояния %1 заменён новым (%2), прежний сохранён как %3")
+                          .arg(m_path, QString::fromUtf8(e.what()), aside));
+            // The file itself is kept now: the copy made of it a moment ago adds nothing.
+            if (!copy.isEmpty())
+                QFile::remove(copy);
+            copy.clear();
         }
         rebuild(profile);
     }
+    if (!copy.isEmpty())
+        addNotice(QStringLiteral("Файл состояния %1 сброшен к заводскому состоянию (%2), прежний сохранён как %3")
+                      .arg(m_path, reason, copy));
+}
+
+QString Device::copyIfFailing(QString &reason)
+{
+    reason = m_failure;
+    close();
+    prepareFolder();
+    try {
+        openFile();
+    } catch (const StoreError &e) {
+        // Damaged, from a newer program or out of reach: the reset keeps the file as it stands.
+        if (e.transient() || e.damaged() || e.newer())
+            throw;
+        reason = QString::fromUtf8(e.what());
+    }
+    if (reason.isEmpty())
+        return QString();
+    // The engine reads the file and writes the copy: no second descriptor on a file it has open.
+    if (!m_db)
+        connectFile();
+    const QString copy = asideFileName(m_path, QStringLiteral("damaged"));
+    try {
+        if (!PreparePrivateFile(copy))
+            throw StoreError(QStringLiteral("cannot create %1").arg(copy), SQLITE_CANTOPEN);
+        Stmt st = sql("VACUUM INTO ?1");
+        st.bind(1, copy);
+        st.exec();
+    } catch (...) {
+        QFile::remove(copy); // a copy cut short holds nothing of the user's
+        throw;
+    }
+    return copy;
 }
 
 void Device::rebuild(const QString &profile)

@@ -102,13 +102,21 @@ public:
 
     // Factory state of everything in the database, the modules' tables made anew, as the given
     // model when one is named; one transaction, and the file opened again afterwards. A file
-    // that cannot be reset in place (damaged, read-only, tables the engine refuses, written by
-    // a newer program) is moved aside, never deleted, and a new one made. A busy file or a full
-    // disk is left as it is and raises StoreError.
+    // that does not open as it should is kept: copied aside before the reset changes it, or,
+    // when it cannot be reset in place (damaged, read-only, tables the engine refuses, written
+    // by a newer program), moved aside, never deleted, and a new one made. A busy file or a
+    // full disk is left as it is and raises StoreError.
     void factoryReset(const QString &profile = QString());
 
     // The schema steps of the register's own tables (the modules' come from the engine).
     static const ModuleSchema &deviceSchema();
+
+    // An operation failed on the file. When the engine calls it damaged (a bad page inside it,
+    // which the check at open does not read), the file is kept aside and the register starts
+    // from factory state, as at open, with the same notice; raises StoreError when that fails.
+    // A failure of what the file holds (a table or column lost) is remembered until the file
+    // opens again, so a reset keeps a copy. Failures outside the file change nothing.
+    void operationFailed(const std::exception &error);
 
     // What the user must learn once about the state file (a damaged one was moved aside);
     // empty when nothing happened. Cleared by reading.
@@ -118,6 +126,9 @@ private:
     void addPaper(int kind, int font, const QString &text);
     // Opens the file; a damaged one is moved aside and the register starts from factory state.
     void open();
+    // Keeps the damaged file aside and opens a new one at factory state.
+    void startAfresh(const StoreError &e);
+    void addNotice(const QString &text);
     void prepareFolder();
     // The connection and the schema steps.
     void openFile();
@@ -125,8 +136,14 @@ private:
     void connectFile();
     void checkPages();
     void close();
-    // Renames the file (and its journal files) to "<file>.<tag>-<time>"; returns the new name.
+    // Renames the file (and its journal files) aside (moveFileAside); returns the new name.
     QString moveAside(const QString &tag);
+    // Before a reset changes the file: when the engine reads it but it fails (it does not open
+    // as the next program would open it, or an operation failed on it since it opened: tables
+    // or columns lost), the engine copies it aside. The copy's name and Reason, the failure;
+    // empty when the file works. Raises what the reset's own way out handles (a damaged, newer
+    // or unreachable file).
+    QString copyIfFailing(QString &reason);
     void rebuild(const QString &profile);
     void refuseNewer();
 
@@ -135,6 +152,7 @@ private:
     QMutex m_mutex;
     sqlite3 *m_db = nullptr;
     QString m_notice;
+    QString m_failure; // why an operation failed on the file since it opened (operationFailed)
     QHash<QByteArray, sqlite3_stmt *> m_stmts;
 };
 

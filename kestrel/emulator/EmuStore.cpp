@@ -278,12 +278,18 @@ void prepareStateFiles(const QString &dbPath)
         NarrowToOwner(dbPath + QLatin1String(side));
 }
 
-QString moveFileAside(const QString &dbPath, const QString &tag)
+QString asideFileName(const QString &dbPath, const QString &tag)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = QStringLiteral("%1.%2-%3").arg(dbPath, tag, stamp);
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = QStringLiteral("%1.%2-%3-%4").arg(dbPath, tag, stamp).arg(n);
+    return aside;
+}
+
+QString moveFileAside(const QString &dbPath, const QString &tag)
+{
+    const QString aside = asideFileName(dbPath, tag);
     // A rename keeps the file's own time stamps and mode.
     if (!QFile::rename(dbPath, aside))
         throw StoreError(QStringLiteral("cannot move the file aside to %1").arg(aside), SQLITE_CANTOPEN);

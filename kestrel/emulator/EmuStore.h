@@ -140,6 +140,9 @@ QVariant variantFrom(const QString &kind, const Stmt &st, int col);
 // (common/PrivateFile.h).
 void prepareStateFiles(const QString &dbPath);
 
+// A free name "<file>.<tag>-<time>" beside a state file.
+QString asideFileName(const QString &dbPath, const QString &tag);
+
 // Keeps a state file that cannot be used beside the new one, never deleting it: renames it
 // (and its journal files, which belong to it) to "<file>.<tag>-<time>" and returns that name.
 // The file must not be open. Raises StoreError when the rename fails.

@@ -10,7 +10,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
-#include <array>
 #include <atomic>
 #include <optional>
 
@@ -58,15 +57,14 @@ public:
     }
 
 protected:
-    // Both run where nothing may be thrown (TDriverLockPause).
+    // Both run where nothing may be thrown (TDriverLockPause). The result is a snapshot inside
+    // the driver object: taking and restoring it reads and writes no property.
     void Pause() override
     {
         try {
-            for (std::size_t i = 0; i < ResultProps.size(); ++i)
-                FResult[i] = FDriver.property(ResultProps[i]);
-            FSaved = true;
+            FResult = FDriver.result();
         } catch (...) {
-            FSaved = false;
+            FResult.reset();
         }
         FLock.reset();
     }
@@ -74,23 +72,17 @@ protected:
     {
         FLock.emplace(FDriver);
         try {
-            for (std::size_t i = 0; FSaved && i < ResultProps.size(); ++i)
-                FDriver.setProperty(ResultProps[i], FResult[i]);
+            if (FResult)
+                FDriver.restoreResult(*FResult);
         } catch (...) {
             // The status panel shows a later call's result then.
         }
     }
 
 private:
-    // What the status panel shows of the last call.
-    static constexpr std::array ResultProps{kestrel::Prop::ResultCode, kestrel::Prop::ResultCodeDescription,
-                                            kestrel::Prop::ECRInput, kestrel::Prop::ECROutput,
-                                            kestrel::Prop::OperatorNumber};
-
     TDriver &FDriver; // not freed while the lock is let go (FreeDriver refuses)
     std::optional<TDriver::SequenceLock> FLock;
-    std::array<QVariant, ResultProps.size()> FResult;
-    bool FSaved = false;
+    std::optional<TDriver::Result> FResult;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/FnFixture.h"
 #include "support/ReceiptDbFixture.h"
 
+#include "kestrel/DriverDialogs.h"
 #include "kestrel/ReceiptDb.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -615,8 +617,9 @@ private Q_SLOTS:
         QCOMPARE(keptAside(path, tag).size(), 1);
     }
 
-    // A file that is no database, met as a document closes: the receipt is closed and recorded
-    // in a new file, and the description of that result says where the old one is kept.
+    // A file that is no database, met as documents close: the receipt is closed and recorded
+    // in a new file, and the operator is told once, as the call that met it ends, where the old
+    // one is kept.
     void damagedFileAtAClosingReceipt()
     {
         const QString name = dbFile(folder());
@@ -626,13 +629,17 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(garbage);
         }
+        QStringList notices;
+        kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
+        const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
         openShift();
         TKestrel &drv = *m_drv;
         QCOMPARE(closeReceipt(drv, 0, rub(3)), 0);
-        const QString description = drv.ResultCodeDescription;
-        QVERIFY2(description.startsWith(rc::text(0)) && description.contains(QStringLiteral("Файл БД чеков %1 сохранён как").arg(name)),
-                 qPrintable(description));
-        QVERIFY2(!description.contains(QStringLiteral("не записан")), qPrintable(description));
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как").arg(name))
+                     && !notices.first().contains(QStringLiteral("не записан")),
+                 qPrintable(notices.first()));
         const QStringList aside = keptAside(name, QStringLiteral("damaged"));
         QCOMPARE(aside.size(), 1);
         QCOMPARE(bytesOf(aside.first()), garbage);

@@ -8,6 +8,8 @@
 
 #include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverSettings.h"
+#include "kestrel/DriverDialogs.h"
+#include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "kestrel/ResultCodes.h"
@@ -23,6 +25,7 @@
 #include "wizard/fmuTCPParams.h"
 #include "wizard/ProgressPicture.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -317,6 +320,47 @@ private Q_SLOTS:
             QCOMPARE(current(), pg);
             QCOMPARE(pg->lvDevices->topLevelItemCount(), 1);
         }
+    }
+
+    // A damaged state file met by the search's first call (the probe's own driver object, on
+    // its worker): the operator gets one box naming the file kept aside, and goes on with the
+    // register at its factory state without another.
+    void damagedStateFileSaidOnTheSearchRoad()
+    {
+        const QString folder = m_folder.path() + QStringLiteral("/damaged");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QFile f(folder + QStringLiteral("/emulator.sqlite"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        const QString previous = Control::dataFolder();
+        Control::setDataFolder(folder);
+        kestrel::installDialogs();
+        const auto back = qScopeGuard([&previous] {
+            kestrel::setNoticeHook({});
+            kestrel::setPropertiesDialog({});
+            kestrel::setTablesDialog({});
+            Control::setDataFolder(previous);
+        });
+        newFrame();
+        goTo(0);
+        auto *pg = page<TfmSearchDevice>();
+        searchUntilDone();
+        QTRY_COMPARE(pg->lvDevices->topLevelItemCount(), 1);
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("emulator.sqlite.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        const MessageRequest box = m_boxes->shown.first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains(folder + QLatin1Char('/') + aside.first())
+                     && box.text.contains(QStringLiteral("ККТ начала работу с заводского состояния")),
+                 qPrintable(box.text));
+
+        m_frame->btnNextClick();
+        QCOMPARE(Controller().KKTSN, EmulatorFixture::serialOf(kestrel::emu::MainDevice).trimmed());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_boxes->shown.size(), 1);
     }
 
     void searchNextFailingStatus()

@@ -1,7 +1,9 @@
 // A state file the register cannot use: the user learns which file and why, a damaged one is
-// kept aside and replaced, and the properties dialog always opens and its reset is the way out.
+// kept aside and replaced (also when an operation meets a bad page inside it), and the
+// properties dialog always opens and its reset is the way out, keeping the file it resets.
 
 #include "support/EmulatorFixture.h"
+#include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
@@ -112,18 +114,64 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Rows of every table of a database file, by table.
+QMap<QString, qint64> tableRows(const QString &path)
+{
+    QMap<QString, qint64> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        QStringList tables;
+        sqlite3_exec(db, "SELECT name FROM sqlite_master WHERE type = 'table'",
+                     [](void *t, int, char **values, char **) {
+                         static_cast<QStringList *>(t)->append(QString::fromUtf8(values[0]));
+                         return 0;
+                     }, &tables, nullptr);
+        for (const QString &table : std::as_const(tables)) {
+            const QByteArray count = "SELECT COUNT(*) FROM \"" + table.toUtf8() + "\"";
+            sqlite3_exec(db, count.constData(),
+                         [](void *n, int, char **values, char **) { *static_cast<qint64 *>(n) = atoll(values[0]); return 0; },
+                         &rows[table], nullptr);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The page in the middle of the archive's leaves, and the page size.
+QPair<int, int> middleArchivePage(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QList<int> pages;
+    int pageSize = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(db, "SELECT pageno FROM dbstat WHERE name = 'fn_documents' AND pagetype = 'leaf' ORDER BY pageno",
+                     [](void *p, int, char **values, char **) { static_cast<QList<int> *>(p)->append(atoi(values[0])); return 0; },
+                     &pages, nullptr);
+        sqlite3_exec(db, "PRAGMA page_size",
+                     [](void *n, int, char **values, char **) { *static_cast<int *>(n) = atoi(values[0]); return 0; },
+                     &pageSize, nullptr);
+    }
+    sqlite3_close(db);
+    return {pages.value(pages.size() / 2), pageSize};
+}
+
 } // namespace
 
 class TestDamagedStateFile : public QObject
 {
     Q_OBJECT
     std::unique_ptr<EmulatorFixture> m_fx;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes; // the notice boxes the dialogs' hooks show
     int m_folder = 0;
     QString m_immutable;
     QString m_readOnly;
 
 private Q_SLOTS:
-    void initTestCase() { m_fx = std::make_unique<EmulatorFixture>(); }
+    void initTestCase()
+    {
+        m_fx = std::make_unique<EmulatorFixture>();
+        m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    }
     void init()
     {
         Control::setDataFolder(m_fx->path() + QStringLiteral("/state-%1").arg(++m_folder));
@@ -138,6 +186,10 @@ private Q_SLOTS:
             QFile::setPermissions(m_readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_readOnly.clear();
         setPropertiesDialog({});
+        setTablesDialog({});
+        setNoticeHook({});
+        QCoreApplication::processEvents(); // boxes still queued go to the scripted boxes
+        m_boxes->shown.clear();
     }
 
     void damagedStates_data()
@@ -237,10 +289,37 @@ private Q_SLOTS:
         }
     }
 
+    // A receipt database query as the first call opens the file outside a register operation:
+    // its own result says the file was kept aside, and the box comes once.
+    void movedAsideSaidByAReceiptDbQuery()
+    {
+        closeRegisters();
+        QVERIFY(QDir().mkpath(Control::dataFolder()));
+        {
+            QFile f(mainFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        installDialogs();
+        TKestrel drv;
+        drv.DocumentNumber = 1;
+        drv.DBFindDocument();
+        const QString said = drv.ResultCodeDescription;
+        const QStringList aside = keptAside();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(said.contains(aside.first()), qPrintable(said));
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_boxes->shown.size(), 1);
+    }
+
     // Files SQLite opens but the register cannot use: every operation fails until the factory
     // reset, which always ends with a working register. Lost tables and columns are made anew
-    // in place; a newer program's file is named with its versions, kept aside untouched and
-    // replaced.
+    // in place, after the file was copied aside whole; a newer program's file is named with its
+    // versions, kept aside untouched and replaced. The next operation says where the old file is,
+    // once, in its result and in a box.
     void resetEndsWithAWorkingRegister_data()
     {
         QTest::addColumn<QString>("damage");
@@ -257,12 +336,15 @@ private Q_SLOTS:
         QFETCH(bool, newer);
         writeHealthyFile();
         EmulatorFixture::execOnFile(mainFile(), damage.toUtf8().constData());
+        const QMap<QString, qint64> held = tableRows(mainFile());
+        QVERIFY(held.value(QStringLiteral("fn_documents")) == 300 || !held.contains(QStringLiteral("fn_documents")));
         TKestrel drv;
         QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
         QCOMPARE(drv.GetShortECRStatus(), rc::StorageFailure);
 
         const auto [shown, accepted] = resetThroughTheDialog(drv);
         QVERIFY2(accepted, qPrintable(shown));
+        QString keptName;
         if (newer) {
             const QString versions = QStringLiteral("версии 99, эта версия программы знает версии до %1").arg(knownVersion(QStringLiteral("fn")));
             QVERIFY2(shown.contains(QStringLiteral("более новой версией программы")) && shown.contains(versions),
@@ -279,13 +361,97 @@ private Q_SLOTS:
                          &version, nullptr);
             sqlite3_close(db);
             QCOMPARE(version, 99);
+            keptName = kept.first();
         } else {
             QVERIFY2(shown.isEmpty() || shown.contains(mainFile()), qPrintable(shown));
-            QCOMPARE(QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.*-*")}), QStringList());
+            // The copy holds every row the file held, the archive among them.
+            const QStringList kept = QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.*-*")});
+            QCOMPARE(kept, keptAside());
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(tableRows(Control::dataFolder() + QLatin1Char('/') + kept.first()), held);
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                              | QFile::WriteOther | QFile::ExeOther;
+            QCOMPARE(QFile::permissions(Control::dataFolder() + QLatin1Char('/') + kept.first()) & others,
+                     QFile::Permissions());
+            keptName = kept.first();
         }
         QCOMPARE(drv.FNGetStatus(), 0);
+        const QString said = drv.ResultCodeDescription;
+        QVERIFY2(said.contains(keptName), qPrintable(said));
         QCOMPARE(drv.FNLifeState.value(), 1);
         QCOMPARE(drv.GetShortECRStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        QVERIFY2(m_boxes->shown.first().text.contains(keptName), qPrintable(m_boxes->shown.first().text));
+    }
+
+    // A page damaged inside the file, which the check at open does not read: operations that
+    // do not touch it answer as ever; the first that meets it keeps the file aside as it was and
+    // the register starts afresh, as at open, said in its result and once in a box. Met by a
+    // document read, or by the receipt database's catch-up walking the archive at the first call.
+    void damagedPageInside_data()
+    {
+        QTest::addColumn<bool>("receiptDbHoldsTheArchive");
+        QTest::newRow("met by a document read") << true;
+        QTest::newRow("met by the catch-up") << false;
+    }
+
+    void damagedPageInside()
+    {
+        QFETCH(bool, receiptDbHoldsTheArchive);
+        writeHealthyFile();
+        const QString receipts = m_fx->path() + QStringLiteral("/receipts-%1").arg(m_folder);
+        QVERIFY(QDir().mkpath(receipts));
+        if (receiptDbHoldsTheArchive) {
+            TKestrel drv;
+            drv.DBFilePath = receipts;
+            QCOMPARE(drv.GetShortECRStatus(), 0);
+        }
+        closeRegisters();
+        const auto [page, pageSize] = middleArchivePage(mainFile());
+        QVERIFY(page > 1 && pageSize > 0);
+        {
+            QFile f(mainFile());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(qint64(page) * pageSize < f.size()); // inside: the file is whole
+            QVERIFY(f.seek(qint64(page - 1) * pageSize));
+            QCOMPARE(f.write(QByteArray(pageSize, '\xFF')), qint64(pageSize));
+        }
+        installDialogs();
+
+        TKestrel drv;
+        drv.DBFilePath = receipts;
+        int code = drv.GetShortECRStatus();
+        QCOMPARE(code, 0);
+        QString said = drv.ResultCodeDescription;
+        if (receiptDbHoldsTheArchive) {
+            QCOMPARE(said, rc::text(0));
+            QVERIFY(keptAside().isEmpty());
+            for (int number = 1; number <= 300 && code == 0; ++number) {
+                drv.DocumentNumber = number;
+                code = drv.FNRequestFiscalDocumentTLV();
+            }
+            QCOMPARE(code, rc::StorageFailure);
+            said = drv.ResultCodeDescription;
+            QVERIFY2(said.contains(QStringLiteral("повреждён")), qPrintable(said));
+        }
+        const QStringList aside = keptAside();
+        QCOMPARE(aside.size(), 1);
+        // As the operations left it (committed before the move), the bad page as it was found.
+        QCOMPARE(readAll(Control::dataFolder() + QLatin1Char('/') + aside.first()).mid(qint64(page - 1) * pageSize, pageSize),
+                 QByteArray(pageSize, '\xFF'));
+        const QString notice = QStringLiteral("Файл состояния %1 повреждён").arg(mainFile());
+        QVERIFY2(said.contains(notice) && said.contains(aside.first()) && said.contains(QStringLiteral("заводского состояния")),
+                 qPrintable(said));
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        QVERIFY2(m_boxes->shown.first().text.contains(notice) && m_boxes->shown.first().text.contains(aside.first()),
+                 qPrintable(m_boxes->shown.first().text));
+
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCOMPARE(drv.FNLifeState.value(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_boxes->shown.size(), 1);
     }
 
     // The description of -20 says what failed, in Russian, with the engine's text after it.

@@ -8,6 +8,7 @@
 #include "common/VersionInfo.h"
 #include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverDialogs.h"
+#include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuRegisters.h"
@@ -16,10 +17,12 @@
 #include "pages/fiscal/fmuFNData.h"
 #include "pages/fiscal/fmuFNFiscalization.h"
 #include "pages/fiscal/fmuReasonCodes.h"
+#include "pages/printing/fmuPrintText.h"
 #include "pages/service/fmuCashTotalizer.h"
 #include "pages/service/fmuCommand.h"
 #include "pages/service/fmuDeviceStatus.h"
 #include "pages/service/fmuWorkTotalizer.h"
+#include "pages/service/fmuFullStatus.h"
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
@@ -953,12 +956,22 @@ private Q_SLOTS:
         QVERIFY(QFontMetrics(fm.edtInput->font()).horizontalAdvance(shownBytes.left(400)) > fm.edtInput->width());
     }
 
-    // A damaged state file is moved aside at the first call of a request; the notice rides on
-    // every result until the status panel has shown it, also when the request makes a second
-    // call ("Краткий запрос" reads the model after the status). Said once.
-    void movedAsideNoticeReachesThePanel()
+    // A damaged state file is moved aside at the first call, whatever page makes it: a loop
+    // that keeps its result while it processes messages ("Текст → Печать", "Полное состояние →
+    // Получить") or a request of two calls ("Краткий запрос" reads the model after the status).
+    // The operator gets one box naming the file kept aside; the next request says nothing more.
+    void movedAsideNoticeBoxedOnce_data()
     {
-        const QString folder = m_env->path() + QStringLiteral("/damaged");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Текст → Печать") << "text";
+        QTest::newRow("Полное состояние → Получить") << "full status";
+        QTest::newRow("Состояние → Краткий запрос") << "short status";
+    }
+
+    void movedAsideNoticeBoxedOnce()
+    {
+        QFETCH(QString, action);
+        const QString folder = m_env->path() + QStringLiteral("/damaged-") + QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(QDir().mkpath(folder));
         {
             QFile f(folder + QStringLiteral("/emulator.sqlite"));
@@ -966,20 +979,38 @@ private Q_SLOTS:
             f.write(QByteArray(8192, 'x'));
         }
         kestrel::emu::Control::setDataFolder(folder);
-        const auto back = qScopeGuard([this] { kestrel::emu::Control::setDataFolder(m_env->emulatorFolder()); });
+        kestrel::installDialogs();
+        const auto back = qScopeGuard([this] {
+            kestrel::setNoticeHook({});
+            kestrel::setTablesDialog({});
+            kestrel::emu::Control::setDataFolder(m_env->emulatorFolder());
+        });
         TfmMain fm;
-        auto *page = fm.Pages()->PageByClass<TfmDeviceStatus>();
+        QPushButton *button = nullptr;
+        if (action == QLatin1String("text")) {
+            auto *page = fm.Pages()->PageByClass<TfmPrintText>();
+            page->Memo->setPlainText(QStringLiteral("first\nsecond\nthird"));
+            button = page->btnPrint;
+        } else if (action == QLatin1String("full status")) {
+            button = fm.Pages()->PageByClass<TfmFullStatus>()->btnFullEcrStatus;
+        } else {
+            button = fm.Pages()->PageByClass<TfmDeviceStatus>()->btnShortEcrStatus;
+        }
         kestrel::emu::Control::clearCalls();
-        page->btnShortEcrStatus->click();
+        button->click();
         QVERIFY(kestrel::emu::Control::calls().size() >= 2);
         const QStringList aside = QDir(folder).entryList({QStringLiteral("emulator.sqlite.damaged-*")});
         QCOMPARE(aside.size(), 1);
-        const QString shown = fm.edtResult->text();
-        QVERIFY2(shown.startsWith(QStringLiteral("(0) Ошибок нет: Файл состояния ")) && shown.contains(aside.first()),
-                 qPrintable(shown));
-        page->btnShortEcrStatus->click();
-        QCOMPARE(fm.edtResult->text(), QStringLiteral("(0) Ошибок нет"));
-        QVERIFY(m_env->boxes->shown.isEmpty());
+        QTRY_COMPARE(m_env->boxes->shown.size(), 1);
+        const MessageRequest box = m_env->boxes->shown.first();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.contains(folder + QLatin1Char('/') + aside.first())
+                     && box.text.contains(QStringLiteral("ККТ начала работу с заводского состояния")),
+                 qPrintable(box.text));
+
+        button->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_env->boxes->shown.size(), 1);
     }
 
     void startClearsThePanelWithoutHandlingQueuedInput()
