@@ -5,6 +5,8 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/NarrowComboBox.h"
+#include "shell/forms/ScrollSheet.h"
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -119,7 +120,7 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
     edtCustomerOrigin->setValidator(digits(3));
     edtCustomerOrigin->setToolTip(N_("Код страны происхождения (до 3-х цифр)"));
     row(edtCustomerOrigin, "edtCustomerOrigin", N_NOOP("Гражданство:"), &chkCustomerOrigin, "chkCustomerOrigin");
-    cbCustomerDocumentType = new QComboBox(content);
+    cbCustomerDocumentType = new TNarrowComboBox(20, content);
     AddCodedItems(cbCustomerDocumentType,
                   {
                       N_NOOP("21. Паспорт гражданина Российской Федерации"),
@@ -137,8 +138,6 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
                       N_NOOP("38. Иные документы, признаваемые документами, удостоверяющими личность лиц без гражданства в соответствии с законодательством Российской Федерации и международным договором Российской Федерации"),
                       N_NOOP("40. Документ, удостоверяющий личность лица, не имеющего действительного документа, удостоверяющего личность, на период рассмотрения заявления о признании гражданином Российской Федерации или о приеме в гражданство Российской Федерации")
                   });
-    cbCustomerDocumentType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbCustomerDocumentType->setMinimumContentsLength(20);
     cbCustomerDocumentType->view()->setMinimumWidth(1600);
     row(cbCustomerDocumentType, "cbCustomerDocumentType", N_NOOP("Вид док-та, удост. личность:"), &chkCustomerDocumentType,
         "chkCustomerDocumentType");
@@ -200,10 +199,10 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
     button("btnSendCashlessPaymentInfo", N_("Передать сведения безнал. оплаты"), &TfmFNCheckAttributes::btnSendCashlessPaymentInfoClick);
     column->addStretch();
 
-    ScrollBox = new QScrollArea(this);
+    // Measured when the page is, not while the window starts.
+    ScrollBox = new TScrollSheet(this, content);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setWidgetResizable(true);
-    ScrollBox->setWidget(content);
+    ScrollBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ScrollBox);

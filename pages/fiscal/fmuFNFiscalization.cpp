@@ -10,6 +10,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/NarrowComboBox.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
@@ -112,11 +113,6 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
         addRow(e, name, label);
         return e;
     };
-    // Long item texts show in the list; the closed box stays narrow.
-    auto narrow = [](QComboBox *combo) {
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(14);
-    };
     auto boxGroup = [&](QCheckBox **boxes, int count, const char *prefix, const char *const *captions,
                         const int *bits, int columns) {
         auto *w = new QWidget(this);
@@ -151,18 +147,16 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     cbINNType->addItems({N_("ИП (12 цифр)"), N_("ЮР. лицо (10 цифр)")});
     addRow(cbINNType, "cbINNType", N_NOOP("Тип ИНН:"));
     edtKKTRegistrationNumber = edit("edtKKTRegistrationNumber", N_NOOP("РНМ ККТ:"), QString(), false);
-    cbTimeZone = new TWideComboBox(this);
+    cbTimeZone = new TNarrowWideComboBox(14, this);
     for (const TimeZone &tz : kTimeZones)
         cbTimeZone->addItem(QString::fromUtf8(tz.caption));
     cbTimeZone->setCurrentIndex(-1);
     cbTimeZone->setToolTip(N_("Часовая зона места (адреса) расчетов"));
-    narrow(cbTimeZone);
     addRow(cbTimeZone, "cbTimeZone", N_NOOP("Час. зона расчета:"));
-    cbReportTypeInt = new TWideComboBox(this);
+    cbReportTypeInt = new TNarrowWideComboBox(14, this);
     cbReportTypeInt->addItems({N_("Отчет о регистрации ККТ"),
                                N_("Отчет об изменении параметров регистрации ККТ в связи с заменой ФН"),
                                N_("Отчет об изменении параметров регистрации ККТ без замены ФН")});
-    narrow(cbReportTypeInt);
     addRow(cbReportTypeInt, "cbReportTypeInt", N_NOOP("Тип отчета:"));
     edtAutomatNumber = edit("edtAutomatNumber", N_NOOP("Номер автомата:"), QString(), false);
     edtRegistrationNumber = edit("edtRegistrationNumber", N_NOOP("Номер фискализации:"), QStringLiteral("1"), true);
@@ -174,11 +168,10 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *AOwner) : TPage(AOwner)
     boxGroup(chbTax, 6, "chbTax", taxCaptions, kTaxBits, 2);
     edtTaxType = edit("edtTaxType", N_NOOP("Код налогообложения:"), QStringLiteral("0"), true);
     edtTaxType->setReadOnly(true);
-    cbReasonCode = new QComboBox(this);
+    cbReasonCode = new TNarrowComboBox(14, this);
     cbReasonCode->addItems({N_("1. Замена ФН"), N_("2. Замена ОФД"), N_("3. Изменение реквизитов"),
                             N_("4. Изменение настроек ККТ")});
     cbReasonCode->setCurrentIndex(1);
-    narrow(cbReasonCode);
     addStacked(cbReasonCode, "cbReasonCode", N_NOOP("Код причины перерегистрации:"));
     {
         auto *w = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/NarrowComboBox.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/WideComboBox.h"
@@ -96,7 +97,8 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     // The planned status and the quantity.
     QGridLayout *checkGrid = AddFormSheet(Groups, N_("Параметры проверки"), 4, true);
     checkGrid->setColumnStretch(1, 1);
-    cbItemStatus = new TWideComboBox(this);
+    // The lists open as wide as their items; closed, they take the page's width.
+    cbItemStatus = new TNarrowWideComboBox(16, this);
     cbItemStatus->setObjectName(QStringLiteral("cbItemStatus"));
     cbItemStatus->setToolTip(QStringLiteral("ItemStatus"));
     for (const char *item : {N_NOOP("1. Штучный товар, реализован"), N_NOOP("2. Мерный товар, в стадии реализации"),
@@ -104,16 +106,11 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
                              N_NOOP("5. Штучный товар, в стадии реализации"), N_NOOP("6. Мерный товар, реализован")})
         cbItemStatus->addItem(GetRes(item));
     label(checkGrid, 0, cbItemStatus, N_("Планируемый статус:"));
-    cbMeasureUnit = new TWideComboBox(this);
+    cbMeasureUnit = new TNarrowWideComboBox(16, this);
     cbMeasureUnit->setObjectName(QStringLiteral("cbMeasureUnit"));
     cbMeasureUnit->setToolTip(QStringLiteral("MeasureUnit"));
     AddMeasureUnits(cbMeasureUnit);
     label(checkGrid, 1, cbMeasureUnit, N_("Мера количества:"));
-    // The lists open as wide as their items; closed, they take the page's width.
-    for (QComboBox *box : {cbItemStatus, cbMeasureUnit}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(16);
-    }
     edtQuantity = edit("edtQuantity", "Quantity");
     label(checkGrid, 2, edtQuantity, N_("Количество:"));
     chkDivisionalQuantity = new QCheckBox(N_("Дробное кол-во (ФФД 1.2):"), this);

@@ -11,6 +11,7 @@
 #include "shell/core/untUtil.h"
 #include "shell/core/UserError.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/NarrowComboBox.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/untRequest.h"
@@ -54,11 +55,9 @@ TfmFNOperation::TfmFNOperation(QWidget *AOwner) : TPage(AOwner)
         return e;
     };
     auto makeCombo = [this](const char *name) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QString::fromLatin1(name));
         // Long item texts must not widen the page beyond the main window.
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(4);
+        auto *c = new TNarrowComboBox(4, this);
+        c->setObjectName(QString::fromLatin1(name));
         return c;
     };
     auto makeCheck = [this](const char *name, const char *caption) {

@@ -7,6 +7,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/NarrowComboBox.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/ReportMemo.h"
 
@@ -64,10 +65,8 @@ TfmFNOperation2::TfmFNOperation2(QWidget *AOwner) : TPage(AOwner)
         ++Cell;
     };
     auto combo = [this](std::initializer_list<QString> Items) {
-        auto *c = new QComboBox(this);
+        auto *c = new TNarrowComboBox(6, this);
         c->addItems(Items);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(6);
         return c;
     };
 

@@ -55,12 +55,7 @@ TfmReasonCodes::TfmReasonCodes(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
     setWindowTitle(N_("Коды причин изменения сведений о ККТ"));
     setMinimumWidth(736);
 
-    scrlbx = new QScrollArea(this);
-    scrlbx->setObjectName(QStringLiteral("scrlbx"));
-    scrlbx->setFrameShape(QFrame::NoFrame);
-    scrlbx->setWidgetResizable(true);
-    scrlbx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scrlbx);
+    auto *content = new QWidget(this);
     auto *boxes = new QGridLayout(content);
     boxes->setColumnStretch(1, 1);
     int index = 0;
@@ -80,7 +75,10 @@ TfmReasonCodes::TfmReasonCodes(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
         ++index;
     }
     boxes->setRowStretch(index, 1);
-    scrlbx->setWidget(content);
+    // Created at start and seldom opened: the word-wrapped reasons are measured when it shows.
+    scrlbx = new TScrollSheet(this, content);
+    scrlbx->setObjectName(QStringLiteral("scrlbx"));
+    scrlbx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -107,7 +105,7 @@ TfmReasonCodes::~TfmReasonCodes()
 
 QCheckBox *TfmReasonCodes::FindCheckBox(int Tag) const
 {
-    const QList<QCheckBox *> boxes = scrlbx->widget()->findChildren<QCheckBox *>();
+    const QList<QCheckBox *> boxes = scrlbx->Content()->findChildren<QCheckBox *>();
     for (QCheckBox *box : boxes)
         if (GetTag(box) == Tag)
             return box;
@@ -124,7 +122,7 @@ void TfmReasonCodes::SetCode(quint32 Code)
 quint32 TfmReasonCodes::GetCode() const
 {
     quint32 code = 0;
-    const QList<QCheckBox *> boxes = scrlbx->widget()->findChildren<QCheckBox *>();
+    const QList<QCheckBox *> boxes = scrlbx->Content()->findChildren<QCheckBox *>();
     for (QCheckBox *box : boxes) {
         const int bit = GetTag(box);
         if (box->isChecked() && bit >= 0 && bit < 32)

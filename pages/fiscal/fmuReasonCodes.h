@@ -3,9 +3,9 @@
 // One dialog lives for the whole run; its boxes are kept in the settings key.
 
 #include "shell/forms/BaseForm.h"
+#include "shell/forms/ScrollSheet.h"
 
 class QCheckBox;
-class QScrollArea;
 
 class TfmReasonCodes : public TBaseForm
 {
@@ -19,7 +19,7 @@ public:
     // The first box in the scroll box with this Tag, or none.
     QCheckBox *FindCheckBox(int Tag) const;
 
-    QScrollArea *scrlbx;
+    TScrollSheet *scrlbx;
 
 protected:
     void wheelEvent(QWheelEvent *Event) override;

@@ -10,6 +10,7 @@
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
 #include "shell/forms/FixedFont.h"
+#include "shell/forms/NarrowComboBox.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
@@ -40,10 +41,8 @@ TfmReceipt::TfmReceipt(QWidget *AOwner) : TPage(AOwner)
     };
     auto makeOutput = [this](const char *name) { return NewOutputEdit(this, name); };
     auto makeCombo = [this](const char *name) {
-        auto *c = new TWideComboBox(this);
+        auto *c = new TNarrowWideComboBox(4, this);
         c->setObjectName(QString::fromLatin1(name));
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(4);
         return c;
     };
     // "label: control" pairs, Columns pairs a row.

@@ -11,6 +11,7 @@
 #include "shell/core/untDriver.h"
 #include "shell/core/untUtil.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/NarrowComboBox.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/SpinBoxes.h"
 #include "shell/forms/untRequest.h"
@@ -31,10 +32,8 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *AOwner) : TPage(AOwner), Clock
     setWindowTitle(N_("Тестовые чеки"));
 
     auto makeCombo = [this](const char *name, std::initializer_list<const char *> items) {
-        auto *c = new QComboBox(this);
+        auto *c = new TNarrowComboBox(6, this);
         c->setObjectName(QString::fromLatin1(name));
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(6);
         for (const char *item : items)
             c->addItem(GetRes(item));
         return c;

@@ -3,11 +3,11 @@
 #include "pages/service/ServicePageParts.h"
 
 #include "shell/core/untDriver.h"
+#include "shell/forms/ScrollSheet.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <iterator>
@@ -64,10 +64,7 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
     setWindowTitle(N_("Печать реквизитов"));
 
     // The boxes scroll: nineteen long captions do not fit the window's start size.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sbBits"));
-    scroll->setWidgetResizable(true);
-    auto *panel = new QWidget(scroll);
+    auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("pnlBits"));
     auto *bits = new QVBoxLayout(panel);
     for (int bit = 0; bit < AttributeBitCount; ++bit) {
@@ -79,7 +76,10 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
         FBoxes.append(box);
     }
     bits->addStretch(1);
-    scroll->setWidget(panel);
+    // Measured when the page is, not while the window starts.
+    auto *scroll = new TScrollSheet(this, panel);
+    scroll->setObjectName(QStringLiteral("sbBits"));
+    scroll->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(scroll, 0, 0, 1, 4);

@@ -39,6 +39,15 @@ std::unique_ptr<QSettings> OpenParamsKey(bool Create)
     return s;
 }
 
+std::unique_ptr<QSettings> HoldParamsStore()
+{
+    auto s = openStore();
+    // The reading is done on the first look at a value.
+    if (s)
+        s->contains(QStringLiteral("PageIndex"));
+    return s;
+}
+
 bool ParamsKeyExists()
 {
     auto s = openStore();

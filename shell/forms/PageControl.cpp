@@ -1,5 +1,7 @@
 #include "shell/forms/PageControl.h"
 
+#include "shell/forms/ScrollSheet.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -265,59 +267,6 @@ QWidget *TPageControl::AddSheet(const QString &Caption)
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     return addSheetWidget(sheet, Caption);
 }
-
-namespace {
-
-// A scroll sheet that takes its content into its viewport at once and hands it to the scroll
-// area when its size first matters: the scroll area measures its content as soon as it gets
-// it, which for a page in a hidden group is work for nothing.
-class TScrollSheet : public QScrollArea
-{
-public:
-    TScrollSheet(QWidget *Parent, QWidget *Content) : QScrollArea(Parent), FPending(Content)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        // The sheet sizes the content when it places it; content never sized would be measured
-        // at its first show, for nothing.
-        if (!Content->testAttribute(Qt::WA_Resized))
-            Content->resize(1, 1);
-        // Not shown explicitly: it is visible with the sheet.
-        Content->setParent(viewport());
-    }
-
-    QWidget *Content() const { return FPending ? FPending.data() : widget(); }
-
-    QSize sizeHint() const override
-    {
-        place();
-        return QScrollArea::sizeHint();
-    }
-
-protected:
-    bool event(QEvent *Event) override
-    {
-        // A sheet is polished when it is shown first, or made the current one of a hidden
-        // control (the first sheet of each group): only the first needs its content now.
-        const QEvent::Type type = Event->type();
-        if (type == QEvent::Show || (type == QEvent::Polish && parentWidget() && parentWidget()->isVisible()))
-            place();
-        return QScrollArea::event(Event);
-    }
-
-private:
-    void place() const
-    {
-        if (QWidget *content = FPending.data()) {
-            FPending = nullptr;
-            const_cast<TScrollSheet *>(this)->setWidget(content);
-        }
-    }
-
-    mutable QPointer<QWidget> FPending;
-};
-
-} // namespace
 
 QScrollArea *TPageControl::AddScrollSheet(const QString &Caption, QWidget *Content)
 {

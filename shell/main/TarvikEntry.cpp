@@ -3,6 +3,7 @@
 #include "kestrel/dialogs/KestrelDialogs.h"
 #include "pages/fiscal/fmuExPayments.h"
 #include "pages/fiscal/fmuReasonCodes.h"
+#include "shell/core/ParamsStore.h"
 #include "shell/forms/untRequest.h"
 #include "shell/main/TarvikApplication.h"
 #include "shell/main/fmuMain.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSettings>
 #include <QWindow>
 
 #include <memory>
@@ -23,7 +25,8 @@ namespace {
 class TStartAfterFirstPaint : public QObject
 {
 public:
-    explicit TStartAfterFirstPaint(TfmMain &Window) : QObject(&Window), FWindow(&Window)
+    TStartAfterFirstPaint(TfmMain &Window, std::unique_ptr<QSettings> Store)
+        : QObject(&Window), FWindow(&Window), FStore(std::move(Store))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -39,6 +42,7 @@ public:
         RunHandler(FWindow, [] { CreateReasonCodes(); });
         RunHandler(FWindow, [] { CreateExPayments2(); });
         RunHandler(FWindow, [] { CreateExPayments(); });
+        FStore.reset();
     }
 
 protected:
@@ -81,13 +85,17 @@ private:
     }
 
     QPointer<TfmMain> FWindow;
+    std::unique_ptr<QSettings> FStore;
     bool FQueued = false;
     bool FDone = false;
 };
 
 } // namespace
 
-void FinishStartAfterFirstPaint(TfmMain &Window) { new TStartAfterFirstPaint(Window); }
+void FinishStartAfterFirstPaint(TfmMain &Window, std::unique_ptr<QSettings> Store)
+{
+    new TStartAfterFirstPaint(Window, std::move(Store));
+}
 
 int RunTarvik(int &argc, char **argv, const std::function<void(QWidget &)> &Show)
 {
@@ -98,9 +106,11 @@ int RunTarvik(int &argc, char **argv, const std::function<void(QWidget &)> &Show
     SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
     kestrel::installDialogs();
 
-    // The window is painted before its pages exist; they follow at once.
+    // The window is painted before its pages exist; they follow at once. The stored values
+    // are read once for the whole start, not once for the window and once for each dialog.
+    auto store = HoldParamsStore();
     auto fmMain = std::make_unique<TfmMain>(nullptr, TfmMain::CreateWindowFirst);
-    FinishStartAfterFirstPaint(*fmMain);
+    FinishStartAfterFirstPaint(*fmMain, std::move(store));
     Show(*fmMain);
     const int result = app.exec();
     fmMain.reset();

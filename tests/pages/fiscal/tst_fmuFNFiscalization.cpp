@@ -314,6 +314,26 @@ private Q_SLOTS:
                  qPrintable(page.Memo->toPlainText()));
     }
 
+    // Made at start and seldom opened: usable at once, its wrapped reasons laid out only
+    // when it shows.
+    void reasonCodesLaidOutWhenShown()
+    {
+        TfmReasonCodes dlg;
+        QCOMPARE(dlg.scrlbx->widget(), nullptr);
+        QWidget *content = dlg.scrlbx->Content();
+        QVERIFY(dlg.scrlbx->viewport()->isAncestorOf(content));
+        dlg.SetCode(0x80000004u);
+        QVERIFY(dlg.FindCheckBox(2)->isChecked());
+        QCOMPARE(dlg.GetCode(), 0x80000004u);
+        dlg.resize(dlg.minimumWidth(), 500);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.scrlbx->widget(), content);
+        QVERIFY(dlg.FindCheckBox(2)->isVisible());
+        QCOMPARE(content->width(), dlg.scrlbx->viewport()->width());
+        QCOMPARE(dlg.GetCode(), 0x80000004u);
+    }
+
     void reasonCodesDialog()
     {
         TfmReasonCodes *dlg = fmReasonCodes();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -269,6 +270,34 @@ private Q_SLOTS:
             QVERIFY(key);
             QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 7);
         }
+    }
+
+    // A store held over a run of opens shares its reading, but never hides the file: a file
+    // changed meanwhile is read again, one that is no longer a regular file is refused.
+    void heldStoreReadsChangesAndRefusals()
+    {
+        ShellFixture::store({{QStringLiteral("PageIndex"), 1}});
+        const auto held = HoldParamsStore();
+        QVERIFY(held);
+        QCOMPARE(OpenParamsKey(false)->value(QStringLiteral("PageIndex")).toInt(), 1);
+
+        const QString fileName = settings().fileName();
+        {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[SOFTWARE]\nTessel\\Tests\\Kestrel\\Lumen\\Param\\PageIndex=12\n");
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        auto key = OpenParamsKey(false);
+        QVERIFY(key);
+        QCOMPARE(key->value(QStringLiteral("PageIndex")).toInt(), 12);
+        key.reset();
+
+        QVERIFY(QFile::remove(fileName));
+        QVERIFY(QDir().mkpath(fileName));
+        QVERIFY(!OpenParamsKey(false));
+        QVERIFY(!OpenParamsKey(true));
+        QVERIFY(QDir(fileName).removeRecursively());
     }
 };
 
