@@ -103,11 +103,9 @@ UserFileRead ReadSettingsFile(const QString &FileName)
 
 QString SettingsRefusalText(const UserFileRead &Refusal, UserFileTranslate Translate)
 {
-    const auto text = [Translate](const char *source) {
-        return Translate ? Translate(source) : QString::fromUtf8(source);
-    };
-    return text(N_NOOP("Файл настроек не прочитан. %1\nПрограмма работает с настройками по умолчанию "
-                       "и до следующего запуска не записывает в этот файл."))
+    return TranslateWith(Translate,
+                         N_NOOP("Файл настроек не прочитан. %1\nПрограмма работает с настройками по умолчанию "
+                                "и до следующего запуска не записывает в этот файл."))
         .arg(Refusal.message(Translate));
 }
 

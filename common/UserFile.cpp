@@ -94,11 +94,14 @@ UserFileRead run(const QString &FileName, qint64 MaxSize, UserFileEmpty Empty, b
 
 } // namespace
 
+QString TranslateWith(UserFileTranslate Translate, const char *Source)
+{
+    return Translate ? Translate(Source) : QString::fromUtf8(Source);
+}
+
 QString UserFileRead::message(UserFileTranslate Translate) const
 {
-    const auto text = [Translate](const char *source) {
-        return Translate ? Translate(source) : QString::fromUtf8(source);
-    };
+    const auto text = [Translate](const char *source) { return TranslateWith(Translate, source); };
     switch (fault) {
     case UserFileFault::None:
         return QString();

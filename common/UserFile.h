@@ -27,6 +27,9 @@ enum class UserFileFault
 // as it stands (Morwen, the driver's result descriptions).
 using UserFileTranslate = QString (*)(const char *);
 
+// Source through Translate, or as it stands without one.
+QString TranslateWith(UserFileTranslate Translate, const char *Source);
+
 struct UserFileRead
 {
     QString fileName;

@@ -10,7 +10,6 @@
 #include "shell/forms/untRequest.h"
 
 #include <QCheckBox>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -120,7 +119,7 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
     edtCustomerOrigin->setValidator(digits(3));
     edtCustomerOrigin->setToolTip(N_("Код страны происхождения (до 3-х цифр)"));
     row(edtCustomerOrigin, "edtCustomerOrigin", N_NOOP("Гражданство:"), &chkCustomerOrigin, "chkCustomerOrigin");
-    cbCustomerDocumentType = new TNarrowComboBox(20, content);
+    cbCustomerDocumentType = new TNarrowWideComboBox(20, content);
     AddCodedItems(cbCustomerDocumentType,
                   {
                       N_NOOP("21. Паспорт гражданина Российской Федерации"),
@@ -138,7 +137,6 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
                       N_NOOP("38. Иные документы, признаваемые документами, удостоверяющими личность лиц без гражданства в соответствии с законодательством Российской Федерации и международным договором Российской Федерации"),
                       N_NOOP("40. Документ, удостоверяющий личность лица, не имеющего действительного документа, удостоверяющего личность, на период рассмотрения заявления о признании гражданином Российской Федерации или о приеме в гражданство Российской Федерации")
                   });
-    cbCustomerDocumentType->view()->setMinimumWidth(1600);
     row(cbCustomerDocumentType, "cbCustomerDocumentType", N_NOOP("Вид док-та, удост. личность:"), &chkCustomerDocumentType,
         "chkCustomerDocumentType");
     edtCustomerDocumentData = edit(QString(), 64);
@@ -202,7 +200,6 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *AOwner) : TPage(AOwner)
     // Measured when the page is, not while the window starts.
     ScrollBox = new TScrollSheet(this, content);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ScrollBox);

@@ -78,6 +78,7 @@ TfmReasonCodes::TfmReasonCodes(QWidget *AOwner) : TBaseForm(AOwner, Qt::Tool)
     // Created at start and seldom opened: the word-wrapped reasons are measured when it shows.
     scrlbx = new TScrollSheet(this, content);
     scrlbx->setObjectName(QStringLiteral("scrlbx"));
+    scrlbx->setFrameShape(QFrame::NoFrame);
     scrlbx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *btnOk = new QPushButton(QStringLiteral("OK"), this);

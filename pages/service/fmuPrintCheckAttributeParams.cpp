@@ -79,7 +79,6 @@ TfmPrintCheckAttributeParams::TfmPrintCheckAttributeParams(QWidget *AOwner) : TP
     // Measured when the page is, not while the window starts.
     auto *scroll = new TScrollSheet(this, panel);
     scroll->setObjectName(QStringLiteral("sbBits"));
-    scroll->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(scroll, 0, 0, 1, 4);

@@ -39,14 +39,7 @@ std::unique_ptr<QSettings> OpenParamsKey(bool Create)
     return s;
 }
 
-std::unique_ptr<QSettings> HoldParamsStore()
-{
-    auto s = openStore();
-    // The reading is done on the first look at a value.
-    if (s)
-        s->contains(QStringLiteral("PageIndex"));
-    return s;
-}
+std::unique_ptr<QSettings> HoldParamsStore() { return openStore(); }
 
 bool ParamsKeyExists()
 {

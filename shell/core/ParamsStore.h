@@ -19,8 +19,8 @@ std::unique_ptr<QSettings> OpenParamsKey(bool Create);
 // Whether the key holds any value.
 bool ParamsKeyExists();
 
-// Keeps the store's file read while it lives, for a run of opens such as the start: Qt reads
-// the file again for each store opened after the last one is gone, but shares one reading
-// among stores alive together. Each open still checks the file first, and a file changed
-// meanwhile is read again. nullptr when the store cannot be used.
+// Keeps the store's file read while it lives, for a run of opens such as a program's run: Qt
+// reads the file again for each store opened after the last one is gone, but shares one
+// reading among stores alive together. Each open still checks the file first, and a file
+// changed meanwhile is read again. nullptr when the store cannot be used.
 std::unique_ptr<QSettings> HoldParamsStore();

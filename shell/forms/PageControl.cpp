@@ -274,6 +274,7 @@ QScrollArea *TPageControl::AddScrollSheet(const QString &Caption, QWidget *Conte
     // The viewport is one of Qt's inner widgets, so stored control names keep one empty
     // segment for the sheet.
     auto *sheet = new TScrollSheet(this, Content);
+    sheet->setFrameShape(QFrame::NoFrame);
     addSheetWidget(sheet, Caption);
     return sheet;
 }

@@ -4,7 +4,6 @@
 
 TScrollSheet::TScrollSheet(QWidget *Parent, QWidget *Content) : QScrollArea(Parent), FPending(Content)
 {
-    setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     // The sheet sizes the content when it places it; content never sized would be measured
     // at its first show, for nothing.

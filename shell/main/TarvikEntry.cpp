@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSettings>
 #include <QWindow>
 
 #include <memory>
@@ -25,8 +24,7 @@ namespace {
 class TStartAfterFirstPaint : public QObject
 {
 public:
-    TStartAfterFirstPaint(TfmMain &Window, std::unique_ptr<QSettings> Store)
-        : QObject(&Window), FWindow(&Window), FStore(std::move(Store))
+    explicit TStartAfterFirstPaint(TfmMain &Window) : QObject(&Window), FWindow(&Window)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -42,7 +40,6 @@ public:
         RunHandler(FWindow, [] { CreateReasonCodes(); });
         RunHandler(FWindow, [] { CreateExPayments2(); });
         RunHandler(FWindow, [] { CreateExPayments(); });
-        FStore.reset();
     }
 
 protected:
@@ -85,17 +82,13 @@ private:
     }
 
     QPointer<TfmMain> FWindow;
-    std::unique_ptr<QSettings> FStore;
     bool FQueued = false;
     bool FDone = false;
 };
 
 } // namespace
 
-void FinishStartAfterFirstPaint(TfmMain &Window, std::unique_ptr<QSettings> Store)
-{
-    new TStartAfterFirstPaint(Window, std::move(Store));
-}
+void FinishStartAfterFirstPaint(TfmMain &Window) { new TStartAfterFirstPaint(Window); }
 
 int RunTarvik(int &argc, char **argv, const std::function<void(QWidget &)> &Show)
 {
@@ -106,11 +99,11 @@ int RunTarvik(int &argc, char **argv, const std::function<void(QWidget &)> &Show
     SetApplicationTitle(QStringLiteral("Tessel: Driver test"));
     kestrel::installDialogs();
 
-    // The window is painted before its pages exist; they follow at once. The stored values
-    // are read once for the whole start, not once for the window and once for each dialog.
-    auto store = HoldParamsStore();
+    // The stored values are read once, not again for the window, each dialog and each save.
+    const auto store = HoldParamsStore();
+    // The window is painted before its pages exist; they follow at once.
     auto fmMain = std::make_unique<TfmMain>(nullptr, TfmMain::CreateWindowFirst);
-    FinishStartAfterFirstPaint(*fmMain, std::move(store));
+    FinishStartAfterFirstPaint(*fmMain);
     Show(*fmMain);
     const int result = app.exec();
     fmMain.reset();

@@ -4,9 +4,7 @@
 // the window (the start-up benchmark watches its first paint there).
 
 #include <functional>
-#include <memory>
 
-class QSettings;
 class QWidget;
 class TfmMain;
 
@@ -17,5 +15,4 @@ int RunTarvik(int &argc, char **argv, const std::function<void(QWidget &)> &Show
 // once, as soon as the window's first paint is done, and in any case before the first input
 // event that acts (a button, key, wheel or touch, a shortcut, a drag) or close request reaches
 // any object, so nobody reaches a page before it is created, initialised and restored.
-// Store, when given, is kept until then (see HoldParamsStore).
-void FinishStartAfterFirstPaint(TfmMain &Window, std::unique_ptr<QSettings> Store = nullptr);
+void FinishStartAfterFirstPaint(TfmMain &Window);
