@@ -199,12 +199,16 @@ private Q_SLOTS:
         QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
     }
 
-    // The ware's registers are read from their first line, though the memo shows fewer lines
-    // than they take.
+    // The ware's registers are read from their first line and column, though the memo shows
+    // fewer lines and narrower ones than they take. Sized in lines and characters, so any font
+    // leaves both scroll bars something to do.
     void wareRegistersOpenAtTheirStart()
     {
         TfmWares page;
-        page.resize(500, 300);
+        page.memOut->setLineWrapMode(QPlainTextEdit::NoWrap);
+        const QFontMetrics metrics = page.memOut->fontMetrics();
+        page.memOut->setFixedHeight(3 * metrics.lineSpacing() + 8 + page.memOut->horizontalScrollBar()->sizeHint().height());
+        page.memOut->setFixedWidth(20 * metrics.averageCharWidth() + 8 + page.memOut->verticalScrollBar()->sizeHint().width());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.edtWareCode->setValue(42);
@@ -215,6 +219,7 @@ private Q_SLOTS:
         QCOMPARE(memoLines(page.memOut).size(), 10);
         QApplication::processEvents();
         QVERIFY(page.memOut->verticalScrollBar()->maximum() > 0);
+        QVERIFY(page.memOut->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(page.memOut->textCursor().position(), 0);
         QCOMPARE(page.memOut->verticalScrollBar()->value(), 0);
         QCOMPARE(page.memOut->horizontalScrollBar()->value(), 0);
