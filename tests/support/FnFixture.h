@@ -62,6 +62,16 @@ inline void setTag(TKestrel &drv, int tag, int type, const QVariant &value)
     }
 }
 
+// One tag of a TLV run: tag and length as two little-endian bytes each, then the value. The
+// tests' own encoder, so a fault in the product's is not copied into what it is checked against.
+inline QByteArray tlv(int tag, const QByteArray &value)
+{
+    QByteArray out;
+    for (int b : {tag & 0xFF, (tag >> 8) & 0xFF, int(value.size()) & 0xFF, (int(value.size()) >> 8) & 0xFF})
+        out.append(char(b));
+    return out + value;
+}
+
 // The tags of a TLV run, each with its value, in order.
 inline QList<QPair<int, QByteArray>> tlvTags(const QByteArray &data)
 {

@@ -21,14 +21,6 @@ namespace {
 
 Currency rub(double v) { return Currency::fromDouble(v); }
 
-QByteArray tlv(int tag, const QByteArray &value)
-{
-    QByteArray out;
-    out.append(char(tag & 0xFF)).append(char(tag >> 8));
-    out.append(char(value.size() & 0xFF)).append(char(value.size() >> 8));
-    return out + value;
-}
-
 // One expected line: indent, caption, tag, value (no value: a structure's heading).
 struct Line
 {
