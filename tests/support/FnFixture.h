@@ -4,12 +4,14 @@
 #include "kestrel/TKestrel.h"
 #include "support/EmulatorFixture.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuMarking.h"
 
 #include <QList>
 #include <QPair>
 #include <QVariant>
 #include <QtTest>
+#include <optional>
 
 // Registers the register (INN 123456789012, serial 12345) with the tax systems and work modes
 // (2 autonomous); the result of the registration report.
@@ -184,14 +186,25 @@ inline QString fnDocumentText(TKestrel &drv, int number, bool showTags)
     return code == 0 ? drv.StringForPrinting.value() : QStringLiteral("error %1").arg(code);
 }
 
-// The body of a document the main register's FN stored (empty when there is none).
-inline QByteArray storedDocumentTlv(quint32 number)
+// A document the main register's FN stored; when there is none, an empty one numbered 0.
+inline kestrel::emu::fiscal::Document storedDocument(quint32 number)
 {
-    QByteArray body;
-    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) {
-        body = kestrel::emu::fiscal::FiscalStore(dev).document(number).value_or(kestrel::emu::fiscal::Document()).tlv;
+    std::optional<kestrel::emu::fiscal::Document> doc;
+    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice,
+                                      [&](kestrel::emu::Device &dev) { doc = kestrel::emu::fiscal::FiscalStore(dev).document(number); });
+    return doc.value_or(kestrel::emu::fiscal::Document());
+}
+
+// The body of a document the main register's FN stored (empty when there is none).
+inline QByteArray storedDocumentTlv(quint32 number) { return storedDocument(number).tlv; }
+
+// The main register's FN archive takes this many more documents and is full then.
+inline void leaveArchiveRoom(qint64 documents)
+{
+    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [documents](kestrel::emu::Device &dev) {
+        namespace fiscal = kestrel::emu::fiscal;
+        fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + documents);
     });
-    return body;
 }
 
 // The top-level tags of a stored document's body, inside its outer container (none when there
