@@ -2,6 +2,7 @@
 // the group list, the status panel after driver calls, the caption, the password field, the
 // language menu, the splitter and the stored window state.
 
+#include "support/KeptAside.h"
 #include "support/PageFixture.h"
 #include "support/PinnedFont.h"
 #include "support/ViewFit.h"
@@ -941,11 +942,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         const QString folder = m_env->path() + QStringLiteral("/damaged-") + QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(QDir().mkpath(folder));
-        {
-            QFile f(folder + QStringLiteral("/emulator.sqlite"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(8192, 'x'));
-        }
+        QVERIFY(WriteDamagedFile(folder + QStringLiteral("/emulator.sqlite")));
         kestrel::emu::Control::setDataFolder(folder);
         kestrel::installDialogs();
         const auto back = qScopeGuard([this] {
@@ -967,12 +964,12 @@ private Q_SLOTS:
         kestrel::emu::Control::clearCalls();
         button->click();
         QVERIFY(kestrel::emu::Control::calls().size() >= 2);
-        const QStringList aside = QDir(folder).entryList({QStringLiteral("emulator.sqlite.damaged-*")});
+        const QStringList aside = KeptAside(folder + QStringLiteral("/emulator.sqlite"));
         QCOMPARE(aside.size(), 1);
         QTRY_COMPARE(m_env->boxes->shown.size(), 1);
         const MessageRequest box = m_env->boxes->shown.first();
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QVERIFY2(box.text.contains(folder + QLatin1Char('/') + aside.first())
+        QVERIFY2(box.text.contains(aside.first())
                      && box.text.contains(QStringLiteral("ККТ начала работу с заводского состояния")),
                  qPrintable(box.text));
 
