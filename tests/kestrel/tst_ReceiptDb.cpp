@@ -118,15 +118,21 @@ private:
     QList<int> m_numbers;
 };
 
-int reconcile(const QString &serial, receiptdb::Archive &archive)
+// A catch-up's result code and the detail it gives with it.
+struct CatchUpResult
+{
+    int code = 0;
+    QString detail;
+    QString text() const { return QStringLiteral("%1: %2").arg(code).arg(detail); }
+};
+
+CatchUpResult reconcile(const QString &serial, receiptdb::Archive &archive)
 {
     receiptdb::CatchUp c(serial);
     c.reconcile(archive);
-    QString detail;
-    const int code = c.finish(detail);
-    if (code != 0)
-        qWarning() << detail;
-    return code;
+    CatchUpResult r;
+    r.code = c.finish(r.detail);
+    return r;
 }
 
 // The second process: finds the document through its own driver object and prints its text.
@@ -504,22 +510,26 @@ private Q_SLOTS:
         const QString serial = QStringLiteral("9999000011112222");
         const QString path = QDir(folder()).filePath(serial + QStringLiteral(".db"));
         NumbersArchive filling(numbers);
-        QCOMPARE(reconcile(serial, filling), 0);
+        const CatchUpResult filled = reconcile(serial, filling);
+        QVERIFY2(filled.code == 0, qPrintable(filled.text()));
         QCOMPARE(filling.visits, numbers.size());
         NumbersArchive intact(numbers);
-        QCOMPARE(reconcile(serial, intact), 0);
+        const CatchUpResult checked = reconcile(serial, intact);
+        QVERIFY2(checked.code == 0, qPrintable(checked.text()));
         QCOMPARE(intact.visits, 1);
 
         EmulatorFixture::execOnFile(path, QByteArray("DELETE FROM documents WHERE number = " + QByteArray::number(deleted)).constData());
         QVERIFY(!receiptdb::find(path, deleted));
         NumbersArchive gap(numbers);
-        QCOMPARE(reconcile(serial, gap), 0);
+        const CatchUpResult mended = reconcile(serial, gap);
+        QVERIFY2(mended.code == 0, qPrintable(mended.text()));
         QCOMPARE(gap.visits, visits);
         const auto found = receiptdb::find(path, deleted);
         QVERIFY(found);
         QCOMPARE(found->text, QStringLiteral("ЧЕК %1").arg(deleted));
         NumbersArchive again(numbers);
-        QCOMPARE(reconcile(serial, again), 0);
+        const CatchUpResult rechecked = reconcile(serial, again);
+        QVERIFY2(rechecked.code == 0, qPrintable(rechecked.text()));
         QCOMPARE(again.visits, 1);
     }
 
