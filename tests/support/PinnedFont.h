@@ -3,6 +3,9 @@
 // their packages) beside the installed fonts, so a fit test does not depend on what else the
 // machine has or which face "monospace" turns out to be.
 
+#include "shell/forms/FixedFont.h"
+
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -46,4 +49,22 @@ inline QFont PinnedFont(const QString &Family)
         QCOMPARE(QFontInfo(font).family(), Family);
     }();
     return font;
+}
+
+// A desktop session's fonts until the returned guard ends: DejaVu Sans (what "Sans Serif" at 9
+// points is without settings of its own) for the application, FixedFace for the fixed-pitch
+// views. When a face is missing the running test has failed and nothing is pinned.
+inline auto PinDesktopFonts(const QString &FixedFace)
+{
+    const QFont oldFont = QApplication::font();
+    const QFont proportional = PinnedFont(QStringLiteral("DejaVu Sans"));
+    const QFont fixed = PinnedFont(FixedFace);
+    if (!QTest::currentTestFailed()) {
+        QApplication::setFont(proportional);
+        SetFixedPitchFont(fixed);
+    }
+    return qScopeGuard([oldFont] {
+        QApplication::setFont(oldFont);
+        ResetFixedPitchFont();
+    });
 }

@@ -14,7 +14,6 @@
 #include "pages/fiscal/fmuFNKTN2.h"
 #include "shell/core/LangUtils.h"
 #include "shell/core/untDriver.h"
-#include "shell/forms/FixedFont.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untControlParams.h"
 
@@ -412,17 +411,9 @@ private Q_SLOTS:
     void resultHasRoomAndTheBorderMoves()
     {
         QFETCH(QString, fixedFace);
-        const QFont oldFont = QApplication::font();
-        const auto restore = qScopeGuard([oldFont] {
-            QApplication::setFont(oldFont);
-            ResetFixedPitchFont();
-        });
-        const QFont proportional = PinnedFont(QStringLiteral("DejaVu Sans"));
-        const QFont fixed = PinnedFont(fixedFace);
+        const auto fonts = PinDesktopFonts(fixedFace);
         if (QTest::currentTestFailed())
             return;
-        QApplication::setFont(proportional);
-        SetFixedPitchFont(fixed);
         TfmFNKTN2 page;
         QCOMPARE(QFontInfo(page.memResult->font()).family(), fixedFace);
         page.resize(618, 376);

@@ -28,7 +28,6 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
-#include "shell/forms/FixedFont.h"
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
@@ -548,19 +547,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, language);
         QFETCH(QString, fixedFace);
         ShellFixture::writeLanguageFile("[Locale]\nLang=" + language + "\n");
-        const QFont oldFont = QApplication::font();
-        const auto restore = qScopeGuard([oldFont] {
-            QApplication::setFont(oldFont);
-            ResetFixedPitchFont();
+        const auto restore = qScopeGuard([] {
             UseLanguage(QStringLiteral("RU"));
             LoadQtTranslations(QStringLiteral("RU"));
         });
-        const QFont proportional = PinnedFont(QStringLiteral("DejaVu Sans"));
-        const QFont fixed = PinnedFont(fixedFace);
+        const auto fonts = PinDesktopFonts(fixedFace);
         if (QTest::currentTestFailed())
             return;
-        QApplication::setFont(proportional);
-        SetFixedPitchFont(fixed);
         TfmMain fm;
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
