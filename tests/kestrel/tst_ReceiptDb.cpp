@@ -7,6 +7,7 @@
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
+#include "support/KeptAside.h"
 #include "support/ReceiptDbFixture.h"
 
 #include "kestrel/DriverDialogs.h"
@@ -80,17 +81,6 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The files kept beside Path under the tag ("damaged", "newer").
-QStringList keptAside(const QString &path, const QString &tag)
-{
-    const QFileInfo f(path);
-    QStringList r;
-    for (const QFileInfo &i : QDir(f.absolutePath()).entryInfoList({f.fileName() + QLatin1Char('.') + tag + QStringLiteral("-*")},
-                                                                    QDir::Files))
-        r << i.absoluteFilePath();
-    return r;
-}
-
 // An archive of given numbers for the catch-up alone, counting the documents it hands out.
 class NumbersArchive final : public receiptdb::Archive
 {
@@ -128,15 +118,21 @@ private:
     QList<int> m_numbers;
 };
 
-int reconcile(const QString &serial, receiptdb::Archive &archive)
+// A catch-up's result code and the detail it gives with it.
+struct CatchUpResult
+{
+    int code = 0;
+    QString detail;
+    QString text() const { return QStringLiteral("%1: %2").arg(code).arg(detail); }
+};
+
+CatchUpResult reconcile(const QString &serial, receiptdb::Archive &archive)
 {
     receiptdb::CatchUp c(serial);
     c.reconcile(archive);
-    QString detail;
-    const int code = c.finish(detail);
-    if (code != 0)
-        qWarning() << detail;
-    return code;
+    CatchUpResult r;
+    r.code = c.finish(r.detail);
+    return r;
 }
 
 // The second process: finds the document through its own driver object and prints its text.
@@ -514,22 +510,26 @@ private Q_SLOTS:
         const QString serial = QStringLiteral("9999000011112222");
         const QString path = QDir(folder()).filePath(serial + QStringLiteral(".db"));
         NumbersArchive filling(numbers);
-        QCOMPARE(reconcile(serial, filling), 0);
+        const CatchUpResult filled = reconcile(serial, filling);
+        QVERIFY2(filled.code == 0, qPrintable(filled.text()));
         QCOMPARE(filling.visits, numbers.size());
         NumbersArchive intact(numbers);
-        QCOMPARE(reconcile(serial, intact), 0);
+        const CatchUpResult checked = reconcile(serial, intact);
+        QVERIFY2(checked.code == 0, qPrintable(checked.text()));
         QCOMPARE(intact.visits, 1);
 
         EmulatorFixture::execOnFile(path, QByteArray("DELETE FROM documents WHERE number = " + QByteArray::number(deleted)).constData());
         QVERIFY(!receiptdb::find(path, deleted));
         NumbersArchive gap(numbers);
-        QCOMPARE(reconcile(serial, gap), 0);
+        const CatchUpResult mended = reconcile(serial, gap);
+        QVERIFY2(mended.code == 0, qPrintable(mended.text()));
         QCOMPARE(gap.visits, visits);
         const auto found = receiptdb::find(path, deleted);
         QVERIFY(found);
         QCOMPARE(found->text, QStringLiteral("ЧЕК %1").arg(deleted));
         NumbersArchive again(numbers);
-        QCOMPARE(reconcile(serial, again), 0);
+        const CatchUpResult rechecked = reconcile(serial, again);
+        QVERIFY2(rechecked.code == 0, qPrintable(rechecked.text()));
         QCOMPARE(again.visits, 1);
     }
 
@@ -584,13 +584,9 @@ private Q_SLOTS:
             QByteArray bytes = bytesOf(path);
             QVERIFY(bytes.size() > 200);
             bytes.replace(100, bytes.size() - 100, QByteArray(bytes.size() - 100, '\xA5'));
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
+            QVERIFY(WriteDamagedFile(path, bytes));
         } else {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+            QVERIFY(WriteDamagedFile(path, content));
         }
         const QByteArray original = bytesOf(path);
         receiptdb::setFolderSetting(other);
@@ -599,7 +595,7 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         QCOMPARE(drv.GetShortECRStatus(), 0);
         const QString notice = drv.ResultCodeDescription;
-        const QStringList aside = keptAside(path, tag);
+        const QStringList aside = KeptAside(path, tag);
         QVERIFY2(aside.size() == 1, qPrintable(notice));
         QCOMPARE(bytesOf(aside.first()), original);
         QVERIFY2(notice.contains(QStringLiteral("Файл БД чеков %1 сохранён как %2").arg(path, aside.first())), qPrintable(notice));
@@ -614,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(closeReceipt(drv, 0, rub(30)), 0);
         QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
         QVERIFY(receiptdb::find(path, 6));
-        QCOMPARE(keptAside(path, tag).size(), 1);
+        QCOMPARE(KeptAside(path, tag).size(), 1);
     }
 
     // A file that is no database, met as documents close: the receipt is closed and recorded
@@ -624,11 +620,7 @@ private Q_SLOTS:
     {
         const QString name = dbFile(folder());
         const QByteArray garbage(4096, 'x');
-        {
-            QFile f(name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(garbage);
-        }
+        QVERIFY(WriteDamagedFile(name, garbage));
         QStringList notices;
         kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
         const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
@@ -640,7 +632,7 @@ private Q_SLOTS:
         QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как").arg(name))
                      && !notices.first().contains(QStringLiteral("не записан")),
                  qPrintable(notices.first()));
-        const QStringList aside = keptAside(name, QStringLiteral("damaged"));
+        const QStringList aside = KeptAside(name, QStringLiteral("damaged"));
         QCOMPARE(aside.size(), 1);
         QCOMPARE(bytesOf(aside.first()), garbage);
         drv.SerialNumber = QString();
@@ -671,9 +663,7 @@ private Q_SLOTS:
         if (content.isEmpty()) {
             EmulatorFixture::execOnFile(path, "CREATE TABLE documents (number INTEGER PRIMARY KEY, later BLOB); PRAGMA user_version = 7");
         } else {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+            QVERIFY(WriteDamagedFile(path, content));
         }
         const QByteArray original = bytesOf(path);
         TKestrel &drv = *m_drv;
@@ -686,7 +676,7 @@ private Q_SLOTS:
         QCOMPARE(drv.DBQueryDocumentsInSession(), 0);
         QCOMPARE(drv.DBGetNextDocument(), rc::StorageFailure);
         QCOMPARE(bytesOf(path), original);
-        QVERIFY(keptAside(path, QStringLiteral("*")).isEmpty());
+        QVERIFY(KeptAside(path, QStringLiteral("*")).isEmpty());
         // The driver's own file, in the setting's folder, is untouched by it.
         drv.DBFilePath = QString();
         QCOMPARE(drv.DBFindDocument(), 0);

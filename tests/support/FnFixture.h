@@ -4,12 +4,14 @@
 #include "kestrel/TKestrel.h"
 #include "support/EmulatorFixture.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuMarking.h"
 
 #include <QList>
 #include <QPair>
 #include <QVariant>
 #include <QtTest>
+#include <optional>
 
 // Registers the register (INN 123456789012, serial 12345) with the tax systems and work modes
 // (2 autonomous); the result of the registration report.
@@ -60,6 +62,16 @@ inline void setTag(TKestrel &drv, int tag, int type, const QVariant &value)
     case 11: drv.TagValueFVLND = value.toDouble(); break;
     default: drv.TagValueInt = value.toInt(); break;
     }
+}
+
+// One tag of a TLV run: tag and length as two little-endian bytes each, then the value. The
+// tests' own encoder, so a fault in the product's is not copied into what it is checked against.
+inline QByteArray tlv(int tag, const QByteArray &value)
+{
+    QByteArray out;
+    for (int b : {tag & 0xFF, (tag >> 8) & 0xFF, int(value.size()) & 0xFF, (int(value.size()) >> 8) & 0xFF})
+        out.append(char(b));
+    return out + value;
 }
 
 // The tags of a TLV run, each with its value, in order.
@@ -174,14 +186,25 @@ inline QString fnDocumentText(TKestrel &drv, int number, bool showTags)
     return code == 0 ? drv.StringForPrinting.value() : QStringLiteral("error %1").arg(code);
 }
 
-// The body of a document the main register's FN stored (empty when there is none).
-inline QByteArray storedDocumentTlv(quint32 number)
+// A document the main register's FN stored; when there is none, an empty one numbered 0.
+inline kestrel::emu::fiscal::Document storedDocument(quint32 number)
 {
-    QByteArray body;
-    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &dev) {
-        body = kestrel::emu::fiscal::FiscalStore(dev).document(number).value_or(kestrel::emu::fiscal::Document()).tlv;
+    std::optional<kestrel::emu::fiscal::Document> doc;
+    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice,
+                                      [&](kestrel::emu::Device &dev) { doc = kestrel::emu::fiscal::FiscalStore(dev).document(number); });
+    return doc.value_or(kestrel::emu::fiscal::Document());
+}
+
+// The body of a document the main register's FN stored (empty when there is none).
+inline QByteArray storedDocumentTlv(quint32 number) { return storedDocument(number).tlv; }
+
+// The main register's FN archive takes this many more documents and is full then.
+inline void leaveArchiveRoom(qint64 documents)
+{
+    kestrel::emu::Control::withDevice(kestrel::emu::MainDevice, [documents](kestrel::emu::Device &dev) {
+        namespace fiscal = kestrel::emu::fiscal;
+        fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + documents);
     });
-    return body;
 }
 
 // The top-level tags of a stored document's body, inside its outer container (none when there

@@ -3,6 +3,7 @@
 // properties dialog always opens and its reset is the way out, keeping the file it resets.
 
 #include "support/EmulatorFixture.h"
+#include "support/KeptAside.h"
 #include "common/widgets/MessageBoxes.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/ResultCodes.h"
@@ -67,11 +68,6 @@ bool setImmutable(const QString &path, bool on)
 }
 
 bool isRoot() { return ::geteuid() == 0; }
-
-QStringList keptAside(const QString &tag = QStringLiteral("damaged"))
-{
-    return QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.%1-*").arg(tag)});
-}
 
 int knownVersion(const QString &module)
 {
@@ -220,9 +216,7 @@ private Q_SLOTS:
             original.resize(8192);
             for (char &ch : original)
                 ch = char(QRandomGenerator::global()->bounded(256));
-            QFile f(mainFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(original);
+            QVERIFY(WriteDamagedFile(mainFile(), original));
             break;
         }
         case Damage::Truncated: {
@@ -259,17 +253,17 @@ private Q_SLOTS:
             QCOMPARE(code, 0);
             QCOMPARE(drv.FNLifeState.value(), 1);
             QVERIFY2(description.startsWith(rc::text(0)), qPrintable(description));
-            const QStringList aside = keptAside();
+            const QStringList aside = KeptAside(mainFile());
             QCOMPARE(aside.size(), 1);
             QVERIFY(description.contains(aside.first()));
-            QCOMPARE(readAll(Control::dataFolder() + QLatin1Char('/') + aside.first()), original);
+            QCOMPARE(readAll(aside.first()), original);
             // Said once.
             QCOMPARE(drv.FNGetStatus(), 0);
             QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
         } else {
             QCOMPARE(code, rc::StorageFailure);
             QVERIFY(description.startsWith(rc::text(rc::StorageFailure)));
-            QVERIFY(keptAside().isEmpty());
+            QVERIFY(KeptAside(mainFile()).isEmpty());
         }
 
         // The dialog opens whatever the file's condition; its reset is the way out.
@@ -283,7 +277,7 @@ private Q_SLOTS:
             QCOMPARE(drv.FNLifeState.value(), 1);
             QVERIFY(QFileInfo(mainFile()).isWritable());
             // A read-only file is kept too: nothing of the user's is deleted.
-            QCOMPARE(keptAside().size(), 1);
+            QCOMPARE(KeptAside(mainFile()).size(), 1);
         } else {
             QCOMPARE(drv.FNGetStatus(), rc::StorageFailure);
         }
@@ -295,17 +289,13 @@ private Q_SLOTS:
     {
         closeRegisters();
         QVERIFY(QDir().mkpath(Control::dataFolder()));
-        {
-            QFile f(mainFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(8192, 'x'));
-        }
+        QVERIFY(WriteDamagedFile(mainFile()));
         installDialogs();
         TKestrel drv;
         drv.DocumentNumber = 1;
         drv.DBFindDocument();
         const QString said = drv.ResultCodeDescription;
-        const QStringList aside = keptAside();
+        const QStringList aside = KeptAside(mainFile());
         QCOMPARE(aside.size(), 1);
         QVERIFY2(said.contains(aside.first()), qPrintable(said));
         QTRY_COMPARE(m_boxes->shown.size(), 1);
@@ -349,11 +339,11 @@ private Q_SLOTS:
             const QString versions = QStringLiteral("версии 99, эта версия программы знает версии до %1").arg(knownVersion(QStringLiteral("fn")));
             QVERIFY2(shown.contains(QStringLiteral("более новой версией программы")) && shown.contains(versions),
                      qPrintable(shown));
-            const QStringList kept = keptAside(QStringLiteral("newer"));
+            const QStringList kept = KeptAside(mainFile(), QStringLiteral("newer"));
             QCOMPARE(kept.size(), 1);
             // Kept as it was: a newer program still opens it.
             int version = 0;
-            const QString keptFile = Control::dataFolder() + QLatin1Char('/') + kept.first();
+            const QString keptFile = kept.first();
             sqlite3 *db = nullptr;
             QCOMPARE(sqlite3_open_v2(QFile::encodeName(keptFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
             sqlite3_exec(db, "SELECT version FROM schema_versions WHERE module = 'fn'",
@@ -365,13 +355,13 @@ private Q_SLOTS:
         } else {
             QVERIFY2(shown.isEmpty() || shown.contains(mainFile()), qPrintable(shown));
             // The copy holds every row the file held, the archive among them.
-            const QStringList kept = QDir(Control::dataFolder()).entryList({QStringLiteral("emulator.sqlite.*-*")});
-            QCOMPARE(kept, keptAside());
+            const QStringList kept = KeptAside(mainFile(), QStringLiteral("*"));
+            QCOMPARE(kept, KeptAside(mainFile()));
             QCOMPARE(kept.size(), 1);
-            QCOMPARE(tableRows(Control::dataFolder() + QLatin1Char('/') + kept.first()), held);
+            QCOMPARE(tableRows(kept.first()), held);
             const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                               | QFile::WriteOther | QFile::ExeOther;
-            QCOMPARE(QFile::permissions(Control::dataFolder() + QLatin1Char('/') + kept.first()) & others,
+            QCOMPARE(QFile::permissions(kept.first()) & others,
                      QFile::Permissions());
             keptName = kept.first();
         }
@@ -426,7 +416,7 @@ private Q_SLOTS:
         QString said = drv.ResultCodeDescription;
         if (receiptDbHoldsTheArchive) {
             QCOMPARE(said, rc::text(0));
-            QVERIFY(keptAside().isEmpty());
+            QVERIFY(KeptAside(mainFile()).isEmpty());
             for (int number = 1; number <= 300 && code == 0; ++number) {
                 drv.DocumentNumber = number;
                 code = drv.FNRequestFiscalDocumentTLV();
@@ -435,10 +425,10 @@ private Q_SLOTS:
             said = drv.ResultCodeDescription;
             QVERIFY2(said.contains(QStringLiteral("повреждён")), qPrintable(said));
         }
-        const QStringList aside = keptAside();
+        const QStringList aside = KeptAside(mainFile());
         QCOMPARE(aside.size(), 1);
         // As the operations left it (committed before the move), the bad page as it was found.
-        QCOMPARE(readAll(Control::dataFolder() + QLatin1Char('/') + aside.first()).mid(qint64(page - 1) * pageSize, pageSize),
+        QCOMPARE(readAll(aside.first()).mid(qint64(page - 1) * pageSize, pageSize),
                  QByteArray(pageSize, '\xFF'));
         const QString notice = QStringLiteral("Файл состояния %1 повреждён").arg(mainFile());
         QVERIFY2(said.contains(notice) && said.contains(aside.first()) && said.contains(QStringLiteral("заводского состояния")),
@@ -494,7 +484,7 @@ private Q_SLOTS:
         QVERIFY2(description.startsWith(rc::text(rc::StorageFailure) + QStringLiteral(": файл ") + mainFile() + QStringLiteral(": ") + said),
                  qPrintable(description));
         QVERIFY2(description.contains(engine), qPrintable(description));
-        QVERIFY(keptAside().isEmpty());
+        QVERIFY(KeptAside(mainFile()).isEmpty());
     }
 };
 

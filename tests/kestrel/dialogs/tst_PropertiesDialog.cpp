@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     void okWritesPropertiesAndStore()
     {
+        const auto restore = qScopeGuard([] { kestrel::saveSettings(kestrel::DriverSettings()); });
         TKestrel drv;
         {
             TKestrelPropertiesDialog dlg(drv);
@@ -142,8 +143,6 @@ private Q_SLOTS:
         QCOMPARE(QString(fresh.IPAddress), QStringLiteral("10.0.0.5"));
         QCOMPARE(int(fresh.TCPPort), 211);
         QCOMPARE(int(fresh.Timeout), 5000);
-
-        kestrel::saveSettings(kestrel::DriverSettings());
     }
 
     void cancelChangesNothing()
@@ -166,12 +165,12 @@ private Q_SLOTS:
 
     void unnamedConnectionTypeIsKept()
     {
+        const auto restore = qScopeGuard([] { kestrel::saveSettings(kestrel::DriverSettings()); });
         TKestrel drv;
         drv.ConnectionType = 3;
         TKestrelPropertiesDialog dlg(drv);
         dlg.accept();
         QCOMPARE(int(drv.ConnectionType), 3);
-        kestrel::saveSettings(kestrel::DriverSettings());
     }
 
     void okRefusedOnIncompleteInput_data()
@@ -204,6 +203,11 @@ private Q_SLOTS:
     void emulatorModelSerialAndPort()
     {
         using kestrel::emu::Control;
+        const auto restore = qScopeGuard([] {
+            kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
+            kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
+            kestrel::saveSettings(kestrel::DriverSettings());
+        });
         TKestrel drv;
         {
             TKestrelPropertiesDialog dlg(drv);
@@ -241,10 +245,6 @@ private Q_SLOTS:
         }
         QCOMPARE(drv.ReadModelParamValue(), 0);
         QCOMPARE(drv.ModelParamValue.value().toInt(), 37);
-
-        kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
-        kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
-        kestrel::saveSettings(kestrel::DriverSettings());
     }
 
     // OK is all or nothing: a register change that fails (the model and the serial number
@@ -261,6 +261,13 @@ private Q_SLOTS:
         Control::setTableValue(18, 1, 7, QStringLiteral("ООО Ромашка"));
         exec("CREATE TRIGGER no_serial BEFORE INSERT ON kv WHEN NEW.key = 'serial' BEGIN SELECT RAISE(ABORT, 'refused'); END");
         const QString folder = kestrel::receiptdb::folderSetting();
+        const auto restore = qScopeGuard([folder] {
+            Control::reset();
+            kestrel::receiptdb::setFolderSetting(folder);
+            kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
+            kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
+            kestrel::saveSettings(kestrel::DriverSettings());
+        });
         const QString chosen = m_home.filePath(QStringLiteral("all-or-nothing"));
         QVERIFY(QDir().mkpath(chosen));
         TKestrel drv;
@@ -313,12 +320,6 @@ private Q_SLOTS:
         QCOMPARE(kestrel::receiptdb::folderSetting(), chosen);
         QCOMPARE(kestrel::loadEmulatorBinding().comNumber, 7);
         QVERIFY(Control::serialDevice(7, kestrel::emu::MainBaudRate));
-
-        Control::reset();
-        kestrel::receiptdb::setFolderSetting(folder);
-        kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
-        kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
-        kestrel::saveSettings(kestrel::DriverSettings());
     }
 
     // Every entry of the model list says which profile it is: the reported name, the id and
@@ -363,6 +364,14 @@ private Q_SLOTS:
     {
         using kestrel::emu::Control;
         kestrel::installDialogs();
+        // Declared before the driver and its worker, so it runs after the worker has stopped.
+        const auto restore = qScopeGuard([] {
+            kestrel::setPropertiesDialog({});
+            kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
+            kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
+            kestrel::saveSettings(kestrel::DriverSettings());
+            Control::setProfile(QStringLiteral("standard"));
+        });
         TKestrel drv;
         struct Answer { int code, com, model; };
         QMutex mutex;
@@ -401,11 +410,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return count() >= afterOk + 5; }));
         worker->Terminate();
         worker->WaitFor();
-        kestrel::setPropertiesDialog({});
-        kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
-        kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
-        kestrel::saveSettings(kestrel::DriverSettings());
-        Control::setProfile(QStringLiteral("standard"));
 
         QVERIFY2(beforeOk >= beforeDialog + 5, "no answer while the dialog was up");
         bool changed = false;
@@ -426,6 +430,10 @@ private Q_SLOTS:
     void installedDialogAnswersShowProperties()
     {
         kestrel::installDialogs();
+        const auto restore = qScopeGuard([] {
+            kestrel::setPropertiesDialog({});
+            kestrel::saveSettings(kestrel::DriverSettings());
+        });
         TKestrel drv;
         drv.Timeout = 1000;
         QTimer::singleShot(0, this, []() {
@@ -437,8 +445,6 @@ private Q_SLOTS:
         });
         QCOMPARE(drv.ShowProperties(), 0);
         QCOMPARE(int(drv.Timeout), 2500);
-        kestrel::setPropertiesDialog({});
-        kestrel::saveSettings(kestrel::DriverSettings());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/CrcOracle.h"
 #include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
@@ -36,15 +37,6 @@ int registerKkt(TKestrel &drv, int taxType = 1, int workMode = 0)
     drv.TaxType = taxType;
     drv.WorkMode = workMode;
     return drv.FNBuildRegistrationReport();
-}
-
-fiscal::Document storedDocument(quint32 number)
-{
-    fiscal::Document d;
-    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) {
-        d = fiscal::FiscalStore(dev).document(number).value_or(fiscal::Document());
-    });
-    return d;
 }
 
 } // namespace
@@ -270,8 +262,8 @@ private Q_SLOTS:
         Control::setTableValue(17, 1, 17, 4);
         TKestrel drv;
         QCOMPARE(registerKkt(drv, 0x01, 0x04), 0);
-        fiscal::Document d;
-        Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = *fiscal::FiscalStore(dev).document(1); });
+        const fiscal::Document d = storedDocument(1);
+        QCOMPARE(d.number, 1u);
         QList<int> tags;
         for (const auto &[tag, bytes] : fiscal::topLevelTags(d.tlv)) {
             tags << tag;
@@ -402,9 +394,7 @@ private Q_SLOTS:
         QCOMPARE(drv.NotificationSize.value(), 0);
 
         QCOMPARE(registerKkt(drv), 0);
-        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
-            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 40);
-        });
+        leaveArchiveRoom(40);
         // Receipts with a long requisite each: together over a kilobyte the OFD has not seen.
         for (int i = 0; i < 5; ++i) {
             fiscal::Document d;
@@ -451,9 +441,7 @@ private Q_SLOTS:
             s.osuStatus = 255;
             s.markingFillPercentage = -1;
         });
-        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
-            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 4000000000LL);
-        });
+        leaveArchiveRoom(4000000000LL);
         TKestrel drv;
         QCOMPARE(drv.FNGetOSUSupportStatus(), 0);
         QCOMPARE(drv.FNOSUSupportStatus.value(), 255);

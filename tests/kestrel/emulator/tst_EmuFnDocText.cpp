@@ -21,14 +21,6 @@ namespace {
 
 Currency rub(double v) { return Currency::fromDouble(v); }
 
-QByteArray tlv(int tag, const QByteArray &value)
-{
-    QByteArray out;
-    out.append(char(tag & 0xFF)).append(char(tag >> 8));
-    out.append(char(value.size() & 0xFF)).append(char(value.size() >> 8));
-    return out + value;
-}
-
 // One expected line: indent, caption, tag, value (no value: a structure's heading).
 struct Line
 {
@@ -54,10 +46,7 @@ QString render(const QList<Line> &lines, bool showTags)
 // The head every document of the test register starts with.
 QList<Line> head(quint32 number)
 {
-    QString when;
-    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) {
-        when = fiscal::FiscalStore(dev).document(number)->when.toQDateTime().toString(QStringLiteral("dd.MM.yy HH:mm"));
-    });
+    const QString when = storedDocument(number).when.toQDateTime().toString(QStringLiteral("dd.MM.yy HH:mm"));
     return {{0, "ДАТА, ВРЕМЯ", 1012, when},
             {0, "ФД", 1040, QString::number(number)},
             {0, "ФП", 1077, QStringLiteral("3000000000")},

@@ -23,14 +23,6 @@ namespace {
 
 quint16 checksumOf(const QByteArray &data) { return Crc16Msb(data.left(2) + data.mid(4)); }
 
-QByteArray tlvOf(int tag, const QByteArray &value)
-{
-    QByteArray r;
-    for (int v : {tag & 0xFF, tag >> 8, int(value.size()) & 0xFF, int(value.size()) >> 8})
-        r.append(char(v));
-    return r + value;
-}
-
 } // namespace
 
 class TestEmuFnNotify : public DriverTest
@@ -45,7 +37,7 @@ class TestEmuFnNotify : public DriverTest
         QCOMPARE(drv.OpenCheck(), 0);
         QCOMPARE(sellFnItem(drv, QStringLiteral("Товар"), 100, 1, 1), 0);
         if (!code.isEmpty()) {
-            drv.TLVData = tlvOf(1162, code);
+            drv.TLVData = tlv(1162, code);
             QCOMPARE(drv.FNSendTLVOperation(), 0);
         }
         QCOMPARE(closeFnReceipt(drv, 100, 0), 0);

@@ -284,9 +284,7 @@ private Q_SLOTS:
     void boundedArchiveAndPaper()
     {
         // Room for one more document: the closing receipt.
-        Control::withDevice(emu::MainDevice, [](emu::Device &dev) {
-            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 1);
-        });
+        leaveArchiveRoom(1);
         QCOMPARE(sell(&TKestrel::Sale, 1, 1), 0);
         QCOMPARE(close(&TKestrel::CloseCheck, 1), 0);
         QCOMPARE(sell(&TKestrel::Sale, 1, 1), int(fiscal::FnResourceExhausted));

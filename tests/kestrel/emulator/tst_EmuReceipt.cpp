@@ -31,13 +31,6 @@ quint64 number(const QByteArray &v)
     return n;
 }
 
-fiscal::Document stored(quint32 number)
-{
-    std::optional<fiscal::Document> d;
-    Control::withDevice(emu::MainDevice, [&](emu::Device &dev) { d = fiscal::FiscalStore(dev).document(number); });
-    return d.value_or(fiscal::Document());
-}
-
 } // namespace
 
 class TestEmuReceipt : public DriverTest
@@ -227,7 +220,7 @@ private Q_SLOTS:
             drv.Quantity = quantity;
             QCOMPARE((drv.*command)(), 0);
             QCOMPARE(legacyClose(drv, &TKestrel::CloseCheck, rub(55.5 * quantity)), 0);
-            hours << stored(quint32(int(drv.DocumentNumber))).when.toQDateTime().time().hour();
+            hours << storedDocument(quint32(int(drv.DocumentNumber))).when.toQDateTime().time().hour();
         }
         const int cashier = drv.OperatorNumber;
         const qint64 tax[2] = {(16650 * 22 + 61) / 122, (5550 * 22 + 61) / 122};
@@ -285,7 +278,7 @@ private Q_SLOTS:
         const auto after = fiscal::state();
         QCOMPARE(after.sessionState, 1);
         QCOMPARE(after.sessionNumber, before.sessionNumber + 1);
-        QCOMPARE(stored(after.lastDocNumber).type, int(fiscal::DocOpenSession));
+        QCOMPARE(storedDocument(after.lastDocNumber).type, int(fiscal::DocOpenSession));
         QCOMPARE(m_drv->OpenCheck(), int(rc::Unsupported)); // one receipt at a time
     }
 
@@ -354,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(Currency(drv.Change), rub(45));
         // The 0.50 rounding went into the items by their sums: 0.39 and 0.11.
 
-        const fiscal::Document d = stored(quint32(int(drv.DocumentNumber)));
+        const fiscal::Document d = storedDocument(quint32(int(drv.DocumentNumber)));
         QCOMPARE(d.type, int(fiscal::DocReceipt));
         QCOMPARE(d.operationType, 1);
         QCOMPARE(d.sum, rub(255));
@@ -458,7 +451,7 @@ private Q_SLOTS:
         drv.StringForPrinting = QString(200, QLatin1Char('n'));
         QCOMPARE(drv.FNOperation(), 0);
         QCOMPARE(close(10, 0), 0);
-        const fiscal::Document d = stored(quint32(int(drv.DocumentNumber)));
+        const fiscal::Document d = storedDocument(quint32(int(drv.DocumentNumber)));
         const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
         QCOMPARE(valueOf(tlvTags(valueOf(body, 1059)), 1030), QByteArray(128, 'n'));
     }

@@ -1,4 +1,5 @@
 #include "support/EmulatorFixture.h"
+#include "support/FnFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -142,10 +143,11 @@ private Q_SLOTS:
         QCOMPARE(fiscal::state().unconfirmedCount, 3);
         QCOMPARE(int(fiscal::state().firstUnconfirmed), 2);
         qint64 unsent = 0;
-        Control::withDevice(emu::MainDevice, [&unsent](emu::Device &d) {
-            for (quint32 n : {2, 4, 5})
-                unsent += fiscal::FiscalStore(d).document(n)->tlv.size();
-        });
+        for (quint32 n : {2, 4, 5}) {
+            const fiscal::Document doc = storedDocument(n);
+            QCOMPARE(doc.number, n);
+            unsent += doc.tlv.size();
+        }
         QVERIFY(unsent > 0);
         QCOMPARE(fiscal::state().unconfirmedBytes, unsent);
         QCOMPARE(calculationState(drv).first, 3);

@@ -17,14 +17,6 @@ namespace fiscal = kestrel::emu::fiscal;
 
 namespace {
 
-QByteArray tlv(int tag, const QByteArray &value)
-{
-    QByteArray out;
-    out.append(char(tag & 0xFF)).append(char(tag >> 8));
-    out.append(char(value.size() & 0xFF)).append(char(value.size() >> 8));
-    return out + value;
-}
-
 // The open document's own tags and those bound to its last item.
 QByteArray openTags()
 {

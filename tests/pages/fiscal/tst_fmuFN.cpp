@@ -1,6 +1,7 @@
 // The FN status page on the emulated register: status and document reports, the key-update
 // texts, the closing confirmation, the no-Check handlers and the memo save.
 
+#include "support/FnFixture.h"
 #include "support/PageFixture.h"
 
 #include "common/widgets/MessageBoxes.h"
@@ -203,9 +204,7 @@ private Q_SLOTS:
     void resourcesAndNoCheckHandlers()
     {
         fiscal::updateState([](fiscal::FnState &s) { s.markingFillPercentage = -1; });
-        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &dev) {
-            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 3000000000LL);
-        });
+        leaveArchiveRoom(3000000000LL);
         TfmFN page;
         clickButton(page, "btnFNGetFreeMemoryResource");
         QStringList lines = memoLines(page);
@@ -237,10 +236,9 @@ private Q_SLOTS:
     void sizesAndResourcesFromTheArchive()
     {
         registerKkt();
-        int size = 0;
-        Control::withDevice(kestrel::emu::MainDevice, [&size](kestrel::emu::Device &dev) {
-            size = int(fiscal::FiscalStore(dev).document(1)->tlv.size());
-        });
+        const fiscal::Document registration = storedDocument(1);
+        QCOMPARE(registration.number, 1u);
+        const int size = int(registration.tlv.size());
         QVERIFY(size > 0);
         TfmFN page;
         clickButton(page, "btnFNGetDocumentSize");

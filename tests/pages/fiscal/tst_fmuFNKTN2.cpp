@@ -4,6 +4,7 @@
 
 #include "support/FnFixture.h"
 #include "support/PageFixture.h"
+#include "support/PinnedFont.h"
 
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuMarking.h"
@@ -398,12 +399,23 @@ private Q_SLOTS:
         QCOMPARE(page.memResult->verticalScrollBar()->value(), 0);
     }
 
+    void resultHasRoomAndTheBorderMoves_data()
+    {
+        QTest::addColumn<QString>("fixedFace");
+        for (const QString &face : CommonFixedFaces())
+            QTest::newRow(qPrintable(face)) << face;
+    }
     // At the size the main window's start gives the page, the result shows a check's first
     // six lines, and moving the border gives it more: the tabs above scroll then, and none
-    // of their fields is cut.
+    // of their fields is cut. Measured with a desktop session's faces, loaded from their files.
     void resultHasRoomAndTheBorderMoves()
     {
+        QFETCH(QString, fixedFace);
+        const auto fonts = PinDesktopFonts(fixedFace);
+        if (QTest::currentTestFailed())
+            return;
         TfmFNKTN2 page;
+        QCOMPARE(QFontInfo(page.memResult->font()).family(), fixedFace);
         page.resize(618, 376);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

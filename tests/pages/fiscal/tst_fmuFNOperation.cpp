@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(Driver().Summ13.value(), Currency::fromUnits(100000));
         QCOMPARE(page.FSumm[0], Currency::fromUnits(400000));
         QCOMPARE(int(Driver().ResultCode), 0);
-        const fiscal::Document d = fiscalDocument(quint32(int(Driver().DocumentNumber)));
+        const fiscal::Document d = storedDocument(quint32(int(Driver().DocumentNumber)));
         QCOMPARE(d.sum, Currency::fromUnits(1000000));
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         clickButton(*page, "btnFNCloseCheckEx");
         QCOMPARE(int(Driver().ResultCode), 0);
 
-        const fiscal::Document d = fiscalDocument(quint32(int(Driver().DocumentNumber)));
+        const fiscal::Document d = storedDocument(quint32(int(Driver().DocumentNumber)));
         const auto body = tlvTags(tlvTags(d.tlv).value(0).second);
         const QList<QByteArray> items = tlvValues(body, 1059);
         QCOMPARE(items.size(), 1);
@@ -313,15 +313,6 @@ private Q_SLOTS:
         const auto supplier = tlvTags(tlvValues(item, 1224).value(0));
         QCOMPARE(supplier.size(), 1);
         QCOMPARE(supplier[0].first, 1225);
-    }
-
-private:
-    static fiscal::Document fiscalDocument(quint32 number)
-    {
-        std::optional<fiscal::Document> d;
-        Control::withDevice(kestrel::emu::MainDevice,
-                            [&](kestrel::emu::Device &dev) { d = fiscal::FiscalStore(dev).document(number); });
-        return d.value_or(fiscal::Document());
     }
 };
 

@@ -144,9 +144,7 @@ private Q_SLOTS:
     // Without end until the archive is full: the register refuses and the run stops.
     void endlessRunEndsWhenTheArchiveIsFull()
     {
-        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &dev) {
-            fiscal::setArchiveCapacity(dev, dev.value(fiscal::KeyArchivedCount).toLongLong() + 10);
-        });
+        leaveArchiveRoom(10);
         auto page = newPage(3, 1);
         page->chbCloseDay->setChecked(true);
         page->chbUnlimitedDayCount->setChecked(true);

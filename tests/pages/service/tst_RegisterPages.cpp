@@ -31,6 +31,14 @@ namespace rc = kestrel::rc;
 
 namespace {
 
+// The Russian locale is the default one until the returned guard ends.
+auto useRussianLocale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    return qScopeGuard([saved] { QLocale::setDefault(saved); });
+}
+
 void setRegister(registers::Kind kind, int number, qint64 value)
 {
     Control::withDevice(kestrel::emu::MainDevice, [&](kestrel::emu::Device &d) { registers::setValue(d, kind, number, value); });
@@ -199,12 +207,16 @@ private Q_SLOTS:
         QCOMPARE(Driver().ResultCode.value(), rc::BadParams);
     }
 
-    // The ware's registers are read from their first line, though the memo shows fewer lines
-    // than they take.
+    // The ware's registers are read from their first line and column, though the memo shows
+    // fewer lines and narrower ones than they take. Sized in lines and characters, so any font
+    // leaves both scroll bars something to do.
     void wareRegistersOpenAtTheirStart()
     {
         TfmWares page;
-        page.resize(500, 300);
+        page.memOut->setLineWrapMode(QPlainTextEdit::NoWrap);
+        const QFontMetrics metrics = page.memOut->fontMetrics();
+        page.memOut->setFixedHeight(3 * metrics.lineSpacing() + 8 + page.memOut->horizontalScrollBar()->sizeHint().height());
+        page.memOut->setFixedWidth(20 * metrics.averageCharWidth() + 8 + page.memOut->verticalScrollBar()->sizeHint().width());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.edtWareCode->setValue(42);
@@ -215,6 +227,7 @@ private Q_SLOTS:
         QCOMPARE(memoLines(page.memOut).size(), 10);
         QApplication::processEvents();
         QVERIFY(page.memOut->verticalScrollBar()->maximum() > 0);
+        QVERIFY(page.memOut->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(page.memOut->textCursor().position(), 0);
         QCOMPARE(page.memOut->verticalScrollBar()->value(), 0);
         QCOMPARE(page.memOut->horizontalScrollBar()->value(), 0);
@@ -254,46 +267,36 @@ private Q_SLOTS:
     }
 
     // Sums as Format("%.2f") gives them: the locale's decimal separator, no thousands separators.
-    void sumsWithoutThousandsSeparators_data()
+    void nonClearableSumsWithoutThousandsSeparators()
     {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("line");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("Необнуляемые суммы") << "Необнуляемые суммы" << 0 << "Приход: 1234567,89";
-        QTest::newRow("Товары") << "Товары" << 4 << "Регистр возврата продаж по данному товару в чеке: 1234567,89";
+        const auto restore = useRussianLocale();
+        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
+            kestrel::emu::receipt::addNonClearable(d, 1, 123456789);
+        });
+        TfmNonClearableSumm page;
+        page.btnGetNonClearableSumm->click();
+        const QStringList lines = memoLines(page.Memo);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.at(0), QStringLiteral("Приход: 1234567,89"));
     }
-    void sumsWithoutThousandsSeparators()
+
+    void wareSumsWithoutThousandsSeparators()
     {
-        QFETCH(QString, caption);
-        QFETCH(int, line);
-        QFETCH(QString, expected);
-        const QLocale saved;
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
-        QStringList lines;
-        if (caption == QStringLiteral("Товары")) {
-            TfmWares page;
-            page.edtWareCode->setValue(42);
-            page.edtPrice->setText(QStringLiteral("12.30"));
-            page.edtDepartment->setValue(2);
-            page.edtStringForPrinting->setText(QStringLiteral("Молоко"));
-            page.btnUpdateWare->click();
-            QCOMPARE(Driver().ResultCode.value(), 0);
-            Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
-                QVERIFY(kestrel::emu::wares::addToWare(d, 42, 2, 123456789));
-            });
-            page.btnGetWareBaseCashRegs->click();
-            lines = memoLines(page.memOut);
-        } else {
-            Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
-                kestrel::emu::receipt::addNonClearable(d, 1, 123456789);
-            });
-            TfmNonClearableSumm page;
-            page.btnGetNonClearableSumm->click();
-            lines = memoLines(page.Memo);
-        }
-        QVERIFY(lines.size() > line);
-        QCOMPARE(lines.at(line), expected);
+        const auto restore = useRussianLocale();
+        TfmWares page;
+        page.edtWareCode->setValue(42);
+        page.edtPrice->setText(QStringLiteral("12.30"));
+        page.edtDepartment->setValue(2);
+        page.edtStringForPrinting->setText(QStringLiteral("Молоко"));
+        page.btnUpdateWare->click();
+        QCOMPARE(Driver().ResultCode.value(), 0);
+        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
+            QVERIFY(kestrel::emu::wares::addToWare(d, 42, 2, 123456789));
+        });
+        page.btnGetWareBaseCashRegs->click();
+        const QStringList lines = memoLines(page.memOut);
+        QVERIFY(lines.size() > 4);
+        QCOMPARE(lines.at(4), QStringLiteral("Регистр возврата продаж по данному товару в чеке: 1234567,89"));
     }
 
     // Four blocks each ended by dashes; type 3 failing leaves the first two; repainting back on.

@@ -144,12 +144,8 @@ private Q_SLOTS:
             QCOMPARE(int(Driver().ResultCode), 0);
         }
         const int number = Driver().DocumentNumber;
-        const fiscal::Document doc = [&] {
-            std::optional<fiscal::Document> d;
-            Control::withDevice(kestrel::emu::MainDevice,
-                                [&](kestrel::emu::Device &dev) { d = fiscal::FiscalStore(dev).document(quint32(number)); });
-            return d.value();
-        }();
+        const fiscal::Document doc = storedDocument(quint32(number));
+        QCOMPARE(doc.number, quint32(number));
 
         TfmDB page;
         page.edtDocumentNumber->setText(QString::number(number));

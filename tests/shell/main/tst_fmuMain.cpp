@@ -2,7 +2,9 @@
 // the group list, the status panel after driver calls, the caption, the password field, the
 // language menu, the splitter and the stored window state.
 
+#include "support/KeptAside.h"
 #include "support/PageFixture.h"
+#include "support/PinnedFont.h"
 #include "support/ViewFit.h"
 
 #include "common/VersionInfo.h"
@@ -26,7 +28,6 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/core/UserError.h"
-#include "shell/forms/FixedFont.h"
 #include "shell/forms/fmuTabbedPage.h"
 #include "shell/forms/PageControl.h"
 #include "shell/forms/untRequest.h"
@@ -51,7 +52,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -59,8 +59,6 @@
 #include <QVBoxLayout>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QIntValidator>
 #include <QSpinBox>
 #include <QStyleOptionFrame>
@@ -255,36 +253,6 @@ class tst_fmuMain : public PageTest
             if (view->isVisible())
                 Cut << ViewCuts(view, Page);
         return count;
-    }
-
-    // Debian's files of the faces the pages are measured with (scripts/setup-debian.sh installs
-    // their packages); a face's first file found is loaded, once, beside the installed fonts.
-    static QFont pinnedFont(const QString &Family)
-    {
-        static const QHash<QString, QStringList> files = {
-            {QStringLiteral("DejaVu Sans"), {QStringLiteral("dejavu/DejaVuSans.ttf")}},
-            {QStringLiteral("DejaVu Sans Mono"), {QStringLiteral("dejavu/DejaVuSansMono.ttf")}},
-            {QStringLiteral("Noto Sans Mono"), {QStringLiteral("noto/NotoSansMono-Regular.ttf")}},
-            {QStringLiteral("Liberation Mono"),
-             {QStringLiteral("liberation2/LiberationMono-Regular.ttf"), QStringLiteral("liberation/LiberationMono-Regular.ttf")}},
-        };
-        static QSet<QString> loaded;
-        const QStringList candidates = files.value(Family);
-        for (const QString &file : candidates) {
-            if (loaded.contains(Family))
-                break;
-            const QString path = QStringLiteral("/usr/share/fonts/truetype/") + file;
-            if (QFile::exists(path) && QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path)).contains(Family))
-                loaded << Family;
-        }
-        QFont font(Family, 9);
-        [&] {
-            QVERIFY2(loaded.contains(Family), qPrintable(QStringLiteral("%1 is not installed (/usr/share/fonts/truetype/%2): "
-                                                                         "run scripts/setup-debian.sh")
-                                                              .arg(Family, candidates.value(0))));
-            QCOMPARE(QFontInfo(font).family(), Family);
-        }();
-        return font;
     }
 
     // Views that a run fills are measured filled: the FN's document list read with the widest
@@ -566,8 +534,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("language");
         QTest::addColumn<QString>("fixedFace");
         for (const char *language : {"RU", "EN"})
-            for (const char *face : {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono"})
-                QTest::addRow("%s, %s", language, face) << QByteArray(language) << QString::fromLatin1(face);
+            for (const QString &face : CommonFixedFaces())
+                QTest::addRow("%s, %s", language, qPrintable(face)) << QByteArray(language) << face;
     }
     // At the start size with a desktop session's fonts, every page fits its sheet and every value
     // field shows its longest value whole (fields on inner tabs too). The proportional face is
@@ -579,19 +547,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, language);
         QFETCH(QString, fixedFace);
         ShellFixture::writeLanguageFile("[Locale]\nLang=" + language + "\n");
-        const QFont oldFont = QApplication::font();
-        const auto restore = qScopeGuard([oldFont] {
-            QApplication::setFont(oldFont);
-            ResetFixedPitchFont();
+        const auto restore = qScopeGuard([] {
             UseLanguage(QStringLiteral("RU"));
             LoadQtTranslations(QStringLiteral("RU"));
         });
-        const QFont proportional = pinnedFont(QStringLiteral("DejaVu Sans"));
-        const QFont fixed = pinnedFont(fixedFace);
+        const auto fonts = PinDesktopFonts(fixedFace);
         if (QTest::currentTestFailed())
             return;
-        QApplication::setFont(proportional);
-        SetFixedPitchFont(fixed);
         TfmMain fm;
         fm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fm));
@@ -973,11 +935,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         const QString folder = m_env->path() + QStringLiteral("/damaged-") + QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(QDir().mkpath(folder));
-        {
-            QFile f(folder + QStringLiteral("/emulator.sqlite"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(8192, 'x'));
-        }
+        QVERIFY(WriteDamagedFile(folder + QStringLiteral("/emulator.sqlite")));
         kestrel::emu::Control::setDataFolder(folder);
         kestrel::installDialogs();
         const auto back = qScopeGuard([this] {
@@ -999,12 +957,12 @@ private Q_SLOTS:
         kestrel::emu::Control::clearCalls();
         button->click();
         QVERIFY(kestrel::emu::Control::calls().size() >= 2);
-        const QStringList aside = QDir(folder).entryList({QStringLiteral("emulator.sqlite.damaged-*")});
+        const QStringList aside = KeptAside(folder + QStringLiteral("/emulator.sqlite"));
         QCOMPARE(aside.size(), 1);
         QTRY_COMPARE(m_env->boxes->shown.size(), 1);
         const MessageRequest box = m_env->boxes->shown.first();
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QVERIFY2(box.text.contains(folder + QLatin1Char('/') + aside.first())
+        QVERIFY2(box.text.contains(aside.first())
                      && box.text.contains(QStringLiteral("ККТ начала работу с заводского состояния")),
                  qPrintable(box.text));
 
