@@ -353,7 +353,7 @@ private Q_SLOTS:
     }
 
     // The file's excise, gambling, lottery and printer flags are the extended work modes 0 to 3
-    // where the register keeps extended modes; where it keeps none, none is claimed.
+    // where the register keeps extended modes; where it keeps none, the preview claims none.
     void regParamsExtendedModes_data()
     {
         QTest::addColumn<QString>("profile");
@@ -372,11 +372,16 @@ private Q_SLOTS:
         TfmRegParamsBrisk page;
         page.edtCashierName->setText(QStringLiteral("Иванов"));
         page.edtCashierPosition->setText(QStringLiteral("Кассир"));
-        QCOMPARE(next(page), QString());
+        TfmFiscalizationBefore preview;
+        auto nextAndPreview = [this, &page, &preview] {
+            const QString error = next(page);
+            return error.isEmpty() ? WizardFixture::refusal([&preview] { preview.FormShow(); }) : error;
+        };
+        QCOMPARE(nextAndPreview(), QString());
         QCOMPARE(int(R().WorkModeEx), workModeEx);
         QVERIFY(!Driver().Connected.value());
         R().ExciseSign = R().PrinterInAutomat = false;
-        QCOMPARE(next(page), QString());
+        QCOMPARE(nextAndPreview(), QString());
         QCOMPARE(int(R().WorkModeEx), workModeEx == NotChosen ? workModeEx : 0x06);
     }
 };
