@@ -30,14 +30,6 @@ TIPAddressEdit *NewAddress(QWidget *AOwner, const char *AName, QLabel *ALabel)
     return edit;
 }
 
-std::array<QString, 4> FieldTexts(const TIPAddressEdit *AEdit)
-{
-    std::array<QString, 4> texts;
-    for (int i = 0; i < 4; ++i)
-        texts[i] = AEdit->field(i)->text();
-    return texts;
-}
-
 } // namespace
 
 void TNetParamsControls::Build(QWidget *AOwner, QGridLayout *AGrid, int ARow, bool AWithDHCP)
@@ -94,10 +86,10 @@ TNetParamsControls::TValues TNetParamsControls::Validate(bool AWithAddresses) co
     TValues v;
     v.Port = ParsePort(edtTCPPort->text());
     if (AWithAddresses) {
-        v.IP = RequireAddress(FieldTexts(ipStatic), QStringLiteral("IP адрес"));
-        v.Mask = RequireAddress(FieldTexts(ipMask), QStringLiteral("Маска"));
-        v.Gateway = RequireAddress(FieldTexts(ipGateway), QStringLiteral("Шлюз"));
-        v.DNS = RequireAddress(FieldTexts(ipDNS), QStringLiteral("DNS"));
+        v.IP = RequireAddress(ipStatic->fieldTexts(), QStringLiteral("IP адрес"));
+        v.Mask = RequireAddress(ipMask->fieldTexts(), QStringLiteral("Маска"));
+        v.Gateway = RequireAddress(ipGateway->fieldTexts(), QStringLiteral("Шлюз"));
+        v.DNS = RequireAddress(ipDNS->fieldTexts(), QStringLiteral("DNS"));
     }
     return v;
 }

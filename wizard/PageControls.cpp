@@ -1,6 +1,9 @@
 #include "wizard/PageControls.h"
 
 #include "common/widgets/FileDialogs.h"
+#include "common/widgets/MessageBoxes.h"
+#include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untUtils.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,6 +96,17 @@ QString AskTextFileName(QWidget *AParent, const QString &AProposed)
 {
     return AskSaveFileName(AParent, {QStringLiteral("*.txt (*.txt)"), QStringLiteral("*.* (*)")}, QStringLiteral("txt"),
                            AProposed);
+}
+
+void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial)
+{
+    if (CheckRNM(ARNM.trimmed(), AINN.trimmed(), ASerial.trimmed()))
+        return;
+    const auto answer = ShowMessage(AParent, QStringLiteral("Внимание!"),
+                                    QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"),
+                                    QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        Abort();
 }
 
 } // namespace morwen

@@ -25,5 +25,8 @@ void SetWholeText(QLineEdit *AEdit, const QString &AText);
 // The save dialog of the text files: "*.txt" or any file, ".txt" added to a bare name; the
 // chosen file for a proposed name, empty when cancelled.
 QString AskTextFileName(QWidget *AParent, const QString &AProposed);
+// A registration number that does not belong to the register (its serial number) and the
+// taxpayer asks the operator to go on anyway; declining ends the step silently.
+void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial);
 
 } // namespace morwen

@@ -1,6 +1,5 @@
 #include "wizard/fmuINN.h"
 
-#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
@@ -22,17 +21,6 @@ constexpr int kINNLengthYur = 10;
 constexpr int kINNLength = 12;
 
 } // namespace
-
-void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial)
-{
-    if (CheckRNM(ARNM.trimmed(), AINN.trimmed(), ASerial.trimmed()))
-        return;
-    const auto answer = ShowMessage(AParent, QStringLiteral("Внимание!"),
-                                    QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"),
-                                    QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok)
-        Abort();
-}
 
 TfmINN::TfmINN(QWidget *parent) : TParamPage(parent)
 {

@@ -9,10 +9,6 @@ class QWidget;
 
 namespace morwen {
 
-// A registration number that does not belong to the register (its serial number) and the
-// taxpayer asks the operator to go on anyway; declining ends the step silently.
-void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial);
-
 class TfmINN : public TParamPage
 {
     Q_OBJECT

@@ -28,29 +28,6 @@ namespace {
 constexpr int kNoTemplate = 1000;
 constexpr int kFFD12 = 4;
 
-// A required entry, trimmed; a template or the register may show more than the register's field
-// takes, which is refused here under the page's own label.
-QString Require(const QLineEdit *AEdit, const QString &AName, int AMaxLength = 0)
-{
-    const QString text = RequireText(AEdit->text(), AName);
-    if (AMaxLength > 0)
-        CheckLength(text, AMaxLength, AName);
-    return text;
-}
-
-// A port entry as a number; a text that is none is refused, and with ARange a number outside
-// 1 to 65535 as well.
-int PortValue(const QLineEdit *AEdit, const QString &AName, bool ARange)
-{
-    if (ARange)
-        return CheckPort(AEdit->text(), AName);
-    bool ok = false;
-    const int port = AEdit->text().trimmed().toInt(&ok, 10);
-    if (!ok)
-        RefuseValue(AName, AEdit->text());
-    return port;
-}
-
 // A number, 0 when the text is not one.
 int IntOrZero(const QString &AText)
 {
@@ -208,18 +185,11 @@ void TfmOFDParams::ReadFromKKT()
     SetWholeText(edtSenderEmail, !r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
 }
 
-int TfmOFDParams::OFDPortValue() const
-{
-    // Without an OFD table the port edit is disabled and never filled: it stands for no port.
-    if (!Controller().RegParams.OFDEnabled)
-        return IntOrZero(edtOFDPort->text());
-    return PortValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"), false);
-}
-
 void TfmOFDParams::SaveDefParams()
 {
     FDefParams = Edits();
-    FDefParams.OFDPort = QString::number(OFDPortValue());
+    // The show has just put a number in the OFD port edit, or emptied it: nothing to refuse here.
+    FDefParams.OFDPort = QString::number(IntOrZero(edtOFDPort->text()));
     FDefParams.PortKM = QString::number(IntOrZero(edtPortKM->text()));
 }
 
@@ -266,10 +236,11 @@ void TfmOFDParams::btnSaveFileClick()
 
 void TfmOFDParams::ValidateForRegistration()
 {
-    Require(edtOFDName, QStringLiteral("Имя ОФД"), kOFDNameField.Size);
-    Require(edtOFDUrl, QStringLiteral("URL ОФД"), kOFDUrlField.Size);
-    Require(edtINNOFD, QStringLiteral("ИНН ОФД"));
-    Require(edtTaxOfficeURL, QStringLiteral("URL налог. органа"), kTaxOfficeURLField.Size);
+    // A template or the register may show more than a field takes: refused under the page's label.
+    RequireText(edtOFDName->text(), QStringLiteral("Имя ОФД"), kOFDNameField.Size);
+    RequireText(edtOFDUrl->text(), QStringLiteral("URL ОФД"), kOFDUrlField.Size);
+    RequireText(edtINNOFD->text(), QStringLiteral("ИНН ОФД"));
+    RequireText(edtTaxOfficeURL->text(), QStringLiteral("URL налог. органа"), kTaxOfficeURLField.Size);
     if (edtTaxOfficeURL->text() != DefaultTaxOfficeURL()) {
         const auto answer = ShowMessage(window(), QStringLiteral("Внимание!"),
                                         QStringLiteral("URL налогового органа отличается от \r\n\"") + DefaultTaxOfficeURL()
@@ -279,9 +250,9 @@ void TfmOFDParams::ValidateForRegistration()
             throw EWizardError(QStringLiteral("Исправьте URL налогового органа"));
     }
     if (Controller().RegParams.FFD == kFFD12) {
-        Require(edtServerKM, QStringLiteral("Сервер KM"), kServerKMField.Size);
-        Require(edtPortKM, QStringLiteral("Порт сервера KM"));
-        PortValue(edtPortKM, QStringLiteral("Порт сервера KM"), true);
+        RequireText(edtServerKM->text(), QStringLiteral("Сервер KM"), kServerKMField.Size);
+        RequireText(edtPortKM->text(), QStringLiteral("Порт сервера KM"));
+        CheckPort(edtPortKM->text(), QStringLiteral("Порт сервера KM"));
     }
     CheckSenderEmail(edtSenderEmail->text());
     CheckLength(edtSenderEmail->text(), kSenderEmailField.Size, QStringLiteral("E-mail отправителя"));
@@ -305,9 +276,9 @@ void TfmOFDParams::Next()
     QString server;
     int port = 0;
     if (r.OFDEnabled) {
-        server = Require(edtOFDServer, QStringLiteral("Сервер ОФД"), kOFDServerField.Size);
-        Require(edtOFDPort, QStringLiteral("Порт сервера ОФД"));
-        port = PortValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"), true);
+        server = RequireText(edtOFDServer->text(), QStringLiteral("Сервер ОФД"), kOFDServerField.Size);
+        RequireText(edtOFDPort->text(), QStringLiteral("Порт сервера ОФД"));
+        port = CheckPort(edtOFDPort->text(), QStringLiteral("Порт сервера ОФД"));
     }
     // Only the OFD server and port matter for the link set-up; the rest is registration data.
     const bool registration = !c.IsOFDSettingMode;

@@ -56,9 +56,6 @@ private:
     void SaveDefParams();
     void RestoreDefParams();
     void ValidateForRegistration();
-    // The OFD port edit as a number (0 for the disabled, empty edit without an OFD table); a
-    // text that is no number is refused.
-    int OFDPortValue() const;
 
     // The nine texts shown when the page was last filled from the record and the register.
     TOFDTemplate FDefParams;

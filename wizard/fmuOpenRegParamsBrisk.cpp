@@ -1,10 +1,10 @@
 #include "wizard/fmuOpenRegParamsBrisk.h"
 
+#include "wizard/PageControls.h"
 #include "wizard/WizardFonts.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
-#include "wizard/fmuINN.h"
 #include "wizard/fmuRegParamsBrisk.h"
 
 #include <QFileDialog>

@@ -4,9 +4,7 @@
 #include "wizard/WizardFonts.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/FieldSizes.h"
-#include "wizard/core/DriverLink.h"
 #include "wizard/core/MorwenErrors.h"
-#include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuFiscalizationBefore.h"
 
@@ -104,14 +102,6 @@ void TfmRegParamsBrisk::Next()
     CheckLength(cashier, kCashierField.Size, QStringLiteral("Должность и ФИО кассира"));
     TController &c = Controller();
     TRegParams &R = c.RegParams;
-    // The file's excise, gambling, lottery and printer flags are extended work modes 0 to 3 (the
-    // later ones belong to FFD 1.2, which the file does not know): registered where the register
-    // keeps extended modes, so the preview lists them; where it keeps none, nothing is claimed.
-    bool extended = false;
-    {
-        TDisconnectAtEnd disconnect;
-        extended = HasWorkModeEx();
-    }
     R.Cashier = cashier;
     R.CashierINN = inn;
     R.TaxOfficeURL = edtFNSSite->text();
@@ -119,7 +109,10 @@ void TfmRegParamsBrisk::Next()
     // The customer's files number the versions by the list position.
     R.FFD = cbbFFD->currentIndex();
     R.ReasonCode = R.NewFN ? 1 : cbbReasonCode->currentIndex() + 2;
-    R.WorkModeEx = extended ? BriskWorkModeEx(R) : quint8(NotChosen);
+    // The file's excise, gambling, lottery and printer flags are extended work modes 0 to 3 (the
+    // later ones belong to FFD 1.2, which the file does not know); the preview drops them where
+    // the register keeps none.
+    R.WorkModeEx = BriskWorkModeEx(R);
     c.NextPageClass = PageClass<TfmFiscalizationBefore>();
 }
 

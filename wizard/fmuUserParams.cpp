@@ -90,7 +90,8 @@ void TfmUserParams::ValidateUserParams()
         }
         CheckSenderEmail(edtSenderEmail->text());
     }
-    if (!edtCashierINN->text().isEmpty() && !CheckINN(edtCashierINN->text()))
+    // The edit takes any character: one that is no digit makes the INN invalid, not a number error.
+    if (!edtCashierINN->text().isEmpty() && !IsValidINN(edtCashierINN->text()))
         throw EWizardError(QStringLiteral("Введен невалидный \"ИНН кассира\" !"));
 }
 

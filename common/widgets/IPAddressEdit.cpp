@@ -57,16 +57,12 @@ QString TIPAddressEdit::text() const
     return parts.join(QLatin1Char('.'));
 }
 
-std::optional<std::array<int, 4>> TIPAddressEdit::bytes() const
+std::array<QString, 4> TIPAddressEdit::fieldTexts() const
 {
-    std::array<int, 4> result{};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        result[i] = FFields[i]->text().toInt(&ok);
-        if (!ok || result[i] < 0 || result[i] > 255)
-            return std::nullopt;
-    }
-    return result;
+    std::array<QString, 4> texts;
+    for (int i = 0; i < 4; ++i)
+        texts[i] = FFields[i]->text();
+    return texts;
 }
 
 void TIPAddressEdit::setText(const QString &AText)

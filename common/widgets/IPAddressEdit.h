@@ -3,7 +3,6 @@
 
 #include <QWidget>
 #include <array>
-#include <optional>
 
 class QLineEdit;
 
@@ -17,8 +16,8 @@ public:
 
     // "a.b.c.d"; an empty field shows as 0 (the register's tables hold numbers).
     QString text() const;
-    // Four bytes, or none when a field is empty.
-    std::optional<std::array<int, 4>> bytes() const;
+    // The four fields' texts as typed, first byte first.
+    std::array<QString, 4> fieldTexts() const;
     // A dotted address fills the fields; anything else empties them.
     void setText(const QString &AText);
     void setBytes(const std::array<int, 4> &ABytes);

@@ -2,6 +2,7 @@
 // Tarvik's form tests: ShellFixture's folders, message boxes answered by script for each test
 // function, and a fresh driver object for the next one.
 
+#include "support/AccessibleToggle.h"
 #include "support/ShellFixture.h"
 
 #include "common/widgets/MessageBoxes.h"
@@ -74,17 +75,6 @@ inline void clickButton(QWidget &form, const char *name)
     auto *btn = form.findChild<QPushButton *>(QString::fromLatin1(name));
     QVERIFY2(btn, name);
     btn->click();
-}
-
-// Toggles a check box or radio button as a screen reader does: through its accessible toggle
-// action, which changes the state without a click.
-inline void toggleAsAssistiveTechnology(QAbstractButton *button)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
-    QVERIFY(face && face->actionInterface());
-    const bool before = button->isChecked();
-    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(button->isChecked(), !before);
 }
 
 // The memo's lines; an empty memo has none.

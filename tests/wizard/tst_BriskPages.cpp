@@ -7,8 +7,10 @@
 #include "wizard/core/BriskFiles.h"
 #include "wizard/fmuFiscalizationBefore.h"
 #include "wizard/fmuKKTParamsBrisk.h"
+#include "wizard/fmuOFDParams.h"
 #include "wizard/fmuOpenRegParamsBrisk.h"
 #include "wizard/fmuRegParamsBrisk.h"
+#include "wizard/PageControls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -235,6 +237,55 @@ private Q_SLOTS:
         QCOMPARE(R().OFDPort, 7777);
     }
 
+    // The file's OFD name and server are kept as the OFD page keeps the same text typed: the
+    // blanks around them are no part of the value, nor of its length.
+    void openKeepsWhatTheOFDPageKeeps_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("OFD name") << "edtOFDName" << "наименование ОФД" << " ОФД Первый  "
+                                  << QStringLiteral("ОФД Первый");
+        QTest::newRow("server") << "edtOFDServer" << "Сервер ОФД" << "ofd.example \t" << QStringLiteral("ofd.example");
+        QTest::newRow("server of 64 and a blank")
+            << "edtOFDServer" << "Сервер ОФД" << QString(64, QLatin1Char('s')) + QLatin1Char(' ')
+            << QString(64, QLatin1Char('s'));
+    }
+    void openKeepsWhatTheOFDPageKeeps()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, attribute);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        auto field = [this, &edit] { return edit == QLatin1String("edtOFDName") ? R().OFDName : R().OFDServer; };
+        R().OFDEnabled = true;
+        R().FFD = 2;
+        {
+            TfmOFDParams page;
+            page.FormShow();
+            page.edtOFDName->setText(QStringLiteral("ОФД Первый"));
+            page.edtOFDServer->setText(QStringLiteral("ofd.example"));
+            page.edtOFDPort->setText(QStringLiteral("7777"));
+            page.edtOFDUrl->setText(QStringLiteral("www.ofd.ru"));
+            page.edtINNOFD->setText(QStringLiteral("7707083893"));
+            page.edtTaxOfficeURL->setText(DefaultTaxOfficeURL());
+            page.edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+            SetWholeText(page.findChild<QLineEdit *>(edit), text);
+            QCOMPARE(next(page), QString());
+            QCOMPARE(field(), kept);
+        }
+        R().OFDName.clear();
+        R().OFDServer.clear();
+        const QString file = m_emu.path() + QStringLiteral("/params.txt");
+        // The file's one blank after the colon is no part of the value.
+        SaveTextLines(WizardFixture::briskParams({{attribute, QLatin1Char(' ') + text}}), file);
+        TfmOpenRegParamsBrisk page;
+        page.dlgOpen = [&file] { return file; };
+        QCOMPARE(next(page), QString());
+        QCOMPARE(field(), kept);
+    }
+
     // A register without an OFD table takes no server or port: the file's are not checked and
     // the record keeps none, as the OFD page does.
     void openWithoutOFDTable()
@@ -302,7 +353,7 @@ private Q_SLOTS:
     }
 
     // The file's excise, gambling, lottery and printer flags are the extended work modes 0 to 3
-    // where the register keeps extended modes; where it keeps none, none is claimed.
+    // where the register keeps extended modes; where it keeps none, the preview claims none.
     void regParamsExtendedModes_data()
     {
         QTest::addColumn<QString>("profile");
@@ -321,11 +372,16 @@ private Q_SLOTS:
         TfmRegParamsBrisk page;
         page.edtCashierName->setText(QStringLiteral("Иванов"));
         page.edtCashierPosition->setText(QStringLiteral("Кассир"));
-        QCOMPARE(next(page), QString());
+        TfmFiscalizationBefore preview;
+        auto nextAndPreview = [this, &page, &preview] {
+            const QString error = next(page);
+            return error.isEmpty() ? WizardFixture::refusal([&preview] { preview.FormShow(); }) : error;
+        };
+        QCOMPARE(nextAndPreview(), QString());
         QCOMPARE(int(R().WorkModeEx), workModeEx);
         QVERIFY(!Driver().Connected.value());
         R().ExciseSign = R().PrinterInAutomat = false;
-        QCOMPARE(next(page), QString());
+        QCOMPARE(nextAndPreview(), QString());
         QCOMPARE(int(R().WorkModeEx), workModeEx == NotChosen ? workModeEx : 0x06);
     }
 };

@@ -227,6 +227,35 @@ private Q_SLOTS:
         QCOMPARE(text.contains(QStringLiteral("Порт ОФД:")), ofdTable);
     }
 
+    // The preview lists the extended work modes and reasons only where the register keeps them
+    // (registration fields 21 and 22): a register without them is registered without them.
+    void previewExtendedFields_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("standard") << "standard" << true;
+        QTest::newRow("Kelvory") << "kelvory" << true;
+        QTest::newRow("legacy model") << "legacy" << false;
+    }
+    void previewExtendedFields()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, kept);
+        m_emu.start(profile);
+        R() = entries();
+        R().FirstTime = false;
+        R().FFD = 4;
+        R().WorkModeEx = 0x01;
+        R().ReasonCodesEx = 0x00000004u;
+        TfmFiscalizationBefore page;
+        QCOMPARE(WizardFixture::refusal([&page] { page.FormShow(); }), QString());
+        const QString text = page.Memo->toPlainText();
+        QCOMPARE(text.contains(WorkModeExText(wmxExcise)), kept);
+        QCOMPARE(text.contains(ReasonCodeExText(2)), kept);
+        QCOMPARE(int(R().WorkModeEx), kept ? 0x01 : int(NotChosen));
+        QCOMPARE(R().ReasonCodesEx, kept ? 0x00000004u : 0u);
+    }
+
     // The result page reads the register again, builds the report in the printer's width,
     // turns Back off, and prints or saves the same lines.
     void resultPage()

@@ -428,7 +428,8 @@ private Q_SLOTS:
     }
 
     // The legacy model's registration table ends at field 13 and it has no OFD table: the
-    // registration writes what it has and runs to the end.
+    // registration writes what it has and runs to the end, and the preview claims no extended
+    // work mode the register cannot keep.
     void legacyRegistration()
     {
         m_emu.start(QStringLiteral("legacy"));
@@ -439,7 +440,11 @@ private Q_SLOTS:
         QVERIFY(enterRegistration());
         QVERIFY(!page<TfmOFDParams>()->edtOFDServer->isEnabled());
         page<TfmWorkMode>()->chkTax0->setChecked(true);
+        page<TfmWorkMode>()->chkWorkModeEx0->setChecked(true);
         QVERIFY(next<TfmFiscalizationBefore>());
+        const QString preview = page<TfmFiscalizationBefore>()->Memo->toPlainText();
+        QVERIFY2(preview.contains(QStringLiteral("ООО Ромашка")), qPrintable(preview));
+        QVERIFY2(!preview.contains(WorkModeExText(wmxExcise)), qPrintable(preview));
         QVERIFY(next<TfmFiscalizationInfo>());
         QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
 

@@ -82,6 +82,13 @@ private Q_SLOTS:
         QTest::newRow("short cashier INN")
             << 2 << entries("ООО", "Иванов", "Адрес", "Магазин", "a@b.ru", QStringLiteral("123")) << ok << QString()
             << QStringLiteral("Введен невалидный \"ИНН кассира\" !");
+        // The edit takes any character: a letter is an invalid INN, not a conversion error.
+        QTest::newRow("cashier INN with a letter")
+            << 2 << entries("ООО", "Иванов", "Адрес", "Магазин", "a@b.ru", QStringLiteral("50010073225x")) << ok
+            << QString() << QStringLiteral("Введен невалидный \"ИНН кассира\" !");
+        QTest::newRow("cashier INN of ten with a letter")
+            << 2 << entries("ООО", "Иванов", "Адрес", "Магазин", "a@b.ru", QStringLiteral("77O7083893")) << ok
+            << QString() << QStringLiteral("Введен невалидный \"ИНН кассира\" !");
     }
     void validateUserParams()
     {

@@ -2,6 +2,7 @@
 // page enables, where their values come from, what Next refuses and stores, the OSU check,
 // the time zone written to the register, and the reason code round trip through the dialog.
 
+#include "support/AccessibleToggle.h"
 #include "support/WizardFixture.h"
 
 #include "kestrel/emulator/EmuFiscal.h"
@@ -9,8 +10,6 @@
 #include "wizard/fmuReasonCodes.h"
 #include "wizard/fmuWorkMode.h"
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -401,15 +400,12 @@ private Q_SLOTS:
         TfmWorkMode &p = page();
         p.FormShow();
         QVERIFY(!p.edtAutomatNumber->isEnabled());
-        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(p.chkWorkMode2);
-        QVERIFY(box && box->actionInterface());
-        QVERIFY(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
         p.cbTimeZone->setCurrentIndex(3);
-        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        toggleAsAssistiveTechnology(p.chkWorkMode2);
         QVERIFY(p.chkWorkMode2->isChecked());
         QVERIFY(p.edtAutomatNumber->isEnabled());
         QCOMPARE(p.cbTimeZone->currentIndex(), -1);
-        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        toggleAsAssistiveTechnology(p.chkWorkMode2);
         QVERIFY(!p.chkWorkMode2->isChecked());
         QVERIFY(!p.edtAutomatNumber->isEnabled());
     }

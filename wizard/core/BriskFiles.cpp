@@ -148,11 +148,6 @@ void ParseRegParams(TRegParams &R, const QStringList &L)
         CheckLength(value, AMaxLength, name);
         return value;
     };
-    auto required = [&text](const char *AName, int AMaxLength) {
-        const QString value = text(AName, AMaxLength);
-        RequireText(value, QString::fromUtf8(AName));
-        return value;
-    };
     // Numbers are trimmed, as the flags and integers are.
     auto number = [&L](const char *AName, const std::function<bool(const QString &)> &AValid) {
         const QString name = QString::fromUtf8(AName);
@@ -161,7 +156,9 @@ void ParseRegParams(TRegParams &R, const QStringList &L)
             RefuseValue(name, value);
         return value;
     };
-    P.User = required("наименование пользователя", kUserField.Size);
+    // As the user page keeps it: whole, blanks alone refused.
+    P.User = text("наименование пользователя", kUserField.Size);
+    RequireText(P.User, QStringLiteral("наименование пользователя"));
     P.Address = text("Адрес", kAddressField.Size);
     P.INN = number("ИНН пользователя", IsValidINN);
     // The INN page takes digits only.
@@ -192,7 +189,9 @@ void ParseRegParams(TRegParams &R, const QStringList &L)
     P.PrinterInAutomat = flag("признак установки принтера в автомате");
     P.PayPlace = text("место расчетов", kPayPlaceField.Size);
     CheckAddress(P.Address, P.PayPlace, QStringLiteral("Адрес"));
-    P.OFDName = required("наименование ОФД", kOFDNameField.Size);
+    // As the OFD page keeps them: trimmed, and the trimmed text must fit the register's field.
+    P.OFDName = RequireText(ReadAttribute(L, QStringLiteral("наименование ОФД")), QStringLiteral("наименование ОФД"),
+                            kOFDNameField.Size);
     P.OFDINN = number("ИНН ОФД", IsValidINN);
     const QString server = ReadAttribute(L, QStringLiteral("Сервер ОФД"));
     const int port = ReadIntAttribute(L, QStringLiteral("Порт"));
@@ -201,10 +200,10 @@ void ParseRegParams(TRegParams &R, const QStringList &L)
     P.OFDServer.clear();
     P.OFDPort = 0;
     if (P.OFDEnabled) {
-        CheckLength(server, kOFDServerField.Size, QStringLiteral("Сервер ОФД"));
-        RequireText(server, QStringLiteral("Сервер ОФД"));
-        P.OFDServer = server;
-        P.OFDPort = CheckPort(QString::number(port), QStringLiteral("Порт"));
+        P.OFDServer = RequireText(server, QStringLiteral("Сервер ОФД"), kOFDServerField.Size);
+        if (!IsPort(port))
+            RefuseValue(QStringLiteral("Порт"), QString::number(port));
+        P.OFDPort = port;
     }
     R = P;
 }

@@ -26,11 +26,10 @@ void WriteTableAddress(TAddressField AFirstField, const TIPBytes &ABytes)
 
 int ParsePort(const QString &AText)
 {
-    bool ok = false;
-    const int port = AText.trimmed().toInt(&ok, 10);
-    if (!ok || port < 1 || port > 65535)
+    const auto port = PortNumber(AText);
+    if (!port)
         throw EWizardError(QStringLiteral("Введите порт ККТ (число от 1 до 65535)"));
-    return port;
+    return *port;
 }
 
 TIPBytes RequireAddress(const std::array<QString, 4> &AFields, const QString &ALabel)

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <array>
-#include <optional>
 
 class TKestrel;
 

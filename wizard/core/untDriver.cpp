@@ -197,7 +197,14 @@ int TableFieldCount(int ATable)
     return drv.FieldNumber;
 }
 
-bool HasWorkModeEx() { return TableFieldCount(registrationExTable(DeviceIsKelvory())) >= kWorkModeExField; }
+void DropUnkeptExtendedFields(TRegParams &R)
+{
+    const int fields = TableFieldCount(registrationExTable(DeviceIsKelvory()));
+    if (fields < kWorkModeExField)
+        R.WorkModeEx = NotChosen;
+    if (fields < kReasonsExField)
+        R.ReasonCodesEx = 0;
+}
 
 int ReadFFDVersion()
 {

@@ -46,8 +46,9 @@ void CheckTableStr(int ATable, int AField, const QString &AValue, const QString 
 // The number of fields the register's table has (its table structure); 0 for a table the
 // register lacks.
 int TableFieldCount(int ATable);
-// The register keeps extended work modes: the field the registration sequence writes them to.
-bool HasWorkModeEx();
+// The record drops the extended work modes and reasons the register has no registration field
+// for (an older model's table ends early): what the preview lists is what Fiscalize writes.
+void DropUnkeptExtendedFields(TRegParams &R);
 
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);

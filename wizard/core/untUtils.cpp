@@ -102,11 +102,13 @@ void CheckLength(const QString &AText, int AMaxLength, const QString &AName)
                                .arg(AMaxLength));
 }
 
-QString RequireText(const QString &AText, const QString &AName)
+QString RequireText(const QString &AText, const QString &AName, int AMaxLength)
 {
     const QString text = AText.trimmed();
     if (text.isEmpty())
         throw EWizardError(QStringLiteral("Введите значение \"%1\"!").arg(AName));
+    if (AMaxLength > 0)
+        CheckLength(text, AMaxLength, AName);
     return text;
 }
 
@@ -121,13 +123,23 @@ void RefuseValue(const QString &AName, const QString &AText)
     throw EWizardError(QStringLiteral("Неверное значение \"%1\": %2").arg(AName, AText));
 }
 
-int CheckPort(const QString &AText, const QString &AName)
+bool IsPort(int AValue) { return AValue >= 1 && AValue <= 65535; }
+
+std::optional<int> PortNumber(const QString &AText)
 {
     bool ok = false;
     const int port = AText.trimmed().toInt(&ok, 10);
-    if (!ok || port < 1 || port > 65535)
-        RefuseValue(AName, AText);
+    if (!ok || !IsPort(port))
+        return std::nullopt;
     return port;
+}
+
+int CheckPort(const QString &AText, const QString &AName)
+{
+    const auto port = PortNumber(AText);
+    if (!port)
+        RefuseValue(AName, AText);
+    return *port;
 }
 
 bool IsDigits(const QString &AText)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace morwen {
 
@@ -36,12 +37,17 @@ void CheckLength(const QString &AText, int AMaxLength, const QString &AName);
 // refusal (the page's label, or the file's attribute).
 
 // Blanks alone are no value: refused with "Введите значение "<name>"!"; else the text trimmed.
-QString RequireText(const QString &AText, const QString &AName);
+// With AMaxLength the trimmed text must fit the register's field as well (CheckLength): the
+// blanks around a value are no part of it, and the caller keeps what this returns.
+QString RequireText(const QString &AText, const QString &AName, int AMaxLength = 0);
 // An address is needed once an address or a place of settlement is given; a register may be
 // registered with neither.
 void CheckAddress(const QString &AAddress, const QString &APlace, const QString &AName);
 // "Неверное значение "<name>": <text>".
 [[noreturn]] void RefuseValue(const QString &AName, const QString &AText);
+// A port of 1 to 65535 in AText (blanks around it allowed); none for any other text.
+std::optional<int> PortNumber(const QString &AText);
+bool IsPort(int AValue);
 // A port of 1 to 65535, else RefuseValue.
 int CheckPort(const QString &AText, const QString &AName);
 // Only the digits 0 to 9 (an empty text too).
