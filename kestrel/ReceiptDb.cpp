@@ -242,17 +242,14 @@ QString folderSetting()
     return stored.isEmpty() ? defaultFolder() : stored;
 }
 
-void setFolderSetting(const QString &folder)
+QString setFolderSetting(const QString &folder)
 {
-    const auto s = settingsStore();
-    if (!s)
-        return;
-    PrepareSettingsFile(*s);
-    if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
-        s->remove(kFolderKey);
-    else
-        s->setValue(kFolderKey, folder);
-    s->sync();
+    return writeSettings([&](QSettings &s) {
+        if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
+            s.remove(kFolderKey);
+        else
+            s.setValue(kFolderKey, folder);
+    });
 }
 
 int filePath(const QString &folder, const QString &serial, QString &path)

@@ -1,4 +1,5 @@
 #include "common/NotifyThread.h"
+#include "common/SettingsFile.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ReceiptDb.h"
@@ -11,10 +12,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -162,6 +165,53 @@ private Q_SLOTS:
         QCOMPARE(int(drv.Password), 1);
         TKestrel fresh;
         QCOMPARE(int(fresh.ComNumber), kestrel::DriverSettings().comNumber);
+    }
+
+    // A settings file that cannot be written: OK keeps the dialog open with the reason naming
+    // the file, and the driver object and where the register answers stay as they were.
+    void unwritableSettingsFile_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("a folder in the file's place") << true;
+        QTest::newRow("a file in the folder's place") << false;
+    }
+    void unwritableSettingsFile()
+    {
+        QFETCH(bool, folderInPlace);
+        const QString name = kestrel::settingsFileName();
+        // The spoilt path is the file itself, or the folder the file would be written in.
+        const QString spoilt = folderInPlace ? name : QFileInfo(name).absolutePath();
+        const QString aside = spoilt + QStringLiteral(".aside");
+        QVERIFY(!QFileInfo::exists(spoilt) || QDir().rename(spoilt, aside));
+        if (folderInPlace)
+            QVERIFY(QDir().mkpath(spoilt));
+        else
+            QVERIFY(QFile(spoilt).open(QIODevice::WriteOnly));
+        const auto restore = qScopeGuard([&] {
+            QDir(spoilt).removeRecursively();
+            QFile::remove(spoilt);
+            QDir().rename(aside, spoilt);
+            ForgetSettingsRefusals();
+        });
+        TKestrel drv;
+        const int comNumber = drv.ComNumber;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QTabWidget>(dlg, "tabs")->setCurrentIndex(1);
+            child<QComboBox>(dlg, "cbComNumber")->setCurrentIndex(6);    // COM7
+            child<QComboBox>(dlg, "cbEmuComNumber")->setCurrentIndex(6); // COM7
+            QVERIFY(okButton(dlg)->isEnabled());
+            okButton(dlg)->click();
+            QVERIFY(dlg.result() != QDialog::Accepted);
+            auto *state = child<QLabel>(dlg, "lblEmuState");
+            QVERIFY(state->isVisibleTo(&dlg));
+            QCOMPARE(child<QTabWidget>(dlg, "tabs")->currentIndex(), 0);
+            QVERIFY2(state->text().contains(u'"' + name + u'"'), qPrintable(state->text()));
+            dlg.reject();
+        }
+        QCOMPARE(int(drv.ComNumber), comNumber);
+        QVERIFY(!kestrel::emu::Control::serialDevice(7, kestrel::emu::MainBaudRate));
+        QVERIFY(kestrel::emu::Control::serialDevice(kestrel::emu::MainComNumber, kestrel::emu::MainBaudRate));
     }
 
     void unnamedConnectionTypeIsKept()
