@@ -365,10 +365,54 @@ private Q_SLOTS:
         QVERIFY(Control::serialDevice(7, kestrel::emu::MainBaudRate));
 
         Control::reset();
+        // The refused change marked the file: the reset kept a copy and has told it, which is
+        // no concern of the tests after this one.
+        Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) { d.takeNotice(); });
         kestrel::receiptdb::setFolderSetting(folder);
         kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
         kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
         kestrel::saveSettings(kestrel::DriverSettings());
+    }
+
+    // A change the state file refuses through the dialog (here a trigger another program
+    // left): the reset the dialog then offers keeps the file beside the new one, as it says.
+    void resetAfterARefusedChangeKeepsTheFile()
+    {
+        using kestrel::emu::Control;
+        Control::reset();
+        QString path;
+        Control::withDevice(kestrel::emu::MainDevice, [&path](kestrel::emu::Device &d) {
+            path = d.databasePath();
+            kestrel::emu::execSql(d.db(), "CREATE TRIGGER no_serial BEFORE INSERT ON kv WHEN NEW.key = 'serial' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        });
+        const QFileInfo file(path);
+        const QStringList copies = {file.fileName() + QStringLiteral(".damaged-*")};
+        const QStringList before = file.dir().entryList(copies, QDir::Files);
+        TKestrel drv;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QLineEdit>(dlg, "edtEmuSerial")->setText(QStringLiteral("0000000000424242"));
+            dlg.accept();
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            const QString said = child<QLabel>(dlg, "lblEmuState")->text();
+            QVERIFY2(said.contains(QStringLiteral("прежний файл будет сохранён рядом")), qPrintable(said));
+            child<QCheckBox>(dlg, "chbEmuReset")->setChecked(true);
+            dlg.accept();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QStringList kept = file.dir().entryList(copies, QDir::Files);
+        for (const QString &earlier : before)
+            kept.removeOne(earlier);
+        QCOMPARE(kept.size(), 1);
+        const QString copy = file.dir().filePath(kept.first());
+        QVERIFY(QFileInfo(copy).size() > 0);
+        // The operator is told where, at the driver's next call.
+        QString notice;
+        Control::withDevice(kestrel::emu::MainDevice, [&notice](kestrel::emu::Device &d) { notice = d.takeNotice(); });
+        QVERIFY2(notice.contains(QStringLiteral("прежний сохранён как %1").arg(copy)), qPrintable(notice));
+        QVERIFY(QFile::remove(copy));
+        Control::reset();
     }
 
     // Every entry of the model list says which profile it is: the reported name, the id and
