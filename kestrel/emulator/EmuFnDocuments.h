@@ -55,6 +55,9 @@ enum Tag : int {
     TagPrinterInAutomat = 1221,
 };
 
+// A receipt or a BSO, corrections among them: the documents that carry items and payments.
+bool isReceipt(int type);
+
 // The body of a document: STLV whose tag is the document type.
 QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg,
                        const QByteArray &extraTags);
