@@ -48,6 +48,7 @@ enum Tag : int {
     TagSenderEmail = 1117,
     TagLottery = 1126,
     TagPlace = 1187,
+    TagCorrectionType = 1173,
     TagGambling = 1193,
     TagReasonsEx = 1205,
     TagExcise = 1207,

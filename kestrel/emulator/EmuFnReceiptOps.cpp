@@ -64,7 +64,6 @@ enum ItemTag : int {
     TagCredit = 1216,
     TagExchange = 1217,
     TagTaxSystem = 1055,
-    TagCorrectionType = 1173,
 };
 
 // The register's tax rates 1..10: the percentage (-1 without tax), the FFD rate code and the
