@@ -467,11 +467,12 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     if (m_detail.isEmpty())
         m_detail = call.detail;
     emu::Control::record({dev->id(), QString::fromLatin1(opInfo(op).name), call.log.join(QLatin1Char(' ')), code});
-    // The receipt database follows the FN: after documents were closed, and once a link opens
-    // (a crash may have left documents out of it).
-    if (catchUp)
-        finishCatchUp(*catchUp, dev, CatchUpFailure::NotRecorded);
-    else if (m_catchUpDue && code != rc::StorageFailure)
+    // The receipt database follows the FN: after documents were closed, and with the whole
+    // archive once a link opens (a crash may have left documents out of it), also when the
+    // first operation closed documents; a rebuild has walked the whole archive already.
+    const bool reconcileDue = m_catchUpDue && code != rc::StorageFailure;
+    const bool rebuilt = catchUp && finishCatchUp(*catchUp, dev, CatchUpFailure::NotRecorded);
+    if (reconcileDue && !rebuilt)
         catchUpReceiptDb(dev);
 
     for (const auto &[offset, length] : std::as_const(call.redacted))
@@ -500,22 +501,24 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
 // The register has closed its documents whatever happens here: a database that cannot be
 // written is told in the result's description and the log, never as a failed receipt someone
 // might close again. A file moved aside on the way is built anew from the archive at once.
-void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev,
+bool DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev,
                                CatchUpFailure failure)
 {
-    m_catchUpDue = false;
     QString detail;
     const int code = catchUp.finish(detail);
     // Pending like the register's own notice: the user learns once that the file was moved aside.
     addNotice(catchUp.noticeText());
     if (code == rc::Ok) {
-        if (catchUp.rebuildDue()) {
-            if (dev)
-                catchUpReceiptDb(dev, true);
-            else
-                m_catchUpDue = true; // moved aside again while being built: at the next call
+        if (!catchUp.rebuildDue())
+            return false;
+        // A rebuild is not started again from a rebuild: moved aside again while being built,
+        // the file is built at the next call.
+        if (failure == CatchUpFailure::NotBuilt) {
+            m_catchUpDue = true;
+            return false;
         }
-        return;
+        catchUpReceiptDb(dev, CatchUpFailure::NotBuilt);
+        return true;
     }
     qCWarning(lcDriver) << "receipt database not written:" << detail;
     QString text;
@@ -525,10 +528,14 @@ void DriverCore::finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_pt
         text = QStringLiteral("БД чеков не построена по архиву ФН: %1").arg(detail);
     if (!text.isEmpty())
         m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
+    return false;
 }
 
-void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool rebuilding)
+void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, CatchUpFailure failure)
 {
+    // The whole archive is walked here: what a link's opening asked for is done, or failed for
+    // a reason the next call meets again.
+    m_catchUpDue = false;
     std::optional<receiptdb::CatchUp> catchUp;
     {
         QMutexLocker lock(&dev->mutex());
@@ -537,18 +544,12 @@ void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool 
             FnArchive archive(*dev);
             catchUp->reconcile(archive);
         } catch (const std::exception &e) {
-            m_catchUpDue = false;
             qCWarning(lcDriver) << "receipt database not brought up to the FN:" << emu::storeFailureText(dev->databasePath(), e);
             storeFailed(*dev, e);
             return;
         }
     }
-    // A rebuild is not started again from here, and its failure is told: the user was told the
-    // file is being built anew.
-    if (rebuilding)
-        finishCatchUp(*catchUp, nullptr, CatchUpFailure::NotBuilt);
-    else
-        finishCatchUp(*catchUp, dev, CatchUpFailure::Logged);
+    finishCatchUp(*catchUp, dev, failure);
 }
 
 int DriverCore::receiptDbPath(QString &path)

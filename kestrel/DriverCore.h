@@ -59,11 +59,12 @@ private:
     // How a catch-up's failure is told: in the result's description (documents were just
     // closed; a file moved aside is being built anew) or in the log alone.
     enum class CatchUpFailure { Logged, NotRecorded, NotBuilt };
-    // Dev: the register whose archive builds a file moved aside anew; none while building one.
-    void finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev, CatchUpFailure failure);
-    // The receipt database reconciled with the register's FN (a link opened, a query to answer,
-    // a file moved aside).
-    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, bool rebuilding = false);
+    // Dev: the register whose archive builds a file moved aside anew (NotBuilt: the catch-up
+    // was that build). True when it built the file anew from the whole archive.
+    bool finishCatchUp(receiptdb::CatchUp &catchUp, const std::shared_ptr<emu::Device> &dev, CatchUpFailure failure);
+    // The receipt database reconciled with the register's whole FN archive (a link opened, a
+    // query to answer, a file moved aside: NotBuilt).
+    void catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, CatchUpFailure failure = CatchUpFailure::Logged);
     int startUpdate();
     void publishUpdate();
 

@@ -4,6 +4,7 @@
 #include "common/SettingsFile.h"
 #include "kestrel/TKestrel.h"
 
+#include <QHash>
 #include <QSettings>
 
 namespace kestrel {
@@ -56,19 +57,44 @@ DriverSettings loadSettings()
     return r;
 }
 
-QString saveSettings(const DriverSettings &r)
+QString writeSettings(QSettings &Store, const std::function<void(QSettings &)> &Write)
+{
+    // What the file held: QSettings keeps a change it could not write for the rest of the run,
+    // shows it to every reader and writes it with the next change that succeeds, so a failed
+    // change is taken back.
+    QHash<QString, QVariant> before;
+    for (const QString &key : Store.allKeys())
+        before.insert(key, Store.value(key));
+    PrepareSettingsFile(Store); // the passwords are stored in clear
+    Write(Store);
+    // QSettings writes at sync and tells a failure only in its status.
+    Store.sync();
+    if (Store.status() == QSettings::NoError)
+        return QString();
+    for (const QString &key : Store.allKeys())
+        if (!before.contains(key))
+            Store.remove(key);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (Store.value(it.key()) != it.value())
+            Store.setValue(it.key(), it.value());
+    return QStringLiteral("файл настроек \"%1\" не записан").arg(Store.fileName());
+}
+
+QString writeSettings(const std::function<void(QSettings &)> &Write)
 {
     const auto s = settingsStore();
     if (!s)
         return SettingsFileRefusal(settingsFileName()).message();
-    PrepareSettingsFile(*s); // the passwords are stored in clear
-    s->beginGroup(QStringLiteral("Connection"));
-    visitSettings(r, [&](const char *key, const auto &v) { s->setValue(QLatin1String(key), v); });
-    s->endGroup();
-    s->sync();
-    if (s->status() != QSettings::NoError)
-        return QStringLiteral("файл настроек \"%1\" не записан").arg(s->fileName());
-    return QString();
+    return writeSettings(*s, Write);
+}
+
+QString saveSettings(const DriverSettings &r)
+{
+    return writeSettings([&](QSettings &s) {
+        s.beginGroup(QStringLiteral("Connection"));
+        visitSettings(r, [&](const char *key, const auto &v) { s.setValue(QLatin1String(key), v); });
+        s.endGroup();
+    });
 }
 
 DriverSettings settingsOf(const TKestrel &drv)

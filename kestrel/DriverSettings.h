@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -32,6 +33,12 @@ QString settingsFileName();
 std::unique_ptr<QSettings> settingsStore();
 // One stored value; Default when it is absent or the store is refused.
 QVariant storedSetting(const QString &Key, const QVariant &Default = QVariant());
+
+// The one way the settings file is written: Write sets the values on the store, which is then
+// written out and checked. Why nothing was stored (the file refused, a failed write); empty when
+// it was. The second form writes through a store the caller already opened (settingsStore()).
+QString writeSettings(const std::function<void(QSettings &)> &Write);
+QString writeSettings(QSettings &Store, const std::function<void(QSettings &)> &Write);
 
 DriverSettings loadSettings();
 // Why the settings were not stored (the file refused, a failed write); empty when they were.

@@ -1,6 +1,5 @@
 #include "kestrel/LogicalDevices.h"
 
-#include "common/PrivateFile.h"
 #include "common/SettingsFile.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ResultCodes.h"
@@ -49,26 +48,27 @@ QList<LogicalDevice> load(QSettings &s, int &active)
     return r;
 }
 
-void save(QSettings &s, const QList<LogicalDevice> &list, int active)
+// Why the list was not stored; empty when it was.
+QString save(QSettings &store, const QList<LogicalDevice> &list, int active)
 {
-    PrepareSettingsFile(s);
-    s.beginGroup(kGroup);
-    s.remove(QString());
-    s.setValue(QStringLiteral("Active"), active);
-    s.beginWriteArray(QStringLiteral("Devices"), int(list.size()));
-    for (int i = 0; i < list.size(); ++i) {
-        const LogicalDevice &d = list[i];
-        s.setArrayIndex(i);
-        s.setValue(QStringLiteral("Number"), d.number);
-        s.setValue(QStringLiteral("Name"), d.name);
-        s.setValue(QStringLiteral("ComNumber"), d.comNumber);
-        s.setValue(QStringLiteral("BaudRate"), d.baudRate);
-        s.setValue(QStringLiteral("ComputerName"), d.computerName);
-        s.setValue(QStringLiteral("Timeout"), d.timeout);
-    }
-    s.endArray();
-    s.endGroup();
-    s.sync();
+    return writeSettings(store, [&](QSettings &s) {
+        s.beginGroup(kGroup);
+        s.remove(QString());
+        s.setValue(QStringLiteral("Active"), active);
+        s.beginWriteArray(QStringLiteral("Devices"), int(list.size()));
+        for (int i = 0; i < list.size(); ++i) {
+            const LogicalDevice &d = list[i];
+            s.setArrayIndex(i);
+            s.setValue(QStringLiteral("Number"), d.number);
+            s.setValue(QStringLiteral("Name"), d.name);
+            s.setValue(QStringLiteral("ComNumber"), d.comNumber);
+            s.setValue(QStringLiteral("BaudRate"), d.baudRate);
+            s.setValue(QStringLiteral("ComputerName"), d.computerName);
+            s.setValue(QStringLiteral("Timeout"), d.timeout);
+        }
+        s.endArray();
+        s.endGroup();
+    });
 }
 
 LogicalDevice fromDriver(const TKestrel &drv)
@@ -115,13 +115,17 @@ bool isLogicalDeviceOp(Op op)
 
 int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail)
 {
+    // A change the file did not take is answered as a file error, and the driver's properties
+    // stay as they were.
+    const auto fileError = [Detail](const QString &reason) {
+        if (Detail)
+            *Detail = reason;
+        return rc::FileError;
+    };
     const auto store = settingsStore();
     // The list is in the settings file skipped in this run: neither read nor changed.
-    if (!store) {
-        if (Detail)
-            *Detail = SettingsFileRefusal(settingsFileName()).message();
-        return rc::FileError;
-    }
+    if (!store)
+        return fileError(SettingsFileRefusal(settingsFileName()).message());
     QSettings &s = *store;
     int active = 0;
     QList<LogicalDevice> list = load(s, active);
@@ -136,7 +140,8 @@ int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail)
             return rc::BadParams;
         ++d.number;
         list << d;
-        save(s, list, active);
+        if (const QString failed = save(s, list, active); !failed.isEmpty())
+            return fileError(failed);
         drv.set<int>(Prop::LDNumber, d.number);
         drv.set<int>(Prop::LDCount, int(list.size()));
         return rc::Ok;
@@ -147,7 +152,8 @@ int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail)
         if (list[index].number == active)
             active = 0;
         list.removeAt(index);
-        save(s, list, active);
+        if (const QString failed = save(s, list, active); !failed.isEmpty())
+            return fileError(failed);
         drv.set<int>(Prop::LDCount, int(list.size()));
         return rc::Ok;
     case Op::SetParamLD: {
@@ -156,7 +162,8 @@ int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail)
         LogicalDevice d = fromDriver(drv);
         d.number = list[index].number;
         list[index] = d;
-        save(s, list, active);
+        if (const QString failed = save(s, list, active); !failed.isEmpty())
+            return fileError(failed);
         return rc::Ok;
     }
     case Op::GetParamLD:
@@ -168,7 +175,8 @@ int runLogicalDeviceOp(TKestrel &drv, Op op, QString *Detail)
         if (index < 0)
             return rc::BadParams;
         const LogicalDevice &d = list[index];
-        save(s, list, d.number);
+        if (const QString failed = save(s, list, d.number); !failed.isEmpty())
+            return fileError(failed);
         // The link follows the active device's parameters.
         drv.set<int>(Prop::ComNumber, d.comNumber);
         drv.set<int>(Prop::BaudRate, d.baudRate);

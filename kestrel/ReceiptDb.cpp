@@ -133,11 +133,15 @@ void checkTables(DbFile &f, bool withCounts = true)
 }
 
 // Brings the file to this program's layout, in one transaction; the layout is read again inside
-// it, as another process may have done the same meanwhile.
+// it, as another process may have done the same meanwhile. A file of a newer layout is left as
+// it is; one of this layout is only checked.
 void migrateLayout(DbFile &f)
 {
-    if (f.layout() == kLayout)
+    checkLayout(f);
+    if (f.layout() == kLayout) {
+        checkTables(f);
         return;
+    }
     emu::Transaction tr(f.db());
     const int layout = f.layout();
     checkLayout(f);
@@ -242,17 +246,14 @@ QString folderSetting()
     return stored.isEmpty() ? defaultFolder() : stored;
 }
 
-void setFolderSetting(const QString &folder)
+QString setFolderSetting(const QString &folder)
 {
-    const auto s = settingsStore();
-    if (!s)
-        return;
-    PrepareSettingsFile(*s);
-    if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
-        s->remove(kFolderKey);
-    else
-        s->setValue(kFolderKey, folder);
-    s->sync();
+    return writeSettings([&](QSettings &s) {
+        if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder()))
+            s.remove(kFolderKey);
+        else
+            s.setValue(kFolderKey, folder);
+    });
 }
 
 int filePath(const QString &folder, const QString &serial, QString &path)
@@ -306,10 +307,6 @@ struct Writer
         if (!file) {
             emu::prepareStateFiles(wanted);
             auto f = std::make_unique<DbFile>(wanted, true);
-            // A file of a newer layout is left as it is.
-            checkLayout(*f);
-            if (f->layout() == kLayout)
-                checkTables(*f);
             // Checked and brought to this layout before anything else here changes the file.
             migrateLayout(*f);
             // The state file's settings: a commit survives a crash of the program; the

@@ -57,8 +57,9 @@ bool isFnSerial(const QString &serial);
 QString defaultFolder();
 // The driver setting "БД чеков": the stored folder, or the default one.
 QString folderSetting();
-// Stores the folder; an empty text or the default folder itself stores nothing.
-void setFolderSetting(const QString &folder);
+// Stores the folder; an empty text or the default folder itself stores nothing. Why it was not
+// stored (the settings file refused, a failed write); empty when it was.
+QString setFolderSetting(const QString &folder);
 
 // The file of the FN's documents in Folder (empty: the setting). Ok and Path set, or a
 // negative result: DbBadSerial for anything but 16 digits (checked first), DbNoFolder when the

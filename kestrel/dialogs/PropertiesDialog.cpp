@@ -1,6 +1,5 @@
 #include "kestrel/dialogs/PropertiesDialog.h"
 
-#include "common/PrivateFile.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/ReceiptDb.h"
@@ -370,6 +369,14 @@ void TKestrelPropertiesDialog::showEmulatorError(const emu::StoreError &error)
     adjustSize();
 }
 
+void TKestrelPropertiesDialog::showSettingsError(const QString &reason)
+{
+    lblEmuState->setText(QStringLiteral("Настройки не сохранены: %1").arg(reason));
+    lblEmuState->setVisible(true);
+    tabs->setCurrentIndex(0); // OK may have been pressed on the other tab
+    adjustSize();
+}
+
 // Where the emulated register answers is a setting of the driver, kept beside its connection.
 EmulatorBinding loadEmulatorBinding()
 {
@@ -385,19 +392,16 @@ EmulatorBinding loadEmulatorBinding()
     return b;
 }
 
-void saveEmulatorBinding(const EmulatorBinding &b)
+QString saveEmulatorBinding(const EmulatorBinding &b)
 {
-    const auto s = settingsStore();
-    if (!s)
-        return;
-    PrepareSettingsFile(*s);
-    s->beginGroup(QStringLiteral("Emulator"));
-    s->setValue(QStringLiteral("ComNumber"), b.comNumber);
-    s->setValue(QStringLiteral("BaudRate"), b.baudRate);
-    s->setValue(QStringLiteral("Host"), b.host);
-    s->setValue(QStringLiteral("TCPPort"), b.tcpPort);
-    s->endGroup();
-    s->sync();
+    return writeSettings([&](QSettings &s) {
+        s.beginGroup(QStringLiteral("Emulator"));
+        s.setValue(QStringLiteral("ComNumber"), b.comNumber);
+        s.setValue(QStringLiteral("BaudRate"), b.baudRate);
+        s.setValue(QStringLiteral("Host"), b.host);
+        s.setValue(QStringLiteral("TCPPort"), b.tcpPort);
+        s.endGroup();
+    });
 }
 
 void applyEmulatorBinding(const EmulatorBinding &b)
@@ -440,11 +444,23 @@ void TKestrelPropertiesDialog::accept()
         b.baudRate = cbEmuBaudRate->currentIndex();
         b.host = edtEmuHost->text().trimmed();
         b.tcpPort = seEmuTCPPort->value();
-        saveEmulatorBinding(b);
+        // A settings file that cannot be written keeps the dialog open with the reason, the
+        // driver object and where the register answers as they were: OK must not tell the user
+        // that what the next start reads was stored.
+        const DriverSettings before = settingsOf(m_driver);
+        QString failed = saveEmulatorBinding(b);
+        if (failed.isEmpty()) {
+            applyToDriver();
+            failed = saveSettings(m_driver);
+        }
+        if (failed.isEmpty())
+            failed = receiptdb::setFolderSetting(edtDBPath->text().trimmed());
+        if (!failed.isEmpty()) {
+            applySettings(m_driver, before);
+            showSettingsError(failed);
+            return;
+        }
         applyEmulatorBinding(b);
-        applyToDriver();
-        saveSettings(m_driver);
-        receiptdb::setFolderSetting(edtDBPath->text().trimmed());
     }
     QDialog::accept();
 }

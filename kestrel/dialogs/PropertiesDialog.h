@@ -33,7 +33,8 @@ struct EmulatorBinding
 };
 
 EmulatorBinding loadEmulatorBinding();
-void saveEmulatorBinding(const EmulatorBinding &b);
+// Why the binding was not stored (the settings file refused, a failed write); empty when it was.
+QString saveEmulatorBinding(const EmulatorBinding &b);
 void applyEmulatorBinding(const EmulatorBinding &b);
 // Applies the stored binding, if the user ever stored one (program start).
 void restoreEmulatorBinding();
@@ -60,6 +61,7 @@ private:
     void applyToDriver();
     bool applyEmulator();
     void showEmulatorError(const emu::StoreError &error);
+    void showSettingsError(const QString &reason);
     void updateControls();
 
     TKestrel &m_driver;

@@ -249,9 +249,17 @@ void Control::withDevice(const QString &id, const std::function<void(Device &)> 
     QMutexLocker lock(&dev->mutex());
     // Every change of the test control or the dialog is one transaction: a failure half-way
     // leaves the register as it was.
-    Transaction tr = dev->transaction();
-    fn(*dev);
-    tr.commit();
+    try {
+        Transaction tr = dev->transaction();
+        fn(*dev);
+        tr.commit();
+    } catch (const StoreError &e) {
+        // Content the file refuses marks it as a failed driver operation does, so that a reset
+        // keeps a copy of it. A damaged file is the reset's to keep aside, or the driver's.
+        if (!e.damaged())
+            dev->operationFailed(e);
+        throw;
+    }
 }
 
 void Control::setProfile(const QString &profile, const QString &id)

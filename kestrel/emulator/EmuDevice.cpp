@@ -443,9 +443,13 @@ void Device::factoryReset(const QString &profile)
         copy = copyIfFailing(reason);
         rebuild(profile);
     } catch (const StoreError &e) {
-        // Busy, a full disk or an I/O fault is no fault of the file: it stays where it is.
-        if (e.transient())
+        // Busy, a full disk or an I/O fault is no fault of the file: it stays where it is, and
+        // the reset's transaction rolled back, so a copy made of it for the reset goes too.
+        if (e.transient()) {
+            if (!copy.isEmpty())
+                QFile::remove(copy);
             throw;
+        }
         // Any other file that cannot be reset in place (damaged, read-only, from a newer
         // program, tables the engine refuses) is kept beside a new one, never deleted.
         close();

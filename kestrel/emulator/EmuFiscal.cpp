@@ -56,10 +56,11 @@ int paramInt(Device &dev, int number, int def)
     return v ? v->toInt() : def;
 }
 
-bool receiptForms(Device &dev, int tag)
+ReceiptForms::ReceiptForms(Device &dev) : m_dev(dev), m_mask(quint32(tableInt(dev, 17, 28))) {}
+
+bool ReceiptForms::operator()(int tag) const
 {
-    const quint32 mask = quint32(tableInt(dev, 17, 28));
-    const auto bit = [mask](int n) { return (mask >> n) & 1; };
+    const auto bit = [this](int n) { return (m_mask >> n) & 1; };
     switch (tag) {
     case 1018: return !bit(1);
     case 1200: return !bit(4) || bit(12);
@@ -67,13 +68,15 @@ bool receiptForms(Device &dev, int tag)
     case 1212: {
         if (!bit(5))
             return true;
-        const FiscalStore store(dev);
+        const FiscalStore store(m_dev);
         const auto reg = store.lastRegistration(store.state());
         return !reg || reg->ffd != 2; // optional in FFD 1.05 alone
     }
     default: return true;
     }
 }
+
+bool receiptForms(Device &dev, int tag) { return ReceiptForms(dev)(tag); }
 
 void clearPending(FnState &s)
 {

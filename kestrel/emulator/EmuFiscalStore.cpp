@@ -284,15 +284,15 @@ std::optional<Document> FiscalStore::document(quint32 number) const
 
 void FiscalStore::setTicket(FnState &s, quint32 number, bool received)
 {
-    Stmt cur = m_dev.sql("SELECT ticket FROM fn_documents WHERE number = ?1");
+    Stmt cur = m_dev.sql("SELECT ticket, LENGTH(tlv) FROM fn_documents WHERE number = ?1");
     cur.bind(1, qint64(number));
     if (!cur.next() || (cur.integer(0) != 0) == received)
         return;
+    const int size = int(cur.integer(1));
     Stmt q = m_dev.sql("UPDATE fn_documents SET ticket = ?1 WHERE number = ?2");
     q.bind(1, qint64(received)).bind(2, qint64(number));
     q.exec();
     ofd::recordTicket(m_dev, number, received);
-    const int size = documentSize(number);
     s.unconfirmedBytes = qMax<qint64>(0, s.unconfirmedBytes + (received ? -size : size));
     if (!received) {
         s.unconfirmedCount += 1;

@@ -6,6 +6,7 @@
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnDocuments.h"
 #include "kestrel/emulator/EmuFnOps.h"
 #include "kestrel/emulator/EmuTlv.h"
 
@@ -36,11 +37,6 @@ bool hasMarkingCode(const QByteArray &documentTlv)
                     return true;
     }
     return false;
-}
-
-bool isReceipt(int type)
-{
-    return type == DocReceipt || type == DocBso || type == DocCorrectionReceipt || type == DocBsoCorrection;
 }
 
 QStringList textLines(const Document &d)

@@ -20,7 +20,6 @@ const QString KeyBegun = QStringLiteral("correction.begun");
 enum CorrectionTag : int {
     TagCalculationSign = 1054,
     TagTaxSystem = 1055,
-    TagCorrectionType = 1173,
     TagReceiptNumber = 1042,
 };
 

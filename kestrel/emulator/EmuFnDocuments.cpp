@@ -165,6 +165,11 @@ int registrationTlv(Call &c)
 }
 } // namespace
 
+bool isReceipt(int type)
+{
+    return type == DocReceipt || type == DocBso || type == DocCorrectionReceipt || type == DocBsoCorrection;
+}
+
 QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg, const QByteArray &extraTags)
 {
     const FnState s = FiscalStore(dev).state();
@@ -174,7 +179,7 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
     body += tlv(TagFiscalSign, fpd(d.fiscalSign));
     body += str(TagFnSerial, s.serial);
     body += str(TagKktSerial, dev.serialNumber());
-    const bool receipt = d.type == DocReceipt || d.type == DocBso || d.type == DocCorrectionReceipt || d.type == DocBsoCorrection;
+    const bool receipt = isReceipt(d.type);
     if (reg) {
         if (!receipt || receiptForms(dev, TagUserInn))
             body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));

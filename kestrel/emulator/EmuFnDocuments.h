@@ -48,12 +48,16 @@ enum Tag : int {
     TagSenderEmail = 1117,
     TagLottery = 1126,
     TagPlace = 1187,
+    TagCorrectionType = 1173,
     TagGambling = 1193,
     TagReasonsEx = 1205,
     TagExcise = 1207,
     TagFfdVersion = 1209,
     TagPrinterInAutomat = 1221,
 };
+
+// A receipt or a BSO, corrections among them: the documents that carry items and payments.
+bool isReceipt(int type);
 
 // The body of a document: STLV whose tag is the document type.
 QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg,

@@ -56,6 +56,8 @@ std::optional<Stored> firstFrom(Device &dev, quint32 from)
     return Stored{quint32(q.integer(0)), q.blob(1), q.integer(2)};
 }
 
+int sizeOf(const std::optional<Stored> &n) { return n ? int(n->data.size()) : 0; }
+
 quint32 append(Device &dev, const QByteArray &data)
 {
     const quint32 number = quint32(qMax(1, kv(dev, kNext, 1)));
@@ -70,12 +72,6 @@ quint32 append(Device &dev, const QByteArray &data)
     return number;
 }
 
-int fillPercent(Device &dev)
-{
-    const qint64 capacity = qMax(1, kv(dev, kCapacity, DefaultCapacity));
-    return int(qMin<qint64>(100, qint64(kv(dev, kBytes)) * 100 / capacity));
-}
-
 int storageCategory(int percent) { return percent < 50 ? 0 : percent < 80 ? 1 : percent < 90 ? 2 : 3; }
 
 int beginRead(Call &c)
@@ -84,10 +80,10 @@ int beginRead(Call &c)
     const auto oldest = firstFrom(dev, 0);
     c.set<int>(Prop::NotificationCount, kv(dev, kCount));
     c.set<int>(Prop::NotificationNumber, oldest ? int(oldest->number) : 0);
-    c.set<int>(Prop::NotificationSize, oldest ? int(oldest->data.size()) : 0);
+    c.set<int>(Prop::NotificationSize, sizeOf(oldest));
     c.reply16(quint16(kv(dev, kCount)));
     c.reply32(oldest ? oldest->number : 0);
-    c.reply16(oldest ? quint16(oldest->data.size()) : 0);
+    c.reply16(quint16(sizeOf(oldest)));
     dev.setValue(kBegun, true);
     dev.setValue(kPos, oldest ? oldest->number : 0);
     dev.setValue(kOffset, 0);
@@ -166,11 +162,11 @@ int exchangeStatus(Call &c)
     const TDateTime when = oldest ? TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(oldest->created))
                                   : TDateTime();
     fiscal::putDateTime(c, Prop::Date, Prop::Time, when);
-    c.set<int>(Prop::FreeMemorySize, fillPercent(dev));
+    c.set<int>(Prop::FreeMemorySize, fillPercentage(dev));
     c.reply8(quint8(state));
     c.reply16(quint16(kv(dev, kCount)));
     c.reply32(oldest ? oldest->number : 0);
-    c.reply8(quint8(fillPercent(dev)));
+    c.reply8(quint8(fillPercentage(dev)));
     return rc::Ok;
 }
 
@@ -178,7 +174,7 @@ int markingWorkStatus(Call &c)
 {
     Device &dev = c.dev;
     const bool fiscal = fiscal::fiscalModeOpen(fiscal::FiscalStore(dev).state());
-    const int percent = fillPercent(dev);
+    const int percent = fillPercentage(dev);
     const int check = fiscal ? marking::checkState(dev) : 0;
     // The codes of the open receipt's items go into the notification its closing adds.
     int forming = 0;
@@ -200,13 +196,13 @@ int markingWorkStatus(Call &c)
 
 } // namespace
 
-int currentSize(Device &dev)
-{
-    const auto oldest = firstFrom(dev, 0);
-    return oldest ? int(oldest->data.size()) : 0;
-}
+int currentSize(Device &dev) { return sizeOf(firstFrom(dev, 0)); }
 
-int fillPercentage(Device &dev) { return fillPercent(dev); }
+int fillPercentage(Device &dev)
+{
+    const qint64 capacity = qMax(1, kv(dev, kCapacity, DefaultCapacity));
+    return int(qMin<qint64>(100, qint64(kv(dev, kBytes)) * 100 / capacity));
+}
 
 QByteArray notificationData(const QByteArray &body)
 {

@@ -24,6 +24,17 @@ int paramInt(Device &dev, int number, int def);
 // asks for it, bit 5 leaves out 1212 under FFD 1.05, bit 10 leaves out 1199. The receipts
 // form none of the other tags the mask names.
 bool receiptForms(Device &dev, int tag);
+// The same for several tags of one item: the mask read once.
+class ReceiptForms
+{
+public:
+    explicit ReceiptForms(Device &dev);
+    bool operator()(int tag) const;
+
+private:
+    Device &m_dev;
+    quint32 m_mask;
+};
 
 // The FN state of one operation, read once and saved by the operation.
 struct Fn

@@ -64,7 +64,6 @@ enum ItemTag : int {
     TagCredit = 1216,
     TagExchange = 1217,
     TagTaxSystem = 1055,
-    TagCorrectionType = 1173,
 };
 
 // The register's tax rates 1..10: the percentage (-1 without tax), the FFD rate code and the
@@ -318,12 +317,13 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     if (tax < 0 || tax > sum)
         return rc::BadParams;
     item += tlv(TagItemSum, vln(quint64(sum)));
-    if (receiptForms(dev, TagItemRate))
+    const ReceiptForms forms(dev);
+    if (forms(TagItemRate))
         item += tlv(TagItemRate, u8(kRates[rate - 1].ffdCode));
-    if (percent > 0 && receiptForms(dev, TagItemTax))
+    if (percent > 0 && forms(TagItemTax))
         item += tlv(TagItemTax, vln(quint64(tax)));
     item += tlv(TagItemPaymentType, u8(paymentType));
-    if (receiptForms(dev, TagItemKind))
+    if (forms(TagItemKind))
         item += tlv(TagItemKind, u8(kind));
     item += tlv(TagMeasure, u8(measure));
     if (status)

@@ -6,6 +6,7 @@
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscalStore.h"
+#include "kestrel/emulator/EmuFnDocuments.h"
 #include "kestrel/emulator/EmuFnTags.h"
 #include "kestrel/emulator/EmuTlv.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 const QString StlvTag = QStringLiteral("stlv.tag");
 const QString StlvData = QStringLiteral("stlv.data");
-constexpr int TagCorrectionType = 1173;
 
 // A VLN or a bit field comes either as its own property or as little-endian bytes in
 // TagValueBin: the one the caller set last holds the value.
@@ -122,7 +122,7 @@ int checkSent(Call &c, int tag, const QByteArray &value, bool toItem)
 {
     if (fiscal::formedByRegister(tag))
         return rc::FnBadParams;
-    if (tag == TagCorrectionType
+    if (tag == fiscal::TagCorrectionType
         && (toItem || c.dev.openDocument()->type != fiscal::DocCorrectionReceipt || value.size() != 1 || quint8(value[0]) > 1))
         return rc::FnBadParams;
     return fiscal::valueFits(tag, value) ? int(rc::Ok) : int(rc::FnBadParams);

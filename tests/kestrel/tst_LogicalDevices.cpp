@@ -14,8 +14,40 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kestrel;
+
+namespace {
+
+// A disk that takes no more bytes, for this process and while it lives: every write to a file
+// fails (as root too, whom permissions do not bind) and nothing else changes.
+class NoRoomOnDisk
+{
+public:
+    NoRoomOnDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = m_before;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomOnDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    NoRoomOnDisk(const NoRoomOnDisk &) = delete;
+    NoRoomOnDisk &operator=(const NoRoomOnDisk &) = delete;
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) = nullptr;
+};
+
+} // namespace
 
 class TestLogicalDevices : public QObject
 {
@@ -81,6 +113,57 @@ private Q_SLOTS:
         QVERIFY2(drv.ResultCodeDescription.value().contains(u'"' + file.path() + u'"'),
                  qPrintable(drv.ResultCodeDescription.value()));
         QCOMPARE(file.onDisk(), before);
+    }
+
+    // A change the file does not take is no success: the file error with the reason naming the
+    // file, the file as it was, and the driver's properties as they were.
+    void changeNotWritten_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::newRow("AddLD") << int(Op::AddLD);
+        QTest::newRow("DeleteLD") << int(Op::DeleteLD);
+        QTest::newRow("SetParamLD") << int(Op::SetParamLD);
+        QTest::newRow("SetActiveLD") << int(Op::SetActiveLD);
+    }
+    void changeNotWritten()
+    {
+        QFETCH(int, op);
+        const QByteArray stored = "[LogicalDevices]\nActive=0\nDevices\\1\\Number=4\nDevices\\1\\Name=one\n"
+                                  "Devices\\1\\ComNumber=3\nDevices\\size=1\n";
+        writeStore(stored);
+        TKestrel drv;
+        drv.LDNumber = 4;
+        drv.LDName = QStringLiteral("new");
+        drv.LDComNumber = 9;
+        drv.LDCount = -1;
+        drv.ComNumber = 1;
+        const auto onDisk = [] {
+            QFile f(settingsFileName());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = onDisk();
+        QString detail;
+        int code = 0;
+        {
+            const NoRoomOnDisk full;
+            code = runLogicalDeviceOp(drv, Op(op), &detail);
+        }
+        QCOMPARE(code, rc::FileError);
+        QVERIFY2(detail.contains(u'"' + settingsFileName() + u'"'), qPrintable(detail));
+        QCOMPARE(onDisk(), before);
+        QCOMPARE(int(drv.LDNumber), 4);
+        QCOMPARE(int(drv.LDCount), -1);
+        QCOMPARE(int(drv.ComNumber), 1);
+        // Nor does the rest of the run see the change: the list is the one the file holds.
+        TKestrel reader;
+        QCOMPARE(runLogicalDeviceOp(reader, Op::GetCountLD), rc::Ok);
+        QCOMPARE(int(reader.LDCount), 1);
+        reader.LDIndex = 0;
+        QCOMPARE(runLogicalDeviceOp(reader, Op::EnumLD), rc::Ok);
+        QCOMPARE(int(reader.LDNumber), 4);
+        QCOMPARE(QString(reader.LDName), QStringLiteral("one"));
+        QCOMPARE(int(reader.LDComNumber), 3);
+        QCOMPARE(runLogicalDeviceOp(reader, Op::GetActiveLD), rc::BadParams);
     }
 };
 

@@ -450,6 +450,25 @@ private Q_SLOTS:
         QCOMPARE(held(path), before);
     }
 
+    // The link opened by an operation that closes a document: the file still catches up with
+    // the whole archive once, not only with the documents just closed.
+    void gapFilledWhenTheFirstCallClosesADocument()
+    {
+        openShift();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(closeReceipt(*m_drv, 0, rub(10 + i)), 0);
+        const QString path = dbFile(folder());
+        EmulatorFixture::execOnFile(path, "DELETE FROM documents WHERE number = 4");
+        QVERIFY(!receiptdb::find(path, 4));
+
+        m_drv = std::make_unique<TKestrel>();
+        m_drv->Password = 30;
+        QCOMPARE(m_drv->PrintReportWithCleaning(), 0);
+        const QList<int> numbers = fnNumbers();
+        QCOMPARE(numbers.size(), 6);
+        QCOMPARE(held(path).keys(), numbers);
+    }
+
     // After the register's factory reset its FN numbers from 1 again under the same serial: the
     // new documents replace the old ones of their numbers, the old ones above stay, and the
     // file counts as whole for the new archive.

@@ -1,4 +1,5 @@
 #include "common/NotifyThread.h"
+#include "common/SettingsFile.h"
 #include "kestrel/DriverDialogs.h"
 #include "kestrel/DriverSettings.h"
 #include "kestrel/ReceiptDb.h"
@@ -11,10 +12,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -163,6 +166,53 @@ private Q_SLOTS:
         QCOMPARE(int(fresh.ComNumber), kestrel::DriverSettings().comNumber);
     }
 
+    // A settings file that cannot be written: OK keeps the dialog open with the reason naming
+    // the file, and the driver object and where the register answers stay as they were.
+    void unwritableSettingsFile_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("a folder in the file's place") << true;
+        QTest::newRow("a file in the folder's place") << false;
+    }
+    void unwritableSettingsFile()
+    {
+        QFETCH(bool, folderInPlace);
+        const QString name = kestrel::settingsFileName();
+        // The spoilt path is the file itself, or the folder the file would be written in.
+        const QString spoilt = folderInPlace ? name : QFileInfo(name).absolutePath();
+        const QString aside = spoilt + QStringLiteral(".aside");
+        QVERIFY(!QFileInfo::exists(spoilt) || QDir().rename(spoilt, aside));
+        if (folderInPlace)
+            QVERIFY(QDir().mkpath(spoilt));
+        else
+            QVERIFY(QFile(spoilt).open(QIODevice::WriteOnly));
+        const auto restore = qScopeGuard([&] {
+            QDir(spoilt).removeRecursively();
+            QFile::remove(spoilt);
+            QDir().rename(aside, spoilt);
+            ForgetSettingsRefusals();
+        });
+        TKestrel drv;
+        const int comNumber = drv.ComNumber;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QTabWidget>(dlg, "tabs")->setCurrentIndex(1);
+            child<QComboBox>(dlg, "cbComNumber")->setCurrentIndex(6);    // COM7
+            child<QComboBox>(dlg, "cbEmuComNumber")->setCurrentIndex(6); // COM7
+            QVERIFY(okButton(dlg)->isEnabled());
+            okButton(dlg)->click();
+            QVERIFY(dlg.result() != QDialog::Accepted);
+            auto *state = child<QLabel>(dlg, "lblEmuState");
+            QVERIFY(state->isVisibleTo(&dlg));
+            QCOMPARE(child<QTabWidget>(dlg, "tabs")->currentIndex(), 0);
+            QVERIFY2(state->text().contains(u'"' + name + u'"'), qPrintable(state->text()));
+            dlg.reject();
+        }
+        QCOMPARE(int(drv.ComNumber), comNumber);
+        QVERIFY(!kestrel::emu::Control::serialDevice(7, kestrel::emu::MainBaudRate));
+        QVERIFY(kestrel::emu::Control::serialDevice(kestrel::emu::MainComNumber, kestrel::emu::MainBaudRate));
+    }
+
     void unnamedConnectionTypeIsKept()
     {
         const auto restore = qScopeGuard([] { kestrel::saveSettings(kestrel::DriverSettings()); });
@@ -263,6 +313,9 @@ private Q_SLOTS:
         const QString folder = kestrel::receiptdb::folderSetting();
         const auto restore = qScopeGuard([folder] {
             Control::reset();
+            // The refused change marked the file: the reset kept a copy and has told it, which
+            // is no concern of the tests after this one.
+            Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) { d.takeNotice(); });
             kestrel::receiptdb::setFolderSetting(folder);
             kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
             kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
@@ -320,6 +373,47 @@ private Q_SLOTS:
         QCOMPARE(kestrel::receiptdb::folderSetting(), chosen);
         QCOMPARE(kestrel::loadEmulatorBinding().comNumber, 7);
         QVERIFY(Control::serialDevice(7, kestrel::emu::MainBaudRate));
+    }
+
+    // A change the state file refuses through the dialog (here a trigger another program
+    // left): the reset the dialog then offers keeps the file beside the new one, as it says.
+    void resetAfterARefusedChangeKeepsTheFile()
+    {
+        using kestrel::emu::Control;
+        Control::reset();
+        QString path;
+        Control::withDevice(kestrel::emu::MainDevice, [&path](kestrel::emu::Device &d) {
+            path = d.databasePath();
+            kestrel::emu::execSql(d.db(), "CREATE TRIGGER no_serial BEFORE INSERT ON kv WHEN NEW.key = 'serial' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        });
+        const QFileInfo file(path);
+        const QStringList copies = {file.fileName() + QStringLiteral(".damaged-*")};
+        const QStringList before = file.dir().entryList(copies, QDir::Files);
+        TKestrel drv;
+        {
+            TKestrelPropertiesDialog dlg(drv);
+            child<QLineEdit>(dlg, "edtEmuSerial")->setText(QStringLiteral("0000000000424242"));
+            dlg.accept();
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            const QString said = child<QLabel>(dlg, "lblEmuState")->text();
+            QVERIFY2(said.contains(QStringLiteral("прежний файл будет сохранён рядом")), qPrintable(said));
+            child<QCheckBox>(dlg, "chbEmuReset")->setChecked(true);
+            dlg.accept();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QStringList kept = file.dir().entryList(copies, QDir::Files);
+        for (const QString &earlier : before)
+            kept.removeOne(earlier);
+        QCOMPARE(kept.size(), 1);
+        const QString copy = file.dir().filePath(kept.first());
+        QVERIFY(QFileInfo(copy).size() > 0);
+        // The operator is told where, at the driver's next call.
+        QString notice;
+        Control::withDevice(kestrel::emu::MainDevice, [&notice](kestrel::emu::Device &d) { notice = d.takeNotice(); });
+        QVERIFY2(notice.contains(QStringLiteral("прежний сохранён как %1").arg(copy)), qPrintable(notice));
+        QVERIFY(QFile::remove(copy));
+        Control::reset();
     }
 
     // Every entry of the model list says which profile it is: the reported name, the id and
