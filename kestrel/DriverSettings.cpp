@@ -59,25 +59,36 @@ DriverSettings loadSettings()
 
 QString writeSettings(QSettings &Store, const std::function<void(QSettings &)> &Write)
 {
+    // QSettings writes at sync and tells a failure only in its status, which keeps the first
+    // trouble it met: a store told of a line that is not ini (only the first reader of the file
+    // is) would hide the write's failure. Such a store writes through another one on the same
+    // reading, whose status starts clear.
+    std::unique_ptr<QSettings> clear;
+    (void)Store.allKeys(); // reads every section: what is wrong in one is told to this store
+    if (Store.status() != QSettings::NoError) {
+        clear = settingsStore();
+        if (!clear)
+            return SettingsFileRefusal(settingsFileName()).message();
+    }
+    QSettings &target = clear ? *clear : Store;
     // What the file held: QSettings keeps a change it could not write for the rest of the run,
     // shows it to every reader and writes it with the next change that succeeds, so a failed
     // change is taken back.
     QHash<QString, QVariant> before;
-    for (const QString &key : Store.allKeys())
-        before.insert(key, Store.value(key));
-    PrepareSettingsFile(Store); // the passwords are stored in clear
-    Write(Store);
-    // QSettings writes at sync and tells a failure only in its status.
-    Store.sync();
-    if (Store.status() == QSettings::NoError)
+    for (const QString &key : target.allKeys())
+        before.insert(key, target.value(key));
+    PrepareSettingsFile(target); // the passwords are stored in clear
+    Write(target);
+    target.sync();
+    if (target.status() == QSettings::NoError)
         return QString();
-    for (const QString &key : Store.allKeys())
+    for (const QString &key : target.allKeys())
         if (!before.contains(key))
-            Store.remove(key);
+            target.remove(key);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (Store.value(it.key()) != it.value())
-            Store.setValue(it.key(), it.value());
-    return QStringLiteral("файл настроек \"%1\" не записан").arg(Store.fileName());
+        if (target.value(it.key()) != it.value())
+            target.setValue(it.key(), it.value());
+    return QStringLiteral("файл настроек \"%1\" не записан").arg(target.fileName());
 }
 
 QString writeSettings(const std::function<void(QSettings &)> &Write)

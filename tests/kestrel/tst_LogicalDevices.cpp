@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <QSettings>
 #include <QTest>
 #include <csignal>
@@ -113,6 +114,46 @@ private Q_SLOTS:
         QVERIFY2(drv.ResultCodeDescription.value().contains(u'"' + file.path() + u'"'),
                  qPrintable(drv.ResultCodeDescription.value()));
         QCOMPARE(file.onDisk(), before);
+    }
+
+    // A hand-edited line that is not ini is skipped and the rest of the file read: a change is
+    // written as to any file, and one the disk does not take is still a file error (the line's
+    // trouble, told to the store that read it, must not hide the write's).
+    void lineNotIni_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("written") << false;
+        QTest::newRow("disk full") << true;
+    }
+    void lineNotIni()
+    {
+        QFETCH(bool, diskFull);
+        // Written after the driver read its settings, so the operation's store is the one that
+        // reads the file and is told of the line.
+        TKestrel drv;
+        writeStore("[Logical\n[LogicalDevices]\nDevices\\1\\Number=4\nDevices\\1\\Name=one\nDevices\\size=1\n");
+        QFile file(settingsFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        drv.LDName = QStringLiteral("new");
+        int code = 0;
+        {
+            std::optional<NoRoomOnDisk> full;
+            if (diskFull)
+                full.emplace();
+            code = runLogicalDeviceOp(drv, Op::AddLD);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (diskFull) {
+            QCOMPARE(code, rc::FileError);
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(code, rc::Ok);
+            QCOMPARE(int(drv.LDNumber), 5);
+            QVERIFY2(after.contains("Name=new") && after.contains("Name=one"), after.constData());
+        }
     }
 
     // A change the file does not take is no success: the file error with the reason naming the
