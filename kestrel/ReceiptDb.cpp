@@ -41,6 +41,34 @@ constexpr int kLastNumber = std::numeric_limits<int>::max();
 // "<data>/Orvella/Kestrel/ReceiptDB": the last three levels are ours.
 constexpr int kOwnLevels = 3;
 
+// Which file a path named: by the time a failure is handled it may name another one.
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+// The file at Path, looked at without opening it: the engine's own open of a FIFO would wait
+// for a writer for ever, and of a device act on it, and a descriptor of ours beside the engine's
+// would drop its locks when closed. Anything but a regular file is refused. A link is followed
+// only for reading: the writer makes the file owner-only and writes it, never through a link.
+// None when nothing is there (or it cannot be looked at: the engine's open says why).
+std::optional<FileId> regularFileAt(const QString &path, bool followLink)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return std::nullopt;
+    if (S_ISREG(st.st_mode))
+        return FileId{st.st_dev, st.st_ino};
+    const QString kind = S_ISLNK(st.st_mode)                           ? QStringLiteral("символическая ссылка")
+                         : S_ISDIR(st.st_mode)                         ? QStringLiteral("папка")
+                         : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? QStringLiteral("канал или сокет")
+                                                                        : QStringLiteral("устройство");
+    throw StoreError(QStringLiteral("%1, а не файл").arg(kind), SQLITE_CANTOPEN);
+}
+
 // One open file: a reader's for one query, or the writer's, kept open between operations.
 class DbFile
 {
@@ -189,7 +217,7 @@ Record recordOf(const Stmt &q)
 template <class Bind>
 std::optional<Record> selectOne(const QString &path, const char *query, Bind &&bind)
 {
-    if (!QFileInfo::exists(path))
+    if (!regularFileAt(path, true))
         return std::nullopt;
     DbFile f(path, false);
     checkLayout(f);
@@ -305,6 +333,7 @@ struct Writer
         if (file && (path != wanted || file->moved()))
             file.reset();
         if (!file) {
+            regularFileAt(wanted, false);
             emu::prepareStateFiles(wanted);
             auto f = std::make_unique<DbFile>(wanted, true);
             // Checked and brought to this layout before anything else here changes the file.

@@ -3,7 +3,8 @@
 // never reach a path; the folder and the serial default to the setting and the register; a
 // second process reads what this one wrote; a gap anywhere below the newest document is filled
 // at the next open, reading only where the counts differ; a file that cannot be used (damaged,
-// of a newer layout) is kept aside and built anew from the FN's archive, and the user is told.
+// of a newer layout) is kept aside and built anew from the FN's archive, and the user is told;
+// what is no regular file is refused without waiting on it.
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
@@ -26,7 +27,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using emu::Control;
@@ -135,7 +139,8 @@ CatchUpResult reconcile(const QString &serial, receiptdb::Archive &archive)
     return r;
 }
 
-// The second process: finds the document through its own driver object and prints its text.
+// The second process: finds the document through its own driver object and prints the result,
+// its sum and its text.
 int readerMain(const QStringList &args)
 {
     TKestrel drv;
@@ -143,9 +148,26 @@ int readerMain(const QStringList &args)
     drv.SerialNumber = args.value(1);
     drv.DocumentNumber = args.value(2).toInt();
     const int code = drv.DBFindDocument();
-    std::cout << code << '\n' << QString(drv.Summ1.value().toString(2)).toStdString() << '\n'
+    std::cout << code << '\n' << QString(drv.ResultCodeDescription).toStdString() << '\n'
+              << QString(drv.Summ1.value().toString(2)).toStdString() << '\n'
               << QString(drv.StringForPrinting).toStdString() << std::flush;
     return 0;
+}
+
+// The reader's lines, or none when it did not end: a reader that waits is released (a FIFO at
+// Fifo gets a writer) and stopped.
+QStringList readInAnotherProcess(const QStringList &args, const QString &fifo = QString())
+{
+    QProcess reader;
+    reader.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--read")} + args);
+    if (!reader.waitForFinished(60000)) {
+        if (!fifo.isEmpty())
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        reader.kill();
+        reader.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -705,15 +727,79 @@ private Q_SLOTS:
     {
         openShift();
         QCOMPARE(closeReceipt(*m_drv, 0, rub(99.9)), 0);
-        QProcess reader;
-        reader.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--read"), folder(), fnSerial(), QStringLiteral("3")});
-        QVERIFY(reader.waitForFinished(60000));
-        const QStringList out = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
-        QVERIFY2(out.size() > 3, qPrintable(out.join(QLatin1Char('|'))));
+        const QStringList out = readInAnotherProcess({folder(), fnSerial(), QStringLiteral("3")});
+        QVERIFY2(out.size() > 4, qPrintable(out.join(QLatin1Char('|'))));
         QCOMPARE(out.at(0), QStringLiteral("0"));
-        QCOMPARE(out.at(1), QStringLiteral("99.90"));
+        QCOMPARE(out.at(2), QStringLiteral("99.90"));
         QVERIFY(out.contains(QStringLiteral("ИТОГ = 99.90")));
+    }
+
+    // A FIFO where the FN's file should be would hold the query in its open for ever (Tarvik's
+    // window froze): it is refused at once, as no file, and left as it is, in the folder a query
+    // names and in the driver's own, where the catch-up before the query meets it first. The
+    // query runs in another process, which is released if it waits.
+    void fifoIsRefusedWithoutWaiting_data()
+    {
+        QTest::addColumn<bool>("ownFolder");
+        QTest::newRow("folder of the query") << false;
+        QTest::newRow("driver's folder") << true;
+    }
+    void fifoIsRefusedWithoutWaiting()
+    {
+        QFETCH(bool, ownFolder);
+        openShift();
+        QCOMPARE(closeReceipt(*m_drv, 0, rub(5)), 0);
+        const QString fifoFolder = m_folder->path() + QStringLiteral("/fifo");
+        QVERIFY(QDir().mkpath(fifoFolder));
+        const QString fifo = dbFile(fifoFolder);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (ownFolder)
+            receiptdb::setFolderSetting(fifoFolder);
+
+        // The driver's folder: the register's own FN, through the link the query opens.
+        const QStringList out = readInAnotherProcess(ownFolder ? QStringList{QString(), QString(), QStringLiteral("3")}
+                                                               : QStringList{fifoFolder, fnSerial(), QStringLiteral("3")},
+                                                     fifo);
+        QVERIFY2(!out.isEmpty(), "the query waited on the FIFO");
+        QCOMPARE(out.at(0), QString::number(rc::StorageFailure));
+        QVERIFY2(out.value(1).contains(fifo) && out.value(1).contains(QStringLiteral("канал или сокет, а не файл")),
+                 qPrintable(out.value(1)));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QVERIFY(KeptAside(fifo, QStringLiteral("*")).isEmpty());
+    }
+
+    // A link where the driver's own file should be is not written through (the file is made
+    // owner-only and written there): the receipt is closed, the reason it was not recorded told,
+    // and what the link leads to is left as it was. A query only reads and follows it.
+    void linkInTheDriversFolderIsNotWritten()
+    {
+        openShift();
+        QCOMPARE(closeReceipt(*m_drv, 0, rub(4)), 0);
+        const QString elsewhere = m_folder->path() + QStringLiteral("/elsewhere.db");
+        EmulatorFixture::execOnFile(dbFile(folder()), QStringLiteral("VACUUM INTO '%1'").arg(elsewhere).toUtf8().constData());
+        QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = bytesOf(elsewhere);
+        const QString linked = m_folder->path() + QStringLiteral("/linked");
+        QVERIFY(QDir().mkpath(linked));
+        QVERIFY(QFile::link(elsewhere, dbFile(linked)));
+        receiptdb::setFolderSetting(linked);
+
+        TKestrel &drv = *m_drv;
+        QCOMPARE(closeReceipt(drv, 0, rub(6)), 0);
+        const QString told = drv.ResultCodeDescription;
+        QVERIFY2(told.contains(QStringLiteral("документ не записан в БД чеков")) && told.contains(QStringLiteral("символическая ссылка")),
+                 qPrintable(told));
+        QCOMPARE(bytesOf(elsewhere), before);
+        QCOMPARE(QFileInfo(elsewhere).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(QFileInfo(dbFile(linked)).isSymLink());
+        drv.SerialNumber = fnSerial();
+        drv.DBFilePath = linked;
+        drv.DocumentNumber = 3;
+        QCOMPARE(drv.DBFindDocument(), 0);
+        QCOMPARE(drv.Summ1.value(), rub(4));
     }
 
     void docTypes_data()
