@@ -355,15 +355,27 @@ Writer &writer()
     return w;
 }
 
+// What tells one document of a number from another: shift, type, total, fiscal sign.
+using DocKey = std::tuple<qint64, qint64, qint64, QString>;
+
+DocKey keyOf(const Record &r) { return {r.session, r.docType, r.total.units(), r.fiscalSign}; }
+
+// The file's document of the number; none when the file holds no such number.
+std::optional<DocKey> storedAs(DbFile &f, int number)
+{
+    Stmt q = f.sql("SELECT session, doc_type, total, fiscal_sign FROM documents WHERE number = ?1");
+    q.bind(1, number);
+    if (!q.next())
+        return std::nullopt;
+    return std::make_tuple(q.integer(0), q.integer(1), q.integer(2), q.text(3));
+}
+
 // The file holds this document as the FN has it. A factory reset of the register numbers its
 // documents from 1 again under the same serial; the file's older document of the number differs
 // (its fiscal sign follows the moment it was made).
 bool holds(DbFile &f, const Record &r)
 {
-    Stmt q = f.sql("SELECT session, doc_type, total, fiscal_sign FROM documents WHERE number = ?1");
-    q.bind(1, r.number);
-    return q.next() && q.integer(0) == r.session && q.integer(1) == r.docType && q.integer(2) == r.total.units() &&
-           q.text(3) == r.fiscalSign;
+    return storedAs(f, r.number) == keyOf(r);
 }
 
 // A file this program cannot write in as it is: one the engine finds damaged, or one of a
@@ -371,15 +383,15 @@ bool holds(DbFile &f, const Record &r)
 // folder that cannot be written, a busy file) would meet the new file as well.
 bool unusable(const StoreError &e) { return e.damaged() || e.newer(); }
 
-// Moves the writer's file at Path aside, unless another process has done so already (the file
-// open here is no longer at Path). The name it is kept under, or empty.
-QString setAside(Writer &w, const QString &path, const StoreError &e)
+// Moves the writer's file at Path aside under Tag, unless another process has done so already
+// (the file open here is no longer at Path). The name it is kept under, or empty.
+QString setAside(Writer &w, const QString &path, const QString &tag)
 {
     const bool gone = w.file && w.path == path && w.file->moved();
     w.file.reset();
     if (gone || !QFileInfo::exists(path))
         return QString();
-    return emu::moveFileAside(path, e.newer() ? QStringLiteral("newer") : QStringLiteral("damaged"));
+    return emu::moveFileAside(path, tag);
 }
 
 } // namespace
@@ -405,7 +417,13 @@ struct CatchUp::Private
 
     bool going() const { return failure == rc::Ok && !rebuild; }
     bool start();
+    // Ends the catch-up's work on the file: nothing of it is written.
+    void drop();
     void fail(const StoreError &e);
+    // The file at Path kept aside under Tag for Why: a new one is to be built from the archive.
+    void keepAside(const QString &tag, const QString &why);
+    // False when the file holds the documents of an earlier life of the FN: it is kept aside.
+    bool sameLife(Archive &archive, int first);
     // Runs a step on the file; a failure ends the catch-up.
     template <class Step>
     bool onFile(Step &&step)
@@ -456,33 +474,65 @@ bool CatchUp::Private::start()
     }
 }
 
-void CatchUp::Private::fail(const StoreError &e)
+void CatchUp::Private::drop()
 {
     transaction.reset();
     missing.clear();
     recount.clear();
     file = nullptr;
-    Writer &w = writer();
+}
+
+void CatchUp::Private::fail(const StoreError &e)
+{
+    drop();
     if (unusable(e)) {
-        try {
-            const QString aside = setAside(w, path, e);
-            rebuild = true;
-            if (!aside.isEmpty()) {
-                const QString why = e.newer() ? QString::fromUtf8(e.what())
-                                              : QStringLiteral("повреждён: %1").arg(QString::fromUtf8(e.what()));
-                notice = QStringLiteral("Файл БД чеков %1 сохранён как %2 (%3); новый файл построен по архиву ФН")
-                             .arg(path, aside, why);
-            }
-            return;
-        } catch (const StoreError &moving) {
-            failure = rc::StorageFailure;
-            detail = emu::storeFailureText(path, moving);
-            return;
-        }
+        const QString what = QString::fromUtf8(e.what());
+        if (e.newer())
+            keepAside(QStringLiteral("newer"), what);
+        else
+            keepAside(QStringLiteral("damaged"), QStringLiteral("повреждён: %1").arg(what));
+        return;
     }
     failure = rc::StorageFailure;
     detail = emu::storeFailureText(path, e);
-    w.file.reset(); // opened afresh next time
+    writer().file.reset(); // opened afresh next time
+}
+
+void CatchUp::Private::keepAside(const QString &tag, const QString &why)
+{
+    try {
+        const QString aside = setAside(writer(), path, tag);
+        rebuild = true;
+        if (!aside.isEmpty())
+            notice = QStringLiteral("Файл БД чеков %1 сохранён как %2 (%3); новый файл построен по архиву ФН").arg(path, aside, why);
+    } catch (const StoreError &moving) {
+        failure = rc::StorageFailure;
+        detail = emu::storeFailureText(path, moving);
+    }
+}
+
+// The register brought back to its factory state numbers its FN's documents from 1 again under
+// the same serial: a file whose document of the archive's first number is another one holds an
+// earlier life of the FN. Written over, it would mix the two lives (the old rows of the new
+// numbers replaced, the rest left); it is kept whole and a new one started. One row is compared,
+// however long either life.
+bool CatchUp::Private::sameLife(Archive &archive, int first)
+{
+    std::optional<DocKey> stored;
+    if (!onFile([&] { stored = storedAs(*file, first); }))
+        return false;
+    if (!stored)
+        return true; // a gap, filled like any other
+    std::optional<Record> fn;
+    archive.walk(first, first, [&fn](const Record &r) {
+        fn = r;
+        return false;
+    });
+    if (!fn || *stored == keyOf(*fn))
+        return true;
+    drop();
+    keepAside(QStringLiteral("previous"), QStringLiteral("в нём документы прежнего ФН с тем же заводским номером"));
+    return false;
 }
 
 bool CatchUp::Private::note(const Record &r)
@@ -495,8 +545,27 @@ bool CatchUp::Private::note(const Record &r)
 
 int CatchUp::Private::newest(Archive &archive, const std::pair<int, int> &range)
 {
+    // The newest alone first: a file that holds it is of the FN's present life and holds its
+    // newest documents. Otherwise the life is checked before anything is noted.
+    std::optional<Record> top;
+    archive.walk(range.second, range.second, [&top](const Record &r) {
+        top = r;
+        return false;
+    });
+    if (!top)
+        return 0;
+    bool topHeld = false;
+    if (!onFile([&] { topHeld = holds(*file, *top); }))
+        return 0;
+    if (topHeld)
+        return top->number;
+    if (!sameLife(archive, range.first))
+        return 0;
+    missing.append(*top);
+    if (top->number <= range.first)
+        return 0;
     int held = 0;
-    archive.walk(range.first, range.second, [&](const Record &r) {
+    archive.walk(range.first, top->number - 1, [&](const Record &r) {
         bool missingHere = false;
         if (!onFile([&] { missingHere = !holds(*file, r); }))
             return false;

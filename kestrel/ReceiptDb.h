@@ -82,15 +82,17 @@ public:
 QString restoredText();
 
 // Brings the FN's file in the folder of the setting up to the FN. The archive is read first
-// (the documents the file lacks, or holds otherwise: a number reused after the register's
-// factory reset), then finish() appends them in one transaction. No file is made for an empty
+// (the documents the file lacks, or holds otherwise), then finish() appends them in one
+// transaction. No file is made for an empty
 // archive. The file stays locked for this process from the first read to finish(), so the
 // register's own transaction may commit in between: the reading runs inside it, and the
 // database is written only once the FN has committed.
 //
 // A file that cannot be used as it is (damaged, or of a newer layout) is moved aside, never
 // deleted, and noticeText() says so; a new file is then filled by a reconcile, which the
-// caller runs when rebuildDue().
+// caller runs when rebuildDue(). So is a file of an earlier life of the FN: the register back
+// at its factory state numbers its documents from 1 again under the same serial, and a file
+// whose document of the archive's first number is another one is kept whole (".previous").
 class CatchUp
 {
 public:

@@ -3,8 +3,8 @@
 // never reach a path; the folder and the serial default to the setting and the register; a
 // second process reads what this one wrote; a gap anywhere below the newest document is filled
 // at the next open, reading only where the counts differ; a file that cannot be used (damaged,
-// of a newer layout) is kept aside and built anew from the FN's archive, and the user is told;
-// what is no regular file is refused without waiting on it.
+// of a newer layout, of an earlier life of the FN) is kept aside and built anew from the FN's
+// archive, and the user is told; what is no regular file is refused without waiting on it.
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
@@ -79,6 +79,16 @@ QMap<int, QPair<QString, QString>> held(const QString &path)
     return r;
 }
 
+// The copies kept beside Path under Tag, without the engine's side files of a copy read since.
+QStringList keptCopies(const QString &path, const QString &tag = QStringLiteral("*"))
+{
+    QStringList r;
+    for (const QString &file : KeptAside(path, tag))
+        if (!file.endsWith(QLatin1String("-wal")) && !file.endsWith(QLatin1String("-shm")))
+            r << file;
+    return r;
+}
+
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
@@ -91,6 +101,7 @@ class NumbersArchive final : public receiptdb::Archive
 public:
     explicit NumbersArchive(QList<int> numbers) : m_numbers(std::move(numbers)) { std::sort(m_numbers.begin(), m_numbers.end()); }
     int visits = 0;
+    int life = 0; // another life of the FN: the same numbers, other fiscal signs
 
     std::optional<std::pair<int, int>> range(int from, int to) override
     {
@@ -111,7 +122,7 @@ public:
             r.session = 1;
             r.docType = receiptdb::Income;
             r.when = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
-            r.fiscalSign = QString::number(*it * 7);
+            r.fiscalSign = QString::number(*it * 7 + life);
             r.text = QStringLiteral("ЧЕК %1").arg(*it);
             if (!visit(r))
                 return;
@@ -491,10 +502,11 @@ private Q_SLOTS:
         QCOMPARE(held(path).keys(), numbers);
     }
 
-    // After the register's factory reset its FN numbers from 1 again under the same serial: the
-    // new documents replace the old ones of their numbers, the old ones above stay, and the
-    // file counts as whole for the new archive.
-    void numbersReusedAfterAFactoryReset()
+    // After the register's factory reset its FN numbers from 1 again under the same serial. The
+    // file of the earlier life is kept whole beside a new one (".previous-"), the user is told
+    // once; the new file holds the new life alone, with the texts it printed, and a gap in it is
+    // still filled without another move.
+    void earlierLifeOfTheFnIsKeptAside()
     {
         openShift();
         for (int i = 0; i < 3; ++i)
@@ -504,15 +516,28 @@ private Q_SLOTS:
         QCOMPARE(old.size(), 5);
         m_drv.reset();
         EmulatorFixture::reset();
+        QStringList notices;
+        kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
+        const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
         m_drv = std::make_unique<TKestrel>();
         openShift();
         QCOMPARE(closeReceipt(*m_drv, 0, rub(50)), 0);
         const QList<int> numbers = fnNumbers();
         QCOMPARE(numbers, QList<int>({1, 2, 3}));
-        // A gap in the new life, below its newest.
-        EmulatorFixture::execOnFile(path, "DELETE FROM documents WHERE number = 2");
-        m_drv = std::make_unique<TKestrel>();
-        QCOMPARE(m_drv->GetShortECRStatus(), 0);
+
+        const QStringList kept = KeptAside(path, QStringLiteral("previous"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как %2").arg(path, kept.first()))
+                     && notices.first().contains(QStringLiteral("прежнего ФН")),
+                 qPrintable(notices.first()));
+        QVERIFY(KeptAside(path, QStringLiteral("damaged")).isEmpty());
+        for (int n = 1; n <= 5; ++n) {
+            const auto earlier = receiptdb::find(kept.first(), n);
+            QVERIFY(earlier);
+            QCOMPARE(earlier->fiscalSign, old[n].first);
+            QCOMPARE(earlier->text, old[n].second);
+        }
         const auto now = held(path);
         QCOMPARE(now.keys(), numbers);
         Control::withDevice(emu::MainDevice, [&now](emu::Device &d) {
@@ -520,11 +545,50 @@ private Q_SLOTS:
             while (q.next())
                 QCOMPARE(now.value(int(q.integer(0))).first, QString::number(q.integer(1)));
         });
-        for (const int n : {4, 5}) {
-            const auto kept = receiptdb::find(path, n);
-            QVERIFY(kept);
-            QCOMPARE(kept->fiscalSign, old[n].first);
-        }
+        QVERIFY(now.value(3).second.contains(QStringLiteral("ИТОГ = 50.00")));
+        for (const int n : {4, 5})
+            QVERIFY(!receiptdb::find(path, n));
+
+        // A gap in the new life, below its newest.
+        EmulatorFixture::execOnFile(path, "DELETE FROM documents WHERE number = 2");
+        m_drv = std::make_unique<TKestrel>();
+        QCOMPARE(m_drv->GetShortECRStatus(), 0);
+        QCOMPARE(held(path), now);
+        QCOMPARE(keptCopies(path), kept);
+        QCOMPARE(notices.size(), 1);
+    }
+
+    // An earlier life shows in one row, however long either life: the file's document of the
+    // archive's first number, read only when the newest is not held, against the archive's.
+    void earlierLifeCostsOneRow()
+    {
+        const QString serial = QStringLiteral("9999000011113333");
+        const QString path = QDir(folder()).filePath(serial + QStringLiteral(".db"));
+        QList<int> numbers;
+        for (int n = 1; n <= 3000; ++n)
+            numbers << n;
+        NumbersArchive first(numbers);
+        QCOMPARE(reconcile(serial, first).code, 0);
+
+        NumbersArchive later(numbers);
+        later.life = 1;
+        receiptdb::CatchUp moving(serial);
+        moving.reconcile(later);
+        QString detail;
+        QCOMPARE(moving.finish(detail), 0);
+        QVERIFY(moving.rebuildDue());
+        QCOMPARE(later.visits, 2);
+        const QStringList kept = KeptAside(path, QStringLiteral("previous"));
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(moving.noticeText().contains(kept.first()), qPrintable(moving.noticeText()));
+
+        NumbersArchive building(numbers);
+        building.life = 1;
+        QCOMPARE(reconcile(serial, building).code, 0);
+        QCOMPARE(building.visits, numbers.size());
+        QCOMPARE(receiptdb::find(path, 1)->fiscalSign, QStringLiteral("8"));
+        QCOMPARE(receiptdb::find(kept.first(), 1)->fiscalSign, QStringLiteral("7"));
+        QCOMPARE(keptCopies(path), kept);
     }
 
     // The open reads the newest document, then compares counts: only a block whose count falls
