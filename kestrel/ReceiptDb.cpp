@@ -69,6 +69,14 @@ std::optional<FileId> regularFileAt(const QString &path, bool followLink)
     throw StoreError(QStringLiteral("%1, а не файл").arg(kind), SQLITE_CANTOPEN);
 }
 
+// A query's file the engine found damaged, and which file that was.
+class DamagedRead : public StoreError
+{
+public:
+    DamagedRead(const StoreError &e, const FileId &file) : StoreError(QString::fromUtf8(e.what()), e.code()), file(file) {}
+    FileId file;
+};
+
 // One open file: a reader's for one query, or the writer's, kept open between operations.
 class DbFile
 {
@@ -217,17 +225,24 @@ Record recordOf(const Stmt &q)
 template <class Bind>
 std::optional<Record> selectOne(const QString &path, const char *query, Bind &&bind)
 {
-    if (!regularFileAt(path, true))
+    const auto file = regularFileAt(path, true);
+    if (!file)
         return std::nullopt;
-    DbFile f(path, false);
-    checkLayout(f);
-    if (f.layout() == 0)
-        return std::nullopt; // created, never written
-    Stmt q = f.sql(query);
-    bind(q);
-    if (!q.next())
-        return std::nullopt;
-    return recordOf(q);
+    try {
+        DbFile f(path, false);
+        checkLayout(f);
+        if (f.layout() == 0)
+            return std::nullopt; // created, never written
+        Stmt q = f.sql(query);
+        bind(q);
+        if (!q.next())
+            return std::nullopt;
+        return recordOf(q);
+    } catch (const StoreError &e) {
+        if (e.damaged())
+            throw DamagedRead(e, *file);
+        throw;
+    }
 }
 
 } // namespace
@@ -394,6 +409,12 @@ QString setAside(Writer &w, const QString &path, const QString &tag)
     return emu::moveFileAside(path, tag);
 }
 
+// The file of the FN in the writer's folder; empty for a serial that is no FN's.
+QString ownPath(const QString &folder, const QString &serial)
+{
+    return isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
+}
+
 } // namespace
 
 void setEnabled(bool on) { writer().enabled = on; }
@@ -456,7 +477,7 @@ bool CatchUp::Private::start()
     lock.lock();
     // The folder is checked (the default one made) until the file is open there.
     const QString folder = w.folderSetting();
-    path = isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
+    path = ownPath(folder, serial);
     if (!w.file || w.path != path || w.file->moved()) {
         if (const int code = filePath(folder, serial, path); code != rc::Ok) {
             failure = code;
@@ -688,6 +709,29 @@ int CatchUp::finish(QString &detail)
         d->lock.unlock();
     detail = d->detail;
     return d->failure;
+}
+
+bool CatchUp::queryFailed(const QString &path, const std::exception &error)
+{
+    const auto *damaged = dynamic_cast<const DamagedRead *>(&error);
+    Writer &w = writer();
+    if (!damaged || !w.enabled)
+        return false;
+    d->lock.lock();
+    d->path = ownPath(w.folderSetting(), d->serial);
+    const auto absolute = [](const QString &p) { return QDir::cleanPath(QFileInfo(p).absoluteFilePath()); };
+    if (d->path.isEmpty() || absolute(path) != absolute(d->path)) {
+        d->lock.unlock();
+        return false;
+    }
+    // Only the file the query found damaged: another program may have put a new one in its
+    // place already, which the query then reads.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(d->path).constData(), &st) == 0 && FileId{st.st_dev, st.st_ino} == damaged->file)
+        d->keepAside(QStringLiteral("damaged"), QStringLiteral("повреждён: %1").arg(QString::fromUtf8(error.what())));
+    else
+        d->rebuild = true;
+    return true;
 }
 
 bool CatchUp::rebuildDue() const { return d->rebuild; }

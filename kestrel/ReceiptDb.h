@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,14 @@ public:
     void reconcile(Archive &archive);
     // Ok, or a negative result with the reason in Detail.
     int finish(QString &detail);
+
+    // A query of the file at Path met Error. When that is the engine finding damaged the file
+    // this catch-up writes (the setting's folder, this FN), the file is kept aside as one met by
+    // a catch-up is, unless another program has replaced it already: true, and finish() then
+    // tells how that went. False for any other file or failure: a file in a folder a query
+    // names is only read, and another FN's has no archive here to be built from. Instead of the
+    // reading steps.
+    bool queryFailed(const QString &path, const std::exception &error);
 
     // A file was moved aside: the new one is still to be filled from the archive.
     bool rebuildDue() const;

@@ -3,8 +3,9 @@
 // never reach a path; the folder and the serial default to the setting and the register; a
 // second process reads what this one wrote; a gap anywhere below the newest document is filled
 // at the next open, reading only where the counts differ; a file that cannot be used (damaged,
-// of a newer layout, of an earlier life of the FN) is kept aside and built anew from the FN's
-// archive, and the user is told; what is no regular file is refused without waiting on it.
+// also where only a query reads, of a newer layout, of an earlier life of the FN) is kept aside
+// and built anew from the FN's archive, and the user is told; what is no regular file is
+// refused without waiting on it.
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
@@ -864,6 +865,98 @@ private Q_SLOTS:
         drv.DocumentNumber = 3;
         QCOMPARE(drv.DBFindDocument(), 0);
         QCOMPARE(drv.Summ1.value(), rub(4));
+    }
+
+    // A bad page inside the driver's own file, where neither the counts nor the newest document
+    // lie, is met only by a query for a document on it: the file is kept aside byte for byte, as
+    // a damaged one met by a catch-up is, built anew from the FN, and the query (a search, or a
+    // shift's walk that reaches the page) answers from the new file; the user is told once. A
+    // copy of the file in a folder the query names is only reported, and stays as it is.
+    void badPageMetByAQuery_data()
+    {
+        QTest::addColumn<bool>("walk");
+        QTest::addColumn<bool>("namedFolder");
+        QTest::newRow("search") << false << false;
+        QTest::newRow("shift's walk") << true << false;
+        QTest::newRow("search in a folder the query names") << false << true;
+    }
+    void badPageMetByAQuery()
+    {
+        QFETCH(bool, walk);
+        QFETCH(bool, namedFolder);
+        openShift();
+        TKestrel &drv = *m_drv;
+        // Three pages of documents or more: the counts read the first and the last of them, the
+        // newest document the last.
+        QStringList signs; // by receipt: documents 3, 4, ...
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(closeReceipt(drv, 0, rub(100 + i)), 0);
+            signs << QString(drv.FiscalSignAsString);
+        }
+        const int spoilt = 21;
+        const QString own = dbFile(folder());
+        QString path = own;
+        if (namedFolder) {
+            const QString other = m_folder->path() + QStringLiteral("/other");
+            QVERIFY(QDir().mkpath(other));
+            path = dbFile(other);
+            EmulatorFixture::execOnFile(own, QStringLiteral("VACUUM INTO '%1'").arg(path).toUtf8().constData());
+        }
+        QVERIFY(SpoilPageHolding(path, QStringLiteral("ИТОГ = %1").arg(rub(100 + spoilt - 3).toString(2)).toUtf8()) > 0);
+        const QByteArray spoiltBytes = bytesOf(path);
+        QStringList notices;
+        kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
+        const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
+
+        m_drv = std::make_unique<TKestrel>();
+        TKestrel &next = *m_drv;
+        QCOMPARE(next.GetShortECRStatus(), 0);
+        QVERIFY2(KeptAside(path).isEmpty(), "the catch-up met the page: no query needed");
+        next.SerialNumber = QString();
+        next.DBFilePath = namedFolder ? QFileInfo(path).path() : QString();
+        next.DocumentNumber = spoilt;
+        next.SessionNumber = 1;
+        QList<int> walked;
+        const auto ask = [&] {
+            if (!walk)
+                return next.DBFindDocument();
+            walked.clear();
+            if (const int code = next.DBQueryDocumentsInSession(); code != 0)
+                return code;
+            int code = 0;
+            while ((code = next.DBGetNextDocument()) == 0)
+                walked << next.DocumentNumber;
+            return code == rc::DbNoMoreRecords ? 0 : code;
+        };
+        if (namedFolder) {
+            QCOMPARE(ask(), rc::StorageFailure);
+            QVERIFY2(QString(next.ResultCodeDescription).contains(QStringLiteral("повреждён")),
+                     qPrintable(QString(next.ResultCodeDescription)));
+            QCOMPARE(bytesOf(path), spoiltBytes);
+            QVERIFY(KeptAside(path, QStringLiteral("*")).isEmpty());
+            QVERIFY(notices.isEmpty());
+            return;
+        }
+        QCOMPARE(ask(), 0);
+        const QStringList aside = KeptAside(path);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(aside.first()), spoiltBytes);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как %2 (повреждён").arg(path, aside.first())),
+                 qPrintable(notices.first()));
+        if (walk) {
+            QList<int> shift;
+            for (int n = 2; n <= 42; ++n)
+                shift << n;
+            QCOMPARE(walked, shift);
+        } else {
+            QCOMPARE(next.Summ1.value(), rub(100 + spoilt - 3));
+            QCOMPARE(QString(next.FiscalSignAsString), signs.at(spoilt - 3));
+            QVERIFY(QString(next.StringForPrinting).contains(QStringLiteral("ИТОГ = ") + rub(100 + spoilt - 3).toString(2)));
+        }
+        QCOMPARE(ask(), 0);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(KeptAside(path).size(), 1);
     }
 
     void docTypes_data()
