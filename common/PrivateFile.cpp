@@ -15,8 +15,8 @@ namespace {
 constexpr mode_t OwnerBits = S_IRWXU;
 constexpr mode_t OthersBits = S_IRWXG | S_IRWXO;
 
-// Keeps the owner's bits, drops group's and others'. Only our own files: chmod of another
-// user's file would fail anyway.
+// Keeps the owner's bits of one of our folders, drops group's and others'. Only our own: chmod
+// of another user's would fail anyway.
 bool narrow(const QByteArray &path, const struct stat &st)
 {
     if ((st.st_mode & OthersBits) == 0)
@@ -24,6 +24,26 @@ bool narrow(const QByteArray &path, const struct stat &st)
     if (st.st_uid != geteuid())
         return false;
     return ::chmod(path.constData(), st.st_mode & OwnerBits) == 0;
+}
+
+// An existing file of ours, narrowed through a descriptor of its own: a link at the path is not
+// followed (it may lead to a device or to another user's file), and only a regular file
+// changes. The descriptor is a path one: it opens no device and waits on no FIFO, and closing
+// it keeps the locks the storage engine of this process holds on the same file, which closing
+// any other descriptor of the file would drop. Its mode changes through the process's own
+// link to it, the one way a path descriptor allows.
+bool narrowFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && (st.st_mode & OthersBits) != 0)
+        ok = st.st_uid == geteuid()
+             && ::chmod(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), st.st_mode & OwnerBits) == 0;
+    ::close(fd);
+    return ok;
 }
 
 // One level, exactly 0700: the umask may only take bits away, chmod puts the owner's back.
@@ -70,6 +90,7 @@ bool PreparePrivateFile(const QString &FileName, int OwnLevels)
     if (!MakePrivateFolder(info.absolutePath(), OwnLevels))
         return false;
     const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    // With O_EXCL a link at the name, even one to nowhere, is not followed: it exists.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0) {
         const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
@@ -78,8 +99,7 @@ bool PreparePrivateFile(const QString &FileName, int OwnLevels)
     }
     if (errno != EEXIST)
         return false;
-    struct stat st {};
-    return ::stat(name.constData(), &st) == 0 && narrow(name, st);
+    return narrowFile(name);
 }
 
 bool PrepareSettingsFile(const QSettings &Settings)
@@ -89,8 +109,5 @@ bool PrepareSettingsFile(const QSettings &Settings)
 
 void NarrowToOwner(const QString &FileName)
 {
-    const QByteArray name = QFile::encodeName(FileName);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        narrow(name, st);
+    narrowFile(QFile::encodeName(FileName));
 }

@@ -31,11 +31,13 @@ bool MakePrivateFolder(const QString &Folder, int OwnLevels = 0, int MaxNewLevel
 // Before a file of the kind above is created or written: makes its folder (MakePrivateFolder
 // with OwnLevels), then creates the file empty with mode 0600 when missing, or narrows an
 // existing one. An empty file reads as no values in every store that uses this. False when the
-// folder or the file cannot be made.
+// folder or the file cannot be made, and when the path names no regular file: a link there is
+// not followed, and it, a FIFO or a device keeps its mode.
 bool PreparePrivateFile(const QString &FileName, int OwnLevels = 0);
 
 // PreparePrivateFile for the file of a QSettings store; its folder (the organisation's) is ours.
 bool PrepareSettingsFile(const QSettings &Settings);
 
-// Takes group and others' bits off an existing file of ours; nothing when it is missing.
+// Takes group and others' bits off an existing regular file of ours, never through a link;
+// nothing when it is missing.
 void NarrowToOwner(const QString &FileName);

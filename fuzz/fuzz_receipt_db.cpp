@@ -2,7 +2,8 @@
 // reconciled with the FN's archive. A query either fails with a store error or answers a document
 // that fits it (the number asked; the shift asked, past the number given; in a file the engine
 // finds sound, also the first such, the one its number finds). A reconcile either fails with a
-// reason, or moves a file it cannot use aside (a notice says so) and the next one builds a new
+// reason, or moves a file it cannot use (or one whose document of the archive's first number is
+// another: an earlier life of the FN) aside, a notice says so, and the next one builds a new
 // file holding the whole archive as it is, or, in a sound file, leaves the file holding every
 // document it found missing as the archive has it (it reads the newest back to the first the
 // file holds, then the blocks whose count falls short), and a second reconcile reads the newest
@@ -145,7 +146,8 @@ QStringList asideOf(const QString &path)
     const QFileInfo f(path);
     QStringList r;
     for (const QFileInfo &i : QDir(f.absolutePath()).entryInfoList({f.fileName() + QStringLiteral(".damaged-*"),
-                                                                     f.fileName() + QStringLiteral(".newer-*")},
+                                                                     f.fileName() + QStringLiteral(".newer-*"),
+                                                                     f.fileName() + QStringLiteral(".previous-*")},
                                                                     QDir::Files))
         r << i.absoluteFilePath();
     return r;

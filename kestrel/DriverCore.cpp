@@ -578,7 +578,7 @@ void DriverCore::putRecord(const receiptdb::Record &r)
     m_drv.set<QString>(Prop::StringForPrinting, r.text);
 }
 
-int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
+int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer, bool rebuilt)
 {
     // The test control's injected results reach the driver's own database operations too.
     if (const auto injected = emu::Control::takeInjected(op))
@@ -625,10 +625,33 @@ int DriverCore::runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer)
             m_dbCursor.lastNumber = found->number;
         return rc::Ok;
     } catch (const emu::StoreError &e) {
+        // A damaged page met only now in the driver's own file: kept aside and built anew as at
+        // a catch-up, and the query asked once more of the new file.
+        if (!rebuilt && keepDamagedDbAside(path, e))
+            return runReceiptDbOp(op, request, answer, true);
         // Before a path is known, the register's state file failed (its FN's serial is read there).
         m_detail = emu::storeFailureText(path.isEmpty() && m_dev ? m_dev->databasePath() : path, e);
         return rc::StorageFailure;
     }
+}
+
+bool DriverCore::keepDamagedDbAside(const QString &path, const std::exception &error)
+{
+    // Only the linked register's FN has an archive here to build its file from.
+    const std::shared_ptr<emu::Device> dev = m_dev;
+    if (!dev || path.isEmpty())
+        return false;
+    std::optional<receiptdb::CatchUp> catchUp;
+    try {
+        QMutexLocker lock(&dev->mutex());
+        catchUp.emplace(emu::fnSerial(*dev));
+    } catch (const std::exception &) {
+        return false; // the query's own failure is told
+    }
+    if (!catchUp->queryFailed(path, error))
+        return false;
+    finishCatchUp(*catchUp, dev, CatchUpFailure::Logged);
+    return true;
 }
 
 void DriverCore::addNotice(const QString &text)

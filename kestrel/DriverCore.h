@@ -53,7 +53,11 @@ private:
     void init(Prop p, const QVariant &v);
     void noteMachinePort();
     // The receipt database: its operations and the documents a register operation closed.
-    int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer);
+    // Rebuilt: the query is asked again of a file built anew after it met a damaged one.
+    int runReceiptDbOp(Op op, QByteArray &request, QByteArray &answer, bool rebuilt = false);
+    // A query met Error in the file at Path: a damaged one of the linked register's FN in the
+    // driver's folder is kept aside and built anew (true); any other is only told.
+    bool keepDamagedDbAside(const QString &path, const std::exception &error);
     int receiptDbPath(QString &path);
     void putRecord(const receiptdb::Record &r);
     // How a catch-up's failure is told: in the result's description (documents were just

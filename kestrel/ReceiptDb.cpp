@@ -41,6 +41,42 @@ constexpr int kLastNumber = std::numeric_limits<int>::max();
 // "<data>/Orvella/Kestrel/ReceiptDB": the last three levels are ours.
 constexpr int kOwnLevels = 3;
 
+// Which file a path named: by the time a failure is handled it may name another one.
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+// The file at Path, looked at without opening it: the engine's own open of a FIFO would wait
+// for a writer for ever, and of a device act on it, and a descriptor of ours beside the engine's
+// would drop its locks when closed. Anything but a regular file is refused. A link is followed
+// only for reading: the writer makes the file owner-only and writes it, never through a link.
+// None when nothing is there (or it cannot be looked at: the engine's open says why).
+std::optional<FileId> regularFileAt(const QString &path, bool followLink)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return std::nullopt;
+    if (S_ISREG(st.st_mode))
+        return FileId{st.st_dev, st.st_ino};
+    const QString kind = S_ISLNK(st.st_mode)                           ? QStringLiteral("символическая ссылка")
+                         : S_ISDIR(st.st_mode)                         ? QStringLiteral("папка")
+                         : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? QStringLiteral("канал или сокет")
+                                                                        : QStringLiteral("устройство");
+    throw StoreError(QStringLiteral("%1, а не файл").arg(kind), SQLITE_CANTOPEN);
+}
+
+// A query's file the engine found damaged, and which file that was.
+class DamagedRead : public StoreError
+{
+public:
+    DamagedRead(const StoreError &e, const FileId &file) : StoreError(QString::fromUtf8(e.what()), e.code()), file(file) {}
+    FileId file;
+};
+
 // One open file: a reader's for one query, or the writer's, kept open between operations.
 class DbFile
 {
@@ -189,17 +225,24 @@ Record recordOf(const Stmt &q)
 template <class Bind>
 std::optional<Record> selectOne(const QString &path, const char *query, Bind &&bind)
 {
-    if (!QFileInfo::exists(path))
+    const auto file = regularFileAt(path, true);
+    if (!file)
         return std::nullopt;
-    DbFile f(path, false);
-    checkLayout(f);
-    if (f.layout() == 0)
-        return std::nullopt; // created, never written
-    Stmt q = f.sql(query);
-    bind(q);
-    if (!q.next())
-        return std::nullopt;
-    return recordOf(q);
+    try {
+        DbFile f(path, false);
+        checkLayout(f);
+        if (f.layout() == 0)
+            return std::nullopt; // created, never written
+        Stmt q = f.sql(query);
+        bind(q);
+        if (!q.next())
+            return std::nullopt;
+        return recordOf(q);
+    } catch (const StoreError &e) {
+        if (e.damaged())
+            throw DamagedRead(e, *file);
+        throw;
+    }
 }
 
 } // namespace
@@ -305,6 +348,7 @@ struct Writer
         if (file && (path != wanted || file->moved()))
             file.reset();
         if (!file) {
+            regularFileAt(wanted, false);
             emu::prepareStateFiles(wanted);
             auto f = std::make_unique<DbFile>(wanted, true);
             // Checked and brought to this layout before anything else here changes the file.
@@ -326,15 +370,27 @@ Writer &writer()
     return w;
 }
 
+// What tells one document of a number from another: shift, type, total, fiscal sign.
+using DocKey = std::tuple<qint64, qint64, qint64, QString>;
+
+DocKey keyOf(const Record &r) { return {r.session, r.docType, r.total.units(), r.fiscalSign}; }
+
+// The file's document of the number; none when the file holds no such number.
+std::optional<DocKey> storedAs(DbFile &f, int number)
+{
+    Stmt q = f.sql("SELECT session, doc_type, total, fiscal_sign FROM documents WHERE number = ?1");
+    q.bind(1, number);
+    if (!q.next())
+        return std::nullopt;
+    return std::make_tuple(q.integer(0), q.integer(1), q.integer(2), q.text(3));
+}
+
 // The file holds this document as the FN has it. A factory reset of the register numbers its
 // documents from 1 again under the same serial; the file's older document of the number differs
 // (its fiscal sign follows the moment it was made).
 bool holds(DbFile &f, const Record &r)
 {
-    Stmt q = f.sql("SELECT session, doc_type, total, fiscal_sign FROM documents WHERE number = ?1");
-    q.bind(1, r.number);
-    return q.next() && q.integer(0) == r.session && q.integer(1) == r.docType && q.integer(2) == r.total.units() &&
-           q.text(3) == r.fiscalSign;
+    return storedAs(f, r.number) == keyOf(r);
 }
 
 // A file this program cannot write in as it is: one the engine finds damaged, or one of a
@@ -342,15 +398,21 @@ bool holds(DbFile &f, const Record &r)
 // folder that cannot be written, a busy file) would meet the new file as well.
 bool unusable(const StoreError &e) { return e.damaged() || e.newer(); }
 
-// Moves the writer's file at Path aside, unless another process has done so already (the file
-// open here is no longer at Path). The name it is kept under, or empty.
-QString setAside(Writer &w, const QString &path, const StoreError &e)
+// Moves the writer's file at Path aside under Tag, unless another process has done so already
+// (the file open here is no longer at Path). The name it is kept under, or empty.
+QString setAside(Writer &w, const QString &path, const QString &tag)
 {
     const bool gone = w.file && w.path == path && w.file->moved();
     w.file.reset();
     if (gone || !QFileInfo::exists(path))
         return QString();
-    return emu::moveFileAside(path, e.newer() ? QStringLiteral("newer") : QStringLiteral("damaged"));
+    return emu::moveFileAside(path, tag);
+}
+
+// The file of the FN in the writer's folder; empty for a serial that is no FN's.
+QString ownPath(const QString &folder, const QString &serial)
+{
+    return isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
 }
 
 } // namespace
@@ -376,7 +438,13 @@ struct CatchUp::Private
 
     bool going() const { return failure == rc::Ok && !rebuild; }
     bool start();
+    // Ends the catch-up's work on the file: nothing of it is written.
+    void drop();
     void fail(const StoreError &e);
+    // The file at Path kept aside under Tag for Why: a new one is to be built from the archive.
+    void keepAside(const QString &tag, const QString &why);
+    // False when the file holds the documents of an earlier life of the FN: it is kept aside.
+    bool sameLife(Archive &archive, int first);
     // Runs a step on the file; a failure ends the catch-up.
     template <class Step>
     bool onFile(Step &&step)
@@ -409,7 +477,7 @@ bool CatchUp::Private::start()
     lock.lock();
     // The folder is checked (the default one made) until the file is open there.
     const QString folder = w.folderSetting();
-    path = isFnSerial(serial) ? QDir(folder).filePath(serial + QStringLiteral(".db")) : QString();
+    path = ownPath(folder, serial);
     if (!w.file || w.path != path || w.file->moved()) {
         if (const int code = filePath(folder, serial, path); code != rc::Ok) {
             failure = code;
@@ -427,33 +495,65 @@ bool CatchUp::Private::start()
     }
 }
 
-void CatchUp::Private::fail(const StoreError &e)
+void CatchUp::Private::drop()
 {
     transaction.reset();
     missing.clear();
     recount.clear();
     file = nullptr;
-    Writer &w = writer();
+}
+
+void CatchUp::Private::fail(const StoreError &e)
+{
+    drop();
     if (unusable(e)) {
-        try {
-            const QString aside = setAside(w, path, e);
-            rebuild = true;
-            if (!aside.isEmpty()) {
-                const QString why = e.newer() ? QString::fromUtf8(e.what())
-                                              : QStringLiteral("повреждён: %1").arg(QString::fromUtf8(e.what()));
-                notice = QStringLiteral("Файл БД чеков %1 сохранён как %2 (%3); новый файл построен по архиву ФН")
-                             .arg(path, aside, why);
-            }
-            return;
-        } catch (const StoreError &moving) {
-            failure = rc::StorageFailure;
-            detail = emu::storeFailureText(path, moving);
-            return;
-        }
+        const QString what = QString::fromUtf8(e.what());
+        if (e.newer())
+            keepAside(QStringLiteral("newer"), what);
+        else
+            keepAside(QStringLiteral("damaged"), QStringLiteral("повреждён: %1").arg(what));
+        return;
     }
     failure = rc::StorageFailure;
     detail = emu::storeFailureText(path, e);
-    w.file.reset(); // opened afresh next time
+    writer().file.reset(); // opened afresh next time
+}
+
+void CatchUp::Private::keepAside(const QString &tag, const QString &why)
+{
+    try {
+        const QString aside = setAside(writer(), path, tag);
+        rebuild = true;
+        if (!aside.isEmpty())
+            notice = QStringLiteral("Файл БД чеков %1 сохранён как %2 (%3); новый файл построен по архиву ФН").arg(path, aside, why);
+    } catch (const StoreError &moving) {
+        failure = rc::StorageFailure;
+        detail = emu::storeFailureText(path, moving);
+    }
+}
+
+// The register brought back to its factory state numbers its FN's documents from 1 again under
+// the same serial: a file whose document of the archive's first number is another one holds an
+// earlier life of the FN. Written over, it would mix the two lives (the old rows of the new
+// numbers replaced, the rest left); it is kept whole and a new one started. One row is compared,
+// however long either life.
+bool CatchUp::Private::sameLife(Archive &archive, int first)
+{
+    std::optional<DocKey> stored;
+    if (!onFile([&] { stored = storedAs(*file, first); }))
+        return false;
+    if (!stored)
+        return true; // a gap, filled like any other
+    std::optional<Record> fn;
+    archive.walk(first, first, [&fn](const Record &r) {
+        fn = r;
+        return false;
+    });
+    if (!fn || *stored == keyOf(*fn))
+        return true;
+    drop();
+    keepAside(QStringLiteral("previous"), QStringLiteral("в нём документы прежнего ФН с тем же заводским номером"));
+    return false;
 }
 
 bool CatchUp::Private::note(const Record &r)
@@ -466,8 +566,27 @@ bool CatchUp::Private::note(const Record &r)
 
 int CatchUp::Private::newest(Archive &archive, const std::pair<int, int> &range)
 {
+    // The newest alone first: a file that holds it is of the FN's present life and holds its
+    // newest documents. Otherwise the life is checked before anything is noted.
+    std::optional<Record> top;
+    archive.walk(range.second, range.second, [&top](const Record &r) {
+        top = r;
+        return false;
+    });
+    if (!top)
+        return 0;
+    bool topHeld = false;
+    if (!onFile([&] { topHeld = holds(*file, *top); }))
+        return 0;
+    if (topHeld)
+        return top->number;
+    if (!sameLife(archive, range.first))
+        return 0;
+    missing.append(*top);
+    if (top->number <= range.first)
+        return 0;
     int held = 0;
-    archive.walk(range.first, range.second, [&](const Record &r) {
+    archive.walk(range.first, top->number - 1, [&](const Record &r) {
         bool missingHere = false;
         if (!onFile([&] { missingHere = !holds(*file, r); }))
             return false;
@@ -590,6 +709,29 @@ int CatchUp::finish(QString &detail)
         d->lock.unlock();
     detail = d->detail;
     return d->failure;
+}
+
+bool CatchUp::queryFailed(const QString &path, const std::exception &error)
+{
+    const auto *damaged = dynamic_cast<const DamagedRead *>(&error);
+    Writer &w = writer();
+    if (!damaged || !w.enabled)
+        return false;
+    d->lock.lock();
+    d->path = ownPath(w.folderSetting(), d->serial);
+    const auto absolute = [](const QString &p) { return QDir::cleanPath(QFileInfo(p).absoluteFilePath()); };
+    if (d->path.isEmpty() || absolute(path) != absolute(d->path)) {
+        d->lock.unlock();
+        return false;
+    }
+    // Only the file the query found damaged: another program may have put a new one in its
+    // place already, which the query then reads.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(d->path).constData(), &st) == 0 && FileId{st.st_dev, st.st_ino} == damaged->file)
+        d->keepAside(QStringLiteral("damaged"), QStringLiteral("повреждён: %1").arg(QString::fromUtf8(error.what())));
+    else
+        d->rebuild = true;
+    return true;
 }
 
 bool CatchUp::rebuildDue() const { return d->rebuild; }

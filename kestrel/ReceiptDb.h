@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,15 +83,17 @@ public:
 QString restoredText();
 
 // Brings the FN's file in the folder of the setting up to the FN. The archive is read first
-// (the documents the file lacks, or holds otherwise: a number reused after the register's
-// factory reset), then finish() appends them in one transaction. No file is made for an empty
+// (the documents the file lacks, or holds otherwise), then finish() appends them in one
+// transaction. No file is made for an empty
 // archive. The file stays locked for this process from the first read to finish(), so the
 // register's own transaction may commit in between: the reading runs inside it, and the
 // database is written only once the FN has committed.
 //
 // A file that cannot be used as it is (damaged, or of a newer layout) is moved aside, never
 // deleted, and noticeText() says so; a new file is then filled by a reconcile, which the
-// caller runs when rebuildDue().
+// caller runs when rebuildDue(). So is a file of an earlier life of the FN: the register back
+// at its factory state numbers its documents from 1 again under the same serial, and a file
+// whose document of the archive's first number is another one is kept whole (".previous").
 class CatchUp
 {
 public:
@@ -109,6 +112,14 @@ public:
     void reconcile(Archive &archive);
     // Ok, or a negative result with the reason in Detail.
     int finish(QString &detail);
+
+    // A query of the file at Path met Error. When that is the engine finding damaged the file
+    // this catch-up writes (the setting's folder, this FN), the file is kept aside as one met by
+    // a catch-up is, unless another program has replaced it already: true, and finish() then
+    // tells how that went. False for any other file or failure: a file in a folder a query
+    // names is only read, and another FN's has no archive here to be built from. Instead of the
+    // reading steps.
+    bool queryFailed(const QString &path, const std::exception &error);
 
     // A file was moved aside: the new one is still to be filled from the archive.
     bool rebuildDue() const;

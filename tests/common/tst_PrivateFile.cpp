@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kestrel::emu::Control;
 using kestrel::emu::Device;
@@ -274,6 +277,82 @@ private Q_SLOTS:
         blocker.close();
         QVERIFY(!MakePrivateFolder(base + QStringLiteral("/file/c")));
         QVERIFY(!PreparePrivateFile(base + QStringLiteral("/file/c/x.ini")));
+    }
+
+    // What stands at an owner-only file's path and is no regular file of ours is refused and
+    // left as it is, through either entry: a link is not followed (a device node of the user's,
+    // a file elsewhere), and a FIFO or a folder at the path itself is not narrowed.
+    void otherThanARegularFileIsLeft_data()
+    {
+        QTest::addColumn<QString>("node");   // what the path leads to: "file", "fifo", "folder"
+        QTest::addColumn<bool>("link");      // the path is a link to it
+        QTest::newRow("link to a file") << "file" << true;
+        QTest::newRow("link to a FIFO") << "fifo" << true;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("link to nothing") << QString() << true;
+    }
+    void otherThanARegularFileIsLeft()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, link);
+        const QString base = m_env->path() + QStringLiteral("/nodes");
+        QDir(base).removeRecursively();
+        QVERIFY(QDir().mkpath(base));
+        const QString target = base + (link ? QStringLiteral("/elsewhere") : QStringLiteral("/state.ini"));
+        const QByteArray targetName = QFile::encodeName(target);
+        if (node == QLatin1String("file")) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        } else if (node == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(targetName.constData(), 0666), 0);
+        } else if (node == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(target));
+        }
+        if (!node.isEmpty())
+            setMode(target, node == QLatin1String("folder") ? 0777 : 0666);
+        const QString path = base + QStringLiteral("/state.ini");
+        if (link)
+            QCOMPARE(::symlink(targetName.constData(), QFile::encodeName(path).constData()), 0);
+
+        const bool prepared = PreparePrivateFile(path);
+        NarrowToOwner(path);
+        if (!node.isEmpty())
+            QCOMPARE(modeText(modeOf(target)), modeText(node == QLatin1String("folder") ? 0777 : 0666));
+        else
+            QVERIFY(!QFileInfo::exists(path)); // nothing made at the link's target
+        QCOMPARE(QFileInfo(path).isSymLink(), link);
+        QVERIFY(!prepared);
+    }
+
+    // A file opened by the storage engine of this process keeps its locks when another caller
+    // narrows it: the engine's shared lock still keeps a second process from an exclusive one.
+    void narrowingKeepsTheEnginesLocks()
+    {
+        const QString file = m_env->path() + QStringLiteral("/locked.sqlite");
+        QFile::remove(file);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE t (x); BEGIN; SELECT * FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+        // The probe's descriptor stays open until the engine is done: closing it would drop the
+        // engine's locks itself.
+        const int probe = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(probe >= 0);
+        const auto closeProbe = qScopeGuard([probe] { ::close(probe); });
+        const auto locked = [probe] {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            return ::fcntl(probe, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        };
+        QVERIFY(locked());
+        setMode(file, 0644);
+        QVERIFY(PreparePrivateFile(file));
+        QCOMPARE(modeText(modeOf(file)), modeText(0600));
+        QVERIFY2(locked(), "the engine's read lock was dropped");
+        QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
 
     // An existing file keeps what it holds; only the mode changes.

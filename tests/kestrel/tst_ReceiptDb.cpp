@@ -3,7 +3,9 @@
 // never reach a path; the folder and the serial default to the setting and the register; a
 // second process reads what this one wrote; a gap anywhere below the newest document is filled
 // at the next open, reading only where the counts differ; a file that cannot be used (damaged,
-// of a newer layout) is kept aside and built anew from the FN's archive, and the user is told.
+// also where only a query reads, of a newer layout, of an earlier life of the FN) is kept aside
+// and built anew from the FN's archive, and the user is told; what is no regular file is
+// refused without waiting on it.
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
@@ -26,7 +28,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using emu::Control;
@@ -75,6 +80,16 @@ QMap<int, QPair<QString, QString>> held(const QString &path)
     return r;
 }
 
+// The copies kept beside Path under Tag, without the engine's side files of a copy read since.
+QStringList keptCopies(const QString &path, const QString &tag = QStringLiteral("*"))
+{
+    QStringList r;
+    for (const QString &file : KeptAside(path, tag))
+        if (!file.endsWith(QLatin1String("-wal")) && !file.endsWith(QLatin1String("-shm")))
+            r << file;
+    return r;
+}
+
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
@@ -87,6 +102,7 @@ class NumbersArchive final : public receiptdb::Archive
 public:
     explicit NumbersArchive(QList<int> numbers) : m_numbers(std::move(numbers)) { std::sort(m_numbers.begin(), m_numbers.end()); }
     int visits = 0;
+    int life = 0; // another life of the FN: the same numbers, other fiscal signs
 
     std::optional<std::pair<int, int>> range(int from, int to) override
     {
@@ -107,7 +123,7 @@ public:
             r.session = 1;
             r.docType = receiptdb::Income;
             r.when = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
-            r.fiscalSign = QString::number(*it * 7);
+            r.fiscalSign = QString::number(*it * 7 + life);
             r.text = QStringLiteral("ЧЕК %1").arg(*it);
             if (!visit(r))
                 return;
@@ -135,7 +151,8 @@ CatchUpResult reconcile(const QString &serial, receiptdb::Archive &archive)
     return r;
 }
 
-// The second process: finds the document through its own driver object and prints its text.
+// The second process: finds the document through its own driver object and prints the result,
+// its sum and its text.
 int readerMain(const QStringList &args)
 {
     TKestrel drv;
@@ -143,9 +160,26 @@ int readerMain(const QStringList &args)
     drv.SerialNumber = args.value(1);
     drv.DocumentNumber = args.value(2).toInt();
     const int code = drv.DBFindDocument();
-    std::cout << code << '\n' << QString(drv.Summ1.value().toString(2)).toStdString() << '\n'
+    std::cout << code << '\n' << QString(drv.ResultCodeDescription).toStdString() << '\n'
+              << QString(drv.Summ1.value().toString(2)).toStdString() << '\n'
               << QString(drv.StringForPrinting).toStdString() << std::flush;
     return 0;
+}
+
+// The reader's lines, or none when it did not end: a reader that waits is released (a FIFO at
+// Fifo gets a writer) and stopped.
+QStringList readInAnotherProcess(const QStringList &args, const QString &fifo = QString())
+{
+    QProcess reader;
+    reader.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--read")} + args);
+    if (!reader.waitForFinished(60000)) {
+        if (!fifo.isEmpty())
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        reader.kill();
+        reader.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -469,10 +503,11 @@ private Q_SLOTS:
         QCOMPARE(held(path).keys(), numbers);
     }
 
-    // After the register's factory reset its FN numbers from 1 again under the same serial: the
-    // new documents replace the old ones of their numbers, the old ones above stay, and the
-    // file counts as whole for the new archive.
-    void numbersReusedAfterAFactoryReset()
+    // After the register's factory reset its FN numbers from 1 again under the same serial. The
+    // file of the earlier life is kept whole beside a new one (".previous-"), the user is told
+    // once; the new file holds the new life alone, with the texts it printed, and a gap in it is
+    // still filled without another move.
+    void earlierLifeOfTheFnIsKeptAside()
     {
         openShift();
         for (int i = 0; i < 3; ++i)
@@ -482,15 +517,28 @@ private Q_SLOTS:
         QCOMPARE(old.size(), 5);
         m_drv.reset();
         EmulatorFixture::reset();
+        QStringList notices;
+        kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
+        const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
         m_drv = std::make_unique<TKestrel>();
         openShift();
         QCOMPARE(closeReceipt(*m_drv, 0, rub(50)), 0);
         const QList<int> numbers = fnNumbers();
         QCOMPARE(numbers, QList<int>({1, 2, 3}));
-        // A gap in the new life, below its newest.
-        EmulatorFixture::execOnFile(path, "DELETE FROM documents WHERE number = 2");
-        m_drv = std::make_unique<TKestrel>();
-        QCOMPARE(m_drv->GetShortECRStatus(), 0);
+
+        const QStringList kept = KeptAside(path, QStringLiteral("previous"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как %2").arg(path, kept.first()))
+                     && notices.first().contains(QStringLiteral("прежнего ФН")),
+                 qPrintable(notices.first()));
+        QVERIFY(KeptAside(path, QStringLiteral("damaged")).isEmpty());
+        for (int n = 1; n <= 5; ++n) {
+            const auto earlier = receiptdb::find(kept.first(), n);
+            QVERIFY(earlier);
+            QCOMPARE(earlier->fiscalSign, old[n].first);
+            QCOMPARE(earlier->text, old[n].second);
+        }
         const auto now = held(path);
         QCOMPARE(now.keys(), numbers);
         Control::withDevice(emu::MainDevice, [&now](emu::Device &d) {
@@ -498,11 +546,50 @@ private Q_SLOTS:
             while (q.next())
                 QCOMPARE(now.value(int(q.integer(0))).first, QString::number(q.integer(1)));
         });
-        for (const int n : {4, 5}) {
-            const auto kept = receiptdb::find(path, n);
-            QVERIFY(kept);
-            QCOMPARE(kept->fiscalSign, old[n].first);
-        }
+        QVERIFY(now.value(3).second.contains(QStringLiteral("ИТОГ = 50.00")));
+        for (const int n : {4, 5})
+            QVERIFY(!receiptdb::find(path, n));
+
+        // A gap in the new life, below its newest.
+        EmulatorFixture::execOnFile(path, "DELETE FROM documents WHERE number = 2");
+        m_drv = std::make_unique<TKestrel>();
+        QCOMPARE(m_drv->GetShortECRStatus(), 0);
+        QCOMPARE(held(path), now);
+        QCOMPARE(keptCopies(path), kept);
+        QCOMPARE(notices.size(), 1);
+    }
+
+    // An earlier life shows in one row, however long either life: the file's document of the
+    // archive's first number, read only when the newest is not held, against the archive's.
+    void earlierLifeCostsOneRow()
+    {
+        const QString serial = QStringLiteral("9999000011113333");
+        const QString path = QDir(folder()).filePath(serial + QStringLiteral(".db"));
+        QList<int> numbers;
+        for (int n = 1; n <= 3000; ++n)
+            numbers << n;
+        NumbersArchive first(numbers);
+        QCOMPARE(reconcile(serial, first).code, 0);
+
+        NumbersArchive later(numbers);
+        later.life = 1;
+        receiptdb::CatchUp moving(serial);
+        moving.reconcile(later);
+        QString detail;
+        QCOMPARE(moving.finish(detail), 0);
+        QVERIFY(moving.rebuildDue());
+        QCOMPARE(later.visits, 2);
+        const QStringList kept = KeptAside(path, QStringLiteral("previous"));
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(moving.noticeText().contains(kept.first()), qPrintable(moving.noticeText()));
+
+        NumbersArchive building(numbers);
+        building.life = 1;
+        QCOMPARE(reconcile(serial, building).code, 0);
+        QCOMPARE(building.visits, numbers.size());
+        QCOMPARE(receiptdb::find(path, 1)->fiscalSign, QStringLiteral("8"));
+        QCOMPARE(receiptdb::find(kept.first(), 1)->fiscalSign, QStringLiteral("7"));
+        QCOMPARE(keptCopies(path), kept);
     }
 
     // The open reads the newest document, then compares counts: only a block whose count falls
@@ -705,15 +792,171 @@ private Q_SLOTS:
     {
         openShift();
         QCOMPARE(closeReceipt(*m_drv, 0, rub(99.9)), 0);
-        QProcess reader;
-        reader.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--read"), folder(), fnSerial(), QStringLiteral("3")});
-        QVERIFY(reader.waitForFinished(60000));
-        const QStringList out = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
-        QVERIFY2(out.size() > 3, qPrintable(out.join(QLatin1Char('|'))));
+        const QStringList out = readInAnotherProcess({folder(), fnSerial(), QStringLiteral("3")});
+        QVERIFY2(out.size() > 4, qPrintable(out.join(QLatin1Char('|'))));
         QCOMPARE(out.at(0), QStringLiteral("0"));
-        QCOMPARE(out.at(1), QStringLiteral("99.90"));
+        QCOMPARE(out.at(2), QStringLiteral("99.90"));
         QVERIFY(out.contains(QStringLiteral("ИТОГ = 99.90")));
+    }
+
+    // A FIFO where the FN's file should be would hold the query in its open for ever (Tarvik's
+    // window froze): it is refused at once, as no file, and left as it is, in the folder a query
+    // names and in the driver's own, where the catch-up before the query meets it first. The
+    // query runs in another process, which is released if it waits.
+    void fifoIsRefusedWithoutWaiting_data()
+    {
+        QTest::addColumn<bool>("ownFolder");
+        QTest::newRow("folder of the query") << false;
+        QTest::newRow("driver's folder") << true;
+    }
+    void fifoIsRefusedWithoutWaiting()
+    {
+        QFETCH(bool, ownFolder);
+        openShift();
+        QCOMPARE(closeReceipt(*m_drv, 0, rub(5)), 0);
+        const QString fifoFolder = m_folder->path() + QStringLiteral("/fifo");
+        QVERIFY(QDir().mkpath(fifoFolder));
+        const QString fifo = dbFile(fifoFolder);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (ownFolder)
+            receiptdb::setFolderSetting(fifoFolder);
+
+        // The driver's folder: the register's own FN, through the link the query opens.
+        const QStringList out = readInAnotherProcess(ownFolder ? QStringList{QString(), QString(), QStringLiteral("3")}
+                                                               : QStringList{fifoFolder, fnSerial(), QStringLiteral("3")},
+                                                     fifo);
+        QVERIFY2(!out.isEmpty(), "the query waited on the FIFO");
+        QCOMPARE(out.at(0), QString::number(rc::StorageFailure));
+        QVERIFY2(out.value(1).contains(fifo) && out.value(1).contains(QStringLiteral("канал или сокет, а не файл")),
+                 qPrintable(out.value(1)));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QVERIFY(KeptAside(fifo, QStringLiteral("*")).isEmpty());
+    }
+
+    // A link where the driver's own file should be is not written through (the file is made
+    // owner-only and written there): the receipt is closed, the reason it was not recorded told,
+    // and what the link leads to is left as it was. A query only reads and follows it.
+    void linkInTheDriversFolderIsNotWritten()
+    {
+        openShift();
+        QCOMPARE(closeReceipt(*m_drv, 0, rub(4)), 0);
+        const QString elsewhere = m_folder->path() + QStringLiteral("/elsewhere.db");
+        EmulatorFixture::execOnFile(dbFile(folder()), QStringLiteral("VACUUM INTO '%1'").arg(elsewhere).toUtf8().constData());
+        QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = bytesOf(elsewhere);
+        const QString linked = m_folder->path() + QStringLiteral("/linked");
+        QVERIFY(QDir().mkpath(linked));
+        QVERIFY(QFile::link(elsewhere, dbFile(linked)));
+        receiptdb::setFolderSetting(linked);
+
+        TKestrel &drv = *m_drv;
+        QCOMPARE(closeReceipt(drv, 0, rub(6)), 0);
+        const QString told = drv.ResultCodeDescription;
+        QVERIFY2(told.contains(QStringLiteral("документ не записан в БД чеков")) && told.contains(QStringLiteral("символическая ссылка")),
+                 qPrintable(told));
+        QCOMPARE(bytesOf(elsewhere), before);
+        QCOMPARE(QFileInfo(elsewhere).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(QFileInfo(dbFile(linked)).isSymLink());
+        drv.SerialNumber = fnSerial();
+        drv.DBFilePath = linked;
+        drv.DocumentNumber = 3;
+        QCOMPARE(drv.DBFindDocument(), 0);
+        QCOMPARE(drv.Summ1.value(), rub(4));
+    }
+
+    // A bad page inside the driver's own file, where neither the counts nor the newest document
+    // lie, is met only by a query for a document on it: the file is kept aside byte for byte, as
+    // a damaged one met by a catch-up is, built anew from the FN, and the query (a search, or a
+    // shift's walk that reaches the page) answers from the new file; the user is told once. A
+    // copy of the file in a folder the query names is only reported, and stays as it is.
+    void badPageMetByAQuery_data()
+    {
+        QTest::addColumn<bool>("walk");
+        QTest::addColumn<bool>("namedFolder");
+        QTest::newRow("search") << false << false;
+        QTest::newRow("shift's walk") << true << false;
+        QTest::newRow("search in a folder the query names") << false << true;
+    }
+    void badPageMetByAQuery()
+    {
+        QFETCH(bool, walk);
+        QFETCH(bool, namedFolder);
+        openShift();
+        TKestrel &drv = *m_drv;
+        // Three pages of documents or more: the counts read the first and the last of them, the
+        // newest document the last.
+        QStringList signs; // by receipt: documents 3, 4, ...
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(closeReceipt(drv, 0, rub(100 + i)), 0);
+            signs << QString(drv.FiscalSignAsString);
+        }
+        const int spoilt = 21;
+        const QString own = dbFile(folder());
+        QString path = own;
+        if (namedFolder) {
+            const QString other = m_folder->path() + QStringLiteral("/other");
+            QVERIFY(QDir().mkpath(other));
+            path = dbFile(other);
+            EmulatorFixture::execOnFile(own, QStringLiteral("VACUUM INTO '%1'").arg(path).toUtf8().constData());
+        }
+        QVERIFY(SpoilPageHolding(path, QStringLiteral("ИТОГ = %1").arg(rub(100 + spoilt - 3).toString(2)).toUtf8()) > 0);
+        const QByteArray spoiltBytes = bytesOf(path);
+        QStringList notices;
+        kestrel::setNoticeHook([&notices](const QString &text) { notices << text; });
+        const auto unhook = qScopeGuard([] { kestrel::setNoticeHook({}); });
+
+        m_drv = std::make_unique<TKestrel>();
+        TKestrel &next = *m_drv;
+        QCOMPARE(next.GetShortECRStatus(), 0);
+        QVERIFY2(KeptAside(path).isEmpty(), "the catch-up met the page: no query needed");
+        next.SerialNumber = QString();
+        next.DBFilePath = namedFolder ? QFileInfo(path).path() : QString();
+        next.DocumentNumber = spoilt;
+        next.SessionNumber = 1;
+        QList<int> walked;
+        const auto ask = [&] {
+            if (!walk)
+                return next.DBFindDocument();
+            walked.clear();
+            if (const int code = next.DBQueryDocumentsInSession(); code != 0)
+                return code;
+            int code = 0;
+            while ((code = next.DBGetNextDocument()) == 0)
+                walked << next.DocumentNumber;
+            return code == rc::DbNoMoreRecords ? 0 : code;
+        };
+        if (namedFolder) {
+            QCOMPARE(ask(), rc::StorageFailure);
+            QVERIFY2(QString(next.ResultCodeDescription).contains(QStringLiteral("повреждён")),
+                     qPrintable(QString(next.ResultCodeDescription)));
+            QCOMPARE(bytesOf(path), spoiltBytes);
+            QVERIFY(KeptAside(path, QStringLiteral("*")).isEmpty());
+            QVERIFY(notices.isEmpty());
+            return;
+        }
+        QCOMPARE(ask(), 0);
+        const QStringList aside = KeptAside(path);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(aside.first()), spoiltBytes);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("Файл БД чеков %1 сохранён как %2 (повреждён").arg(path, aside.first())),
+                 qPrintable(notices.first()));
+        if (walk) {
+            QList<int> shift;
+            for (int n = 2; n <= 42; ++n)
+                shift << n;
+            QCOMPARE(walked, shift);
+        } else {
+            QCOMPARE(next.Summ1.value(), rub(100 + spoilt - 3));
+            QCOMPARE(QString(next.FiscalSignAsString), signs.at(spoilt - 3));
+            QVERIFY(QString(next.StringForPrinting).contains(QStringLiteral("ИТОГ = ") + rub(100 + spoilt - 3).toString(2)));
+        }
+        QCOMPARE(ask(), 0);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(KeptAside(path).size(), 1);
     }
 
     void docTypes_data()
