@@ -255,9 +255,9 @@ private Q_SLOTS:
         QVERIFY2(z.contains(QStringLiteral("РЕГИСТР 2: 1 / ") + moneyText(totalByOp[2])), qPrintable(zText));
         QVERIFY2(z.contains(QStringLiteral("РЕГИСТР КОРРЕКЦИИ 1: 1 / ") + moneyText(totalByOp[5])), qPrintable(zText));
 
-        // The non-clearable sums: every receipt of the operation, corrections with it.
+        // The non-clearable sums: every receipt of the operation, the corrections apart.
         QCOMPARE(drv.FNGetNonClearableSumm(), 0);
-        QCOMPARE(Currency(drv.Summ1), rub(double(totalByOp[1] + totalByOp[5]) / 100));
+        QCOMPARE(Currency(drv.Summ1), rub(double(totalByOp[1]) / 100));
         QCOMPARE(Currency(drv.Summ2), rub(double(totalByOp[2]) / 100));
     }
 };
