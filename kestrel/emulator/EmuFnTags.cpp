@@ -180,8 +180,10 @@ constexpr int kFormedByRegister[] = {
 };
 static_assert(std::is_sorted(std::begin(kFormedByRegister), std::end(kFormedByRegister)));
 
-// Phone numbers come as lists, one tag a number.
-constexpr int kRepeatable[] = {1073, 1074, 1075, 1171};
+// Ascending. The items; phone numbers, which come as lists, one tag a number; the cashless
+// payments; the industry requisites of an item and of the receipt.
+constexpr int kRepeatable[] = {1059, 1073, 1074, 1075, 1171, 1235, 1260, 1261};
+static_assert(std::is_sorted(std::begin(kRepeatable), std::end(kRepeatable)));
 
 // A little-endian number of one to eight bytes.
 std::optional<quint64> number(const QByteArray &v)
@@ -285,8 +287,12 @@ bool formedByRegister(int tag)
 
 bool repeatable(int tag)
 {
-    const TagInfo *t = tagInfo(tag);
-    return !t || t->kind == K::Structure || std::find(std::begin(kRepeatable), std::end(kRepeatable), tag) != std::end(kRepeatable);
+    return !tagInfo(tag) || std::binary_search(std::begin(kRepeatable), std::end(kRepeatable), tag);
+}
+
+QByteArray withTag(const QByteArray &run, int tag, const QByteArray &whole)
+{
+    return (repeatable(tag) ? run : withoutTag(run, tag)) + whole;
 }
 
 bool typeFits(int tag, int driverType)
