@@ -83,9 +83,8 @@ std::optional<FirmwareFile> refuse(QString *error, const QString &why)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<FirmwareFile> parseFile(const QByteArray &data, QString *error)
+// The model and version of a header, the image left empty.
+std::optional<FirmwareFile> parseHeader(const QByteArray &data, QString *error)
 {
     if (data.size() < HeaderSize || !data.startsWith(Mark))
         return refuse(error, QStringLiteral("нет заголовка прошивки ККТ"));
@@ -102,14 +101,25 @@ std::optional<FirmwareFile> parseFile(const QByteArray &data, QString *error)
     if (!printable)
         return refuse(error, QStringLiteral("неверная версия прошивки в заголовке"));
     fw.version = QString::fromLatin1(version.left(used));
+    return fw;
+}
+
+} // namespace
+
+std::optional<FirmwareFile> parseFile(const QByteArray &data, QString *error)
+{
+    std::optional<FirmwareFile> fw = parseHeader(data, error);
+    if (!fw)
+        return std::nullopt;
+    const auto *h = reinterpret_cast<const uchar *>(data.constData());
     const quint32 length = qFromLittleEndian<quint32>(h + 15);
     if (length == 0)
         return refuse(error, QStringLiteral("образ прошивки пуст"));
     if (qint64(length) != data.size() - HeaderSize)
         return refuse(error, QStringLiteral("длина образа %1 байт не совпадает с заголовком (%2)")
                                  .arg(data.size() - HeaderSize).arg(length));
-    fw.image = data.mid(HeaderSize);
-    if (Crc32(fw.image) != qFromLittleEndian<quint32>(h + 19))
+    fw->image = data.mid(HeaderSize);
+    if (Crc32(fw->image) != qFromLittleEndian<quint32>(h + 19))
         return refuse(error, QStringLiteral("контрольная сумма образа не совпадает"));
     return fw;
 }
@@ -158,6 +168,15 @@ QByteArray programMemory(Device &dev)
 void storeProgramMemory(Device &dev, const QByteArray &image)
 {
     dev.sql("INSERT OR REPLACE INTO firmware_image (id, image) VALUES (1, ?1)").bind(1, image).exec();
+}
+
+QString installedVersion(Device &dev)
+{
+    // The header alone: the status is asked often, the image was checked when it was written.
+    Stmt q = dev.sql("SELECT substr(image, 1, ?1) FROM firmware_image WHERE id = 1");
+    q.bind(1, HeaderSize);
+    const auto header = q.next() ? parseHeader(q.blob(0), nullptr) : std::nullopt;
+    return header && header->model == dev.profile().uModel ? header->version : dev.profile().softVersion;
 }
 
 int Update::start(TKestrel &drv, const std::shared_ptr<Device> &dev, QString &detail)

@@ -69,6 +69,10 @@ QString checkFile(const QString &path, const QByteArray &data, int model);
 // The last firmware written (empty: the factory one).
 QByteArray programMemory(Device &dev);
 void storeProgramMemory(Device &dev, const QByteArray &image);
+// The version of the firmware the register runs, the one its status reports: that of program
+// memory, the factory one until an update wrote another (or when the memory holds another
+// model's firmware, the model having changed since).
+QString installedVersion(Device &dev);
 
 enum State { Idle = 0, Running = 1, Done = 2, Failed = 3, Cancelled = 4 };
 

@@ -113,7 +113,7 @@ Document finish(Fn &fn, Document d, const std::optional<Registration> &reg)
     d = fn.store.appendDocument(fn.s, d);
     fn.dev.setValue(KeyArchivedCount, fn.dev.value(KeyArchivedCount, 0).toLongLong() + 1);
     registers::addFnDocument(fn.dev);
-    d.tlv = documentTlv(fn.dev, d, reg, extra);
+    d.tlv = documentTlv(fn.dev, fn.s, d, reg, extra);
     fn.store.setDocumentTlv(fn.s, d);
     return d;
 }

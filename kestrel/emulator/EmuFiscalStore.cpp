@@ -282,6 +282,15 @@ std::optional<Document> FiscalStore::document(quint32 number) const
     return readDocument(q);
 }
 
+void FiscalStore::forEachReceiptAfter(quint32 number, const std::function<void(int, const QByteArray &)> &fn) const
+{
+    Stmt q = m_dev.sql("SELECT type, tlv FROM fn_documents WHERE number > ?1 AND type IN (?2, ?3, ?4, ?5) ORDER BY number");
+    q.bind(1, qint64(number)).bind(2, qint64(DocReceipt)).bind(3, qint64(DocBso)).bind(4, qint64(DocCorrectionReceipt))
+        .bind(5, qint64(DocBsoCorrection));
+    while (q.next())
+        fn(int(q.integer(0)), q.blob(1));
+}
+
 void FiscalStore::setTicket(FnState &s, quint32 number, bool received)
 {
     Stmt cur = m_dev.sql("SELECT ticket, LENGTH(tlv) FROM fn_documents WHERE number = ?1");

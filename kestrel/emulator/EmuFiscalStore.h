@@ -159,6 +159,9 @@ public:
     std::optional<Document> document(quint32 number) const;
     // The stored size of a document's body, 0 for none.
     int documentSize(quint32 number) const;
+    // The type and body of each receipt (corrections and BSO among them) numbered after the
+    // document, in order: the receipts of a shift, from its opening document on.
+    void forEachReceiptAfter(quint32 number, const std::function<void(int type, const QByteArray &tlv)> &fn) const;
     // The OFD's acknowledgement of a document; the state's unconfirmed count and first
     // unconfirmed number follow.
     void setTicket(FnState &s, quint32 number, bool received);

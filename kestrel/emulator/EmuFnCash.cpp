@@ -1,5 +1,6 @@
-// The cash drawer and what is kept between receipts: cash in and out, the non-clearable sums,
-// the copy of the last document, continued printing, and the FN's tag dictionary.
+// The cash drawer and what is kept between receipts: cash in and out, the non-clearable sums
+// (the registers keep them), the copy of the last document, continued printing, and the FN's
+// tag dictionary.
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuFnOps.h"
@@ -13,7 +14,6 @@ namespace {
 
 const QString KeyDrawer = QStringLiteral("cash.drawer");
 const QString KeyLastPrinted = QStringLiteral("print.last");
-QString keyNonClearable(int op) { return QStringLiteral("fn.nonclearable%1").arg(op); }
 
 } // namespace
 
@@ -27,20 +27,6 @@ Currency money(qint64 kopecks) { return Currency::fromUnits(kopecks * 100); }
 
 qint64 drawer(Device &dev) { return dev.value(KeyDrawer, 0).toLongLong(); }
 void setDrawer(Device &dev, qint64 kopecks) { dev.setValue(KeyDrawer, kopecks); }
-
-std::array<qint64, 4> nonClearable(Device &dev)
-{
-    std::array<qint64, 4> r{};
-    for (int op = 1; op <= 4; ++op)
-        r[op - 1] = dev.value(keyNonClearable(op), 0).toLongLong();
-    return r;
-}
-
-void addNonClearable(Device &dev, int operationType, qint64 kopecks)
-{
-    const QString key = keyNonClearable(operationType);
-    dev.setValue(key, dev.value(key, 0).toLongLong() + kopecks);
-}
 
 void printDocument(Device &dev, const QStringList &lines, int alreadyPrinted)
 {
@@ -93,7 +79,7 @@ int repeatDocument(Call &c)
 
 int getNonClearable(Call &c)
 {
-    const auto sums = nonClearable(c.dev);
+    const auto sums = registers::nonClearable(c.dev);
     const Prop props[4] = {Prop::Summ1, Prop::Summ2, Prop::Summ3, Prop::Summ4};
     for (int i = 0; i < 4; ++i) {
         c.set<Currency>(props[i], money(sums[i]));

@@ -20,7 +20,6 @@ const QString KeyBegun = QStringLiteral("correction.begun");
 enum CorrectionTag : int {
     TagCalculationSign = 1054,
     TagTaxSystem = 1055,
-    TagReceiptNumber = 1042,
 };
 
 // The sums of the one-command form: property, its tag, the printed name, and where the
@@ -118,8 +117,7 @@ int buildCorrection(Call &c, int correctionType, int taxType, const QByteArray &
     fn.s.receiptNumber += 1;
     // A correction type sent as a tag into the begun document stands; otherwise it is added
     // (the older form knows none: 0, self-initiated).
-    QByteArray tags = tlv(TagReceiptNumber, littleEndian(quint64(fn.s.receiptNumber), 4)) + tlv(TagCalculationSign, u8(sign))
-        + tlv(TagTaxSystem, u8(taxType));
+    QByteArray tags = tlv(TagCalculationSign, u8(sign)) + tlv(TagTaxSystem, u8(taxType));
     if (!hasTag(dev.openDocument()->tlv, TagCorrectionType))
         tags += tlv(TagCorrectionType, u8(qMax(correctionType, 0)));
     dev.appendDocumentTlv(tags + sumTags);

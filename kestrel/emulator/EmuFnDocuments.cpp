@@ -8,6 +8,9 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <utility>
+
 namespace kestrel::emu::fiscal {
 
 namespace {
@@ -32,6 +35,74 @@ QByteArray fpd(quint32 v)
 }
 
 QByteArray str(int tag, const QString &text) { return tlv(tag, toCp866(text)); }
+
+// A little-endian number of a receipt's tag (0 when it has none).
+quint64 numberOf(const QByteArray &value)
+{
+    quint64 n = 0;
+    for (qsizetype i = qMin<qsizetype>(value.size(), 8) - 1; i >= 0; --i)
+        n = (n << 8) | quint8(value[i]);
+    return n;
+}
+
+// What the shift's counters sum of each receipt: the counter's tag and the receipt's tag it
+// adds, in the counters' order (the count comes first, the total last).
+constexpr std::pair<int, int> kCounterSums[] = {
+    {1136, 1031}, {1138, 1081}, {1218, 1215}, {1219, 1216}, {1220, 1217}, {1139, 1102},
+    {1140, 1103}, {1141, 1106}, {1142, 1107}, {1143, 1104}, {1183, 1105}, {1201, 1020},
+};
+constexpr int kCounterCount = 1135;
+constexpr int kCorrectionCount = 1144;
+constexpr int kAllReceipts = 1134;
+constexpr int kCorrections = 1133;
+constexpr int kOperationCounters = 1129; // 1129..1132 by the operation 1..4
+
+struct OperationCounters
+{
+    quint32 count = 0;
+    std::array<quint64, std::size(kCounterSums)> sums{};
+};
+
+QByteArray countersTlv(int operation, const OperationCounters &c)
+{
+    QByteArray body = tlv(kCounterCount, u32(c.count));
+    for (std::size_t i = 0; i < std::size(kCounterSums); ++i)
+        body += tlv(kCounterSums[i].first, vln(c.sums[i]));
+    return tlv(kOperationCounters + operation - 1, body);
+}
+
+// The shift's counters as the FN sums them from the receipts it stored in the shift: the
+// count of all, each operation's receipts, and the correction receipts' apart.
+QByteArray shiftCounters(Device &dev, const FnState &s)
+{
+    std::array<OperationCounters, 4> receipts, corrections;
+    FiscalStore(dev).forEachReceiptAfter(s.shiftOpenedBy, [&](int type, const QByteArray &document) {
+        const auto tags = topLevelTags(document);
+        int operation = 0;
+        for (const auto &[tag, whole] : tags)
+            if (tag == 1054)
+                operation = int(numberOf(whole.mid(4)));
+        if (operation < 1 || operation > 4)
+            return;
+        const bool correction = type == DocCorrectionReceipt || type == DocBsoCorrection;
+        OperationCounters &c = (correction ? corrections : receipts)[operation - 1];
+        c.count += 1;
+        for (const auto &[tag, whole] : tags)
+            for (std::size_t i = 0; i < std::size(kCounterSums); ++i)
+                if (kCounterSums[i].second == tag)
+                    c.sums[i] += numberOf(whole.mid(4));
+    });
+    quint32 receiptCount = 0, correctionCount = 0;
+    QByteArray byOperation, correctionsByOperation;
+    for (int op = 1; op <= 4; ++op) {
+        receiptCount += receipts[op - 1].count;
+        correctionCount += corrections[op - 1].count;
+        byOperation += countersTlv(op, receipts[op - 1]);
+        correctionsByOperation += countersTlv(op, corrections[op - 1]);
+    }
+    return tlv(TagShiftCounters, tlv(kAllReceipts, u32(receiptCount + correctionCount)) + byOperation
+                                     + tlv(kCorrections, tlv(kCorrectionCount, u32(correctionCount)) + correctionsByOperation));
+}
 
 int findDocument(Call &c)
 {
@@ -170,9 +241,9 @@ bool isReceipt(int type)
     return type == DocReceipt || type == DocBso || type == DocCorrectionReceipt || type == DocBsoCorrection;
 }
 
-QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg, const QByteArray &extraTags)
+QByteArray documentTlv(Device &dev, const FnState &s, const Document &d, const std::optional<Registration> &reg,
+                       const QByteArray &extraTags)
 {
-    const FnState s = FiscalStore(dev).state();
     QByteArray body;
     body += tlv(TagDateTime, unixTime(d.when));
     body += tlv(TagDocNumber, u32(d.number));
@@ -184,6 +255,11 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
         if (!receipt || receiptForms(dev, TagUserInn))
             body += str(TagUserInn, reg->inn.leftJustified(12, QLatin1Char(' ')));
         body += str(TagRnm, reg->rnm);
+    }
+    // Every receipt names its shift and its number in the shift.
+    if (receipt) {
+        body += tlv(TagSessionNumber, u32(quint32(d.sessionNumber)));
+        body += tlv(TagReceiptNumber, u32(quint32(s.receiptNumber)));
     }
     const int fsTable = paramInt(dev, 72, 18);
     switch (d.type) {
@@ -223,9 +299,17 @@ QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Regis
         }
         break;
     case DocOpenSession:
-    case DocCloseSession:
         body += tlv(TagSessionNumber, u32(quint32(d.sessionNumber)));
         break;
+    case DocCloseSession:
+        // The shift's counts, from its opening document to this one, so the Z report can be
+        // matched with them; the totals by operation from FFD 1.05 on.
+        body += tlv(TagSessionNumber, u32(quint32(d.sessionNumber)));
+        body += tlv(TagShiftReceipts, u32(quint32(s.receiptNumber)));
+        body += tlv(TagShiftDocuments, u32(s.shiftOpenedBy ? d.number - s.shiftOpenedBy + 1 : 1));
+        if (reg && reg->ffd >= 2)
+            body += shiftCounters(dev, s);
+        [[fallthrough]];
     case DocCalculationState:
         body += tlv(TagUnconfirmedCount, u32(quint32(d.documentCount)));
         if (!d.firstUnconfirmed.isZero())

@@ -33,6 +33,7 @@ enum Tag : int {
     TagSessionNumber = 1038,
     TagDocNumber = 1040,
     TagFnSerial = 1041,
+    TagReceiptNumber = 1042,
     TagOfdName = 1046,
     TagUserName = 1048,
     TagEncryption = 1056,
@@ -45,11 +46,14 @@ enum Tag : int {
     TagInternet = 1108,
     TagServices = 1109,
     TagBso = 1110,
+    TagShiftDocuments = 1111,
     TagSenderEmail = 1117,
+    TagShiftReceipts = 1118,
     TagLottery = 1126,
     TagPlace = 1187,
     TagCorrectionType = 1173,
     TagGambling = 1193,
+    TagShiftCounters = 1194,
     TagReasonsEx = 1205,
     TagExcise = 1207,
     TagFfdVersion = 1209,
@@ -59,8 +63,9 @@ enum Tag : int {
 // A receipt or a BSO, corrections among them: the documents that carry items and payments.
 bool isReceipt(int type);
 
-// The body of a document: STLV whose tag is the document type.
-QByteArray documentTlv(Device &dev, const Document &d, const std::optional<Registration> &reg,
+// The body of a document: STLV whose tag is the document type. The FN's state is the one the
+// document is formed in (its shift, its receipt number in the shift).
+QByteArray documentTlv(Device &dev, const FnState &s, const Document &d, const std::optional<Registration> &reg,
                        const QByteArray &extraTags);
 
 // The run of tags inside a document's STLV.

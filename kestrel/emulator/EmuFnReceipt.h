@@ -20,11 +20,6 @@ Currency money(qint64 kopecks);
 qint64 drawer(Device &dev);
 void setDrawer(Device &dev, qint64 kopecks);
 
-// Sums of every receipt ever closed, per operation type 1..4 (sale, sale return, purchase,
-// purchase return); no command clears them.
-std::array<qint64, 4> nonClearable(Device &dev);
-void addNonClearable(Device &dev, int operationType, qint64 kopecks);
-
 // Cancels the open document (a receipt or another) and forgets the receipt being built, as the
 // system administrator's cancel and a reboot do.
 void cancelOpen(Device &dev);

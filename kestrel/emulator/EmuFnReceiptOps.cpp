@@ -666,7 +666,6 @@ void count(Call &c, const Tally &t, const fiscal::Document &d)
 {
     fiscal::addToShiftTotals(c, t, d);
     setDrawer(c.dev, drawerAfter(c.dev, t.operation, t.pay[0]).value_or(0));
-    addNonClearable(c.dev, t.operation, t.total);
     registers::addReceipt(c.dev, fiscal::registerFacts(t));
 }
 

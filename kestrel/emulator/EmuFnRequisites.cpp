@@ -1,10 +1,12 @@
 // Requisites of the receipt being formed that have commands of their own: the customer's
 // e-mail or phone, the sender's e-mail and the additional user requisite. They join the open
-// receipt's document-level tags, like the tags sent by number.
+// receipt's document-level tags as the tags sent by number do: each is held once, so a value
+// sent again replaces the earlier one.
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFnReceipt.h"
+#include "kestrel/emulator/EmuFnTags.h"
 #include "kestrel/emulator/EmuTlv.h"
 
 namespace kestrel::emu {
@@ -19,10 +21,10 @@ enum RequisiteTag : int {
     TagSenderEmail = 1117,
 };
 
-int sendRequisite(Call &c, const QByteArray &t)
+int sendRequisite(Call &c, int tag, const QByteArray &t)
 {
     c.putBytes(t);
-    c.dev.appendDocumentTlv(t);
+    c.dev.setOpenDocumentTlv(fiscal::withTag(c.dev.openDocument()->tlv, tag, t), false);
     return rc::Ok;
 }
 
@@ -34,7 +36,7 @@ int sendText(Call &c, Prop prop, int tag, int maxLength)
     const auto value = textValue(c.getText(prop), maxLength);
     if (!value)
         return rc::FnBadParams;
-    return sendRequisite(c, tlv(tag, *value));
+    return sendRequisite(c, tag, tlv(tag, *value));
 }
 
 int sendUserAttribute(Call &c)
@@ -46,7 +48,7 @@ int sendUserAttribute(Call &c)
     const auto value = textValue(c.getText(Prop::UserAttributeValue), 256);
     if (!name || !value)
         return rc::FnBadParams;
-    return sendRequisite(c, tlv(TagUserAttribute, tlv(TagUserAttributeName, *name) + tlv(TagUserAttributeValue, *value)));
+    return sendRequisite(c, TagUserAttribute, tlv(TagUserAttribute, tlv(TagUserAttributeName, *name) + tlv(TagUserAttributeValue, *value)));
 }
 
 } // namespace

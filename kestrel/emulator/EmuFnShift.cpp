@@ -79,6 +79,8 @@ int closeSession(Call &c)
     Document d;
     d.type = DocCloseSession;
     d.sessionNumber = fn.s.sessionNumber;
+    d.documentCount = fn.s.unconfirmedCount;
+    d.firstUnconfirmed = fn.store.firstUnconfirmedDate(fn.s);
     d.registrationIndex = fn.s.registrationCount;
     d = finish(fn, d, fn.store.lastRegistration(fn.s));
     fn.save();

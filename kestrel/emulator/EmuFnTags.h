@@ -49,9 +49,14 @@ int driverTagType(TagKind kind);
 // and the registration's own values. A document never takes them from outside.
 bool formedByRegister(int tag);
 
-// Tags a document may hold more than once at one level: the phone lists, structures and tags
-// the table does not know. Any other tag is held once.
+// Tags a document may hold more than once at one level: the items, the phone lists, the
+// cashless payments, the industry requisites and tags the table does not know. Any other tag,
+// a structure such as the customer's data or the user's requisite too, is held once.
 bool repeatable(int tag);
+
+// The run of whole TLVs with the tag's whole TLV added: one held once takes the place of the
+// value held before, so the later value stands.
+QByteArray withTag(const QByteArray &run, int tag, const QByteArray &whole);
 
 // The driver's tag type (numbering of driverTagType) can carry the tag's kind; true for a tag
 // the table does not know.

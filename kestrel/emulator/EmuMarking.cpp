@@ -33,6 +33,7 @@ constexpr int TagMeasure = 2108;
 constexpr int TagQuantity = 1023;
 constexpr int TagMarkingCode = 2000;
 constexpr int TagCheckResult = 2106;
+constexpr int TagAssignedStatus = 2110;
 
 const QString KeyState = QStringLiteral("mc.state");
 const QString KeyChecked = QStringLiteral("mc.checked");
@@ -322,7 +323,8 @@ int clearBuffer(Call &c)
     return rc::Ok;
 }
 
-// A new item of the open receipt takes the first accepted result no item has yet.
+// A new item of the open receipt takes the first accepted result no item has yet. An item
+// sold with the automatic status (0) is assigned the status its code was checked for.
 int bindToItem(Call &c, const Handler &inner)
 {
     const int code = inner(c);
@@ -335,7 +337,10 @@ int bindToItem(Call &c, const Handler &inner)
             continue;
         k.document = doc;
         k.code.item = c.dev.openDocument()->items;
-        c.dev.appendItemTlv(tlv(TagMarkingCode, k.code.code) + tlv(TagCheckResult, QByteArray(1, char(k.code.checkStatus))));
+        QByteArray bound = tlv(TagMarkingCode, k.code.code) + tlv(TagCheckResult, QByteArray(1, char(k.code.checkStatus)));
+        if (c.getInt(Prop::ProductAssignedStatus) == 0)
+            bound += tlv(TagAssignedStatus, QByteArray(1, char(k.code.itemStatus)));
+        c.dev.appendItemTlv(bound);
         setKept(c.dev, list);
         break;
     }

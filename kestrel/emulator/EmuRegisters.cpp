@@ -268,13 +268,24 @@ void syncWithFn(Device &dev)
         receipts += t.count;
     }
     store(dev, Extended, 4228, receipts);
-    const auto nonClearable = receipt::nonClearable(dev);
+    const auto sums = nonClearable(dev);
     for (int op = 1; op <= 4; ++op)
-        store(dev, Cash, 162 + op, nonClearable[op - 1]);
+        store(dev, Cash, 162 + op, sums[op - 1]);
     store(dev, Cash, 162, receipt::drawer(dev));
     store(dev, LifeCounter, Documents, fiscal::FiscalStore(dev).state().lastDocNumber);
     // Shifts are numbered from 1: the last closed one's number is the count of closed shifts.
     store(dev, LifeCounter, Shifts, fiscalmemory::lastClosedShift(dev));
+}
+
+std::array<qint64, 4> nonClearable(Device &dev)
+{
+    std::array<qint64, 4> r{};
+    Stmt q = dev.sql("SELECT number / 16, SUM(value) FROM registers WHERE kind = ?1 AND number BETWEEN 0 AND 63"
+                     " GROUP BY number / 16");
+    q.bind(1, int(NonClearableByPayment));
+    while (q.next())
+        r[q.integer(0)] = q.integer(1);
+    return r;
 }
 
 std::array<qint64, 16> nonClearableByPayment(Device &dev, int operation)

@@ -71,8 +71,12 @@ void addClosedShift(Device &dev);
 // others keep their values.
 void syncWithFn(Device &dev);
 
-// The non-clearable sums of one receipt type by payment type (types 1..4), and the correction
-// receipts' totals by operation (type 5 answers these four).
+// The non-clearable sums: every receipt of an operation the register ever closed, correction
+// receipts apart, as the registers keep them (the receipts' totals and the corrections' have
+// registers of their own). One definition for the short form, the extended one and the sync:
+// by operation 1..4; of one operation by payment type (the extended form's types 1..4); and
+// the correction receipts' totals by operation (its type 5).
+std::array<qint64, 4> nonClearable(Device &dev);
 std::array<qint64, 16> nonClearableByPayment(Device &dev, int operation);
 std::array<qint64, 4> correctionTotals(Device &dev);
 

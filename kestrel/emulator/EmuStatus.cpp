@@ -97,7 +97,7 @@ int getECRStatus(Call &c)
     const fiscal::FnState fn = store.state();
 
     putModes(c, s);
-    c.set<QString>(Prop::ECRSoftVersion, p.softVersion);
+    c.set<QString>(Prop::ECRSoftVersion, firmware::installedVersion(dev));
     c.set<int>(Prop::ECRBuild, p.softBuild);
     c.set<TDateTime>(Prop::ECRSoftDate, dateOnly(kSoftDate));
     c.set<QString>(Prop::FMSoftVersion, kFmSoftVersion);

@@ -8,7 +8,6 @@
 #include "kestrel/ResultCodes.h"
 
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace kestrel::emu::tableio {
 
@@ -89,14 +88,74 @@ std::optional<int> number(const QString &text)
     return ok ? std::optional<int>(text.toInt()) : std::nullopt;
 }
 
-// UTF-8 as exported; a file that is not (saved by an editor in the Windows code page) is read
-// as Windows-1251, the code page of the register's own texts.
-QString decode(const QByteArray &data)
+// The length of the UTF-8 character at data[i], 0 when the bytes there are not one (a stray
+// continuation byte, a cut or overlong sequence, a surrogate, a code point above U+10FFFF).
+int utf8Length(const QByteArray &data, qsizetype i)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(data);
-    if (utf8.hasError())
-        text = FromCp1251(data);
+    const auto at = [&data](qsizetype n) { return n < data.size() ? quint8(data[n]) : 0; };
+    const quint8 lead = at(i);
+    int length = 0;
+    quint8 low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at(i + 1) < low || at(i + 1) > high)
+        return 0;
+    for (int k = 2; k < length; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF)
+            return 0;
+    return length;
+}
+
+// The line of the byte at offset, counted as records() counts them: CR LF, LF or CR alone.
+int lineAt(const QByteArray &data, qsizetype offset)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < offset; ++i)
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
+// UTF-8 as exported. A file whose bytes above 7Fh mostly form UTF-8 characters is UTF-8, and
+// any other such byte in it a stray one, refused with its line: read in another code page it
+// would turn every letter of the file into two. One where they mostly do not was saved by an
+// editor in the Windows code page, the code page of the register's own texts, and is read so
+// (its capitals before a "»" or a "№" may form a UTF-8 character by chance).
+std::optional<QString> decode(const QByteArray &data, QString *error)
+{
+    qsizetype characters = 0, stray = 0, firstStray = -1;
+    for (qsizetype i = 0; i < data.size();) {
+        if (quint8(data[i]) < 0x80) {
+            ++i;
+        } else if (const int length = utf8Length(data, i)) {
+            ++characters;
+            i += length;
+        } else {
+            if (firstStray < 0)
+                firstStray = i;
+            ++stray;
+            ++i;
+        }
+    }
+    if (stray > 0 && characters >= stray) {
+        if (error)
+            *error = QStringLiteral("строка %1: байт %2h не является символом UTF-8")
+                         .arg(lineAt(data, firstStray))
+                         .arg(QString::number(quint8(data[firstStray]), 16).toUpper());
+        return std::nullopt;
+    }
+    QString text = stray > 0 ? FromCp1251(data) : QString::fromUtf8(data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -106,8 +165,10 @@ QString decode(const QByteArray &data)
 
 std::optional<QList<Line>> parse(const QByteArray &data, QString *error)
 {
-    const QString text = decode(data);
-    const auto recs = records(text, error);
+    const auto text = decode(data, error);
+    if (!text)
+        return std::nullopt;
+    const auto recs = records(*text, error);
     if (!recs)
         return std::nullopt;
     if (recs->isEmpty() || recs->front().second.join(QLatin1Char(';')) != Header) {

@@ -8,9 +8,11 @@
 // UTF-8 without a byte-order mark, lines ended by CR LF, fields separated by ";". A value is
 // quoted when it holds ";", a quote, a line break or blanks at either end; a quote inside a
 // quoted value is doubled. Number fields are unsigned decimals. Passwords and keys are never
-// written and a file naming one is refused. A file read back that is not UTF-8 (saved by an
-// editor in the Windows code page) is read as Windows-1251; a value holding the replacement
-// character U+FFFD (the byte 98h of that code page, a text damaged before) is refused with its line.
+// written and a file naming one is refused. A file read back whose bytes above 7Fh mostly do
+// not form UTF-8 characters (saved by an editor in the Windows code page) is read as
+// Windows-1251; in one where they mostly do, a byte that is not part of a UTF-8 character is
+// refused with its line. A value holding the replacement character U+FFFD (the byte 98h of
+// that code page, a text damaged before) is refused with its line.
 
 #include <QByteArray>
 #include <QList>
@@ -38,7 +40,8 @@ struct Line
 };
 
 // Splits the file into its value lines; nullopt with the reason for a file that is not ours
-// (no header, a bad quote, not four fields, a number that is not one, a lost character).
+// (a stray byte in a UTF-8 file, no header, a bad quote, not four fields, a number that is not
+// one, a lost character).
 std::optional<QList<Line>> parse(const QByteArray &data, QString *error = nullptr);
 // Quotes a value where needed.
 QString quoted(const QString &value);

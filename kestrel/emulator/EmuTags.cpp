@@ -131,15 +131,8 @@ int checkSent(Call &c, int tag, const QByteArray &value, bool toItem)
 void place(Call &c, bool toItem, int tag, const QByteArray &t)
 {
     c.putBytes(t);
-    if (!fiscal::repeatable(tag)) {
-        const auto doc = c.dev.openDocument();
-        const QByteArray &held = toItem ? doc->itemTlv : doc->tlv;
-        if (hasTag(held, tag)) {
-            c.dev.setOpenDocumentTlv(withoutTag(held, tag) + t, toItem);
-            return;
-        }
-    }
-    toItem ? c.dev.appendItemTlv(t) : c.dev.appendDocumentTlv(t);
+    const auto doc = c.dev.openDocument();
+    c.dev.setOpenDocumentTlv(fiscal::withTag(toItem ? doc->itemTlv : doc->tlv, tag, t), toItem);
 }
 
 int sendTag(Call &c, bool toItem)

@@ -328,6 +328,27 @@ private Q_SLOTS:
         QCOMPARE(download(drv, 6), data);
     }
 
+    // The status reports the version of the firmware the register runs: the factory one, then
+    // the one an update wrote, also once the register has been restarted.
+    void statusReportsTheInstalledVersion()
+    {
+        TKestrel drv;
+        QCOMPARE(drv.GetECRStatus(), rc::Ok);
+        QCOMPARE(drv.ECRSoftVersion.value(), QStringLiteral("C.1"));
+        drv.UpdateFirmwareMethod = 1;
+        drv.FileName = file(fw::writeFile({kestrel::emu::defaultProfile().uModel, QStringLiteral("D.7"), QByteArray(5000, 'x')}));
+        QCOMPARE(drv.UpdateFirmware(), rc::Ok);
+        advanceClock(100);
+        QCOMPARE(drv.UpdateFirmwareStatusMessage.value(), QStringLiteral("Прошивка обновлена"));
+        QCOMPARE(drv.GetECRStatus(), rc::Ok);
+        QCOMPARE(drv.ECRSoftVersion.value(), QStringLiteral("D.7"));
+
+        Control::setDataFolder(Control::dataFolder()); // the registers close and open again
+        TKestrel restarted;
+        QCOMPARE(restarted.GetECRStatus(), rc::Ok);
+        QCOMPARE(restarted.ECRSoftVersion.value(), QStringLiteral("D.7"));
+    }
+
     void cancelledUpdateKeepsProgramMemory()
     {
         const QByteArray before = imageOf(6);

@@ -253,6 +253,17 @@ private Q_SLOTS:
         QCOMPARE(registerKkt(drv), 0);
         QCOMPARE(drv.FNGetFreeMemoryResource(), 0);
         QCOMPARE(quint32(drv.FN5YearResource.value()), leftAfterRegistration);
+        // Re-registered and closed, the reset FN's closing report names the register.
+        drv.ReportTypeInt = 2;
+        QCOMPARE(drv.FNBeginRegistrationReport(), 0);
+        drv.RegistrationReasonCode = 1;
+        QCOMPARE(drv.FNBuildReregistrationReport(), 0);
+        QCOMPARE(drv.FNCloseFiscalMode(), 0);
+        const quint32 closing = quint32(drv.DocumentNumber.value());
+        QCOMPARE(tlvValues(storedDocumentTags(closing), 1037), QList<QByteArray>({kRnm.toLatin1()}));
+        drv.DocumentNumber = int(closing);
+        QCOMPARE(drv.FNFindDocument(), 0);
+        QCOMPARE(drv.KKTRegistrationNumber.value(), kRnm);
     }
 
     // The document unit's parsing and rendering, shared with any reader of the archive, give

@@ -8,10 +8,14 @@
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
 #include "kestrel/emulator/EmuFnTags.h"
+#include "kestrel/emulator/EmuRegisters.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace kestrel;
 using emu::Control;
@@ -54,6 +58,25 @@ QList<Line> head(quint32 number)
             {0, "ЗН ККТ", 1013, QStringLiteral("12345")},
             {0, "ИНН", 1018, QStringLiteral("123456789012")},
             {0, "РН ККТ", 1037, QStringLiteral("0000000001008250")}};
+}
+
+// The head of a receipt: the document's, then its shift and its number in the shift.
+QList<Line> receiptHead(quint32 number, int shift, int receipt)
+{
+    return head(number) << Line{0, "СМЕНА", 1038, QString::number(shift)} << Line{0, "ЧЕК", 1042, QString::number(receipt)};
+}
+
+// The little-endian number of the only tag of its number among the tags; -1 when there is
+// none, -2 when there are several.
+qint64 numberOf(const QList<QPair<int, QByteArray>> &tags, int tag)
+{
+    const QList<QByteArray> values = tlvValues(tags, tag);
+    if (values.size() != 1)
+        return values.isEmpty() ? -1 : -2;
+    quint64 n = 0;
+    for (qsizetype i = values[0].size() - 1; i >= 0; --i)
+        n = (n << 8) | quint8(values[0][i]);
+    return qint64(n);
 }
 
 // A character the register must not hand out: below blank, except the line breaks.
@@ -155,7 +178,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, showTags);
         sellReceipt();
-        QList<Line> expected = head(3);
+        QList<Line> expected = receiptHead(3, 1, 1);
         expected << Line{0, "ПРИЗНАК РАСЧЕТА", 1054, QStringLiteral("1")}
                  << Line{0, "ПРЕДМЕТ РАСЧЕТА", 1059, QString(), true}
                  << Line{1, "НАИМЕНОВАНИЕ", 1030, QStringLiteral("Хлеб")}
@@ -227,10 +250,9 @@ private Q_SLOTS:
         QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
         QCOMPARE(drv.DocumentNumber.value(), 3);
 
-        QList<Line> expected = head(3);
+        QList<Line> expected = receiptHead(3, 1, 1);
         expected << Line{0, "ДАТА ИСПРАВЛЯЕМОГО РАСЧЕТА", 1178, QStringLiteral("15.03.26 00:00")}
                  << Line{0, "НОМЕР ПРЕДПИСАНИЯ", 1179, QStringLiteral("ПР-17")}
-                 << Line{0, "ЧЕК", 1042, QStringLiteral("1")}
                  << Line{0, "ПРИЗНАК РАСЧЕТА", 1054, QStringLiteral("3")}
                  << Line{0, "СНО", 1055, QStringLiteral("02h")}
                  << Line{0, "ТИП КОРРЕКЦИИ", 1173, QStringLiteral("1")}
@@ -247,6 +269,83 @@ private Q_SLOTS:
                  << Line{0, "СУММА НДС 22/122", 1106, QStringLiteral("0.00")}
                  << Line{0, "СУММА НДС 10/110", 1107, QStringLiteral("0.00")};
         QCOMPARE(documentText(3, true), QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ\r\n") + render(expected, true));
+    }
+
+    // The shift-closing report counts its shift: its receipts, its documents, those the OFD
+    // has not confirmed and, from FFD 1.05 on, the totals of each operation's receipts with the
+    // corrections apart. They match the extended registers the Z report clears, and the reader
+    // shows them.
+    void shiftClosingReport_data()
+    {
+        QTest::addColumn<int>("ffd");
+        QTest::newRow("FFD 1.0") << 1;
+        QTest::newRow("FFD 1.05") << 2;
+        QTest::newRow("FFD 1.2") << 4;
+    }
+    void shiftClosingReport()
+    {
+        QFETCH(int, ffd);
+        Control::setTableValue(17, 1, 17, ffd);
+        sellReceipt(); // 3: 225.85, VAT 16.41 at 22 % and 12.26 at 10 %
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 2;
+        QCOMPARE(drv.OpenCheck(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Хлеб"), 45.5, 1, 1, 1, 2), 0);
+        QCOMPARE(closeFnReceipt(drv, 45.5, 0), 0); // 4: a return
+        QCOMPARE(drv.FNBuildCalculationStateReport(), 0); // 5
+        drv.CheckType = 0;
+        QCOMPARE(drv.FNOpenCheckCorrection(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Выручка"), 40, 1, 4), 0);
+        QCOMPARE(closeFnReceipt(drv, 0, 40), 0); // 6: a correction, without VAT, by card
+        // The registers of the shift's receipts (4231..) and corrections (4294..), by operation.
+        QMap<int, qint64> extended;
+        for (int n = 4231; n <= 4345; ++n) {
+            drv.RegisterNumber = n;
+            QCOMPARE(drv.GetCashRegEx(), 0);
+            const double v = drv.ContentsOfCashRegister.value().toDouble();
+            extended[n] = std::llround(emu::registers::isCountRegister(n) ? v : v * 100);
+        }
+        const int unconfirmed = fiscal::state().unconfirmedCount;
+        QCOMPARE(drv.PrintReportWithCleaning(), 0);
+        const quint32 number = fiscal::state().lastDocNumber;
+        QCOMPARE(number, 7u);
+
+        const auto tags = storedDocumentTags(number);
+        QCOMPARE(numberOf(tags, 1038), 1);
+        QCOMPARE(numberOf(tags, 1118), 3);
+        QCOMPARE(numberOf(tags, 1111), 6); // from the opening, 2, to this one
+        QCOMPARE(numberOf(tags, 1097), unconfirmed);
+        QCOMPARE(tlvValues(tags, 1194).size(), ffd >= 2 ? 1 : 0);
+        if (ffd < 2)
+            return;
+        const auto counters = tlvTags(tlvValues(tags, 1194).value(0));
+        QCOMPARE(numberOf(counters, 1134), 3);
+        const auto corrections = tlvTags(tlvValues(counters, 1133).value(0));
+        QCOMPARE(numberOf(corrections, 1144), 1);
+        // Each counter and the register offset in its operation's block that holds the same.
+        const QList<QPair<int, int>> fields{{1201, 0}, {1136, 1}, {1138, 2}, {1218, 3}, {1219, 4}, {1220, 5},
+                                            {1139, 6}, {1140, 7}, {1141, 10}, {1142, 11}, {1135, 12}};
+        for (const bool correction : {false, true}) {
+            for (int op = 1; op <= 4; ++op) {
+                const auto block = tlvTags(tlvValues(correction ? corrections : counters, 1128 + op).value(0));
+                for (const auto &[tag, offset] : fields)
+                    QVERIFY2(numberOf(block, tag) == extended[(correction ? 4294 : 4231) + 13 * (op - 1) + offset],
+                             qPrintable(QStringLiteral("%1 of operation %2%3").arg(tag).arg(op).arg(correction ? " (correction)" : "")));
+            }
+        }
+        const auto sales = tlvTags(tlvValues(counters, 1129).value(0));
+        QCOMPARE(numberOf(sales, 1201), 22585);
+        QCOMPARE(numberOf(sales, 1139), 1641);
+        QCOMPARE(numberOf(tlvTags(tlvValues(counters, 1130).value(0)), 1201), 4550);
+        QCOMPARE(numberOf(tlvTags(tlvValues(corrections, 1129).value(0)), 1183), 4000);
+
+        const QStringList text = documentText(int(number), true).split(QStringLiteral("\r\n"));
+        QCOMPARE(text.value(0), QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ"));
+        for (const QString &line : {QStringLiteral("ЧЕКОВ ЗА СМЕНУ (1118): 3"), QStringLiteral("СЧЕТЧИКИ ИТОГОВ СМЕНЫ (1194):"),
+                                    QStringLiteral("  СЧЕТЧИКИ ПРИХОДА (1129):"), QStringLiteral("    ИТОГ (1201): 225.85"),
+                                    QStringLiteral("    БЕЗНАЛИЧНЫМИ (1138): 25.85"), QStringLiteral("  СЧЕТЧИКИ КОРРЕКЦИЙ (1133):"),
+                                    QStringLiteral("      СУММА БЕЗ НДС (1183): 40.00")})
+            QVERIFY2(text.contains(line), qPrintable(line));
     }
 
     // The text export of the archive: every document, amounts readable, and not one control

@@ -223,6 +223,55 @@ private Q_SLOTS:
         sink = nullptr;
     }
 
+    // An item sold with the automatic status ("0. Автоматический выбор") is assigned the status
+    // its code was checked for; a status the operator chose stands; an item without a code
+    // gets none.
+    void assignedStatus_data()
+    {
+        QTest::addColumn<int>("receiptType"); // OpenCheck's
+        QTest::addColumn<int>("planned");     // 0: no code checked
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QList<QByteArray>>("assigned");
+        const auto status = [](int v) { return QList<QByteArray>{QByteArray(1, char(v))}; };
+        QTest::newRow("automatic, sold") << 0 << 1 << 0 << status(1);
+        QTest::newRow("automatic, returned") << 2 << 3 << 0 << status(3);
+        QTest::newRow("automatic, in-store piece") << 0 << 5 << 0 << status(5);
+        QTest::newRow("chosen") << 0 << 1 << 255 << status(255);
+        QTest::newRow("automatic without a code") << 0 << 0 << 0 << QList<QByteArray>();
+    }
+    void assignedStatus()
+    {
+        QFETCH(int, receiptType);
+        QFETCH(int, planned);
+        QFETCH(int, chosen);
+        QFETCH(QList<QByteArray>, assigned);
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.Summ1 = Currency::fromDouble(1000);
+        QCOMPARE(drv.CashIncome(), 0);
+        setOnline({0, 0x0F, {}});
+        if (planned) {
+            QCOMPARE(check(dataMatrix(QStringLiteral("93XyZ1")), planned), 0);
+            QCOMPARE(drv.FNAcceptMakringCode(), 0);
+        }
+        drv.CheckType = receiptType;
+        QCOMPARE(drv.OpenCheck(), 0);
+        drv.CheckType = itemOperationOf(receiptType);
+        drv.Price = Currency::fromDouble(100);
+        drv.Quantity = 1;
+        drv.Tax1 = 1;
+        drv.PaymentTypeSign = 4;
+        drv.PaymentItemSign = 33; // marked goods
+        drv.ProductAssignedStatus = chosen;
+        drv.StringForPrinting = QStringLiteral("Обувь");
+        QCOMPARE(drv.FNOperation(), 0);
+        QCOMPARE(close(), 0);
+        const auto items = tlvValues(storedDocumentTags(quint32(int(drv.DocumentNumber))), 1059);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(tlvValues(tlvTags(items[0]), 2110), assigned);
+        QCOMPARE(tlvValues(tlvTags(items[0]), 2000).size(), planned ? 1 : 0);
+    }
+
     // A cancelled receipt takes its bound results with it.
     void cancelledReceipt()
     {

@@ -134,6 +134,50 @@ private Q_SLOTS:
         QCOMPARE(cash(163), rub(150));
     }
 
+    // One answer to what an operation took in: the short form, the extended form's payments
+    // and the non-clearable register agree, before and after the sync, with correction
+    // receipts (closed item by item or built in one command) under their own type alone.
+    void nonClearableSumsAgree()
+    {
+        TKestrel &drv = *m_drv;
+        registerAndOpenShift(drv);
+        receipt(1);
+        drv.CheckType = 0;
+        QCOMPARE(drv.FNOpenCheckCorrection(), 0);
+        QCOMPARE(sellFnItem(drv, QStringLiteral("Выручка"), 70, 1, 1), 0);
+        QCOMPARE(closeFnReceipt(drv, 70, 0), 0);
+        drv.Summ1 = rub(40); // the total, all of it in cash
+        drv.Summ2 = rub(40);
+        for (auto p : {&TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ5, &TKestrel::Summ6,
+                       &TKestrel::Summ7, &TKestrel::Summ8, &TKestrel::Summ9, &TKestrel::Summ10, &TKestrel::Summ11,
+                       &TKestrel::Summ12, &TKestrel::Summ17, &TKestrel::Summ18, &TKestrel::Summ19, &TKestrel::Summ20})
+            drv.*p = Currency();
+        drv.CorrectionType = 0;
+        drv.CalculationSign = 1;
+        drv.TaxType = 1;
+        QCOMPARE(drv.FNBuildCorrectionReceipt2(), 0);
+
+        for (const bool synced : {false, true}) {
+            if (synced)
+                QCOMPARE(drv.FNCountersSync(), 0);
+            QCOMPARE(drv.FNGetNonClearableSumm(), 0);
+            QCOMPARE(drv.Summ1.value(), rub(150));
+            drv.CheckType = 1;
+            QCOMPARE(drv.FNGetNonClearableSummEx(), 0);
+            double extended = 0;
+            for (auto p : {&TKestrel::Summ1, &TKestrel::Summ2, &TKestrel::Summ3, &TKestrel::Summ4, &TKestrel::Summ5,
+                           &TKestrel::Summ6, &TKestrel::Summ7, &TKestrel::Summ8, &TKestrel::Summ9, &TKestrel::Summ10,
+                           &TKestrel::Summ11, &TKestrel::Summ12, &TKestrel::Summ13, &TKestrel::Summ14,
+                           &TKestrel::Summ15, &TKestrel::Summ16})
+                extended += (drv.*p).value().toDouble();
+            QCOMPARE(rub(extended), rub(150));
+            QCOMPARE(cash(163), rub(150));
+            drv.CheckType = 5;
+            QCOMPARE(drv.FNGetNonClearableSummEx(), 0);
+            QCOMPARE(drv.Summ1.value(), rub(110));
+        }
+    }
+
     // The life counters after a sequence, with or without the sync at its end: the document
     // through-number is the FN's last document, the closed shifts are counted at each closing.
     void lifeCountersFollowTheFn_data()

@@ -78,6 +78,25 @@ Receipt readBack(const QString &text)
     return r;
 }
 
+// The tags a run holds more than once at one level, itself or inside a structure, that a
+// document holds once ("1256", "1059/1030"): all but the items, the phone lists, the cashless
+// payments and the industry requisites.
+QStringList tagsHeldTwice(const QList<QPair<int, QByteArray>> &run, const QString &where = QString())
+{
+    static const QList<int> repeatable{1059, 1073, 1074, 1075, 1171, 1235, 1260, 1261};
+    static const QList<int> structures{1059, 1084, 1129, 1130, 1131, 1132, 1133, 1174, 1194,
+                                       1223, 1224, 1235, 1256, 1260, 1261, 1270, 1291};
+    QStringList twice;
+    QMap<int, int> seen;
+    for (const auto &[tag, value] : run) {
+        if (++seen[tag] == 2 && !repeatable.contains(tag))
+            twice << where + QString::number(tag);
+        if (structures.contains(tag))
+            twice += tagsHeldTwice(tlvTags(value), where + QString::number(tag) + QLatin1Char('/'));
+    }
+    return twice;
+}
+
 } // namespace
 
 class TestEmuShiftRoad : public DriverTest
@@ -109,6 +128,27 @@ class TestEmuShiftRoad : public DriverTest
         const int code = drv.FNOperation();
         drv.DivisionalQuantity = false;
         return code;
+    }
+
+    // The requisite buttons of the receipt page, each pressed twice with other values.
+    void sendEachRequisiteTwice()
+    {
+        TKestrel &drv = *m_drv;
+        for (const QString &value : {QStringLiteral("first"), QStringLiteral("second")}) {
+            drv.CustomerEmail = value + QStringLiteral("@example.ru");
+            QCOMPARE(drv.FNSendCustomerEmail(), 0);
+            drv.EmailAddress = value + QStringLiteral("@shop.ru");
+            QCOMPARE(drv.FNSendSenderEmail(), 0);
+            drv.UserAttributeName = value;
+            drv.UserAttributeValue = value;
+            QCOMPARE(drv.FNSendUserAttribute(), 0);
+            drv.TagNumber = 1256;
+            QCOMPARE(drv.FNBeginSTLVTag(), 0);
+            setTag(drv, 1227, 7, value);
+            QCOMPARE(drv.FNAddTag(), 0);
+            drv.TagNumber = 1256;
+            QCOMPARE(drv.FNSendSTLVTag(), 0);
+        }
     }
 
     qint64 cashRegister(int number)
@@ -161,6 +201,7 @@ private Q_SLOTS:
         // A return of one loaf, 0.33 rounded off.
         drv.CheckType = 2;
         QCOMPARE(drv.OpenCheck(), 0);
+        sendEachRequisiteTwice();
         QCOMPARE(item(QStringLiteral("Хлеб"), 33.33, 1, 1, 1, 2), 0);
         receipts << closeAndRead(33, 0, 33);
         departments << QList<int>{1};
@@ -255,10 +296,16 @@ private Q_SLOTS:
         QVERIFY2(z.contains(QStringLiteral("РЕГИСТР 2: 1 / ") + moneyText(totalByOp[2])), qPrintable(zText));
         QVERIFY2(z.contains(QStringLiteral("РЕГИСТР КОРРЕКЦИИ 1: 1 / ") + moneyText(totalByOp[5])), qPrintable(zText));
 
-        // The non-clearable sums: every receipt of the operation, corrections with it.
+        // The non-clearable sums: every receipt of the operation, the corrections apart.
         QCOMPARE(drv.FNGetNonClearableSumm(), 0);
-        QCOMPARE(Currency(drv.Summ1), rub(double(totalByOp[1] + totalByOp[5]) / 100));
+        QCOMPARE(Currency(drv.Summ1), rub(double(totalByOp[1]) / 100));
         QCOMPARE(Currency(drv.Summ2), rub(double(totalByOp[2]) / 100));
+
+        // No stored document holds twice what a document holds once.
+        QCOMPARE(drv.FNGetStatus(), 0);
+        for (int n = 1; n <= drv.DocumentNumber.value(); ++n)
+            QVERIFY2(tagsHeldTwice(storedDocumentTags(quint32(n))).isEmpty(),
+                     qPrintable(QStringLiteral("%1: %2").arg(n).arg(tagsHeldTwice(storedDocumentTags(quint32(n))).join(' '))));
     }
 };
 

@@ -186,6 +186,72 @@ private Q_SLOTS:
         QCOMPARE(Control::tableValue(2, 5, 2).toString(), QStringLiteral("КАССИР 5"));
     }
 
+    // A UTF-8 file with a stray byte is refused at the byte's line: read as Windows-1251 every
+    // letter of it would become two. A Windows-1251 file in which a capital and a "»" happen to
+    // form a UTF-8 character is still read in its code page.
+    void codePageOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("value"); // of the last line, when the file is read
+        QTest::addColumn<QString>("error");
+        const QByteArray welcome = QStringLiteral("4;1;1;Добро пожаловать\r\n").toUtf8();
+        const QString stray = QStringLiteral("строка %1: байт %2h не является символом UTF-8");
+        QTest::newRow("in a Cyrillic value") << welcome + QStringLiteral("4;2;1;Пр").toUtf8() + "\xFF" + QStringLiteral("ивет").toUtf8()
+                                             << QString() << stray.arg(3).arg(QStringLiteral("FF"));
+        QTest::newRow("on a later Latin line") << welcome + "4;2;1;ok\r\n4;3;1;x\x98"
+                                               << QString() << stray.arg(4).arg(QStringLiteral("98"));
+        QTest::newRow("a character cut by the line end") << welcome + QStringLiteral("4;2;1;абв").toUtf8() + "\xD0\r\n4;3;1;x"
+                                                         << QString() << stray.arg(3).arg(QStringLiteral("D0"));
+        QTest::newRow("after a line break in a value")
+            << QStringLiteral("4;1;1;\"Доб\r\nро\"\r\n4;2;1;").toUtf8() + "\xC0" "x" << QString() << stray.arg(4).arg(QStringLiteral("C0"));
+        QByteArray cp1251 = "4;1;1;";
+        for (const QChar ch : QStringLiteral("ООО «ВЕКТОР»"))
+            cp1251 += Cp1251Byte(ch.unicode());
+        QTest::newRow("Windows-1251 with a chance UTF-8 pair") << cp1251 << QStringLiteral("ООО «ВЕКТОР»") << QString();
+        QTest::newRow("UTF-8 throughout") << QStringLiteral("4;1;1;ООО «ВЕКТОР»").toUtf8() << QStringLiteral("ООО «ВЕКТОР»") << QString();
+    }
+    void codePageOfTheFile()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QString why;
+        const auto parsed = tableio::parse("table;row;field;value\r\n" + lines, &why);
+        QCOMPARE(why, error);
+        QCOMPARE(parsed.has_value(), error.isEmpty());
+        if (parsed)
+            QCOMPARE(parsed->last().value, value);
+    }
+
+    // The whole road: an exported file with one stray byte on a line far below the first
+    // Cyrillic one is refused at the byte's line, and no field changes.
+    void strayByteInAnExportRefusedAtItsLine()
+    {
+        Control::setTableValue(4, 3, 1, QStringLiteral("abc"));
+        m_drv->FileName = file(QStringLiteral("tables.csv"));
+        QCOMPARE(m_drv->ExportTables(), 0);
+        QFile f(m_drv->FileName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray data = f.readAll();
+        f.close();
+        const qsizetype at = data.indexOf("\r\n4;3;1;abc\r\n") + 2;
+        QVERIFY(at > 2);
+        const int line = int(data.left(at).count("\r\n")) + 1;
+        const int firstCyrillic = int(data.left(data.indexOf(QStringLiteral("КАССИР").toUtf8())).count("\r\n")) + 1;
+        QVERIFY(firstCyrillic > 1 && firstCyrillic < line);
+        data.insert(at + 8, '\xFF');
+        writeFile(QStringLiteral("tables.csv"), data);
+        Control::setTableValue(4, 1, 1, QStringLiteral("changed"));
+        Control::setTableValue(4, 3, 1, QStringLiteral("changed"));
+        QCOMPARE(m_drv->ImportTables(), rc::BadData);
+        QCOMPARE(m_drv->ResultCodeDescription.value(),
+                 QStringLiteral("Неверный формат данных: %1: строка %2: байт FFh не является символом UTF-8")
+                     .arg(m_drv->FileName.value()).arg(line));
+        QCOMPARE(Control::tableValue(4, 1, 1).toString(), QStringLiteral("changed"));
+        QCOMPARE(Control::tableValue(4, 3, 1).toString(), QStringLiteral("changed"));
+        QCOMPARE(Control::tableValue(2, 5, 2).toString(), QStringLiteral("КАССИР 5"));
+    }
+
     void fileErrorsAreNegative()
     {
         m_drv->FileName = file(QStringLiteral("missing/none.csv"));

@@ -192,8 +192,8 @@ private Q_SLOTS:
         QCOMPARE(tlvValues(item, 1999), QList<QByteArray>({"any"}));
     }
 
-    // A tag held once: the later value replaces the earlier, at each level and by each road;
-    // the phone lists keep every number.
+    // A tag held once, a structure too: the later value replaces the earlier, at each level and
+    // by each road; the phone lists keep every number.
     void heldOnceReplaced()
     {
         TKestrel &drv = *m_drv;
@@ -205,13 +205,17 @@ private Q_SLOTS:
         QCOMPARE(send(1226, 7, QStringLiteral("7711111111"), true), 0);
         QCOMPARE(send(1075, 7, QStringLiteral("+71"), false), 0);
         QCOMPARE(send(1075, 7, QStringLiteral("+72"), false), 0);
+        QCOMPARE(sendStructure(1224, {{1225, 7, QStringLiteral("first")}}, true), 0);
+        QCOMPARE(sendTlv(tlv(1224, tlv(1225, "second")), true), 0);
         QCOMPARE(closeFnReceipt(drv, 10, 0), 0);
 
         const auto tags = storedDocumentTags(quint32(drv.DocumentNumber.value()));
         QCOMPARE(tlvValues(tags, 1192), QList<QByteArray>({"second"}));
         QCOMPARE(tlvValues(tags, 1008), QList<QByteArray>({"a@b.c"}));
         QCOMPARE(tlvValues(tags, 1075), QList<QByteArray>({"+71", "+72"}));
-        QCOMPARE(tlvValues(tlvTags(tlvValues(tags, 1059).value(0)), 1226), QList<QByteArray>({"7711111111"}));
+        const auto item = tlvTags(tlvValues(tags, 1059).value(0));
+        QCOMPARE(tlvValues(item, 1226), QList<QByteArray>({"7711111111"}));
+        QCOMPARE(tlvValues(item, 1224), QList<QByteArray>({tlv(1225, "second")}));
     }
 
     // The correction type: the one the operator sent (the last of them) or else the register's

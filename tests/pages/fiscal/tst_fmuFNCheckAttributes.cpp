@@ -275,6 +275,51 @@ private Q_SLOTS:
             QCOMPARE(c.code, 0);
         QCOMPARE(Driver().CustomerEmail.value(), page.edtCustomerEmail->text());
     }
+
+    // Every button pressed twice, the second time with other values: the receipt holds each
+    // requisite it holds once with the later value, and both of the ones it may hold several
+    // times (the receipt's industry requisite, the cashless payments).
+    void everyButtonTwiceHoldsEachRequisiteOnce()
+    {
+        TfmFNCheckAttributes page;
+        page.edtOperationID->setText(QStringLiteral("1"));
+        page.edtCashlessSumm->setText(QStringLiteral("1"));
+        page.edtCashlessPaymentSign->setText(QStringLiteral("1"));
+        page.edtCashlessID->setText(QStringLiteral("ID"));
+        const char *const buttons[] = {"btnFnSendCustomerEmail", "btnSendSenderEmail", "btnSendUserAttribute",
+                                       "btnSendCustomerData", "btnSendOperationRequisite", "btnSendIndustryRequisite",
+                                       "btnSendIndustryRequisiteOperation", "btnSendCashlessPaymentInfo"};
+        for (const QString &value : {QStringLiteral("first"), QStringLiteral("second")}) {
+            page.edtCustomerEmail->setText(value + QStringLiteral("@example.ru"));
+            page.edtSenderEmail->setText(value + QStringLiteral("@shop.ru"));
+            page.edtUserAttributeName->setText(value);
+            page.edtUserAttributeValue->setText(value);
+            page.edtCustomer->setText(value);
+            page.edtOperationData->setText(value);
+            page.edtIndustryReqValue->setText(value);
+            for (const char *button : buttons) {
+                Control::clearCalls();
+                clickButton(page, button);
+                QVERIFY2(!Control::calls().isEmpty() && Control::calls().last().code == 0, button);
+            }
+        }
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        QCOMPARE(closeFnReceipt(Driver(), 10, 0), 0);
+
+        const auto tags = storedDocumentTags(quint32(int(Driver().DocumentNumber)));
+        QCOMPARE(tlvValues(tags, 1008), QList<QByteArray>({"second@example.ru"}));
+        QCOMPARE(tlvValues(tags, 1117), QList<QByteArray>({"second@shop.ru"}));
+        QCOMPARE(tlvValues(tags, 1084).size(), 1);
+        QCOMPARE(tlvValues(tlvTags(tlvValues(tags, 1084).value(0)), 1086), QList<QByteArray>({"second"}));
+        QCOMPARE(tlvValues(tags, 1256).size(), 1);
+        QCOMPARE(tlvValues(tlvTags(tlvValues(tags, 1256).value(0)), 1227), QList<QByteArray>({"second"}));
+        QCOMPARE(tlvValues(tags, 1270).size(), 1);
+        QCOMPARE(tlvValues(tlvTags(tlvValues(tags, 1270).value(0)), 1272), QList<QByteArray>({"second"}));
+        QCOMPARE(tlvValues(tags, 1261).size(), 2);
+        QCOMPARE(tlvValues(tags, 1235).size(), 2);
+        const auto item = tlvTags(tlvValues(tags, 1059).value(0));
+        QCOMPARE(tlvValues(item, 1265), QList<QByteArray>({"second"}));
+    }
 };
 
 QTEST_MAIN(tst_fmuFNCheckAttributes)

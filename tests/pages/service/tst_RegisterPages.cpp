@@ -271,7 +271,9 @@ private Q_SLOTS:
     {
         const auto restore = useRussianLocale();
         Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) {
-            kestrel::emu::receipt::addNonClearable(d, 1, 123456789);
+            kestrel::emu::registers::ReceiptFacts sale;
+            sale.total = sale.payments[0] = 123456789;
+            kestrel::emu::registers::addReceipt(d, sale);
         });
         TfmNonClearableSumm page;
         page.btnGetNonClearableSumm->click();
