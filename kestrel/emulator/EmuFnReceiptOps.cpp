@@ -284,7 +284,7 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     // An item belongs to the receipt's own operation.
     if (type != dev.value(KeyOperation).toInt() || rate < 1 || rate > 10 || paymentType < 1 || paymentType > 7
         || kind < 1 || kind > 33 || kind == 28 || kind == 29 || measure < 0 || measure > 255 || status < 0
-        || status > 255 || price < 0 || !std::isfinite(quantity) || quantity <= 0 || quantity > 1e9
+        || status > 255 || price < 0 || price > MoneyMax || !std::isfinite(quantity) || quantity <= 0 || quantity > 1e9
         || in.department < 0 || in.department > kDepartments)
         return rc::BadParams;
 
@@ -376,10 +376,12 @@ int addItem(Call &c)
         in.sum = kopecks(c.get<Currency>(Prop::Summ1));
     if (c.get<bool>(Prop::TaxValueEnabled))
         in.tax = kopecks(c.get<Currency>(Prop::TaxValue));
-    c.put8(quint8(in.type));
-    c.put32(quint32(in.price));
-    c.putBytes(toCp866(in.name.left(128)));
     c.note("CheckType", in.type);
+    c.put8(quint8(in.type));
+    // A price the frame cannot carry is refused before it is sent.
+    if (!c.putField(in.price, Field::Money))
+        return rc::BadParams;
+    c.putBytes(toCp866(in.name.left(128)));
     c.note("Tax1", in.rate);
     c.note("PaymentItemSign", in.kind);
     return addItemWith(c, in);
@@ -454,8 +456,7 @@ int subtotal(Call &c)
         return rc::Unsupported;
     const qint64 total = kv(c.dev, KeyTotal);
     c.set<Currency>(Prop::Summ1, money(total));
-    c.reply32(quint32(total));
-    return rc::Ok;
+    return c.replyField(total, Field::Money) ? int(rc::Ok) : int(rc::BadParams);
 }
 
 const Prop kSumms[16] = {Prop::Summ1,  Prop::Summ2,  Prop::Summ3,  Prop::Summ4,  Prop::Summ5,  Prop::Summ6,
@@ -485,7 +486,7 @@ int closeWith(Call &c, const receipt::Closing &in)
             return rc::BadParams;
     const qint64 rounding = in.rounding;
     const qint64 total = kv(dev, KeyTotal) - rounding - in.discount;
-    if (rounding < 0 || rounding > 99 || total < 0)
+    if (rounding < 0 || rounding > 99 || total < 0 || total > MoneyMax)
         return rc::BadParams;
     const auto reg = fn.store.lastRegistration(fn.s);
     // Without a tax system of its own the receipt takes the first one registered.
@@ -598,7 +599,8 @@ int closeReceipt(Call &c)
     receipt::Closing in;
     for (int i = 0; i < 16; ++i) {
         in.pay[i] = kopecks(c.get<Currency>(kSumms[i]));
-        c.put32(quint32(in.pay[i]));
+        if (!c.putField(in.pay[i], Field::Money))
+            return rc::BadParams;
     }
     in.rounding = c.getInt(Prop::RoundingSumm);
     in.taxSystem = c.getInt(Prop::TaxType);
@@ -730,7 +732,8 @@ std::optional<qint64> storno(Device &dev, const StornoInput &in)
 bool adjustTotal(Device &dev, qint64 delta, const QString &caption)
 {
     using namespace fiscal;
-    if (kv(dev, KeyTotal) + delta < 0)
+    const qint64 after = kv(dev, KeyTotal) + delta;
+    if (after < 0 || after > MoneyMax)
         return false;
     addKv(dev, KeyTotal, delta);
     addLines(dev, {QStringLiteral("%1 = %2").arg(caption, money(qAbs(delta)).toString(2))});
