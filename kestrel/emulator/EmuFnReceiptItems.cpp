@@ -2,6 +2,7 @@
 
 #include "kestrel/emulator/EmuFnReceiptItems.h"
 
+#include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuTlv.h"
 
 #include <cstdlib>
@@ -178,6 +179,40 @@ QByteArray withValues(const QByteArray &item, const QList<QPair<int, QByteArray>
         out += next;
     }
     return out + rest;
+}
+
+Ratio ofQuantity(double quantity) { return {quint64(std::llround(quantity * Millionths)), quint64(Millionths)}; }
+
+std::optional<Ratio> fraction(const QString &numerator, const QString &denominator)
+{
+    const auto part = [](const QString &text) -> quint64 {
+        const QString digits = text.trimmed();
+        for (const QChar ch : digits)
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return 0;
+        return digits.toULongLong(); // 0 when empty or past eight bytes
+    };
+    const Ratio r{part(numerator), part(denominator)};
+    return r.num && r.num <= r.den ? std::optional<Ratio>(r) : std::nullopt;
+}
+
+std::optional<qint64> sumAt(qint64 price, Ratio quantity)
+{
+    using u128 = unsigned __int128;
+    if (price < 0 || price > MoneyMax || !quantity.den)
+        return std::nullopt;
+    const u128 sum = (2 * u128(price) * quantity.num + quantity.den) / (2 * u128(quantity.den));
+    return sum <= u128(MoneyMax) ? std::optional<qint64>(qint64(sum)) : std::nullopt;
+}
+
+QByteArray quantityValue(qint64 millionths)
+{
+    int decimals = 6;
+    while (decimals > 0 && millionths % 10 == 0) {
+        millionths /= 10;
+        --decimals;
+    }
+    return QByteArray(1, char(decimals)) + vln(quint64(millionths));
 }
 
 } // namespace kestrel::emu::fiscal::items

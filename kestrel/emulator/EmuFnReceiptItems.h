@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPair>
 
+#include <optional>
+
 namespace kestrel::emu::fiscal::items {
 
 struct Item
@@ -47,5 +49,24 @@ void clear(Device &dev);
 QList<qint64> spread(qint64 amount, const QList<qint64> &weights);
 // The item's TLV with the values of the given tags replaced; a tag it lacks stays absent.
 QByteArray withValues(const QByteArray &item, const QList<QPair<int, QByteArray>> &values);
+
+// A quantity as a fraction num/den: a divisional quantity as the FN holds it (numerator and
+// denominator of up to eight bytes), any other in millionths, the FN's six decimals.
+struct Ratio
+{
+    quint64 num = 1;
+    quint64 den = 1;
+};
+constexpr qint64 Millionths = 1000000;
+Ratio ofQuantity(double quantity);
+// A divisional quantity as the FN takes it: numerator and denominator whole numbers of up to
+// eight bytes, a part of one unit (the numerator from 1 up to the denominator); nullopt for
+// any other text.
+std::optional<Ratio> fraction(const QString &numerator, const QString &denominator);
+// Price times quantity, rounded to the kopeck (halves up), as the FN checks an item's sum;
+// nullopt past the money range.
+std::optional<qint64> sumAt(qint64 price, Ratio quantity);
+// The FN's FVLN of a quantity in millionths, without trailing zeros.
+QByteArray quantityValue(qint64 millionths);
 
 } // namespace kestrel::emu::fiscal::items

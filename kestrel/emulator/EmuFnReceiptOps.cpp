@@ -259,14 +259,6 @@ qint64 taxOf(Device &dev, int rate, qint64 sum)
     return percent > 0 ? (sum * percent + (100 + percent) / 2) / (100 + percent) : 0;
 }
 
-// Whole positive number of a fraction part, 0 when the text is not one.
-qint64 fractionPart(const QString &text)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    return ok && v > 0 ? v : 0;
-}
-
 int addItemWith(Call &c, const receipt::ItemInput &in)
 {
     Device &dev = c.dev;
@@ -290,25 +282,30 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
 
     // The FN keeps at most 128 characters of a name; the paper shows it whole.
     QByteArray item = tlv(TagItemName, toCp866(name.left(128))) + tlv(TagItemPrice, vln(quint64(price)));
-    qint64 sum = 0;
+    std::optional<qint64> cost;
     double units = quantity;
     if (in.divisional) {
-        const qint64 num = fractionPart(in.numerator);
-        const qint64 den = fractionPart(in.denominator);
-        if (!num || !den || num > den)
+        const auto part = items::fraction(in.numerator, in.denominator);
+        if (!part)
             return rc::BadParams;
-        sum = (price * num + den / 2) / den;
-        units = double(num) / double(den);
-        item += tlv(TagFraction, tlv(TagNumerator, vln(quint64(num))) + tlv(TagDenominator, vln(quint64(den))));
+        cost = items::sumAt(price, *part);
+        units = double(part->num) / double(part->den);
+        item += tlv(TagFraction, tlv(TagNumerator, vln(part->num)) + tlv(TagDenominator, vln(part->den)));
         item += tlv(TagItemQuantity, fvln(units));
     } else {
-        sum = std::llround(double(price) * quantity);
-        item += tlv(TagItemQuantity, fvln(quantity));
+        // The FN holds six decimals of a quantity, and checks the sum against them.
+        const items::Ratio held = items::ofQuantity(quantity);
+        if (!held.num)
+            return rc::BadParams;
+        cost = items::sumAt(price, held);
+        item += tlv(TagItemQuantity, items::quantityValue(qint64(held.num)));
     }
     if (in.sum)
-        sum = *in.sum;
-    if (sum < 0)
+        cost = *in.sum;
+    // The item's sum and the receipt's total stay in the money range.
+    if (!cost || *cost < 0 || *cost > MoneyMax - kv(dev, KeyTotal))
         return rc::BadParams;
+    const qint64 sum = *cost;
     const bool nds20 = dev.value(KeyNds20).toBool();
     const int percent = percentOf(dev, rate);
     qint64 tax = taxOf(dev, rate, sum);
@@ -703,7 +700,7 @@ std::optional<qint64> storno(Device &dev, const StornoInput &in)
         // A divisional quantity goes back whole.
         if (!whole && it.fraction)
             continue;
-        const qint64 sum = whole ? 0 : std::llround(double(in.price) * left);
+        const qint64 sum = whole ? 0 : items::sumAt(in.price, items::ofQuantity(left)).value_or(0);
         const qint64 taken = it.sum - sum;
         if (taken < 0 || taken > kv(dev, KeyTotal))
             continue;

@@ -48,6 +48,20 @@ class TestEmuReceipt : public DriverTest
         return sellFnItem(*m_drv, QStringLiteral("Товар"), price, quantity, tax, department, checkType);
     }
 
+    // The FN page's properties of a sale item at rate 1, full payment, named "Товар".
+    void setSaleItem(Currency price, double quantity, int kind = 1, int status = 0)
+    {
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 1;
+        drv.Price = price;
+        drv.Quantity = quantity;
+        drv.Tax1 = 1;
+        drv.PaymentTypeSign = 4;
+        drv.PaymentItemSign = kind;
+        drv.ProductAssignedStatus = status;
+        drv.StringForPrinting = QStringLiteral("Товар");
+    }
+
     int close(double cash, double card, int rounding = 0, int taxType = 1)
     {
         return closeFnReceipt(*m_drv, cash, card, taxType, rounding);
@@ -193,6 +207,64 @@ private Q_SLOTS:
         m_drv->RegisterNumber = 64; // the sales' total
         QCOMPARE(m_drv->GetCashReg(), 0);
         QCOMPARE(Currency(m_drv->ContentsOfCashRegister), rub(double(total) / 100));
+    }
+
+    // A divisional quantity: its sum is the price times the fraction, exact for numerators and
+    // denominators of up to eight bytes; a fraction the FN refuses, one past eight bytes, or
+    // one that takes the receipt past the money range is refused.
+    void divisionalQuantity_data()
+    {
+        QTest::addColumn<QString>("numerator");
+        QTest::addColumn<QString>("denominator");
+        QTest::addColumn<qint64>("price"); // kopecks
+        QTest::addColumn<qint64>("before"); // kopecks of an item sold first
+        QTest::addColumn<int>("code");
+        QTest::addColumn<qint64>("sum");
+        const qint64 largest = (qint64(1) << 40) - 1; // five bytes of kopecks
+        QTest::newRow("10^18 of 10^18") << "1000000000000000000" << "1000000000000000000" << qint64(10000) << qint64(0)
+                                        << 0 << qint64(10000);
+        QTest::newRow("a third") << "1" << "3" << qint64(10000) << qint64(0) << 0 << qint64(3333);
+        QTest::newRow("two thirds of a kopeck") << "2" << "3" << qint64(1) << qint64(0) << 0 << qint64(1);
+        QTest::newRow("eight bytes, the largest price")
+            << "18446744073709551614" << "18446744073709551615" << largest << qint64(0) << 0 << largest;
+        QTest::newRow("past the money range") << "1" << "2" << largest << largest / 2 + 1 << int(rc::BadParams) << qint64(0);
+        QTest::newRow("numerator 0") << "0" << "4" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("denominator 0") << "1" << "0" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("above one unit") << "5" << "4" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("past eight bytes") << "18446744073709551616" << "18446744073709551617" << qint64(10000)
+                                          << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("not a number") << "-1" << "4" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+    }
+    void divisionalQuantity()
+    {
+        QFETCH(QString, numerator);
+        QFETCH(QString, denominator);
+        QFETCH(qint64, price);
+        QFETCH(qint64, before);
+        QFETCH(int, code);
+        QFETCH(qint64, sum);
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        if (before)
+            QCOMPARE(item(double(before) / 100, 1, 1), 0);
+        setSaleItem(Currency::fromUnits(price * 100), 1);
+        drv.DivisionalQuantity = true;
+        drv.Numerator = numerator;
+        drv.Denominator = denominator;
+        QCOMPARE(drv.FNOperation(), code);
+        drv.DivisionalQuantity = false;
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(drv.Summ1.value().units(), (before + sum) * 100);
+        if (code)
+            return;
+        QCOMPARE(close(double(sum) / 100, 0), 0);
+        const auto item = tlvTags(tlvValues(storedDocumentTags(quint32(int(drv.DocumentNumber))), 1059).value(0));
+        QCOMPARE(qint64(number(valueOf(item, 1043))), sum);
+        const auto fraction = tlvTags(valueOf(item, 1291));
+        QCOMPARE(QString::number(number(valueOf(fraction, 1293))), numerator);
+        QCOMPARE(QString::number(number(valueOf(fraction, 1294))), denominator);
     }
 
     // A sale of 166.50 and its return of 55.50 (ware 7, department 1, rate 1) are counted
