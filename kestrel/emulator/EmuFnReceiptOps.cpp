@@ -342,6 +342,7 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     it.fraction = in.divisional;
     it.sum = sum;
     it.tax = tax;
+    it.taxGiven = in.tax.has_value();
     items::add(dev, it);
     addKv(dev, KeyTotal, sum);
     addKv(dev, keyTax(rate), tax);
@@ -374,77 +375,83 @@ int addItem(Call &c)
     if (c.get<bool>(Prop::TaxValueEnabled))
         in.tax = kopecks(c.get<Currency>(Prop::TaxValue));
     c.note("CheckType", in.type);
+    c.note("Tax1", in.rate);
+    c.note("PaymentItemSign", in.kind);
     c.put8(quint8(in.type));
     // A price the frame cannot carry is refused before it is sent.
     if (!c.putField(in.price, Field::Money))
         return rc::BadParams;
     c.putBytes(toCp866(in.name.left(128)));
-    c.note("Tax1", in.rate);
-    c.note("PaymentItemSign", in.kind);
     return addItemWith(c, in);
 }
 
-// An item's new sum with the tax at its rate; the price per unit follows when the price is
-// the one with discounts (the closing's), the quantity when the storno takes some back.
-void setItemSum(Device &dev, items::Item &it, qint64 sum, bool withPrice)
+// What is left of an item the storno took some of: its quantity, sum and tax at its rate.
+void setItemSum(Device &dev, items::Item &it, qint64 sum)
 {
     it.sum = sum;
     it.tax = taxOf(dev, it.rate, sum);
-    QList<QPair<int, QByteArray>> values{{TagItemSum, vln(quint64(sum))}, {TagItemTax, vln(quint64(it.tax))}};
-    if (withPrice && it.quantity > 0) {
-        it.price = std::llround(double(sum) / it.quantity);
-        values.append({TagItemPrice, vln(quint64(it.price))});
-    } else {
-        values.append({TagItemQuantity, fvln(it.quantity)});
-    }
-    it.tlv = items::withValues(it.tlv, values);
+    it.tlv = items::withValues(it.tlv, {{TagItemSum, vln(quint64(sum))},
+                                        {TagItemTax, vln(quint64(it.tax))},
+                                        {TagItemQuantity, items::quantityValue(qint64(items::ofQuantity(it.quantity).num))}});
 }
 
 // The receipt's rounding, discounts and charges go into its items, in proportion to their
-// sums, so the items add up to the total and their taxes, departments and wares follow. The
-// lines say what each changed item became. Items an older program added keep their sums.
-QStringList spreadIntoItems(Device &dev, int operation, qint64 total)
+// sums, so the items add up to the total and their taxes, departments and wares follow; each
+// item's price times its quantity stays its sum (items::spreadOver). The lines say what each
+// changed item became, and the result's description names an item whose tax, given by the
+// operator, had to be recomputed. Items an older program added keep their sums. False when
+// the items cannot carry it to the kopeck.
+bool spreadIntoItems(Call &c, int operation, qint64 total, QStringList &lines)
 {
+    Device &dev = c.dev;
     qint64 counted = 0;
     for (int d = 0; d <= kDepartments; ++d)
         counted += kv(dev, keyDepartment(d));
     QList<items::Item> list = items::load(dev);
-    QList<qsizetype> known;
-    QList<qint64> weights;
     qint64 weight = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].known) {
-            known << i;
-            weights << list[i].sum;
-            weight += list[i].sum;
-        }
+    for (const items::Item &it : std::as_const(list))
+        weight += it.known ? it.sum : 0;
+    const auto changes = items::spreadOver(list, qMin(counted - total, weight),
+                                           [&dev](int rate, qint64 sum) { return taxOf(dev, rate, sum); });
+    if (!changes) {
+        c.detail = QStringLiteral("скидка не раскладывается по позициям: цена маркированного товара не даёт его суммы, "
+                                  "а остаток взять некому");
+        return false;
     }
-    const qint64 amount = qMin(counted - total, weight);
-    if (amount == 0 || known.isEmpty())
-        return {};
     const bool nds20 = dev.value(KeyNds20).toBool();
-    const QList<qint64> shares = items::spread(amount, weights);
-    QStringList lines;
-    for (qsizetype k = 0; k < known.size(); ++k) {
-        const qint64 share = shares[k];
-        if (!share)
-            continue;
-        items::Item &it = list[known[k]];
-        const qint64 tax = it.tax;
-        setItemSum(dev, it, it.sum - share, true);
-        addKv(dev, keyTax(it.rate), it.tax - tax);
+    QStringList recomputed;
+    for (const items::Change &ch : *changes) {
+        const items::Item &it = ch.lines.first();
+        qint64 sum = 0;
+        qint64 tax = 0;
+        for (const items::Item &line : ch.lines) {
+            sum += line.sum;
+            tax += line.tax;
+        }
+        const qint64 share = ch.sumBefore - sum;
+        addKv(dev, keyTax(it.rate), tax - ch.taxBefore);
         addKv(dev, keyBase(it.rate), -share);
         addKv(dev, keyDepartment(it.department), -share);
         if (it.ware >= 0)
             wares::addToWare(dev, it.ware, operation, -share);
         lines << QStringLiteral("ПОЗИЦИЯ %1: %2 %3 = %4")
-                     .arg(known[k] + 1)
+                     .arg(ch.position + 1)
                      .arg(share > 0 ? QStringLiteral("СКИДКА") : QStringLiteral("НАДБАВКА"), money(qAbs(share)).toString(2),
-                          money(it.sum).toString(2))
-              << rateName(it.rate, nds20) + QStringLiteral(" = ") + money(it.tax).toString(2);
+                          money(sum).toString(2));
+        if (ch.lines.size() > 1)
+            for (const items::Item &line : ch.lines)
+                lines << QStringLiteral("%1 x %2 = %3")
+                             .arg(line.quantity)
+                             .arg(money(line.price).toString(2), money(line.sum).toString(2));
+        lines << rateName(it.rate, nds20) + QStringLiteral(" = ") + money(tax).toString(2);
+        if (ch.taxRecomputed)
+            recomputed << QString::number(ch.position + 1);
     }
+    if (!recomputed.isEmpty())
+        c.detail = QStringLiteral("НДС позиций %1 пересчитан по ставке: заданный больше их суммы после скидки")
+                       .arg(recomputed.join(QStringLiteral(", ")));
     items::save(dev, list);
-    return lines;
+    return true;
 }
 
 int subtotal(Call &c)
@@ -506,7 +513,9 @@ int closeWith(Call &c, const receipt::Closing &in)
     const bool nds20 = dev.value(KeyNds20).toBool();
     const bool addTaxes = in.addTaxes;
     items::finishCurrent(dev);
-    const QStringList itemLines = spreadIntoItems(dev, operation, total);
+    QStringList itemLines;
+    if (!spreadIntoItems(c, operation, total, itemLines))
+        return rc::BadParams;
     qint64 electronic = 0;
     for (int i = 1; i < 13; ++i)
         electronic += pay[i];
@@ -711,7 +720,7 @@ std::optional<qint64> storno(Device &dev, const StornoInput &in)
             list.removeAt(i);
         } else {
             it.quantity = left;
-            setItemSum(dev, it, sum, false);
+            setItemSum(dev, it, sum);
         }
         addKv(dev, KeyTotal, -taken);
         addKv(dev, keyDepartment(in.department), -taken);
