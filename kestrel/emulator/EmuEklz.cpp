@@ -84,7 +84,8 @@ int shortReport(Call &c, const ShiftRecord &first, const ShiftRecord &last)
     const Prop summs[4] = {Prop::Summ1, Prop::Summ2, Prop::Summ3, Prop::Summ4};
     for (int i = 0; i < 4; ++i) {
         c.set<Currency>(summs[i], Currency::fromUnits(t[i] * 100));
-        c.reply32(quint32(t[i]));
+        if (!c.replyField(t[i], Field::Register))
+            return rc::BadParams;
     }
     const auto active = activation(c.dev, 0);
     QStringList lines{QStringLiteral("КРАТКИЙ ОТЧЕТ ЭКЛЗ"), QStringLiteral("ЭКЛЗ: %1").arg(active->eklz),

@@ -1,5 +1,7 @@
 #include "kestrel/emulator/EmuEngine.h"
 
+#include "kestrel/emulator/EmuTlv.h"
+
 #include <QtEndian>
 
 namespace kestrel::emu {
@@ -31,6 +33,14 @@ void Call::put32(quint32 v, bool toAnswer)
 }
 
 void Call::putBytes(const QByteArray &b, bool toAnswer) { (toAnswer ? answer : request).append(b); }
+
+bool Call::putField(qint64 v, Field f, bool toAnswer)
+{
+    if (v < 0 || v > fieldMax(f))
+        return false;
+    putBytes(littleEndian(quint64(v), fieldBytes(f)), toAnswer);
+    return true;
+}
 
 std::optional<int> operatorFor(Device &dev, int password)
 {

@@ -19,6 +19,15 @@ namespace kestrel::emu {
 using kestrel::Op;
 using kestrel::Prop;
 
+// The frame fields that carry sums, unsigned and little-endian: an amount of money in kopecks
+// (a price, a sum, a payment, a receipt's total), a quantity in thousandths, and the contents
+// of an accumulating register, which adds up many receipts.
+enum class Field { Money, Quantity, Register };
+constexpr int fieldBytes(Field f) { return f == Field::Register ? 6 : 5; }
+constexpr qint64 fieldMax(Field f) { return (qint64(1) << (8 * fieldBytes(f))) - 1; }
+// The register's money range: an amount outside it cannot be framed, so it is refused.
+constexpr qint64 MoneyMax = fieldMax(Field::Money);
+
 struct Call
 {
     Call(TKestrel &d, Device &v, Op o) : drv(d), dev(v), op(o) {}
@@ -56,6 +65,10 @@ struct Call
     void put16(quint16 v, bool toAnswer = false);
     void put32(quint32 v, bool toAnswer = false);
     void putBytes(const QByteArray &b, bool toAnswer = false);
+    // A sum or quantity in its field's width; false, with nothing put, when the field cannot
+    // carry it (below zero or too large): a frame never shows a value cut to its low bytes.
+    [[nodiscard]] bool putField(qint64 v, Field f, bool toAnswer = false);
+    [[nodiscard]] bool replyField(qint64 v, Field f) { return putField(v, f, true); }
     void putSecret(const QByteArray &b) { redacted.append({int(request.size()), int(b.size())}); request.append(b); }
     void reply8(quint8 v) { put8(v, true); }
     void reply16(quint16 v) { put16(v, true); }

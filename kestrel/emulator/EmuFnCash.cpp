@@ -51,8 +51,9 @@ using namespace receipt;
 int cashMove(Call &c, bool income)
 {
     const qint64 sum = kopecks(c.get<Currency>(Prop::Summ1));
-    c.put32(quint32(sum));
     c.note("Summ1", qint64(sum));
+    if (!c.putField(sum, Field::Money))
+        return rc::BadParams;
     if (c.dev.openDocument())
         return rc::Unsupported;
     if (sum <= 0)
@@ -83,7 +84,8 @@ int getNonClearable(Call &c)
     const Prop props[4] = {Prop::Summ1, Prop::Summ2, Prop::Summ3, Prop::Summ4};
     for (int i = 0; i < 4; ++i) {
         c.set<Currency>(props[i], money(sums[i]));
-        c.reply32(quint32(sums[i]));
+        if (!c.replyField(sums[i], Field::Register))
+            return rc::BadParams;
     }
     return rc::Ok;
 }

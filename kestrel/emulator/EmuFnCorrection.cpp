@@ -166,9 +166,8 @@ int buildCorrection2(Call &c)
         if (f.additional && !addTaxes)
             continue;
         const qint64 value = kopecks(c.get<Currency>(f.prop));
-        if (value < 0)
+        if (!c.putField(value, Field::Money))
             return FnBadParameter;
-        c.put32(quint32(value));
         if (f.prop == Prop::Summ1)
             tally.total = value;
         if (f.payment >= 0)
@@ -189,9 +188,8 @@ int buildCorrection1(Call &c)
     const int checkType = c.getInt(Prop::CheckType);
     const qint64 total = kopecks(c.get<Currency>(Prop::Summ1));
     c.put8(quint8(checkType));
-    c.put32(quint32(total));
     c.note("CheckType", checkType);
-    if ((checkType != 1 && checkType != 3) || total < 0)
+    if (!c.putField(total, Field::Money) || (checkType != 1 && checkType != 3))
         return FnBadParameter;
     int taxType = 0;
     {

@@ -259,14 +259,6 @@ qint64 taxOf(Device &dev, int rate, qint64 sum)
     return percent > 0 ? (sum * percent + (100 + percent) / 2) / (100 + percent) : 0;
 }
 
-// Whole positive number of a fraction part, 0 when the text is not one.
-qint64 fractionPart(const QString &text)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    return ok && v > 0 ? v : 0;
-}
-
 int addItemWith(Call &c, const receipt::ItemInput &in)
 {
     Device &dev = c.dev;
@@ -284,31 +276,36 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     // An item belongs to the receipt's own operation.
     if (type != dev.value(KeyOperation).toInt() || rate < 1 || rate > 10 || paymentType < 1 || paymentType > 7
         || kind < 1 || kind > 33 || kind == 28 || kind == 29 || measure < 0 || measure > 255 || status < 0
-        || status > 255 || price < 0 || !std::isfinite(quantity) || quantity <= 0 || quantity > 1e9
+        || status > 255 || price < 0 || price > MoneyMax || !std::isfinite(quantity) || quantity <= 0 || quantity > 1e9
         || in.department < 0 || in.department > kDepartments)
         return rc::BadParams;
 
     // The FN keeps at most 128 characters of a name; the paper shows it whole.
     QByteArray item = tlv(TagItemName, toCp866(name.left(128))) + tlv(TagItemPrice, vln(quint64(price)));
-    qint64 sum = 0;
+    std::optional<qint64> cost;
     double units = quantity;
     if (in.divisional) {
-        const qint64 num = fractionPart(in.numerator);
-        const qint64 den = fractionPart(in.denominator);
-        if (!num || !den || num > den)
+        const auto part = items::fraction(in.numerator, in.denominator);
+        if (!part)
             return rc::BadParams;
-        sum = (price * num + den / 2) / den;
-        units = double(num) / double(den);
-        item += tlv(TagFraction, tlv(TagNumerator, vln(quint64(num))) + tlv(TagDenominator, vln(quint64(den))));
+        cost = items::sumAt(price, *part);
+        units = double(part->num) / double(part->den);
+        item += tlv(TagFraction, tlv(TagNumerator, vln(part->num)) + tlv(TagDenominator, vln(part->den)));
         item += tlv(TagItemQuantity, fvln(units));
     } else {
-        sum = std::llround(double(price) * quantity);
-        item += tlv(TagItemQuantity, fvln(quantity));
+        // The FN holds six decimals of a quantity, and checks the sum against them.
+        const items::Ratio held = items::ofQuantity(quantity);
+        if (!held.num)
+            return rc::BadParams;
+        cost = items::sumAt(price, held);
+        item += tlv(TagItemQuantity, items::quantityValue(qint64(held.num)));
     }
     if (in.sum)
-        sum = *in.sum;
-    if (sum < 0)
+        cost = *in.sum;
+    // The item's sum and the receipt's total stay in the money range.
+    if (!cost || *cost < 0 || *cost > MoneyMax - kv(dev, KeyTotal))
         return rc::BadParams;
+    const qint64 sum = *cost;
     const bool nds20 = dev.value(KeyNds20).toBool();
     const int percent = percentOf(dev, rate);
     qint64 tax = taxOf(dev, rate, sum);
@@ -345,6 +342,7 @@ int addItemWith(Call &c, const receipt::ItemInput &in)
     it.fraction = in.divisional;
     it.sum = sum;
     it.tax = tax;
+    it.taxGiven = in.tax.has_value();
     items::add(dev, it);
     addKv(dev, KeyTotal, sum);
     addKv(dev, keyTax(rate), tax);
@@ -376,76 +374,84 @@ int addItem(Call &c)
         in.sum = kopecks(c.get<Currency>(Prop::Summ1));
     if (c.get<bool>(Prop::TaxValueEnabled))
         in.tax = kopecks(c.get<Currency>(Prop::TaxValue));
-    c.put8(quint8(in.type));
-    c.put32(quint32(in.price));
-    c.putBytes(toCp866(in.name.left(128)));
     c.note("CheckType", in.type);
     c.note("Tax1", in.rate);
     c.note("PaymentItemSign", in.kind);
+    c.put8(quint8(in.type));
+    // A price the frame cannot carry is refused before it is sent.
+    if (!c.putField(in.price, Field::Money))
+        return rc::BadParams;
+    c.putBytes(toCp866(in.name.left(128)));
     return addItemWith(c, in);
 }
 
-// An item's new sum with the tax at its rate; the price per unit follows when the price is
-// the one with discounts (the closing's), the quantity when the storno takes some back.
-void setItemSum(Device &dev, items::Item &it, qint64 sum, bool withPrice)
+// What is left of an item the storno took some of: its quantity, sum and tax at its rate.
+void setItemSum(Device &dev, items::Item &it, qint64 sum)
 {
     it.sum = sum;
     it.tax = taxOf(dev, it.rate, sum);
-    QList<QPair<int, QByteArray>> values{{TagItemSum, vln(quint64(sum))}, {TagItemTax, vln(quint64(it.tax))}};
-    if (withPrice && it.quantity > 0) {
-        it.price = std::llround(double(sum) / it.quantity);
-        values.append({TagItemPrice, vln(quint64(it.price))});
-    } else {
-        values.append({TagItemQuantity, fvln(it.quantity)});
-    }
-    it.tlv = items::withValues(it.tlv, values);
+    it.tlv = items::withValues(it.tlv, {{TagItemSum, vln(quint64(sum))},
+                                        {TagItemTax, vln(quint64(it.tax))},
+                                        {TagItemQuantity, items::quantityValue(qint64(items::ofQuantity(it.quantity).num))}});
 }
 
 // The receipt's rounding, discounts and charges go into its items, in proportion to their
-// sums, so the items add up to the total and their taxes, departments and wares follow. The
-// lines say what each changed item became. Items an older program added keep their sums.
-QStringList spreadIntoItems(Device &dev, int operation, qint64 total)
+// sums, so the items add up to the total and their taxes, departments and wares follow; each
+// item's price times its quantity stays its sum (items::spreadOver). The lines say what each
+// changed item became, and the result's description names an item whose tax, given by the
+// operator, had to be recomputed. Items an older program added keep their sums. False when
+// the items cannot carry it to the kopeck.
+bool spreadIntoItems(Call &c, int operation, qint64 total, QStringList &lines)
 {
+    Device &dev = c.dev;
     qint64 counted = 0;
     for (int d = 0; d <= kDepartments; ++d)
         counted += kv(dev, keyDepartment(d));
     QList<items::Item> list = items::load(dev);
-    QList<qsizetype> known;
-    QList<qint64> weights;
     qint64 weight = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].known) {
-            known << i;
-            weights << list[i].sum;
-            weight += list[i].sum;
-        }
+    for (const items::Item &it : std::as_const(list))
+        weight += it.known ? it.sum : 0;
+    const auto changes = items::spreadOver(list, qMin(counted - total, weight),
+                                           [&dev](int rate, qint64 sum) { return taxOf(dev, rate, sum); });
+    if (!changes) {
+        c.detail = QStringLiteral("скидка не раскладывается по позициям: цена маркированного товара не даёт его суммы, "
+                                  "а остаток взять некому");
+        return false;
     }
-    const qint64 amount = qMin(counted - total, weight);
-    if (amount == 0 || known.isEmpty())
-        return {};
     const bool nds20 = dev.value(KeyNds20).toBool();
-    const QList<qint64> shares = items::spread(amount, weights);
-    QStringList lines;
-    for (qsizetype k = 0; k < known.size(); ++k) {
-        const qint64 share = shares[k];
-        if (!share)
-            continue;
-        items::Item &it = list[known[k]];
-        const qint64 tax = it.tax;
-        setItemSum(dev, it, it.sum - share, true);
-        addKv(dev, keyTax(it.rate), it.tax - tax);
+    QStringList recomputed;
+    for (const items::Change &ch : *changes) {
+        const items::Item &it = ch.lines.first();
+        qint64 sum = 0;
+        qint64 tax = 0;
+        for (const items::Item &line : ch.lines) {
+            sum += line.sum;
+            tax += line.tax;
+        }
+        const qint64 share = ch.sumBefore - sum;
+        addKv(dev, keyTax(it.rate), tax - ch.taxBefore);
         addKv(dev, keyBase(it.rate), -share);
         addKv(dev, keyDepartment(it.department), -share);
         if (it.ware >= 0)
             wares::addToWare(dev, it.ware, operation, -share);
         lines << QStringLiteral("ПОЗИЦИЯ %1: %2 %3 = %4")
-                     .arg(known[k] + 1)
+                     .arg(ch.position + 1)
                      .arg(share > 0 ? QStringLiteral("СКИДКА") : QStringLiteral("НАДБАВКА"), money(qAbs(share)).toString(2),
-                          money(it.sum).toString(2))
-              << rateName(it.rate, nds20) + QStringLiteral(" = ") + money(it.tax).toString(2);
+                          money(sum).toString(2));
+        if (ch.lines.size() > 1)
+            for (const items::Item &line : ch.lines)
+                lines << QStringLiteral("%1 x %2 = %3")
+                             .arg(line.quantity)
+                             .arg(money(line.price).toString(2), money(line.sum).toString(2));
+        lines << rateName(it.rate, nds20) + QStringLiteral(" = ") + money(tax).toString(2);
+        if (ch.taxRecomputed)
+            recomputed << QString::number(ch.position + 1);
     }
+    if (!recomputed.isEmpty())
+        c.detail = QStringLiteral("НДС позиций %1 пересчитан по ставке: заданный больше их суммы после скидки")
+                       .arg(recomputed.join(QStringLiteral(", ")));
     items::save(dev, list);
-    return lines;
+    return true;
 }
 
 int subtotal(Call &c)
@@ -454,8 +460,7 @@ int subtotal(Call &c)
         return rc::Unsupported;
     const qint64 total = kv(c.dev, KeyTotal);
     c.set<Currency>(Prop::Summ1, money(total));
-    c.reply32(quint32(total));
-    return rc::Ok;
+    return c.replyField(total, Field::Money) ? int(rc::Ok) : int(rc::BadParams);
 }
 
 const Prop kSumms[16] = {Prop::Summ1,  Prop::Summ2,  Prop::Summ3,  Prop::Summ4,  Prop::Summ5,  Prop::Summ6,
@@ -485,7 +490,7 @@ int closeWith(Call &c, const receipt::Closing &in)
             return rc::BadParams;
     const qint64 rounding = in.rounding;
     const qint64 total = kv(dev, KeyTotal) - rounding - in.discount;
-    if (rounding < 0 || rounding > 99 || total < 0)
+    if (rounding < 0 || rounding > 99 || total < 0 || total > MoneyMax)
         return rc::BadParams;
     const auto reg = fn.store.lastRegistration(fn.s);
     // Without a tax system of its own the receipt takes the first one registered.
@@ -508,7 +513,9 @@ int closeWith(Call &c, const receipt::Closing &in)
     const bool nds20 = dev.value(KeyNds20).toBool();
     const bool addTaxes = in.addTaxes;
     items::finishCurrent(dev);
-    const QStringList itemLines = spreadIntoItems(dev, operation, total);
+    QStringList itemLines;
+    if (!spreadIntoItems(c, operation, total, itemLines))
+        return rc::BadParams;
     qint64 electronic = 0;
     for (int i = 1; i < 13; ++i)
         electronic += pay[i];
@@ -598,7 +605,8 @@ int closeReceipt(Call &c)
     receipt::Closing in;
     for (int i = 0; i < 16; ++i) {
         in.pay[i] = kopecks(c.get<Currency>(kSumms[i]));
-        c.put32(quint32(in.pay[i]));
+        if (!c.putField(in.pay[i], Field::Money))
+            return rc::BadParams;
     }
     in.rounding = c.getInt(Prop::RoundingSumm);
     in.taxSystem = c.getInt(Prop::TaxType);
@@ -700,7 +708,7 @@ std::optional<qint64> storno(Device &dev, const StornoInput &in)
         // A divisional quantity goes back whole.
         if (!whole && it.fraction)
             continue;
-        const qint64 sum = whole ? 0 : std::llround(double(in.price) * left);
+        const qint64 sum = whole ? 0 : items::sumAt(in.price, items::ofQuantity(left)).value_or(0);
         const qint64 taken = it.sum - sum;
         if (taken < 0 || taken > kv(dev, KeyTotal))
             continue;
@@ -711,7 +719,7 @@ std::optional<qint64> storno(Device &dev, const StornoInput &in)
             list.removeAt(i);
         } else {
             it.quantity = left;
-            setItemSum(dev, it, sum, false);
+            setItemSum(dev, it, sum);
         }
         addKv(dev, KeyTotal, -taken);
         addKv(dev, keyDepartment(in.department), -taken);
@@ -729,7 +737,8 @@ std::optional<qint64> storno(Device &dev, const StornoInput &in)
 bool adjustTotal(Device &dev, qint64 delta, const QString &caption)
 {
     using namespace fiscal;
-    if (kv(dev, KeyTotal) + delta < 0)
+    const qint64 after = kv(dev, KeyTotal) + delta;
+    if (after < 0 || after > MoneyMax)
         return false;
     addKv(dev, KeyTotal, delta);
     addLines(dev, {QStringLiteral("%1 = %2").arg(caption, money(qAbs(delta)).toString(2))});

@@ -123,8 +123,7 @@ int longStatus(Call &c)
 
     const qint64 cash = receipt::drawer(dev);
     c.set<Currency>(Prop::Summ1, receipt::money(cash));
-    c.reply32(quint32(cash));
-    return rc::Ok;
+    return c.replyField(cash, Field::Register) ? int(rc::Ok) : int(rc::BadParams);
 }
 
 } // namespace

@@ -92,15 +92,20 @@ int rateOf(const LegacyItem &it)
     return 4;
 }
 
-void frame(Call &c, const LegacyItem &it)
+// The item's frame: quantity in thousandths, price, department, tax groups. The register sells
+// the quantity the frame carries; false when a field cannot carry its value.
+bool frame(Call &c, LegacyItem &it)
 {
-    c.put32(quint32(std::llround(it.quantity * 1000)));
-    c.put32(quint32(it.price));
+    c.note("Department", it.department);
+    c.note("Price", money(it.price).toString(2));
+    const qint64 thousandths = std::fabs(it.quantity) < 1e15 ? std::llround(it.quantity * 1000) : -1;
+    if (!c.putField(thousandths, Field::Quantity) || !c.putField(it.price, Field::Money))
+        return false;
+    it.quantity = double(thousandths) / 1000;
     c.put8(quint8(it.department));
     for (const int t : it.taxes)
         c.put8(quint8(t));
-    c.note("Department", it.department);
-    c.note("Price", money(it.price).toString(2));
+    return true;
 }
 
 // Starts the receipt's own sums of charges and discounts (its ware registers start with it).
@@ -141,8 +146,7 @@ int withItem(Call &c, const std::function<int(const LegacyItem &)> &operation)
     LegacyItem it;
     if (!readItem(c, it, c.get<double>(Prop::Quantity)))
         return rc::BadParams;
-    frame(c, it);
-    if (!validItem(it))
+    if (!frame(c, it) || !validItem(it))
         return rc::BadParams;
     return operation(it);
 }
@@ -172,8 +176,9 @@ int adjust(Call &c, bool charge, bool reverse)
 {
     Device &dev = c.dev;
     const qint64 sum = kopecks(c.get<Currency>(Prop::Summ1));
-    c.put32(quint32(sum));
     c.note("Summ1", qint64(sum));
+    if (!c.putField(sum, Field::Money))
+        return rc::BadParams;
     if (!receipt::openOperation(dev))
         return rc::Unsupported;
     if (sum <= 0)
@@ -205,7 +210,8 @@ int close(Call &c, Closing kind)
     const int payments = kind == Closing::Extended ? 16 : 4;
     for (int i = 0; i < payments; ++i) {
         in.pay[i] = kopecks(c.get<Currency>(TKestrel::SummProp(i + 1)));
-        c.put32(quint32(in.pay[i]));
+        if (!c.putField(in.pay[i], Field::Money))
+            return rc::BadParams;
     }
     const double percent = c.get<double>(Prop::DiscountOnCheck);
     c.note("DiscountOnCheck", percent);
@@ -251,8 +257,7 @@ int excisable(Call &c)
         return rc::BadParams;
     LegacyItem it;
     readPlain(c, it);
-    frame(c, it);
-    if (!validItem(it))
+    if (!frame(c, it) || !validItem(it))
         return rc::BadParams;
     const bool reverse = type >= 16;
     if (reverse && receipt::openOperation(c.dev) != receipt::operationOf(type & 3))

@@ -379,8 +379,7 @@ int getCashReg(Call &c, bool ext)
     const Currency contents = ext && isCountRegister(n) ? Currency::fromUnits(v->value * 10000) : receipt::money(v->value);
     c.set<Currency>(Prop::ContentsOfCashRegister, contents);
     c.set<QString>(ext ? Prop::NameCashRegEx : Prop::NameCashReg, v->name);
-    c.reply32(quint32(v->value));
-    return rc::Ok;
+    return c.replyField(v->value, Field::Register) ? int(rc::Ok) : int(rc::BadParams);
 }
 
 int getOperationReg(Call &c)
@@ -419,7 +418,8 @@ int getNonClearableEx(Call &c)
     const int count = type == 5 ? 4 : 16;
     for (int i = 0; i < count; ++i) {
         c.set<Currency>(kSumms[i], receipt::money(sums[i]));
-        c.reply32(quint32(sums[i]));
+        if (!c.replyField(sums[i], Field::Register))
+            return rc::BadParams;
     }
     return rc::Ok;
 }

@@ -97,9 +97,11 @@ int create(Call &c, const QString &link)
 {
     const Currency sum = c.get<Currency>(Prop::Summ1);
     c.note("Sum", sum.toDouble());
-    c.put32(quint32(qBound<qint64>(0, sum.units() / 100, 0xFFFFFFFF)));
+    const bool framed = c.putField(sum.units() / 100, Field::Money);
     if (sum.units() <= 0)
         return refuse(c, rc::PayBadAmount, QStringLiteral("amount must be above zero"));
+    if (!framed)
+        return refuse(c, rc::PayBadAmount, QStringLiteral("amount too large"));
     Payment p;
     p.serverId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const qint64 n = c.dev.value(QStringLiteral("tolvar.next"), 1).toLongLong();
@@ -191,7 +193,8 @@ int cancel(Call &c)
 int refund(Call &c)
 {
     const Currency amount = c.get<Currency>(Prop::Summ1);
-    c.put32(quint32(qBound<qint64>(0, amount.units() / 100, 0xFFFFFFFF)));
+    // An amount the frame cannot carry is none the payment holds: the checks below refuse it.
+    (void)c.putField(amount.units() / 100, Field::Money);
     std::optional<Payment> p = current(c);
     if (!p)
         return refuse(c, rc::PayNotFound, QStringLiteral("payment not found"));

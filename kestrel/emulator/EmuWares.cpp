@@ -117,8 +117,8 @@ int updateWare(Call &c)
     for (int i = 0; i < 4; ++i)
         taxes[i] = c.getInt(kTaxes[i]);
     c.put8(quint8(department));
-    c.put32(quint32(price));
-    if (code < 0 || department < 0 || department > Departments || price < 0 || name.size() > MaxNameLength)
+    if (!c.putField(price, Field::Money) || code < 0 || department < 0 || department > Departments
+        || name.size() > MaxNameLength)
         return rc::BadParams;
     for (int t : taxes)
         if (t < 0 || t > 4)
@@ -151,8 +151,7 @@ int readWare(Call &c)
         c.set<int>(kTaxes[i], ware->taxes[i]);
     c.set<QString>(Prop::StringForPrinting, ware->name);
     c.reply8(quint8(ware->department));
-    c.reply32(quint32(ware->price));
-    return rc::Ok;
+    return c.replyField(ware->price, Field::Money) ? int(rc::Ok) : int(rc::BadParams);
 }
 
 int removeWare(Call &c)
@@ -178,7 +177,8 @@ int getWareRegs(Call &c)
     for (int i = 0; i < 8; ++i) {
         const qint64 v = any && (i < 4 || sameShift) ? q.integer(i) : 0;
         c.set<Currency>(props[i], receipt::money(v));
-        c.reply32(quint32(v));
+        if (!c.replyField(v, Field::Register))
+            return rc::BadParams;
     }
     return rc::Ok;
 }

@@ -234,6 +234,81 @@ private Q_SLOTS:
         drv.Summ(16) = Currency();
     }
 
+    // Sums and quantities of 2^32 and more go into the frames whole, each in its field's width:
+    // five bytes for money and for a quantity in thousandths, six for a register's contents. A
+    // value no field can carry is refused before anything is booked.
+    void framesCarrySumsWhole_data()
+    {
+        QTest::addColumn<int>("what");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sent");     // request data after the command code
+        QTest::addColumn<QString>("answered"); // answer data after the command code and result
+        // 50,000,000.00 is 5,000,000,000 kopecks: 01 2A 05 F2 00, least significant first.
+        QTest::newRow("sale of 50,000,000.00") << 0 << 0 << "E8 03 00 00 00 00 F2 05 2A 01 01 01 00 00 00" << "";
+        QTest::newRow("sale of 5,000,000 units") << 1 << 0 << "00 F2 05 2A 01 01 00 00 00 00 01 01 00 00 00" << "";
+        QTest::newRow("subtotal") << 2 << 0 << "" << "00 F2 05 2A 01";
+        QTest::newRow("FN item") << 3 << 0 << "01 00 F2 05 2A 01 92 AE A2 A0 E0" << "";
+        QTest::newRow("cash in") << 4 << 0 << "00 F2 05 2A 01" << "";
+        QTest::newRow("drawer register") << 5 << 0 << "A2 00" << "00 F2 05 2A 01 00";
+        QTest::newRow("ware") << 6 << 0 << "07 00 00 00 01 00 F2 05 2A 01" << "";
+        QTest::newRow("ware read") << 7 << 0 << "07 00 00 00" << "01 00 F2 05 2A 01";
+        QTest::newRow("price past five bytes") << 8 << int(rc::BadParams) << "E8 03 00 00 00" << "";
+        QTest::newRow("quantity past five bytes") << 9 << int(rc::BadParams) << "" << "";
+    }
+    void framesCarrySumsWhole()
+    {
+        QFETCH(int, what);
+        QFETCH(int, code);
+        QFETCH(QString, sent);
+        QFETCH(QString, answered);
+        TKestrel &drv = *m_drv;
+        const Currency big = rub(50000000);
+        const Currency past = Currency::fromUnits((qint64(1) << 40) * 100); // one kopeck past five bytes
+        int result = -999;
+        switch (what) {
+        case 0: result = legacyItem(drv, &TKestrel::Sale, big); break;
+        case 1: result = legacyItem(drv, &TKestrel::Sale, rub(0.01), 5000000); break;
+        case 2:
+            QCOMPARE(legacyItem(drv, &TKestrel::Sale, big), 0);
+            result = drv.CheckSubTotal();
+            break;
+        case 3:
+            QCOMPARE(openSaleWithItem(drv, 1), 0);
+            drv.Price = big;
+            result = drv.FNOperation();
+            break;
+        case 4:
+        case 5:
+            drv.Summ1 = big;
+            result = drv.CashIncome();
+            if (what == 5) {
+                QCOMPARE(result, 0);
+                drv.RegisterNumber = 162;
+                result = drv.GetCashReg();
+                QCOMPARE(Currency(drv.ContentsOfCashRegister), big);
+            }
+            break;
+        case 6:
+        case 7:
+            result = setWare(drv, 7, 1, big, 1, QStringLiteral("Лодка"));
+            if (what == 7) {
+                QCOMPARE(result, 0);
+                drv.Price = Currency();
+                result = drv.ReadWare();
+                QCOMPARE(Currency(drv.Price), big);
+            }
+            break;
+        case 8: result = legacyItem(drv, &TKestrel::Sale, past); break;
+        default: result = legacyItem(drv, &TKestrel::Sale, rub(0.01), 1099511627.776); break;
+        }
+        QCOMPARE(result, code);
+        QCOMPARE(QString(drv.ECRInput).mid(6), sent);
+        if (code == 0)
+            QCOMPARE(QString(drv.ECROutput).mid(9), answered);
+        else
+            QCOMPARE(ecrMode(), 2); // no receipt was opened for it
+    }
+
     // Sold by ware code: the ware base supplies the item and its registers add up.
     void saleByWareCode()
     {

@@ -8,6 +8,8 @@
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuFnReceiptItems.h"
+#include "kestrel/emulator/EmuTlv.h"
 
 #include <QMap>
 #include <QTest>
@@ -16,6 +18,7 @@
 using namespace kestrel;
 using emu::Control;
 namespace fiscal = kestrel::emu::fiscal;
+namespace items = kestrel::emu::fiscal::items;
 
 namespace {
 
@@ -29,6 +32,23 @@ quint64 number(const QByteArray &v)
     for (int i = v.size() - 1; i >= 0; --i)
         n = (n << 8) | quint8(v[i]);
     return n;
+}
+
+// A stored item line as "quantity x price = sum", the quantity as its FVLN (1023) states it.
+QString lineText(const QList<QPair<int, QByteArray>> &item)
+{
+    const QByteArray q = valueOf(item, 1023);
+    QString digits = QString::number(number(q.mid(1)));
+    const int decimals = q.isEmpty() ? 0 : quint8(q[0]);
+    if (decimals > 0) {
+        digits = digits.rightJustified(decimals + 1, QLatin1Char('0'));
+        digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    }
+    const auto money = [](quint64 kopecks) {
+        return QStringLiteral("%1.%2").arg(kopecks / 100).arg(kopecks % 100, 2, 10, QLatin1Char('0'));
+    };
+    return QStringLiteral("%1 x %2 = %3")
+        .arg(digits, money(number(valueOf(item, 1079))), money(number(valueOf(item, 1043))));
 }
 
 } // namespace
@@ -46,6 +66,20 @@ class TestEmuReceipt : public DriverTest
     int item(double price, double quantity, int tax, int checkType = 1, int department = 1)
     {
         return sellFnItem(*m_drv, QStringLiteral("Товар"), price, quantity, tax, department, checkType);
+    }
+
+    // The FN page's properties of a sale item at rate 1, full payment, named "Товар".
+    void setSaleItem(Currency price, double quantity, int kind = 1, int status = 0)
+    {
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 1;
+        drv.Price = price;
+        drv.Quantity = quantity;
+        drv.Tax1 = 1;
+        drv.PaymentTypeSign = 4;
+        drv.PaymentItemSign = kind;
+        drv.ProductAssignedStatus = status;
+        drv.StringForPrinting = QStringLiteral("Товар");
     }
 
     int close(double cash, double card, int rounding = 0, int taxType = 1)
@@ -98,8 +132,9 @@ private Q_SLOTS:
     }
 
     // The rounding to the rouble goes into the items in proportion to their sums: the items add
-    // up to the total, each item's price and tax follow its lowered sum, and the paper, the
-    // shift report and the registers count what the document holds.
+    // up to the total, each item's price and tax follow its lowered sum (price times quantity
+    // is the sum), and the paper, the shift report and the registers count what the document
+    // holds.
     void roundingGoesIntoTheItems_data()
     {
         QTest::addColumn<QList<double>>("prices");
@@ -112,10 +147,10 @@ private Q_SLOTS:
         QTest::newRow("one item, 99 kopecks") << QList<double>{33.33} << QList<double>{3} << QList<int>{1}
                                               << QList<int>{1} << 99 << QList<qint64>{9900}
                                               << QList<qint64>{(9900 * 22 + 61) / 122};
-        // 0.50 by 200.00 and 55.50: 0.39 and 0.11.
+        // 0.49 by 200.00 and 55.50: 0.38 and 0.11.
         QTest::newRow("two rates, two departments")
-            << QList<double>{100, 55.5} << QList<double>{2, 1} << QList<int>{1, 2} << QList<int>{1, 3} << 50
-            << QList<qint64>{19961, 5539} << QList<qint64>{(19961 * 22 + 61) / 122, (5539 * 10 + 55) / 110};
+            << QList<double>{100, 55.5} << QList<double>{2, 1} << QList<int>{1, 2} << QList<int>{1, 3} << 49
+            << QList<qint64>{19962, 5539} << QList<qint64>{(19962 * 22 + 61) / 122, (5539 * 10 + 55) / 110};
         QTest::newRow("without VAT") << QList<double>{10.99} << QList<double>{1} << QList<int>{4} << QList<int>{2}
                                      << 99 << QList<qint64>{1000} << QList<qint64>{-1};
     }
@@ -148,7 +183,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < items.size(); ++i) {
             const auto tags = tlvTags(items[i]);
             QCOMPARE(qint64(number(valueOf(tags, 1043))), sums[i]);
-            QCOMPARE(qint64(number(valueOf(tags, 1079))), std::llround(double(sums[i]) / quantities[i]));
+            QCOMPARE(std::llround(double(number(valueOf(tags, 1079))) * quantities[i]), sums[i]);
             QCOMPARE(valueOf(tags, 1200).isEmpty(), taxes[i] < 0);
             if (taxes[i] >= 0)
                 QCOMPARE(qint64(number(valueOf(tags, 1200))), taxes[i]);
@@ -193,6 +228,240 @@ private Q_SLOTS:
         m_drv->RegisterNumber = 64; // the sales' total
         QCOMPARE(m_drv->GetCashReg(), 0);
         QCOMPARE(Currency(m_drv->ContentsOfCashRegister), rub(double(total) / 100));
+    }
+
+    // After the spread every stored line's price times its quantity is its sum to the kopeck:
+    // an item one price cannot carry becomes two lines at prices a kopeck apart, each with the
+    // item's other tags. A marked item stays one line; what its price cannot carry goes to
+    // another item, and with no other item the closing is refused.
+    void spreadKeepsPriceTimesQuantity_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QList<bool>>("marked");
+        QTest::addColumn<int>("rounding");
+        QTest::addColumn<QStringList>("lines"); // stored, in order; empty: the closing is refused
+        QTest::newRow("100 units, 0.50 off") << QList<double>{1.01} << QList<double>{100} << QList<bool>{false} << 50
+                                             << QStringList{"50 x 1.00 = 50.00", "50 x 1.01 = 50.50"};
+        QTest::newRow("2.5 kg, 0.02 off") << QList<double>{10.01} << QList<double>{2.5} << QList<bool>{false} << 2
+                                          << QStringList{"1.5 x 10.00 = 15.00", "1 x 10.01 = 10.01"};
+        QTest::newRow("0.375 kg, one price") << QList<double>{459.9} << QList<double>{0.375} << QList<bool>{false} << 46
+                                             << QStringList{"0.375 x 458.67 = 172.00"};
+        // 0.08 of 0.10 is the marked item's: 249.97 is no price times 2.5, 249.98 is; the bag
+        // takes 0.03 instead of 0.02.
+        QTest::newRow("marked 2.5 l and a bag")
+            << QList<double>{100.02, 50} << QList<double>{2.5, 1} << QList<bool>{true, false} << 10
+            << QStringList{"2.5 x 99.99 = 249.98", "1 x 49.97 = 49.97"};
+        QTest::newRow("marked 2.5 l alone") << QList<double>{100.02} << QList<double>{2.5} << QList<bool>{true} << 4
+                                            << QStringList();
+    }
+    void spreadKeepsPriceTimesQuantity()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QList<bool>, marked);
+        QFETCH(int, rounding);
+        QFETCH(QStringList, lines);
+        Control::setTableValue(17, 1, 17, 4); // FFD 1.2, which checks marking codes
+        openShift();
+        TKestrel &drv = *m_drv;
+        if (marked.contains(true))
+            acceptMarkingCode(drv, QStringLiteral("04601234567890ABCDEFGhijklmn1")); // for the first item sold
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        qint64 before = 0;
+        for (qsizetype i = 0; i < prices.size(); ++i) {
+            setSaleItem(rub(prices[i]), quantities[i], marked[i] ? 33 : 1, marked[i] ? 2 : 0);
+            QCOMPARE(drv.FNOperation(), 0);
+            drv.TagNumber = 1222; // bound to the item: every line of it carries it
+            drv.TagType = 0;
+            drv.TagValueInt = 68;
+            QCOMPARE(drv.FNSendTagOperation(), 0);
+            before += std::llround(prices[i] * 100 * quantities[i]);
+        }
+        const qint64 total = before - rounding;
+        const auto receipts = fiscal::state().receiptNumber;
+        QCOMPARE(close(double(total) / 100, 0, rounding), lines.isEmpty() ? int(rc::BadParams) : 0);
+        if (lines.isEmpty()) {
+            QCOMPARE(fiscal::state().receiptNumber, receipts);
+            QVERIFY2(QString(drv.ResultCodeDescription).contains(QStringLiteral("маркированного")),
+                     qPrintable(QString(drv.ResultCodeDescription)));
+            QCOMPARE(close(double(before - rounding - 1) / 100, 0, rounding + 1), 0); // 250.00: 100.00 x 2.5
+            return;
+        }
+
+        const auto body = storedDocumentTags(quint32(int(drv.DocumentNumber)));
+        QCOMPARE(qint64(number(valueOf(body, 1020))), total);
+        QStringList stored;
+        qint64 sum = 0;
+        qint64 tax = 0;
+        for (const QByteArray &line : tlvValues(body, 1059)) {
+            const auto tags = tlvTags(line);
+            stored << lineText(tags);
+            QCOMPARE(number(valueOf(tags, 1222)), 68u);
+            QCOMPARE(valueOf(tags, 1030), QByteArray("\x92\xAE\xA2\xA0\xE0")); // "Товар" in CP866
+            QCOMPARE(number(valueOf(tags, 1200)), quint64((number(valueOf(tags, 1043)) * 22 + 61) / 122));
+            sum += qint64(number(valueOf(tags, 1043)));
+            tax += qint64(number(valueOf(tags, 1200)));
+        }
+        QCOMPARE(stored, lines);
+        QCOMPARE(valueOf(tlvTags(tlvValues(body, 1059).value(0)), 2000).isEmpty(), !marked[0]);
+        QCOMPARE(sum, total);
+        QCOMPARE(qint64(number(valueOf(body, 1102))), tax);
+        m_drv->RegisterNumber = 132; // tax of rate 1 on sales
+        QCOMPARE(m_drv->GetCashReg(), 0);
+        QCOMPARE(Currency(m_drv->ContentsOfCashRegister), rub(double(tax) / 100));
+    }
+
+    // Whatever an item of a whole or decimal quantity is lowered or raised by, its lines (one,
+    // or two at prices a kopeck apart) share its quantity, each line's price times quantity is
+    // its stored sum, and they add up to what the item is left with.
+    void spreadLinesMultiplyOut_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<qint64>("price");
+        // 1.25 and 2.002 meet halves that both lines would round up.
+        for (const double q : {2.0, 3.0, 100.0, 2.5, 1.5, 1.25, 2.002, 0.375, 7.001, 12.345678})
+            for (const qint64 price : {qint64(1), qint64(101), qint64(99999)})
+                QTest::addRow("%g x %lld", q, price) << q << price;
+    }
+    void spreadLinesMultiplyOut()
+    {
+        QFETCH(double, quantity);
+        QFETCH(qint64, price);
+        const items::Ratio q = items::ofQuantity(quantity);
+        const qint64 sum = *items::sumAt(price, q);
+        for (qint64 amount = -150; amount <= 150; ++amount) {
+            if (amount == 0 || amount > sum)
+                continue;
+            items::Item it;
+            it.known = true;
+            it.price = price;
+            it.quantity = quantity;
+            it.sum = sum;
+            it.tlv = tlv(1079, emu::vln(quint64(price))) + tlv(1023, items::quantityValue(qint64(q.num)))
+                + tlv(1043, emu::vln(quint64(sum)));
+            QList<items::Item> list{it};
+            const auto changes = items::spreadOver(list, amount, [](int, qint64) { return qint64(0); });
+            QVERIFY(changes);
+            QVERIFY(list.size() == 1 || (list.size() == 2 && list[1].price == list[0].price + 1));
+            quint64 units = 0;
+            qint64 left = 0;
+            for (const items::Item &line : std::as_const(list)) {
+                const auto tags = tlvTags(line.tlv);
+                const items::Ratio held = items::ofQuantity(line.quantity);
+                QCOMPARE(qint64(number(valueOf(tags, 1043))), line.sum);
+                QCOMPARE(qint64(number(valueOf(tags, 1079))), line.price);
+                QCOMPARE(items::sumAt(line.price, held), std::optional<qint64>(line.sum));
+                QCOMPARE(valueOf(tags, 1023), items::quantityValue(qint64(held.num)));
+                units += held.num;
+                left += line.sum;
+            }
+            QCOMPARE(units, q.num);
+            QCOMPARE(left, sum - amount);
+        }
+    }
+
+    // A tax the operator gave stays with the item the spread lowers while the sum still holds
+    // it (shared by the lines of a split item); otherwise the rate's tax replaces it, and the
+    // result says so.
+    void operatorsTaxAfterTheSpread_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("given");
+        QTest::addColumn<QList<qint64>>("taxes"); // of the stored lines
+        QTest::addColumn<bool>("said");
+        QTest::newRow("kept") << 100.0 << 1.0 << 5.0 << QList<qint64>{500} << false;
+        QTest::newRow("kept, shared by two lines") << 1.01 << 100.0 << 10.0 << QList<qint64>{498, 502} << false;
+        QTest::newRow("above the lowered sum") << 100.0 << 1.0 << 100.0 << QList<qint64>{(9950 * 22 + 61) / 122} << true;
+    }
+    void operatorsTaxAfterTheSpread()
+    {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(double, given);
+        QFETCH(QList<qint64>, taxes);
+        QFETCH(bool, said);
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        setSaleItem(rub(price), quantity);
+        drv.TaxValueEnabled = true;
+        drv.TaxValue = rub(given);
+        QCOMPARE(drv.FNOperation(), 0);
+        drv.TaxValueEnabled = false;
+        QCOMPARE(close(std::round(price * quantity * 100 - 50) / 100, 0, 50), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription).contains(QStringLiteral("НДС позиций 1 пересчитан")), said);
+
+        const auto body = storedDocumentTags(quint32(int(drv.DocumentNumber)));
+        QList<qint64> stored;
+        qint64 sum = 0;
+        for (const QByteArray &line : tlvValues(body, 1059)) {
+            stored << qint64(number(valueOf(tlvTags(line), 1200)));
+            sum += stored.last();
+        }
+        QCOMPARE(stored, taxes);
+        QCOMPARE(qint64(number(valueOf(body, 1102))), sum);
+    }
+
+    // A divisional quantity: its sum is the price times the fraction, exact for numerators and
+    // denominators of up to eight bytes; a fraction the FN refuses, one past eight bytes, or
+    // one that takes the receipt past the money range is refused.
+    void divisionalQuantity_data()
+    {
+        QTest::addColumn<QString>("numerator");
+        QTest::addColumn<QString>("denominator");
+        QTest::addColumn<qint64>("price"); // kopecks
+        QTest::addColumn<qint64>("before"); // kopecks of an item sold first
+        QTest::addColumn<int>("code");
+        QTest::addColumn<qint64>("sum");
+        const qint64 largest = (qint64(1) << 40) - 1; // five bytes of kopecks
+        QTest::newRow("10^18 of 10^18") << "1000000000000000000" << "1000000000000000000" << qint64(10000) << qint64(0)
+                                        << 0 << qint64(10000);
+        QTest::newRow("a third") << "1" << "3" << qint64(10000) << qint64(0) << 0 << qint64(3333);
+        QTest::newRow("two thirds of a kopeck") << "2" << "3" << qint64(1) << qint64(0) << 0 << qint64(1);
+        QTest::newRow("eight bytes, the largest price")
+            << "18446744073709551614" << "18446744073709551615" << largest << qint64(0) << 0 << largest;
+        QTest::newRow("past the money range") << "1" << "2" << largest << largest / 2 + 1 << int(rc::BadParams) << qint64(0);
+        QTest::newRow("numerator 0") << "0" << "4" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("denominator 0") << "1" << "0" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("above one unit") << "5" << "4" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("past eight bytes") << "18446744073709551616" << "18446744073709551617" << qint64(10000)
+                                          << qint64(0) << int(rc::BadParams) << qint64(0);
+        QTest::newRow("not a number") << "-1" << "4" << qint64(10000) << qint64(0) << int(rc::BadParams) << qint64(0);
+    }
+    void divisionalQuantity()
+    {
+        QFETCH(QString, numerator);
+        QFETCH(QString, denominator);
+        QFETCH(qint64, price);
+        QFETCH(qint64, before);
+        QFETCH(int, code);
+        QFETCH(qint64, sum);
+        openShift();
+        TKestrel &drv = *m_drv;
+        drv.CheckType = 0;
+        QCOMPARE(drv.OpenCheck(), 0);
+        if (before)
+            QCOMPARE(item(double(before) / 100, 1, 1), 0);
+        setSaleItem(Currency::fromUnits(price * 100), 1);
+        drv.DivisionalQuantity = true;
+        drv.Numerator = numerator;
+        drv.Denominator = denominator;
+        QCOMPARE(drv.FNOperation(), code);
+        drv.DivisionalQuantity = false;
+        QCOMPARE(drv.CheckSubTotal(), 0);
+        QCOMPARE(drv.Summ1.value().units(), (before + sum) * 100);
+        if (code)
+            return;
+        QCOMPARE(close(double(sum) / 100, 0), 0);
+        const auto item = tlvTags(tlvValues(storedDocumentTags(quint32(int(drv.DocumentNumber))), 1059).value(0));
+        QCOMPARE(qint64(number(valueOf(item, 1043))), sum);
+        const auto fraction = tlvTags(valueOf(item, 1291));
+        QCOMPARE(QString::number(number(valueOf(fraction, 1293))), numerator);
+        QCOMPARE(QString::number(number(valueOf(fraction, 1294))), denominator);
     }
 
     // A sale of 166.50 and its return of 55.50 (ware 7, department 1, rate 1) are counted
@@ -334,7 +603,7 @@ private Q_SLOTS:
         TKestrel &drv = *m_drv;
         drv.CheckType = 0;
         QCOMPARE(drv.OpenCheck(), 0);
-        QCOMPARE(item(100, 2, 1), 0);
+        QCOMPARE(item(200, 1, 1), 0);
         // A tag bound to the first item stays with it, not with the second.
         drv.TagNumber = 1222;
         drv.TagType = 0;

@@ -1,7 +1,8 @@
 // One shift along the FN receipt commands, as the FN pages run it: registration, a sale with
 // kopecks, a fractional and a divisional quantity, several VAT rates, a marked item and a
-// rounding; a return; a correction receipt with its type; the Z report. Every document read
-// back as text adds up, and the registers and the Z report count what the documents hold.
+// rounding; a return whose rounding splits an item; a correction receipt with its type; the Z
+// report. Every document read back as text adds up, each item's price times its quantity is
+// its sum, and the registers and the Z report count what the documents hold.
 
 #include "support/DriverTest.h"
 #include "support/FnFixture.h"
@@ -95,6 +96,54 @@ QStringList tagsHeldTwice(const QList<QPair<int, QByteArray>> &run, const QStrin
             twice += tagsHeldTwice(tlvTags(value), where + QString::number(tag) + QLatin1Char('/'));
     }
     return twice;
+}
+
+// The items of a document read as text whose sum (1043) is not their price (1079) times their
+// quantity (1023, or the fraction 1293/1294 they hold) rounded to the kopeck, one line each;
+// none when every item multiplies out.
+QStringList itemsNotMultiplyingOut(const QStringList &text)
+{
+    static const QRegularExpression line(QStringLiteral("^( *)[^(]+ \\((\\d+)\\):(?: (.*))?$"));
+    struct Item
+    {
+        QMap<int, QString> values;
+        QString text;
+    };
+    QList<Item> items;
+    for (const QString &l : text) {
+        const auto m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        const int tag = m.captured(2).toInt();
+        if (m.capturedLength(1) == 0) {
+            if (tag == 1059)
+                items.append(Item());
+            continue;
+        }
+        if (!items.isEmpty()) {
+            items.last().values[tag] = m.captured(3);
+            items.last().text += l.trimmed() + QLatin1Char(';');
+        }
+    }
+    using u128 = unsigned __int128;
+    const auto digits = [](const QString &decimal) { return QString(decimal).remove(QLatin1Char('.')).toULongLong(); };
+    QStringList faults;
+    for (const Item &it : std::as_const(items)) {
+        const QString quantity = it.values.value(1023);
+        const qsizetype point = quantity.indexOf(QLatin1Char('.'));
+        u128 num = digits(quantity);
+        u128 den = 1;
+        for (qsizetype i = point < 0 ? quantity.size() : point + 1; i < quantity.size(); ++i)
+            den *= 10;
+        if (it.values.contains(1293)) {
+            num = it.values.value(1293).toULongLong();
+            den = it.values.value(1294).toULongLong();
+        }
+        const u128 price = digits(it.values.value(1079));
+        if (den == 0 || (2 * price * num + den) / (2 * den) != digits(it.values.value(1043)))
+            faults << it.text;
+    }
+    return faults;
 }
 
 } // namespace
@@ -198,14 +247,16 @@ private Q_SLOTS:
         departments << QList<int>{1, 2, 2, 3, 1};
         QCOMPARE(receipts.last().total, 76600);
 
-        // A return of one loaf, 0.33 rounded off.
+        // A return of one loaf and 100 boxes of matches, 0.33 rounded off: 0.25 of it leaves
+        // the matches at 100.75, which one price per box cannot make, so they are two lines.
         drv.CheckType = 2;
         QCOMPARE(drv.OpenCheck(), 0);
         sendEachRequisiteTwice();
         QCOMPARE(item(QStringLiteral("Хлеб"), 33.33, 1, 1, 1, 2), 0);
-        receipts << closeAndRead(33, 0, 33);
-        departments << QList<int>{1};
-        QCOMPARE(receipts.last().total, 3300);
+        QCOMPARE(item(QStringLiteral("Спички"), 1.01, 100, 4, 5, 2), 0);
+        receipts << closeAndRead(134, 0, 33);
+        departments << QList<int>{1, 5, 5};
+        QCOMPARE(receipts.last().total, 13400);
 
         // A correction of a sale, by order (type 1), with its basis.
         drv.CheckType = 0;
@@ -237,6 +288,8 @@ private Q_SLOTS:
                 items += s;
             QVERIFY2(items == r.total, qPrintable(text));
             QVERIFY2(r.payments == r.total, qPrintable(text));
+            const QStringList unequal = itemsNotMultiplyingOut(r.text);
+            QVERIFY2(unequal.isEmpty(), qPrintable(unequal.join(QLatin1Char('|'))));
             for (auto t = r.taxByCode.cbegin(); t != r.taxByCode.cend(); ++t)
                 QVERIFY2(r.rateTotals.value(kRateTotalTag[t.key()]) == t.value(), qPrintable(text));
             for (const int code : {5, 6}) // 0 % and without VAT: their turnover
@@ -261,7 +314,7 @@ private Q_SLOTS:
         for (auto t = taxByRate.cbegin(); t != taxByRate.cend(); ++t)
             if (t.key().first <= 4)
                 QCOMPARE(cashRegister(132 + 6 * (t.key().first - 1) + t.key().second - 1), t.value());
-        QCOMPARE(cashRegister(162), 60000 - 3300); // the drawer: cash of the sale less the return's
+        QCOMPARE(cashRegister(162), 60000 - 13400); // the drawer: cash of the sale less the return's
 
         // The Z report prints each operation apart with what its documents hold.
         Control::clearPaper();
