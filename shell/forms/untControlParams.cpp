@@ -3,6 +3,7 @@
 #include "kestrel/KestrelTypes.h"
 #include "shell/core/StoredValues.h"
 #include "shell/forms/BaseForm.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/RadioGroup.h"
 
 #include <QAbstractItemView>
@@ -74,7 +75,7 @@ void loadValue(QWidget *W, const QVariant &v)
             dt->setDateTime(*d);
     } else if (auto *edit = qobject_cast<QLineEdit *>(W)) {
         if (auto t = StoredText(v); t && !edit->isReadOnly()) {
-            edit->setText(*t);
+            ShowFieldText(edit, *t);
             // The user's value from the last run: translating forms must leave it alone.
             edit->setModified(true);
         }

@@ -157,6 +157,8 @@ private Q_SLOTS:
         QSettings s = settings();
         LoadControlParams(QStringLiteral("fmFixture"), &f.form, s);
         QCOMPARE(f.edtText->text(), QString(4096, QLatin1Char('x')));
+        QVERIFY(f.edtText->isModified());
+        QCOMPARE(f.edtText->cursorPosition(), 0); // a long text shows from its start
         QCOMPARE(f.memNotes->toPlainText(), QStringLiteral("строка 1\nстрока 2"));
         QCOMPARE(f.cbKind->currentIndex(), 2);
         QVERIFY(f.chkFlag->isChecked());
