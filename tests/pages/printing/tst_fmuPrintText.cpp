@@ -206,6 +206,10 @@ private Q_SLOTS:
         QTest::newRow("one long line") << "abcdefgh" << 5 << "abcde" << true;
         QTest::newRow("empty first line") << "\nabcdefgh" << 5 << "\nabcd" << true;
         QTest::newRow("surrogate pair kept whole") << "abcd" + surrogate + "x" << 5 << "abcd" << true;
+        // A file's final line break past the limit is no line lost; an empty last line is.
+        QTest::newRow("final break past the limit") << "ab\ncd\n" << 5 << "ab\ncd" << false;
+        QTest::newRow("final CR LF past the limit") << "ab\ncd\r\n" << 5 << "ab\ncd" << false;
+        QTest::newRow("empty last line past the limit") << "ab\ncd\n\n" << 5 << "ab\ncd" << true;
     }
     void fitTextToLength()
     {
@@ -243,6 +247,12 @@ private Q_SLOTS:
         SaveTextFile(name, exact);
         page.btnOpenFile->click();
         QCOMPARE(MemoText(page.Memo), exact);
+        QVERIFY(m_env->boxes->shown.isEmpty());
+        // As many characters as the memo holds and a final line break: all of them, no warning.
+        const QString full = QString(4096, QLatin1Char('x'));
+        SaveTextFile(name, full + QLatin1Char('\n'));
+        page.btnOpenFile->click();
+        QCOMPARE(MemoText(page.Memo), full);
         QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
