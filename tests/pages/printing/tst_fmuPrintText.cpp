@@ -282,6 +282,41 @@ private Q_SLOTS:
         QCOMPARE(header->edtDocumentName->text(), typed);
     }
 
+    // A run in one language stores the edits' default texts as it shows them; the next run, in
+    // the other language, shows them in its own language.
+    void defaultTextsAfterALanguageSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Russian, then English") << QByteArray("RU") << QByteArray("EN") << "String for printing"
+                                               << "Document title";
+        QTest::newRow("English, then Russian") << QByteArray("EN") << QByteArray("RU") << "Строка для печати"
+                                               << "Заголовок документа";
+    }
+    void defaultTextsAfterALanguageSwitch()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        const auto restore = qScopeGuard([] { UseLanguage(QStringLiteral("RU")); });
+        ShellFixture::writeLanguageFile("[Locale]\nLang=" + first + "\n");
+        ResetLanguageCache();
+        {
+            TfmMain fm;
+        }
+        ShellFixture::writeLanguageFile("[Locale]\nLang=" + second + "\n");
+        ResetLanguageCache();
+        TfmMain fm;
+        auto *textPage = fm.Pages()->PageByClass<TfmPrintText>();
+        auto *header = fm.Pages()->PageByClass<TfmPrintHeader>();
+        QVERIFY(textPage && header);
+        QCOMPARE(textPage->edtStringForPrinting->text(), text);
+        QCOMPARE(header->edtDocumentName->text(), title);
+    }
+
     // The tabs "Текст" of "Печать текста" and "Отчеты" of "Отчеты", translated with the window.
     void placedInThePageTree_data()
     {
