@@ -26,6 +26,8 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
     auto *grid = new QGridLayout(FPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     int row = 0;
     auto add = [&](const char *Name, const char *Caption, const char *Hint, void (TMarkingNotifications::*Handler)()) {
         auto *b = new QPushButton(QString::fromUtf8(Caption), FPanel);
@@ -58,10 +60,14 @@ TMarkingNotifications::TMarkingNotifications(TPage *Page, QPlainTextEdit *Memo)
                &TMarkingNotifications::btnFNGetKMServerExchangeStatusClick));
     addRow(add("btnFNBeginReadNotifications", N_NOOP("Начать чтение уведомлений"), "FNBeginReadNotifications",
                &TMarkingNotifications::btnFNBeginReadNotificationsClick));
-    addRow(add("btnFNReadNotificationBlock", N_NOOP("Прочитать блок уведомления"), "FNReadNotificationBlock",
-               &TMarkingNotifications::btnFNReadNotificationBlockClick));
-    addRow(add("btnReadNotification", N_NOOP("Прочитать уведомление"), nullptr,
-               &TMarkingNotifications::btnReadNotificationClick));
+    // The two ways of reading a notification, a block or the whole of it, share a row: the
+    // panel keeps to the height a tab has beside the page's result.
+    grid->addWidget(add("btnFNReadNotificationBlock", N_NOOP("Прочитать блок уведомления"), "FNReadNotificationBlock",
+                        &TMarkingNotifications::btnFNReadNotificationBlockClick),
+                    row, 0);
+    grid->addWidget(add("btnReadNotification", N_NOOP("Прочитать уведомление"), nullptr,
+                        &TMarkingNotifications::btnReadNotificationClick),
+                    row++, 1);
     QPushButton *confirm = add("btnFNConfirmNotificationRead", N_NOOP("Подтвердить выгрузку"), "FNConfirmNotificationRead",
                                &TMarkingNotifications::btnFNConfirmNotificationReadClick);
 

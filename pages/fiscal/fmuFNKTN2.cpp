@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,13 @@ constexpr int TagTypeFVLN = 11;
 // The result's lines in view however the border is moved.
 constexpr int ResultLinesInView = 6;
 
+// The height that shows Lines lines of the memo's own font, with its frame and margins.
+int HeightOfLines(const QPlainTextEdit *Memo, int Lines)
+{
+    return Lines * QFontMetrics(Memo->font()).lineSpacing()
+           + 2 * (Memo->frameWidth() + qCeil(Memo->document()->documentMargin()));
+}
+
 } // namespace
 
 TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
@@ -54,10 +62,13 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     Groups = new TPageControl(this);
     Groups->setObjectName(QStringLiteral("pgcGroups"));
 
-    auto label = [this](QGridLayout *Grid, int Row, QWidget *Control, const QString &Text) {
+    auto buddy = [this](QWidget *Control, const QString &Text) {
         auto *l = new QLabel(Text, this);
         l->setBuddy(Control);
-        Grid->addWidget(l, Row, 0);
+        return l;
+    };
+    auto label = [&buddy](QGridLayout *Grid, int Row, QWidget *Control, const QString &Text) {
+        Grid->addWidget(buddy(Control, Text), Row, 0);
         Grid->addWidget(Control, Row, 1);
     };
     auto edit = [this](const char *Name, const char *Hint) {
@@ -79,9 +90,10 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     memBarcode = new TMarkingCodeEdit(this);
     memBarcode->setObjectName(QStringLiteral("memBarcode"));
     memBarcode->setPlainText(SampleCode);
-    // Four lines at most: the rest of the page's height goes to the result below.
-    memBarcode->setMinimumHeight(80);
-    memBarcode->setMaximumHeight(110);
+    // A code of the common length (three lines) whole, four lines at most, in lines of its own
+    // font: the rest of the page's height goes to the result below, with any fixed-pitch face.
+    memBarcode->setMinimumHeight(HeightOfLines(memBarcode, 3));
+    memBarcode->setMaximumHeight(HeightOfLines(memBarcode, 4));
     memBarcode->setWordWrapMode(QTextOption::WrapAnywhere); // a code has no words
     lblBarcode->setBuddy(memBarcode);
     rbASCII = new QRadioButton(N_("Интерпретировать как ASCII"), this);
@@ -117,18 +129,26 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     chkDivisionalQuantity->setObjectName(QStringLiteral("chkDivisionalQuantity"));
     chkDivisionalQuantity->setToolTip(QStringLiteral("DivisionalQuantity"));
     checkGrid->addWidget(chkDivisionalQuantity, 3, 0, 1, 2);
+    // The fraction on one row and both marking boxes on one row: every row in view at the
+    // height the tab has above the result, and no wider than the page in English.
     edtNumerator = edit("edtNumerator", "Numerator");
-    label(checkGrid, 4, edtNumerator, N_("Числитель:"));
     edtDenominator = edit("edtDenominator", "Denominator");
-    label(checkGrid, 5, edtDenominator, N_("Знаменатель:"));
+    auto *fraction = new QHBoxLayout;
+    fraction->addWidget(edtNumerator, 1);
+    fraction->addWidget(buddy(edtDenominator, N_("Знаменатель:")));
+    fraction->addWidget(edtDenominator, 1);
+    checkGrid->addWidget(buddy(edtNumerator, N_("Числитель:")), 4, 0);
+    checkGrid->addLayout(fraction, 4, 1);
     chkOSUSign = new QCheckBox(N_("Признак ОСУ"), this);
     chkOSUSign->setObjectName(QStringLiteral("chkOSUSign"));
     chkOSUSign->setToolTip(QStringLiteral("MCOSUSign"));
     chkSeparateKT = new QCheckBox(N_("Выделять КТ из КМ"), this);
     chkSeparateKT->setObjectName(QStringLiteral("chkSeparateKT"));
     chkSeparateKT->setToolTip(QStringLiteral("MCOSUSign"));
-    checkGrid->addWidget(chkOSUSign, 6, 0);
-    checkGrid->addWidget(chkSeparateKT, 6, 1);
+    auto *marking = new QHBoxLayout;
+    marking->addWidget(chkOSUSign);
+    marking->addWidget(chkSeparateKT, 1);
+    checkGrid->addLayout(marking, 5, 0, 1, 2);
 
     // Room for the FN's marking status and its notifications.
     QWidget *notifySheet = Groups->AddShrinkingSheet(N_("Уведомления"));
@@ -146,8 +166,7 @@ TfmFNKTN2::TfmFNKTN2(QWidget *AOwner) : TPage(AOwner)
     memResult = CreateReportMemo(this);
     memResult->setObjectName(QStringLiteral("memResult"));
     memResult->setAccessibleName(N_("Результат КТ 2"));
-    memResult->setMinimumHeight(ResultLinesInView * QFontMetrics(memResult->font()).lineSpacing()
-                                + 2 * (memResult->frameWidth() + qCeil(memResult->document()->documentMargin()))
+    memResult->setMinimumHeight(HeightOfLines(memResult, ResultLinesInView)
                                 + memResult->horizontalScrollBar()->sizeHint().height());
     Notifications = new TMarkingNotifications(this, memResult);
     notifyGrid->addWidget(Notifications->Panel(), 0, 0);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -99,6 +100,8 @@ void TfmPrintBuffer::btnReadPrintBufferClick()
     FStopFlag = false;
     const TStopButtonOn stopOn(btnStop);
     Memo->clear();
+    // The buffer is read from its first line on, also when stopped or failed part-way.
+    const auto atStart = qScopeGuard([this] { ShowMemoStart(Memo); });
     const int format = cbPrintBufferFormat->currentIndex();
     int count = 0;
     {

@@ -7,9 +7,11 @@
 #include "shell/core/LongLoop.h"
 #include "shell/core/untDriver.h"
 #include "shell/forms/FieldValues.h"
+#include "shell/forms/ReportMemo.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 using namespace receiptdbtext;
 
@@ -76,6 +78,8 @@ void TfmDBSession::btnDBPrintKLClick()
 void TfmDBSession::btn1Click()
 {
     Memo->clear();
+    // The totals are read from the shift's first document on, also when stopped part-way.
+    const auto atStart = qScopeGuard([this] { ShowMemoStart(Memo); });
     Walk(&TKestrel::DBGetNextDocument, [this](TDriver &drv) {
         const int type = drv.DBDocType;
         if (type < 1 || type > 4)

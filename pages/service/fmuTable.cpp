@@ -4,6 +4,7 @@
 #include "common/widgets/MessageBoxes.h"
 #include "pages/service/ServicePageParts.h"
 #include "shell/core/untDriver.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/ReportMemo.h"
 #include "shell/forms/SpinBoxes.h"
 
@@ -43,7 +44,8 @@ TfmTable::TfmTable(QWidget *AOwner) : TPage(AOwner), SaveDialog(AskTableFileName
     spin(seTableNumber, "seTableNumber", N_NOOP("Номер таблицы:"), "TableNumber");
     spin(seRowNumber, "seRowNumber", N_NOOP("Номер ряда:"), "RowNumber");
     spin(seFieldNumber, "seFieldNumber", N_NOOP("Номер поля:"), "FieldNumber");
-    edtValue = new QLineEdit(QStringLiteral("0123456789012345678901234567890123456789"), this);
+    edtValue = new QLineEdit(this);
+    ShowFieldText(edtValue, QStringLiteral("0123456789012345678901234567890123456789"));
     edtValue->setObjectName(QStringLiteral("edtValue"));
     edtValue->setToolTip(QStringLiteral("ValueOfFieldString"));
     addRow(N_NOOP("Значение:"), edtValue);
@@ -107,7 +109,7 @@ void TfmTable::AddFieldLines(bool AfterWrite)
 void TfmTable::ShowValue()
 {
     TDriver &drv = Driver();
-    edtValue->setText(drv.FieldType ? drv.ValueOfFieldString.value() : Unsigned(drv.ValueOfFieldInteger));
+    ShowFieldText(edtValue, drv.FieldType ? drv.ValueOfFieldString.value() : Unsigned(drv.ValueOfFieldInteger));
 }
 
 void TfmTable::btnGetTableStructClick()

@@ -2,9 +2,12 @@
 
 #include "common/PrivateFile.h"
 #include "common/SettingsFile.h"
+#include "common/UserFile.h"
 #include "shell/core/DriverTypes.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QtEndian>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QDir>
@@ -56,6 +59,50 @@ QString readLanguage()
     return iniValue(text, QStringLiteral("Locale"), QStringLiteral("Lang")) == QLatin1String("EN")
                ? QStringLiteral("EN")
                : QStringLiteral("RU");
+}
+
+// Far above Tarvik's catalogue (a few hundred kilobytes).
+constexpr qint64 kMaxCatalogueSize = 16 * 1024 * 1024;
+
+// The message pairs of a compiled gettext catalogue (a .mo file, either byte order); nothing
+// from a file that is not one or points outside itself.
+QHash<QString, QString> readCatalogue(const QString &FileName)
+{
+    const UserFileRead file = ReadUserFile(FileName, kMaxCatalogueSize);
+    const QByteArray &data = file.data;
+    QHash<QString, QString> pairs;
+    if (!file.ok() || data.size() < 20)
+        return pairs;
+    const auto word = [&](qint64 At, bool Big) -> std::optional<quint32> {
+        if (At < 0 || At + 4 > data.size())
+            return std::nullopt;
+        const auto *p = reinterpret_cast<const uchar *>(data.constData() + At);
+        return Big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    };
+    const bool big = *word(0, true) == 0x950412deu;
+    if (!big && *word(0, false) != 0x950412deu)
+        return pairs;
+    const auto string = [&](quint32 Table, quint32 Index) -> std::optional<QByteArray> {
+        const auto length = word(qint64(Table) + 8 * qint64(Index), big);
+        const auto offset = word(qint64(Table) + 8 * qint64(Index) + 4, big);
+        if (!length || !offset || qint64(*offset) + *length > data.size())
+            return std::nullopt;
+        return data.mid(*offset, *length);
+    };
+    const quint32 count = *word(8, big);
+    const quint32 originals = *word(12, big);
+    const quint32 translations = *word(16, big);
+    for (quint32 i = 0; i < count; ++i) {
+        const auto original = string(originals, i);
+        const auto translation = string(translations, i);
+        if (!original || !translation)
+            return {};
+        // The header (empty id), plural forms and texts with a context are not plain texts.
+        if (original->isEmpty() || original->contains('\0') || original->contains('\x04') || translation->isEmpty())
+            continue;
+        pairs.insert(QString::fromUtf8(*original), QString::fromUtf8(*translation));
+    }
+    return pairs;
 }
 
 } // namespace
@@ -191,6 +238,24 @@ QString Translate(const QString &text)
     const QByteArray utf8 = text.toUtf8();
     const char *result = dgettext(kDomain, utf8.constData());
     return result == utf8.constData() ? text : QString::fromUtf8(result);
+}
+
+QString TranslateInto(const QString &Code, const QString &text)
+{
+    if (text.isEmpty() || Code == QLatin1String("RU"))
+        return text;
+    static std::mutex mutex;
+    static QHash<QString, QHash<QString, QString>> catalogues; // by file
+    const QString folder = BoundLocaleFolder();
+    if (folder.isEmpty())
+        return text;
+    // Where gettext finds it: <folder>/<code>/LC_MESSAGES/<domain>.mo, read once.
+    const QString path = QStringLiteral("%1/%2/LC_MESSAGES/%3.mo").arg(folder, Code, QLatin1String(kDomain));
+    std::lock_guard lock(mutex);
+    auto it = catalogues.constFind(path);
+    if (it == catalogues.cend())
+        it = catalogues.insert(path, readCatalogue(path));
+    return it->value(text, text);
 }
 
 void ResetLanguageCache()

@@ -30,6 +30,12 @@ QString BoundLocaleFolder();
 QString GetRes(const char *text);
 QString Translate(const char *text);
 QString Translate(const QString &text);
+// The codes of the languages Tarvik speaks.
+inline QStringList ProgramLanguages() { return {QStringLiteral("RU"), QStringLiteral("EN")}; }
+// The text in the language of that code ("RU", "EN") whatever language is in use: Russian is
+// the source, another language comes from its catalogue in the bound folder. A text the
+// catalogue lacks stands as it is.
+QString TranslateInto(const QString &Code, const QString &text);
 
 // Marks a source text of a form for the catalogue; TranslateComponent translates it when
 // the form is created.

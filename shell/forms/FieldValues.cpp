@@ -47,6 +47,12 @@ qint64 Int64Of(const QLineEdit *Edit, qint64 Min, qint64 Max) { return FieldInt6
 
 double FloatOf(const QLineEdit *Edit) { return FieldFloat(Edit->text(), FieldName(Edit)); }
 
+void ShowFieldText(QLineEdit *Field, const QString &Text)
+{
+    Field->setText(Text);
+    Field->setCursorPosition(0);
+}
+
 void FitValue(QLineEdit *Edit, const QString &Longest)
 {
     // The frame and padding the style puts around the text, measured on a sample rectangle.

@@ -22,5 +22,8 @@ double FloatOf(const QLineEdit *Edit);
 // of the range (or of the date format) for a spin box or a date edit.
 void FitValue(QLineEdit *Edit, const QString &Longest);
 void FitValue(QAbstractSpinBox *Box);
+// Shows Text in Field from its start: a value longer than the field keeps its first characters
+// in view, not its last.
+void ShowFieldText(QLineEdit *Field, const QString &Text);
 // The longest sum a sum field shows: 99999999999 and two decimals.
 QString LongestSum();

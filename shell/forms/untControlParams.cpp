@@ -3,7 +3,9 @@
 #include "kestrel/KestrelTypes.h"
 #include "shell/core/StoredValues.h"
 #include "shell/forms/BaseForm.h"
+#include "shell/forms/FieldValues.h"
 #include "shell/forms/RadioGroup.h"
+#include "shell/forms/untTranslate.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -74,9 +76,15 @@ void loadValue(QWidget *W, const QVariant &v)
             dt->setDateTime(*d);
     } else if (auto *edit = qobject_cast<QLineEdit *>(W)) {
         if (auto t = StoredText(v); t && !edit->isReadOnly()) {
-            edit->setText(*t);
-            // The user's value from the last run: translating forms must leave it alone.
-            edit->setModified(true);
+            if (IsDefaultText(edit, *t)) {
+                // The form's default as a run in some language stored it: in the language in
+                // use, and still a default.
+                ShowDefaultText(edit);
+            } else {
+                ShowFieldText(edit, *t);
+                // The user's value from the last run: translating forms must leave it alone.
+                edit->setModified(true);
+            }
         }
     } else if (qobject_cast<QPlainTextEdit *>(W) || qobject_cast<QTextEdit *>(W)) {
         if (auto t = StoredText(v); t && !isReadOnlyMemo(W)) {

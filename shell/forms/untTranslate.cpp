@@ -17,6 +17,9 @@
 
 namespace {
 
+// The source text of an edit's default, kept on the edit by its first translation.
+constexpr char kDefaultSource[] = "tarvikDefaultText";
+
 void translateAction(QAction *Action)
 {
     if (!Action->text().isEmpty())
@@ -71,6 +74,8 @@ void translateWidget(QWidget *W)
         if (!menu->title().isEmpty())
             menu->setTitle(Translate(menu->title()));
     } else if (auto *edit = qobject_cast<QLineEdit *>(W); edit && holdsDefaultText(edit)) {
+        if (!edit->property(kDefaultSource).isValid())
+            edit->setProperty(kDefaultSource, edit->text());
         // Only a changed text is set: setText moves the cursor and tells the page of a change.
         if (const QString text = Translate(edit->text()); text != edit->text())
             edit->setText(text);
@@ -95,4 +100,26 @@ void TranslateComponent(QWidget *Component)
         actions.insert(a);
     for (QAction *a : std::as_const(actions))
         translateAction(a);
+}
+
+bool IsDefaultText(const QLineEdit *Edit, const QString &Text)
+{
+    const QString source = Edit->property(kDefaultSource).toString();
+    if (source.isEmpty())
+        return false;
+    for (const QString &code : ProgramLanguages())
+        if (Text == TranslateInto(code, source))
+            return true;
+    return false;
+}
+
+void ShowDefaultText(QLineEdit *Edit)
+{
+    const QString source = Edit->property(kDefaultSource).toString();
+    if (source.isEmpty())
+        return;
+    if (const QString text = Translate(source); text != Edit->text())
+        Edit->setText(text);
+    Edit->setModified(false);
+    Edit->setCursorPosition(0);
 }

@@ -81,14 +81,6 @@ QLineEdit *AddStatusField(QGridLayout *Grid, QWidget *Parent, const char *Name, 
     return edit;
 }
 
-// A status field opens at the start of its text: a description's "(code)" and a frame's
-// command byte come first.
-void ShowStatusText(QLineEdit *Field, const QString &Text)
-{
-    Field->setText(Text);
-    Field->setCursorPosition(0);
-}
-
 // A frame's bytes as hex text ("10 1E 00"), or, when that is longer than the field holds, its
 // first whole bytes and how many there were: the field would cut it silently.
 QString FrameText(const QString &Hex, int MaxLength)
@@ -549,9 +541,10 @@ void TfmMain::PagesChanged(TPageNotifier *Sender, TChangeType ChangeType)
             const auto lock = driver.Lock(); // one call's outputs, not a worker's mixed in
             const int code = driver.ResultCode;
             const QString description = driver.ResultCodeDescription;
-            ShowStatusText(edtInput, FrameText(driver.ECRInput, edtInput->maxLength()));
-            ShowStatusText(edtOutput, FrameText(driver.ECROutput, edtOutput->maxLength()));
-            ShowStatusText(edtResult, QStringLiteral("(%1) %2").arg(code).arg(description));
+            // Each from its start: a description's "(code)" and a frame's command byte come first.
+            ShowFieldText(edtInput, FrameText(driver.ECRInput, edtInput->maxLength()));
+            ShowFieldText(edtOutput, FrameText(driver.ECROutput, edtOutput->maxLength()));
+            ShowFieldText(edtResult, QStringLiteral("(%1) %2").arg(code).arg(description));
             // The request's own start: one run inside another's loop has its own.
             quint32 start = FTickCount;
             if (auto starts = FStarts.find(source); starts != FStarts.end()) {

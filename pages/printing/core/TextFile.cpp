@@ -26,6 +26,9 @@ QString FitTextToLength(const QString &Text, int MaxLength, bool *Cut)
     QString text = Text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A file's final line break is no line of its own: only dropping it cuts nothing.
+    if (text.size() == qsizetype(MaxLength) + 1 && text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     *Cut = text.size() > MaxLength;
     if (!*Cut)
         return text;

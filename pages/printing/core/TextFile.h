@@ -14,7 +14,8 @@ QString DecodeTextFile(const QByteArray &Data);
 // Text of at most MaxLength characters with line ends as a memo keeps them ("\r\n" and "\r"
 // become "\n"): the whole text when it fits, else its whole lines up to the last line end within
 // the limit (that line break left out), or the first MaxLength characters when no line ends that
-// early. Cut is set to whether anything was left out.
+// early. Cut is set to whether anything was left out; a final line break just past the limit
+// is dropped without a cut.
 QString FitTextToLength(const QString &Text, int MaxLength, bool *Cut);
 // Raises UserError naming the file when it cannot be read (not a regular file, larger than
 // MaxTextFileSize) or written.

@@ -11,10 +11,12 @@
 #include "pages/printing/fmuPrintOperations.h"
 #include "shell/core/LongLoop.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -164,6 +166,38 @@ private Q_SLOTS:
         QVERIFY(!page.btnStop->isEnabled());
         QVERIFY(page.btnReadPrintBuffer->isEnabled());
         QVERIFY(!TLongLoop::Running());
+        Control::clearInjections();
+    }
+
+    // A long buffer opens at its first line, also when a read fails part-way.
+    void wholeBufferOpensAtItsStart_data()
+    {
+        QTest::addColumn<bool>("failLate");
+        QTest::newRow("every line") << false;
+        QTest::newRow("failed part-way") << true;
+    }
+    void wholeBufferOpensAtItsStart()
+    {
+        QFETCH(bool, failLate);
+        fillBuffer(40);
+        TfmPrintBuffer page;
+        page.resize(500, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, &page, [&] {
+            if (failLate && memoLines(page.Memo).size() == 30)
+                Control::injectResult(Op::ReadPrintBufferLine, rc::BadParams);
+        });
+        timer.start();
+        page.btnReadPrintBuffer->click();
+        timer.stop();
+        QCOMPARE(memoLines(page.Memo).size(), failLate ? 30 : 40);
+        QApplication::processEvents();
+        QVERIFY(page.Memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(page.Memo->verticalScrollBar()->value(), 0);
+        QCOMPARE(page.Memo->textCursor().position(), 0);
         Control::clearInjections();
     }
 

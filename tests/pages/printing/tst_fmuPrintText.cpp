@@ -206,6 +206,10 @@ private Q_SLOTS:
         QTest::newRow("one long line") << "abcdefgh" << 5 << "abcde" << true;
         QTest::newRow("empty first line") << "\nabcdefgh" << 5 << "\nabcd" << true;
         QTest::newRow("surrogate pair kept whole") << "abcd" + surrogate + "x" << 5 << "abcd" << true;
+        // A file's final line break past the limit is no line lost; an empty last line is.
+        QTest::newRow("final break past the limit") << "ab\ncd\n" << 5 << "ab\ncd" << false;
+        QTest::newRow("final CR LF past the limit") << "ab\ncd\r\n" << 5 << "ab\ncd" << false;
+        QTest::newRow("empty last line past the limit") << "ab\ncd\n\n" << 5 << "ab\ncd" << true;
     }
     void fitTextToLength()
     {
@@ -244,6 +248,12 @@ private Q_SLOTS:
         page.btnOpenFile->click();
         QCOMPARE(MemoText(page.Memo), exact);
         QVERIFY(m_env->boxes->shown.isEmpty());
+        // As many characters as the memo holds and a final line break: all of them, no warning.
+        const QString full = QString(4096, QLatin1Char('x'));
+        SaveTextFile(name, full + QLatin1Char('\n'));
+        page.btnOpenFile->click();
+        QCOMPARE(MemoText(page.Memo), full);
+        QVERIFY(m_env->boxes->shown.isEmpty());
     }
 
     // In English the edits' default texts come from the catalogue, as the captions do; a text the
@@ -270,6 +280,41 @@ private Q_SLOTS:
         QCOMPARE(header->edtDocumentName->text(), typed);
         TranslateComponent(header);
         QCOMPARE(header->edtDocumentName->text(), typed);
+    }
+
+    // A run in one language stores the edits' default texts as it shows them; the next run, in
+    // the other language, shows them in its own language.
+    void defaultTextsAfterALanguageSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Russian, then English") << QByteArray("RU") << QByteArray("EN") << "String for printing"
+                                               << "Document title";
+        QTest::newRow("English, then Russian") << QByteArray("EN") << QByteArray("RU") << "Строка для печати"
+                                               << "Заголовок документа";
+    }
+    void defaultTextsAfterALanguageSwitch()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        const auto restore = qScopeGuard([] { UseLanguage(QStringLiteral("RU")); });
+        ShellFixture::writeLanguageFile("[Locale]\nLang=" + first + "\n");
+        ResetLanguageCache();
+        {
+            TfmMain fm;
+        }
+        ShellFixture::writeLanguageFile("[Locale]\nLang=" + second + "\n");
+        ResetLanguageCache();
+        TfmMain fm;
+        auto *textPage = fm.Pages()->PageByClass<TfmPrintText>();
+        auto *header = fm.Pages()->PageByClass<TfmPrintHeader>();
+        QVERIFY(textPage && header);
+        QCOMPARE(textPage->edtStringForPrinting->text(), text);
+        QCOMPARE(header->edtDocumentName->text(), title);
     }
 
     // The tabs "Текст" of "Печать текста" and "Отчеты" of "Отчеты", translated with the window.

@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QtTest>
 
 using kestrel::Op;
@@ -321,6 +322,23 @@ private Q_SLOTS:
                                                      QStringLiteral("ИТОГ =1234,50"), QString()}));
         QVERIFY2(when.contains(QStringLiteral("05.03.2024")), qPrintable(when));
         QCOMPARE(int(Driver().ResultCode), 0);
+    }
+
+    // The totals of a long shift open at its first document, not at the last line the walk
+    // appended.
+    void shiftTotalsOpenAtTheirStart()
+    {
+        shiftOfReceipts(QList<QPair<int, double>>(12, {0, 1.0}));
+        TfmDBSession page;
+        page.resize(500, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        clickButton(page, "btn1");
+        QCOMPARE(memoLines(page.Memo).size(), 12 * 4);
+        QApplication::processEvents();
+        QVERIFY(page.Memo->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(page.Memo->verticalScrollBar()->value(), 0);
+        QCOMPARE(page.Memo->textCursor().position(), 0);
     }
 
     // Stopped after the first receipt (the second document): the lines so far stay, no message;

@@ -64,6 +64,24 @@ private Q_SLOTS:
         QCOMPARE(page.edtValue->text(), QStringLiteral("ООО \"ОРВЕЛЛА\""));
     }
 
+    // "Значение:" shows a value longer than the field from its start: the page's own sample and
+    // a text read from the register.
+    void valueOpensAtItsStart()
+    {
+        const QString text = QStringLiteral("Начало текста поля, ") + QString(27, QLatin1Char('x'));
+        Control::setTableValue(4, 1, 1, text);
+        TfmTable page;
+        page.resize(500, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.edtValue->cursorPosition(), 0);
+        place(page, 4, 1, 1);
+        page.btnReadTable->click();
+        QCOMPARE(page.edtValue->text(), text);
+        QVERIFY(page.edtValue->fontMetrics().horizontalAdvance(text) > page.edtValue->width());
+        QCOMPARE(page.edtValue->cursorPosition(), 0);
+    }
+
     // Values of 2^31 and above stay unsigned.
     void readNumberField()
     {

@@ -6,10 +6,45 @@
 #include "shell/core/DriverTypes.h"
 #include "shell/core/LangUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
+
+namespace {
+
+// A compiled catalogue (a .mo file) of its header and one pair, in either byte order.
+QByteArray compiledCatalogue(bool BigEndian, const QByteArray &Id, const QByteArray &Text)
+{
+    const QByteArray header("Content-Type: text/plain; charset=UTF-8\n");
+    QByteArray data;
+    const auto word = [&](quint32 Value) {
+        for (int i = 0; i < 4; ++i)
+            data.append(char(BigEndian ? Value >> (24 - 8 * i) : Value >> (8 * i)));
+    };
+    const quint32 strings = 28 + 2 * 16; // the header, then two tables of two entries
+    word(0x950412de);
+    word(0);
+    word(2);
+    word(28);
+    word(28 + 16);
+    word(0);
+    word(strings);
+    word(0); // the empty id
+    word(strings);
+    word(Id.size());
+    word(strings + 1);
+    word(header.size());
+    word(strings + 1 + Id.size() + 1);
+    word(Text.size());
+    word(strings + 1 + Id.size() + 1 + header.size() + 1);
+    data += '\0' + Id + '\0' + header + '\0' + Text + '\0';
+    return data;
+}
+
+} // namespace
 
 class tst_LangUtils : public QObject
 {
@@ -137,6 +172,52 @@ private Q_SLOTS:
         QCOMPARE(Translate(QString()), QString());
         UseLanguage(QStringLiteral("RU"));
         QCOMPARE(Translate("Закрыть"), QStringLiteral("Закрыть"));
+        // Another language than the one in use, from its catalogue; Russian is the source.
+        QCOMPARE(TranslateInto(QStringLiteral("EN"), QStringLiteral("Закрыть")), QStringLiteral("Close"));
+        QCOMPARE(TranslateInto(QStringLiteral("RU"), QStringLiteral("Закрыть")), QStringLiteral("Закрыть"));
+        QCOMPARE(TranslateInto(QStringLiteral("EN"), QStringLiteral("Текст, которого нет в каталоге")),
+                 QStringLiteral("Текст, которого нет в каталоге"));
+    }
+
+    // A catalogue is read in either byte order; one that is cut short, points past its end or is
+    // no catalogue at all translates nothing.
+    void catalogueOfAnotherLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        const QByteArray little = compiledCatalogue(false, "Закрыть", "Close");
+        QTest::newRow("little-endian") << little << "Close";
+        QTest::newRow("big-endian") << compiledCatalogue(true, "Закрыть", "Close") << "Close";
+        QTest::newRow("cut in its tables") << little.left(40) << "Закрыть";
+        QTest::newRow("cut in its texts") << little.chopped(4) << "Закрыть";
+        QByteArray past = little;
+        past[40] = char(0xF0); // the id's offset, far past the end
+        QTest::newRow("offset past the end") << past << "Закрыть";
+        QByteArray count = little;
+        count[8] = char(0xFF); // more entries than the tables hold
+        count[9] = char(0xFF);
+        QTest::newRow("count past the tables") << count << "Закрыть";
+        QTest::newRow("no catalogue") << QByteArray("msgid \"Закрыть\"\nmsgstr \"Close\"\n") << "Закрыть";
+        QTest::newRow("empty") << QByteArray() << "Закрыть";
+    }
+    void catalogueOfAnotherLanguage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QTemporaryDir folder;
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("EN/LC_MESSAGES"))));
+        QFile mo(folder.filePath(QStringLiteral("EN/LC_MESSAGES/Tarvik.mo")));
+        QVERIFY(mo.open(QIODevice::WriteOnly));
+        mo.write(file);
+        mo.close();
+        const auto restore = qScopeGuard([] {
+            SetLocaleFolderOverride(ShellFixture::buildLocaleFolder());
+            BindTranslationDomain();
+        });
+        SetLocaleFolderOverride(folder.path());
+        BindTranslationDomain();
+        QCOMPARE(TranslateInto(QStringLiteral("EN"), QStringLiteral("Закрыть")), expected);
+        QCOMPARE(TranslateInto(QStringLiteral("EN"), QStringLiteral("Отмена")), QStringLiteral("Отмена"));
     }
 
     // Qt's own buttons and menus speak Russian in Russian mode, English otherwise.

@@ -5,7 +5,9 @@
 
 #include "shell/forms/BaseForm.h"
 #include "shell/forms/RadioGroup.h"
+#include "shell/core/LangUtils.h"
 #include "shell/forms/untControlParams.h"
+#include "shell/forms/untTranslate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +159,8 @@ private Q_SLOTS:
         QSettings s = settings();
         LoadControlParams(QStringLiteral("fmFixture"), &f.form, s);
         QCOMPARE(f.edtText->text(), QString(4096, QLatin1Char('x')));
+        QVERIFY(f.edtText->isModified());
+        QCOMPARE(f.edtText->cursorPosition(), 0); // a long text shows from its start
         QCOMPARE(f.memNotes->toPlainText(), QStringLiteral("строка 1\nстрока 2"));
         QCOMPARE(f.cbKind->currentIndex(), 2);
         QVERIFY(f.chkFlag->isChecked());
@@ -168,6 +172,44 @@ private Q_SLOTS:
         QCOMPARE(f.edtScrolled->text(), QStringLiteral("scrolled"));
         QCOMPARE(f.edtSecret->text(), QString());
         QCOMPARE(f.edtReadOnly->text(), QString());
+    }
+
+    // A stored value that is the edit's default text in either language shows that default in
+    // the language in use, still a default; any other text stays as typed, another edit's
+    // default too.
+    void storedDefaultTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("Russian default in English") << "EN" << "Строка для печати" << "String for printing" << false;
+        QTest::newRow("English default in Russian") << "RU" << "String for printing" << "Строка для печати" << false;
+        QTest::newRow("its own language's default") << "EN" << "String for printing" << "String for printing" << false;
+        QTest::newRow("typed") << "EN" << "Строка для печати 2" << "Строка для печати 2" << true;
+        QTest::newRow("another edit's default") << "EN" << "Заголовок документа" << "Заголовок документа" << true;
+        QTest::newRow("another edit's English default") << "RU" << "Document title" << "Document title" << true;
+    }
+    void storedDefaultTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, typed);
+        BindTranslationDomain();
+        UseLanguage(language);
+        const auto restore = qScopeGuard([] { UseLanguage(QStringLiteral("RU")); });
+        QWidget form;
+        form.setObjectName(QStringLiteral("fmDefaults"));
+        auto *edit = new QLineEdit(QStringLiteral("Строка для печати"), &form);
+        edit->setObjectName(QStringLiteral("edtStringForPrinting"));
+        TranslateComponent(&form);
+        QSettings s = settings();
+        s.setValue(QStringLiteral("fmDefaults.edtStringForPrinting"), stored);
+        LoadControlParams(QStringLiteral("fmDefaults"), &form, s);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->isModified(), typed);
+        QCOMPARE(edit->cursorPosition(), 0);
     }
 
     void excludedControlsAreNotRestored()

@@ -255,6 +255,18 @@ class tst_fmuMain : public PageTest
         return count;
     }
 
+    // A page that needs more than its sheet offers: the sheet scrolls it.
+    static QStringList pageCuts(const QScrollArea *Sheet, const QString &Where)
+    {
+        const QSize need = Sheet->widget()->minimumSizeHint();
+        const QSize have = Sheet->viewport()->size();
+        if (need.width() <= have.width() && need.height() <= have.height())
+            return {};
+        return {QStringLiteral("%1: needs %2x%3, has %4x%5")
+                    .arg(Where)
+                    .arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height())};
+    }
+
     // Views that a run fills are measured filled: the FN's document list read with the widest
     // number, sum and sign, and the raw command scan's list of a register that supports little.
     void fillByRuns(TfmMain &fm)
@@ -538,7 +550,8 @@ private Q_SLOTS:
                 QTest::addRow("%s, %s", language, qPrintable(face)) << QByteArray(language) << face;
     }
     // At the start size with a desktop session's fonts, every page fits its sheet and every value
-    // field shows its longest value whole (fields on inner tabs too). The proportional face is
+    // field shows its longest value whole; on a page's own tabs every row is whole and in view
+    // as well, none scrolled away or clipped (each tab selected in turn). The proportional face is
     // the one a session without settings of its own gets ("Sans Serif" at 9 points is DejaVu
     // Sans); the fixed-pitch one is each that "monospace" or "Courier New" commonly turns out to
     // be. Both are loaded from their files, so what else the machine has installed does not count.
@@ -565,6 +578,7 @@ private Q_SLOTS:
         QStringList tooBig;
         int pages = 0;
         int fields = 0;
+        int innerTabs = 0;
         for (int group = 0; group < fm.ListBox->count(); ++group) {
             fm.ListBox->setCurrentRow(group);
             TPageControl *control = fm.GroupPage(group)->PageControl;
@@ -574,36 +588,49 @@ private Q_SLOTS:
                 auto *sheet = qobject_cast<QScrollArea *>(control->Sheet(tab));
                 QVERIFY(sheet);
                 const QString page = sheet->widget()->objectName();
-                const QSize need = sheet->widget()->minimumSizeHint();
-                const QSize have = sheet->viewport()->size();
                 ++pages;
                 if (fm.size() != TfmMain::StartSize())
                     tooBig << QStringLiteral("%1: window grew to %2x%3").arg(page).arg(fm.width()).arg(fm.height());
-                if (need.width() > have.width() || need.height() > have.height())
-                    tooBig << QStringLiteral("%1: needs %2x%3, has %4x%5")
-                                  .arg(page)
-                                  .arg(need.width()).arg(need.height()).arg(have.width()).arg(have.height());
+                tooBig << pageCuts(sheet, page);
                 fields += checkValueFields(sheet->widget(), page, tooBig);
                 if (auto *cash = qobject_cast<TfmCashTotalizer *>(sheet->widget()))
                     tooBig << registerLineCuts(cash->Memo, page);
                 if (auto *work = qobject_cast<TfmWorkTotalizer *>(sheet->widget()))
                     tooBig << registerLineCuts(work->Memo, page);
-                // The page's own tabs.
+                // The page's own tabs, each shown in turn: its fields and every row whole, none
+                // scrolled away, and the page still within its sheet.
+                const auto innerTab = [&](QWidget *Tab, const QString &Caption) {
+                    QApplication::processEvents();
+                    const QString where = page + QLatin1Char('/') + Caption;
+                    fields += checkValueFields(Tab, where, tooBig);
+                    tooBig << SheetCuts(Tab, where) << pageCuts(sheet, where);
+                    ++innerTabs;
+                };
                 for (auto *inner : sheet->widget()->findChildren<TPageControl *>()) {
                     if (!inner->isVisible())
                         continue;
                     const int shown = inner->ActivePageIndex();
                     for (int i = 0; i < inner->PageCount(); ++i) {
                         inner->SetActivePageIndex(i);
-                        QApplication::processEvents();
-                        fields += checkValueFields(inner->Sheet(i), page, tooBig);
+                        innerTab(inner->Sheet(i), inner->TabText(i));
                     }
                     inner->SetActivePageIndex(shown);
+                }
+                for (auto *inner : sheet->widget()->findChildren<QTabWidget *>()) {
+                    if (!inner->isVisible())
+                        continue;
+                    const int shown = inner->currentIndex();
+                    for (int i = 0; i < inner->count(); ++i) {
+                        inner->setCurrentIndex(i);
+                        innerTab(inner->widget(i), inner->tabText(i));
+                    }
+                    inner->setCurrentIndex(shown);
                 }
             }
         }
         QVERIFY(pages >= 3);
         QVERIFY(fields >= 100);
+        QVERIFY(innerTabs >= 3);
         tooBig.removeDuplicates();
         for (const QString &line : std::as_const(tooBig))
             qWarning("%s", qPrintable(line));
