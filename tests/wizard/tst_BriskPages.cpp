@@ -328,6 +328,46 @@ private Q_SLOTS:
         QCOMPARE(Controller().NextPageClass, accepted ? PageClass<TfmRegParamsBrisk>() : nullptr);
     }
 
+    // Without a new FN a file may not change the taxpayer or the registration number, as the INN
+    // page locks both: refused before anything is written, the record kept. A new FN may.
+    void openKeepsTaxpayerWithoutNewFN_data()
+    {
+        QTest::addColumn<bool>("newFN");
+        QTest::addColumn<QString>("inn");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("refused");
+        const QString other = QStringLiteral("1234567894");
+        QTest::newRow("same") << false << WizardFixture::inn() << 1 << false;
+        QTest::newRow("another INN and its RNM") << false << other << 1 << true;
+        QTest::newRow("another RNM") << false << WizardFixture::inn() << 2 << true;
+        QTest::newRow("another INN with a new FN") << true << other << 1 << false;
+    }
+    void openKeepsTaxpayerWithoutNewFN()
+    {
+        QFETCH(bool, newFN);
+        QFETCH(QString, inn);
+        QFETCH(int, number);
+        QFETCH(bool, refused);
+        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        const QString rnm = GenerateRNM(QString::number(number), inn, WizardFixture::serialOf(kestrel::emu::MainDevice));
+        const QString file = m_emu.path() + QStringLiteral("/params.txt");
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("ИНН пользователя"), QLatin1Char(' ') + inn},
+                                                  {QStringLiteral("рег. номер ККТ"), QLatin1Char(' ') + rnm}}),
+                      file);
+        R().FirstTime = false;
+        R().NewFN = newFN;
+        R().User = QStringLiteral("прежний");
+        TfmOpenRegParamsBrisk page;
+        page.dlgOpen = [&file] { return file; };
+        QCOMPARE(next(page), refused ? QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!")
+                                     : QString());
+        QVERIFY(m_emu.boxes->shown.isEmpty());
+        QCOMPARE(Controller().NextPageClass, refused ? nullptr : PageClass<TfmRegParamsBrisk>());
+        QCOMPARE(R().User, refused ? QStringLiteral("прежний") : QStringLiteral("ООО Лютик"));
+        QCOMPARE(R().INN, refused ? QString() : inn);
+        QCOMPARE(Control::calls(Op::WriteTable).size(), 0);
+    }
+
     // Each file sets every flag: a second file with the flags off leaves none of the first's.
     void openClearsFlags()
     {

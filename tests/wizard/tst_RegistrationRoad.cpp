@@ -15,6 +15,7 @@
 #include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuOpenRegParamsBrisk.h"
 #include "wizard/fmuRegParamsBrisk.h"
+#include "kestrel/ResultCodes.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/StatusChecks.h"
 #include "wizard/fmuMain.h"
@@ -33,8 +34,10 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 using namespace morwen;
 using kestrel::Op;
@@ -134,11 +137,11 @@ private:
         QCOMPARE(page<TfmSelectWorkType>()->SelectedWorkType(), AWorkType);
     }
 
-    // From the serial page through the entry pages of a registration to the work-mode page; the
-    // OFD server and port only where the register has an OFD table.
+    // From the serial page (or the client-type page) through the entry pages of a registration
+    // to the work-mode page; the OFD server and port only where the register has an OFD table.
     bool enterRegistration()
     {
-        if (!next<TfmSelectClientType>())
+        if (current() != page<TfmSelectClientType>() && !next<TfmSelectClientType>())
             return false;
         // An individual entrepreneur: the 12-digit taxpayer number.
         page<TfmSelectClientType>()->listBox->setCurrentRow(1);
@@ -166,6 +169,38 @@ private:
         page<TfmINN>()->edtINN->setText(WizardFixture::inn());
         page<TfmINN>()->edtRNM->setText(WizardFixture::rnm());
         return next<TfmWorkMode>();
+    }
+
+    // The Brisk pages from the work-type page to the confirmation: the register's file out, the
+    // customer's file in, the cashier and the FFD version of the list position AFFD.
+    bool briskToConfirmation(const QStringList &AParams, int AFFD)
+    {
+        const QString folder = m_emu.path();
+        SaveTextLines(AParams, folder + QStringLiteral("/params.txt"));
+        if (!next<TfmKKTParamsBrisk>())
+            return false;
+        page<TfmKKTParamsBrisk>()->edtFactoryCode->setText(QStringLiteral("77"));
+        page<TfmKKTParamsBrisk>()->dlgSave = [folder](const QString &AName) { return folder + QLatin1Char('/') + AName; };
+        if (!next<TfmOpenRegParamsBrisk>())
+            return false;
+        page<TfmOpenRegParamsBrisk>()->dlgOpen = [folder] { return folder + QStringLiteral("/params.txt"); };
+        if (!next<TfmRegParamsBrisk>())
+            return false;
+        TfmRegParamsBrisk *reg = page<TfmRegParamsBrisk>();
+        reg->edtCashierName->setText(QStringLiteral("Иванов"));
+        reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
+        reg->cbbFFD->setCurrentIndex(AFFD);
+        return next<TfmFiscalizationBefore>();
+    }
+
+    // Runs one operation of the register the way Tarvik would, on a driver object of its own.
+    static int asTarvik(const std::function<int(TKestrel &)> &AOperation)
+    {
+        TKestrel drv;
+        drv.Password = 30;
+        const int code = AOperation(drv);
+        drv.Disconnect();
+        return code;
     }
 
 private Q_SLOTS:
@@ -425,6 +460,97 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("признак продажи подакцизных товаров: ") + on));
         QVERIFY(report.contains(QStringLiteral("признак проведения игр: 0")));
         QVERIFY(report.contains(QStringLiteral("признак установки принтера в автомате: 0")));
+    }
+
+    // A registration the FN would refuse stops before the first table write, with the reason on
+    // the page: every table of the register stays as it was, and no document is made.
+    void refusedRegistrationKeepsTables_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("workType");
+        QTest::addColumn<bool>("brisk");
+        QTest::addColumn<int>("ffd");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Brisk re-registration, shift open")
+            << "shift open" << int(TfmSelectWorkType::wtReRegistration) << true << 2
+            << QStringLiteral("Внимание! Смена не закрыта.\r\nПеререгистрация невозможна");
+        QTest::newRow("new FN on a closed archive")
+            << "archive closed" << int(TfmSelectWorkType::wtReRegistrationNewFN) << false << 0
+            << QStringLiteral("Внимание! Архив ФН закрыт.\r\nПеререгистрация невозможна");
+        QTest::newRow("Brisk new FN with 1.0 on the FN of a 1.1 registration")
+            << "FFD 1.1" << int(TfmSelectWorkType::wtReRegistrationNewFN) << true << 0
+            << QStringLiteral("Внимание! ФН уже зарегистрирован, замените ФН.\r\nПеререгистрация невозможна");
+    }
+    void refusedRegistrationKeepsTables()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, workType);
+        QFETCH(bool, brisk);
+        QFETCH(int, ffd);
+        QFETCH(QString, reason);
+        TRegParams registered = WizardFixture::shopRecord();
+        registered.FFD = state == QLatin1String("FFD 1.1") ? 3 : 2;
+        Fiscalize(registered);
+        Driver().Disconnect();
+        if (state == QLatin1String("shift open"))
+            QCOMPARE(asTarvik([](TKestrel &drv) { return drv.OpenSession(); }), 0);
+        if (state == QLatin1String("archive closed"))
+            QCOMPARE(asTarvik([](TKestrel &drv) { return drv.FNCloseFiscalMode(); }), 0);
+        startAtWorkType(workType, brisk);
+        if (brisk) {
+            QVERIFY(briskToConfirmation(WizardFixture::briskParams(), ffd));
+        } else {
+            QVERIFY(next<TFmCheckStatusBeforeReRegistration>());
+            TfmCheckStatus *check = page<TFmCheckStatusBeforeReRegistration>();
+            // The closing document may still wait for the OFD: the operator goes on anyway.
+            if (check->btnSkip->isVisibleTo(check)) {
+                check->btnSkip->click();
+                QCOMPARE(current(), page<TfmSelectClientType>());
+            }
+            QVERIFY(enterRegistration());
+            page<TfmWorkMode>()->chkTax1->setChecked(true);
+            QVERIFY(next<TfmFiscalizationBefore>());
+        }
+        // The register as it stands when the registration is asked for (the status page has
+        // let the driver's OFD exchange run, which keeps its own log in a table).
+        const auto tables = WizardFixture::tableFields();
+        const int documents = asTarvik([](TKestrel &drv) { return drv.FNGetStatus() ? -1 : int(drv.DocumentNumber); });
+        Control::clearCalls();
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmFiscalizationBefore>());
+        QCOMPARE(lastBox(), reason);
+        QCOMPARE(Control::calls(Op::WriteTable).size(), 0);
+        QCOMPARE(Control::calls(Op::FNBeginRegistrationReport).size(), 0);
+        QCOMPARE(WizardFixture::changedFields(tables).join(QStringLiteral("; ")), QString());
+        QCOMPARE(asTarvik([](TKestrel &drv) { return drv.FNGetStatus() ? -1 : int(drv.DocumentNumber); }), documents);
+    }
+
+    // What the register's own checks see only once the document is built: a registration number
+    // the operator kept against the warning. The FN refuses it; every value the sequence wrote
+    // is put back.
+    void failedRegistrationPutsTablesBack()
+    {
+        const auto tables = WizardFixture::tableFields();
+        startAtWorkType(TfmSelectWorkType::wtRegistration);
+        QVERIFY(next<TFmCheckStatusBeforeRegistration>());
+        QVERIFY(next<TfmEnterSerial>());
+        QVERIFY(enterRegistration());
+        const QString wrong = GenerateRNM(QStringLiteral("1"), WizardFixture::inn(), QStringLiteral("999"));
+        m_frame->btnPrevClick();
+        QCOMPARE(current(), page<TfmINN>());
+        page<TfmINN>()->edtRNM->setText(wrong);
+        m_emu.boxes->answer(QMessageBox::Ok);
+        QVERIFY(next<TfmWorkMode>());
+        page<TfmWorkMode>()->chkTax1->setChecked(true);
+        page<TfmWorkMode>()->chkWorkMode2->setChecked(true);
+        page<TfmWorkMode>()->edtAutomatNumber->setText(QStringLiteral("A-17"));
+        QVERIFY(next<TfmFiscalizationBefore>());
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmFiscalizationBefore>());
+        QCOMPARE(lastBox(), QStringLiteral("Ошибка 9, ") + kestrel::rc::text(9));
+        QVERIFY(Control::calls(Op::WriteTable).size() > 10);
+        QCOMPARE(WizardFixture::changedFields(tables).join(QStringLiteral("; ")), QString());
+        QVERIFY(readAsTarvik().fiscalizationCode != 0);
     }
 
     // The legacy model's registration table ends at field 13 and it has no OFD table: the

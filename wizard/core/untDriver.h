@@ -68,8 +68,10 @@ void SetBusyRetry(const TBusyRetry &ARetry);
 int RepeatWhileBusy(const std::function<int()> &AOperation);
 
 // The registration sequence: writes the record into the register and runs the registration
-// or re-registration command; a failure once the document is open cancels it. Only the fields
-// the register's tables have are written: models differ in what they keep.
+// or re-registration command. Only the fields the register's tables have are written: models
+// differ in what they keep. What the FN would refuse (its phase for the work type, an open
+// shift or document, another taxpayer without a new FN) is refused before the first write; a
+// failure after it cancels the open document and puts back every value written.
 void Fiscalize(const TRegParams &R);
 
 } // namespace morwen

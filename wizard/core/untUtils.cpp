@@ -94,6 +94,18 @@ void CheckSenderEmail(const QString &AEmail)
         throw EWizardError(QStringLiteral("Введен некорректный E-mail отправителя"));
 }
 
+QString TaxpayerLockedText()
+{
+    return QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!");
+}
+
+void CheckTaxpayerKept(const QString &AINN, const QString &ARNM, const QString &ARegisteredINN,
+                       const QString &ARegisteredRNM)
+{
+    if (AINN.trimmed() != ARegisteredINN.trimmed() || ARNM.trimmed() != ARegisteredRNM.trimmed())
+        throw EWizardError(TaxpayerLockedText());
+}
+
 void CheckLength(const QString &AText, int AMaxLength, const QString &AName)
 {
     if (AText.size() > AMaxLength)

@@ -29,6 +29,13 @@ int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 
 // neither its first nor its last character; else EWizardError.
 void CheckSenderEmail(const QString &AEmail);
 
+// A re-registration without an FN change keeps the taxpayer and the registration number the FN
+// was registered with (the FN refuses others): any other is refused with the INN page's warning,
+// TaxpayerLockedText. The values are compared trimmed.
+QString TaxpayerLockedText();
+void CheckTaxpayerKept(const QString &AINN, const QString &ARNM, const QString &ARegisteredINN,
+                       const QString &ARegisteredRNM);
+
 // A text longer than the register's field (AMaxLength characters) is refused with a message
 // naming the field, before anything is written: the register itself answers a bare error.
 void CheckLength(const QString &AText, int AMaxLength, const QString &AName);
