@@ -193,6 +193,13 @@ private:
         return next<TfmFiscalizationBefore>();
     }
 
+    // Report lines of what only a full registration table keeps: the place of settlement, the
+    // sender's address and the agent kinds.
+    static QStringList claimsOfFullTable()
+    {
+        return {QStringLiteral("Место расчета"), QStringLiteral("E-mail отправит."), QStringLiteral("Признак агента")};
+    }
+
     // Runs one operation of the register the way Tarvik would, on a driver object of its own.
     static int asTarvik(const std::function<int(TKestrel &)> &AOperation)
     {
@@ -282,15 +289,22 @@ private Q_SLOTS:
 
     // The work-type page offers the closing; the cashier page confirms it once. After it the
     // outcome stays: Back is off, so Back then Next cannot send the closing again.
+    // The Brisk file names the place the register keeps: none on the legacy model.
     void closing_data()
     {
         QTest::addColumn<bool>("brisk");
-        QTest::newRow("closes") << false;
-        QTest::newRow("closes, Brisk") << true;
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("closes") << false << "standard" << "";
+        QTest::newRow("closes, Brisk") << true << "standard" << "Магазин";
+        QTest::newRow("closes, Brisk, legacy model") << true << "legacy" << "";
     }
     void closing()
     {
         QFETCH(bool, brisk);
+        QFETCH(QString, profile);
+        QFETCH(QString, place);
+        m_emu.start(profile);
         WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
         const int lifeBefore = readAsTarvik().lifeState;
         startAtWorkType(TfmSelectWorkType::wtCloseFN, brisk);
@@ -319,6 +333,14 @@ private Q_SLOTS:
         QCOMPARE(closing->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
         QCOMPARE(closing->btnSaveBrisk->isVisibleTo(closing), brisk);
         QCOMPARE(Control::calls(Op::FNCloseFiscalMode).size(), 1);
+        if (brisk) {
+            QString saved;
+            closing->dlgSaveBrisk = [&](const QString &AName) { return saved = m_emu.path() + QLatin1Char('/') + AName; };
+            closing->btnSaveBrisk->click();
+            const QStringList report = LoadTextLines(saved);
+            QVERIFY(report.contains(QStringLiteral("наименование пользователя: ООО Ромашка")));
+            QVERIFY(report.contains(QStringLiteral("место расчетов: ") + place));
+        }
         QVERIFY(next<TfmSelectWorkType>());
         const TarvikView v = readAsTarvik();
         QVERIFY(v.lifeState != lifeBefore);
@@ -361,6 +383,10 @@ private Q_SLOTS:
         reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
         reg->cbbFFD->setCurrentIndex(2);
         reg->cbbReasonCode->setCurrentIndex(1);
+        // What the operator puts in place of the presets is what is registered, and reported.
+        reg->edtFNSSite->setText(QStringLiteral(" nalog.example "));
+        reg->edtSenderEmail->setText(QStringLiteral(" info@shop.example "));
+        m_emu.boxes->answer(QMessageBox::Ok);
         QVERIFY(next<TfmFiscalizationBefore>());
         // The preview and the printed report claim only the modes that are chosen: none of the
         // extended ones.
@@ -395,12 +421,48 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("Код причины перерегистрации: 3")));
         QVERIFY(report.contains(QStringLiteral("кассир: Кассир Иванов")));
         QVERIFY(report.contains(QStringLiteral("Тип документа: 2")));
+        QVERIFY(report.contains(QStringLiteral("адрес сайта ФНС: nalog.example")));
+        QVERIFY(report.contains(QStringLiteral("адрес электронной почты отправителя чека: info@shop.example")));
         QVERIFY(next<TfmFinalMessage>());
 
         const TarvikView v = readAsTarvik();
         QCOMPARE(v.fiscalizationCode, 0);
         QCOMPARE(v.user, QStringLiteral("ООО Лютик"));
         QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+        QCOMPARE(Control::tableValue(18, 1, 13).toString(), QStringLiteral("nalog.example"));
+        QCOMPARE(Control::tableValue(18, 1, 15).toString(), QStringLiteral("info@shop.example"));
+    }
+
+    // A Brisk re-registration with a new FN: its file names the FN change as the reason, though
+    // the FN's registration report carries none; the automat number goes in without its blanks.
+    void briskFNChange()
+    {
+        const QString folder = m_emu.path();
+        startAtWorkType(TfmSelectWorkType::wtReRegistrationNewFN, true);
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("автоматический режим"), QStringLiteral(" 1")}}),
+                      folder + QStringLiteral("/params.txt"));
+        QVERIFY(next<TfmKKTParamsBrisk>());
+        page<TfmKKTParamsBrisk>()->edtAutomatNumber->setText(QStringLiteral("  A-17 "));
+        page<TfmKKTParamsBrisk>()->dlgSave = [folder](const QString &AName) { return folder + QLatin1Char('/') + AName; };
+        QVERIFY(next<TfmOpenRegParamsBrisk>());
+        page<TfmOpenRegParamsBrisk>()->dlgOpen = [folder] { return folder + QStringLiteral("/params.txt"); };
+        QVERIFY(next<TfmRegParamsBrisk>());
+        TfmRegParamsBrisk *reg = page<TfmRegParamsBrisk>();
+        QVERIFY(!reg->cbbReasonCode->isVisibleTo(reg));
+        reg->edtCashierName->setText(QStringLiteral("Иванов"));
+        reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
+        reg->cbbFFD->setCurrentIndex(2);
+        QVERIFY(next<TfmFiscalizationBefore>());
+        QVERIFY(next<TfmFiscalizationInfo>());
+        QCOMPARE(Control::tableValue(24, 1, 1).toString(), QStringLiteral("A-17"));
+        TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QString saved;
+        info->dlgSaveBrisk = [&](const QString &AName) { return saved = folder + QLatin1Char('/') + AName; };
+        info->btnSaveBrisk->click();
+        const QStringList report = LoadTextLines(saved);
+        QVERIFY2(report.contains(QStringLiteral("Код причины перерегистрации: 1")), qPrintable(report.join(QLatin1Char('\n'))));
+        QVERIFY(report.contains(QStringLiteral("Тип документа: 2")));
+        QVERIFY(report.contains(QStringLiteral("номер автомата: A-17")));
     }
 
     // A first Brisk registration: the file's excise and lottery flags reach the FN document
@@ -420,7 +482,8 @@ private Q_SLOTS:
         m_emu.start(profile);
         const QString folder = m_emu.path();
         SaveTextLines(WizardFixture::briskParams({{QStringLiteral("признак лотереи"), QStringLiteral(" 1")},
-                                                  {QStringLiteral("признак продажи подакцизных товаров"), QStringLiteral(" 1")}}),
+                                                  {QStringLiteral("признак продажи подакцизных товаров"), QStringLiteral(" 1")},
+                                                  {QStringLiteral("Признак банковского агента"), QStringLiteral(" 1")}}),
                       folder + QStringLiteral("/params.txt"));
         startAtWorkType(TfmSelectWorkType::wtRegistration, true);
         QVERIFY(next<TFmCheckStatusBeforeRegistration>());
@@ -441,8 +504,12 @@ private Q_SLOTS:
         QCOMPARE(preview.contains(WorkModeExText(wmxExcise)), workModeEx != 0);
         QCOMPARE(preview.contains(WorkModeExText(wmxLottery)), workModeEx != 0);
         QVERIFY2(!preview.contains(WorkModeExText(wmxGambling)), qPrintable(preview));
-        // The register without an OFD table keeps no server: the preview shows none.
-        QCOMPARE(preview.contains(QStringLiteral("Сервер ОФД")), profile != QLatin1String("legacy"));
+        // The register without an OFD table keeps no server: the preview shows none. Its
+        // registration table ends before the place, the sender's address and the agent kinds.
+        const bool legacy = profile == QLatin1String("legacy");
+        QCOMPARE(preview.contains(QStringLiteral("Сервер ОФД")), !legacy);
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(preview.contains(kept) != legacy, qPrintable(kept + QLatin1Char('\n') + preview));
 
         QVERIFY(next<TfmFiscalizationInfo>());
         const TarvikView v = readAsTarvik();
@@ -460,6 +527,13 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("признак продажи подакцизных товаров: ") + on));
         QVERIFY(report.contains(QStringLiteral("признак проведения игр: 0")));
         QVERIFY(report.contains(QStringLiteral("признак установки принтера в автомате: 0")));
+        QVERIFY(report.contains(QStringLiteral("признак банковского агента: ") + (legacy ? "0" : "1")));
+        QVERIFY(report.contains(QStringLiteral("место расчетов: ") + (legacy ? "" : "Киоск")));
+        QVERIFY(report.contains(QStringLiteral("адрес электронной почты отправителя чека: ")
+                                + (legacy ? QString() : BriskSenderEmail())));
+        const QString result = info->Memo->toPlainText();
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(result.contains(kept) != legacy, qPrintable(kept + QLatin1Char('\n') + result));
     }
 
     // A registration the FN would refuse stops before the first table write, with the reason on
@@ -567,10 +641,13 @@ private Q_SLOTS:
         QVERIFY(!page<TfmOFDParams>()->edtOFDServer->isEnabled());
         page<TfmWorkMode>()->chkTax0->setChecked(true);
         page<TfmWorkMode>()->chkWorkModeEx0->setChecked(true);
+        page<TfmWorkMode>()->chkAgent0->setChecked(true);
         QVERIFY(next<TfmFiscalizationBefore>());
         const QString preview = page<TfmFiscalizationBefore>()->Memo->toPlainText();
         QVERIFY2(preview.contains(QStringLiteral("ООО Ромашка")), qPrintable(preview));
         QVERIFY2(!preview.contains(WorkModeExText(wmxExcise)), qPrintable(preview));
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(!preview.contains(kept), qPrintable(kept + QLatin1Char('\n') + preview));
         QVERIFY(next<TfmFiscalizationInfo>());
         QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
 
@@ -586,6 +663,8 @@ private Q_SLOTS:
         const QString report = page<TfmFiscalizationInfo>()->Memo->toPlainText();
         QVERIFY(report.contains(QStringLiteral("ООО Ромашка")));
         QVERIFY2(!report.contains(QStringLiteral("Сервер ОФД")), qPrintable(report));
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(!report.contains(kept), qPrintable(kept + QLatin1Char('\n') + report));
     }
 };
 

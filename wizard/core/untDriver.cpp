@@ -28,6 +28,7 @@ bool isBusy(int code) { return code == kResultBusy || code == kResultBusyFN; }
 // Where the extended work modes and the extended reasons go: the Kelvory platform keeps them in
 // table 13, the others in the registration table.
 int registrationExTable(bool AKelvory) { return AKelvory ? 13 : 18; }
+constexpr int kAgentField = 16;
 constexpr int kWorkModeExField = 21;
 constexpr int kReasonsExField = 22;
 
@@ -291,13 +292,25 @@ int TableFieldCount(int ATable)
     return drv.FieldNumber;
 }
 
-void DropUnkeptExtendedFields(TRegParams &R)
+bool HasRegistrationField(int AField) { return TableFieldCount(18) >= AField; }
+
+void DropUnkeptFields(TRegParams &R)
 {
     const int fields = TableFieldCount(registrationExTable(DeviceIsKelvory()));
     if (fields < kWorkModeExField)
         R.WorkModeEx = NotChosen;
     if (fields < kReasonsExField)
         R.ReasonCodesEx = 0;
+    const int registrationFields = TableFieldCount(18);
+    R.KeepsPayPlace = registrationFields >= kPayPlaceField.Field;
+    R.KeepsSenderEmail = registrationFields >= kSenderEmailField.Field;
+    R.KeepsAgent = registrationFields >= kAgentField;
+    if (!R.KeepsPayPlace)
+        R.PayPlace.clear();
+    if (!R.KeepsSenderEmail)
+        R.SenderEmail.clear();
+    if (!R.KeepsAgent)
+        R.Agent = 0;
 }
 
 int ReadFFDVersion()
@@ -382,7 +395,7 @@ void Fiscalize(const TRegParams &R)
     const bool automatic = R.WorkMode != NotChosen && IsModeAutomatic(R.WorkMode);
     if (!K) {
         if (R.FFD == 2 && R.Agent != NotChosen)
-            number(18, 16, R.Agent);
+            number(18, kAgentField, R.Agent);
         if (R.WorkModeEx != NotChosen)
             number(18, kWorkModeExField, R.WorkModeEx);
         if (automatic)
