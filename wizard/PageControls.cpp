@@ -2,7 +2,9 @@
 
 #include "common/widgets/FileDialogs.h"
 #include "common/widgets/MessageBoxes.h"
+#include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/core/OFDTemplates.h"
 #include "wizard/core/untUtils.h"
 
 #include <QKeyEvent>
@@ -96,6 +98,20 @@ QString AskTextFileName(QWidget *AParent, const QString &AProposed)
 {
     return AskSaveFileName(AParent, {QStringLiteral("*.txt (*.txt)"), QStringLiteral("*.* (*)")}, QStringLiteral("txt"),
                            AProposed);
+}
+
+QString CheckTaxOfficeURL(QWidget *AParent, const QString &AURL, const QString &AName)
+{
+    const QString url = RequireText(AURL, AName, kTaxOfficeURLField.Size);
+    if (url == DefaultTaxOfficeURL())
+        return url;
+    const auto answer = ShowMessage(AParent, QStringLiteral("Внимание!"),
+                                    QStringLiteral("URL налогового органа отличается от \r\n\"") + DefaultTaxOfficeURL()
+                                        + QStringLiteral("\"\r\nПродолжить?"),
+                                    QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        throw EWizardError(QStringLiteral("Исправьте URL налогового органа"));
+    return url;
 }
 
 void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial)

@@ -25,6 +25,10 @@ void SetWholeText(QLineEdit *AEdit, const QString &AText);
 // The save dialog of the text files: "*.txt" or any file, ".txt" added to a bare name; the
 // chosen file for a proposed name, empty when cancelled.
 QString AskTextFileName(QWidget *AParent, const QString &AProposed);
+// The tax authority's site, trimmed, is required and fits the register's field; one that is
+// not the usual address asks the operator, and declining refuses. AName names the entry.
+// Returns the trimmed site.
+QString CheckTaxOfficeURL(QWidget *AParent, const QString &AURL, const QString &AName);
 // A registration number that does not belong to the register (its serial number) and the
 // taxpayer asks the operator to go on anyway; declining ends the step silently.
 void ConfirmRNM(QWidget *AParent, const QString &ARNM, const QString &AINN, const QString &ASerial);

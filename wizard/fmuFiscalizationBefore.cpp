@@ -43,7 +43,7 @@ void TfmFiscalizationBefore::FormShow()
     R.KKTSerial = drv.SerialNumber;
     CheckResult(drv.FNGetSerial());
     R.FNSerial = drv.SerialNumber;
-    DropUnkeptExtendedFields(R);
+    DropUnkeptFields(R);
     FSlip.setWidth(80);
     FSlip.setWidth2(24);
     FSlip.setRightAligned(false);

@@ -51,7 +51,7 @@ TfmINN::TfmINN(QWidget *parent) : TParamPage(parent)
     edtRNM = addEdit("edtRNM", "РНМ:", kRNMLength);
     layout->addLayout(grid);
 
-    lblInfo = new QLabel(QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"), this);
+    lblInfo = new QLabel(TaxpayerLockedText(), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
     lblInfo->hide();

@@ -59,7 +59,7 @@ void TfmKKTParamsBrisk::Next()
     TController &c = Controller();
     TBriskKKTParamsRec P;
     P.FactoryCode = edtFactoryCode->text();
-    P.AutomatNumber = edtAutomatNumber->text();
+    P.AutomatNumber = edtAutomatNumber->text().trimmed();
     c.RegParams.AutomatNumber = P.AutomatNumber;
     {
         TDisconnectAtEnd disconnect;

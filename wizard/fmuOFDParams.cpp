@@ -1,6 +1,5 @@
 #include "wizard/fmuOFDParams.h"
 
-#include "common/widgets/MessageBoxes.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
@@ -57,12 +56,13 @@ TfmOFDParams::TfmOFDParams(QWidget *parent) : TParamPage(parent)
         if (label)
             *label = l;
     };
-    // Typing stops at what the register's field holds; a template or the register may show more.
+    // Typing stops at what the register's field holds; pasted text, a template or the register
+    // may show more, which Next refuses with the field's limit.
     auto edit = [this](const char *name, int maxLength = 0) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         if (maxLength > 0)
-            SetTypingLimit(e, maxLength);
+            LimitTyping(e, maxLength);
         return e;
     };
 
@@ -91,6 +91,7 @@ TfmOFDParams::TfmOFDParams(QWidget *parent) : TParamPage(parent)
     addRow(QStringLiteral("Порт сервера КМ:"), edtPortKM, &lblPortKM);
     lblPortKM->setObjectName(QStringLiteral("lblPortKM"));
     edtSenderEmail = edit("edtSenderEmail", kSenderEmailField.Size);
+    SetButtonFaceWhenDisabled(edtSenderEmail);
     addRow(QStringLiteral("E-mail отправителя:"), edtSenderEmail);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -160,6 +161,7 @@ void TfmOFDParams::FormShow()
         w->setEnabled(km);
 
     ReadFromKKT();
+    edtSenderEmail->setEnabled(FHasSenderEmail);
     SaveDefParams();
     cbTemplate->setMaxVisibleItems(qMax(1, cbTemplate->count()));
 }
@@ -182,6 +184,7 @@ void TfmOFDParams::ReadFromKKT()
         edtPortKM->setText(QString::number(r.PortKM != 0 ? r.PortKM : ReadTableInt(19, 1, 6)));
     }
     // Older firmware has no sender address field.
+    FHasSenderEmail = HasRegistrationField(kSenderEmailField.Field);
     SetWholeText(edtSenderEmail, !r.SenderEmail.isEmpty() ? r.SenderEmail : ReadTableStrDef(18, 1, 15));
 }
 
@@ -239,23 +242,16 @@ void TfmOFDParams::ValidateForRegistration()
     // A template or the register may show more than a field takes: refused under the page's label.
     RequireText(edtOFDName->text(), QStringLiteral("Имя ОФД"), kOFDNameField.Size);
     RequireText(edtOFDUrl->text(), QStringLiteral("URL ОФД"), kOFDUrlField.Size);
-    RequireText(edtINNOFD->text(), QStringLiteral("ИНН ОФД"));
-    RequireText(edtTaxOfficeURL->text(), QStringLiteral("URL налог. органа"), kTaxOfficeURLField.Size);
-    if (edtTaxOfficeURL->text() != DefaultTaxOfficeURL()) {
-        const auto answer = ShowMessage(window(), QStringLiteral("Внимание!"),
-                                        QStringLiteral("URL налогового органа отличается от \r\n\"") + DefaultTaxOfficeURL()
-                                            + QStringLiteral("\"\r\nПродолжить?"),
-                                        QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Ok)
-            throw EWizardError(QStringLiteral("Исправьте URL налогового органа"));
-    }
+    RequireText(edtINNOFD->text(), QStringLiteral("ИНН ОФД"), kOFDINNField.Size);
+    CheckTaxOfficeURL(window(), edtTaxOfficeURL->text(), QStringLiteral("URL налог. органа"));
     if (Controller().RegParams.FFD == kFFD12) {
         RequireText(edtServerKM->text(), QStringLiteral("Сервер KM"), kServerKMField.Size);
         RequireText(edtPortKM->text(), QStringLiteral("Порт сервера KM"));
         CheckPort(edtPortKM->text(), QStringLiteral("Порт сервера KM"));
     }
-    CheckSenderEmail(edtSenderEmail->text());
-    CheckLength(edtSenderEmail->text(), kSenderEmailField.Size, QStringLiteral("E-mail отправителя"));
+    // A register without the field cannot keep an address: none is asked for.
+    if (FHasSenderEmail)
+        CheckSenderEmail(edtSenderEmail->text(), QStringLiteral("E-mail отправителя"), kSenderEmailField.Size);
     const QString inn = edtINNOFD->text().trimmed();
     bool valid = false;
     try {
@@ -298,7 +294,7 @@ void TfmOFDParams::Next()
     r.TaxOfficeURL = entry(edtTaxOfficeURL);
     r.ServerKM = r.FFD == kFFD12 ? entry(edtServerKM) : edtServerKM->text();
     r.PortKM = IntOrZero(edtPortKM->text());
-    r.SenderEmail = edtSenderEmail->text();
+    r.SenderEmail = FHasSenderEmail ? entry(edtSenderEmail) : QString();
 
     if (c.IsOFDSettingMode) {
         // No registration follows on this road: the register gets the OFD address here.

@@ -59,6 +59,8 @@ private:
 
     // The nine texts shown when the page was last filled from the record and the register.
     TOFDTemplate FDefParams;
+    // The register has a field for the sender's address (an older model's table ends before).
+    bool FHasSenderEmail = true;
     QStringList FFileList;
 };
 

@@ -5,6 +5,7 @@
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/DriverLink.h"
 #include "wizard/core/untDriver.h"
+#include "wizard/core/untUtils.h"
 #include "wizard/fmuRegParamsBrisk.h"
 
 #include <QFileDialog>
@@ -53,6 +54,13 @@ void TfmOpenRegParamsBrisk::Next()
         R.FNSerial = drv.SerialNumber;
         CheckResult(drv.ReadSerialNumber());
         R.KKTSerial = drv.SerialNumber;
+        // Without a new FN the file may not change the taxpayer: the INN page locks both. A
+        // register registered with none has nothing to keep (the registration refuses that road).
+        if (!R.FirstTime && !R.NewFN) {
+            const QString registeredINN = ReadTableStr(18, 1, 2);
+            if (!registeredINN.trimmed().isEmpty())
+                CheckTaxpayerKept(R.INN, R.RNM, registeredINN, ReadTableStr(18, 1, 3));
+        }
     }
     ConfirmRNM(window(), R.RNM, R.INN, R.KKTSerial);
     c.RegParams = R;

@@ -3,8 +3,10 @@
 #include "wizard/PageControls.h"
 #include "wizard/WizardFonts.h"
 #include "wizard/core/BriskFiles.h"
+#include "wizard/core/DriverLink.h"
 #include "wizard/core/FieldSizes.h"
 #include "wizard/core/MorwenErrors.h"
+#include "wizard/core/untDriver.h"
 #include "wizard/core/untUtils.h"
 #include "wizard/fmuFiscalizationBefore.h"
 
@@ -59,10 +61,12 @@ TfmRegParamsBrisk::TfmRegParamsBrisk(QWidget *parent) : TParamPage(parent)
     edtCashierINN = newEdit("edtCashierINN", 12);
     SetDigitsOnly(edtCashierINN);
     addRow(QStringLiteral("ИНН кассира:"), edtCashierINN);
-    edtFNSSite = newEdit("edtFNSSite", kTaxOfficeURLField.Size);
+    edtFNSSite = newEdit("edtFNSSite", 0);
+    LimitTyping(edtFNSSite, kTaxOfficeURLField.Size);
     edtFNSSite->setText(BriskTaxOfficeURL());
     addRow(QStringLiteral("Сайт ФНС:"), edtFNSSite);
-    edtSenderEmail = newEdit("edtSenderEmail", kSenderEmailField.Size);
+    edtSenderEmail = newEdit("edtSenderEmail", 0);
+    LimitTyping(edtSenderEmail, kSenderEmailField.Size);
     edtSenderEmail->setText(BriskSenderEmail());
     addRow(QStringLiteral("Адрес отправителя:"), edtSenderEmail);
     cbbFFD = newList("cbbFFD", {QStringLiteral("1.0"), QStringLiteral("1.0 beta"), QStringLiteral("1.05"), QStringLiteral("1.1")});
@@ -100,12 +104,23 @@ void TfmRegParamsBrisk::Next()
         throw EWizardError(QStringLiteral("Некорректный ИНН кассира!"));
     const QString cashier = edtCashierPosition->text().trimmed() + QLatin1Char(' ') + edtCashierName->text().trimmed();
     CheckLength(cashier, kCashierField.Size, QStringLiteral("Должность и ФИО кассира"));
+    // As the OFD page keeps them: trimmed, checked, the site confirmed when it is not the usual.
+    const QString site = CheckTaxOfficeURL(window(), edtFNSSite->text(), QStringLiteral("Сайт ФНС"));
+    bool hasSenderEmail = true;
+    {
+        TDisconnectAtEnd disconnect;
+        hasSenderEmail = HasRegistrationField(kSenderEmailField.Field);
+    }
+    // A register without the field cannot keep an address: none is asked for.
+    const QString email = hasSenderEmail ? CheckSenderEmail(edtSenderEmail->text(), QStringLiteral("Адрес отправителя"),
+                                                            kSenderEmailField.Size)
+                                         : QString();
     TController &c = Controller();
     TRegParams &R = c.RegParams;
     R.Cashier = cashier;
     R.CashierINN = inn;
-    R.TaxOfficeURL = edtFNSSite->text();
-    R.SenderEmail = edtSenderEmail->text();
+    R.TaxOfficeURL = site;
+    R.SenderEmail = email;
     // The customer's files number the versions by the list position.
     R.FFD = cbbFFD->currentIndex();
     R.ReasonCode = R.NewFN ? 1 : cbbReasonCode->currentIndex() + 2;

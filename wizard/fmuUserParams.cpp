@@ -31,13 +31,15 @@ TfmUserParams::TfmUserParams(QWidget *parent) : TParamPage(parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(name).mid(3));
-        SetTypingLimit(edit, maxLength);
+        LimitTyping(edit, maxLength);
+        SetButtonFaceWhenDisabled(edit);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row++, 1);
         return edit;
     };
-    // Typing stops at what the register's fields hold; values shown from the register stay whole.
+    // Typing stops at what the register's fields hold; pasted text and values shown from the
+    // register stay whole, and Next refuses what a field cannot take.
     edtUser = addEdit("edtUser", "Наименование организации:", kUserField.Size);
     edtOperator = addEdit("edtOperator", "Имя оператора:", kCashierField.Size);
     edtAddress = addEdit("edtAddress", "Адрес расчетов:", kAddressField.Size);
@@ -60,6 +62,8 @@ TfmUserParams::TfmUserParams(QWidget *parent) : TParamPage(parent)
 void TfmUserParams::FormShow()
 {
     LoadUserParams();
+    edtPaymentPlace->setEnabled(FHasPayPlace);
+    edtSenderEmail->setEnabled(FHasSenderEmail);
 }
 
 // The record's values when set, else the register's.
@@ -72,26 +76,36 @@ void TfmUserParams::LoadUserParams()
     SetWholeText(edtAddress, !R.Address.isEmpty() ? R.Address : ReadTableStr(18, 1, 9));
     SetWholeText(edtPaymentPlace, !R.PayPlace.isEmpty() ? R.PayPlace : ReadTableStrDef(18, 1, 14));
     SetWholeText(edtSenderEmail, R.SenderEmail);
+    FHasPayPlace = HasRegistrationField(kPayPlaceField.Field);
+    FHasSenderEmail = HasRegistrationField(kSenderEmailField.Field);
 }
 
 void TfmUserParams::ValidateUserParams()
 {
-    RequireText(edtUser->text(), QStringLiteral("Наименование организации"));
-    RequireText(edtOperator->text(), QStringLiteral("Имя оператора"));
-    CheckAddress(edtAddress->text(), edtPaymentPlace->text(), QStringLiteral("Адрес организации"));
+    RequireText(edtUser->text(), QStringLiteral("Наименование организации"), kUserField.Size);
+    RequireText(edtOperator->text(), QStringLiteral("Имя оператора"), kCashierField.Size);
+    const QString place = FHasPayPlace ? edtPaymentPlace->text().trimmed() : QString();
+    CheckAddress(edtAddress->text(), place, QStringLiteral("Адрес организации"));
+    CheckLength(edtAddress->text().trimmed(), kAddressField.Size, QStringLiteral("Адрес организации"));
+    CheckLength(place, kPayPlaceField.Size, QStringLiteral("Место расчетов"));
     if (Controller().RegParams.FFD > 1) {
         // An address without a place: the place may be left out, once the operator agrees.
-        if (!edtAddress->text().trimmed().isEmpty() && edtPaymentPlace->text().trimmed().isEmpty()) {
+        if (FHasPayPlace && !edtAddress->text().trimmed().isEmpty() && place.isEmpty()) {
             const auto answer = ShowMessage(window(), QStringLiteral("Внимание"),
                                             QStringLiteral("Не введено место расчета\r\nПродолжить?\r\n"),
                                             QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel);
             if (answer != QMessageBox::Ok)
-                RequireText(edtPaymentPlace->text(), QStringLiteral("Место расчетов"));
+                RequireText(place, QStringLiteral("Место расчетов"));
         }
-        CheckSenderEmail(edtSenderEmail->text());
+        // A register without the field cannot keep an address: none is asked for.
+        if (FHasSenderEmail)
+            CheckSenderEmail(edtSenderEmail->text());
     }
+    if (FHasSenderEmail)
+        CheckLength(edtSenderEmail->text().trimmed(), kSenderEmailField.Size, QStringLiteral("E-mail отправителя"));
     // The edit takes any character: one that is no digit makes the INN invalid, not a number error.
-    if (!edtCashierINN->text().isEmpty() && !IsValidINN(edtCashierINN->text()))
+    const QString cashierINN = edtCashierINN->text().trimmed();
+    if (!cashierINN.isEmpty() && !IsValidINN(cashierINN))
         throw EWizardError(QStringLiteral("Введен невалидный \"ИНН кассира\" !"));
 }
 
@@ -99,12 +113,14 @@ void TfmUserParams::SaveUserParams()
 {
     TDisconnectAtEnd disconnect;
     TRegParams &R = Controller().RegParams;
-    R.User = edtUser->text();
-    R.Cashier = edtOperator->text();
-    R.Address = edtAddress->text();
-    R.PayPlace = edtPaymentPlace->text();
-    R.SenderEmail = edtSenderEmail->text();
-    R.CashierINN = edtCashierINN->text();
+    // The blanks around an entry are no part of it (the report reads the register's values
+    // trimmed as well).
+    R.User = edtUser->text().trimmed();
+    R.Cashier = edtOperator->text().trimmed();
+    R.Address = edtAddress->text().trimmed();
+    R.PayPlace = FHasPayPlace ? edtPaymentPlace->text().trimmed() : QString();
+    R.SenderEmail = FHasSenderEmail ? edtSenderEmail->text().trimmed() : QString();
+    R.CashierINN = edtCashierINN->text().trimmed();
 }
 
 void TfmUserParams::Next()

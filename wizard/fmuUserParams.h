@@ -34,6 +34,11 @@ public:
 private:
     void LoadUserParams();
     void SaveUserParams();
+
+    // The register has fields for the place of settlement and the sender's address (an older
+    // model's table ends before them): what it cannot keep is not asked for.
+    bool FHasPayPlace = true;
+    bool FHasSenderEmail = true;
 };
 
 } // namespace morwen

@@ -436,7 +436,8 @@ void TfmWorkMode::Next()
     R.WorkModeEx = workModeEx;
     R.TaxSystem = BoxBits(FTax);
     R.Agent = BoxBits(FAgent);
-    R.AutomatNumber = edtAutomatNumber->text();
+    // The blanks around the number are no part of it, as the report reads it trimmed.
+    R.AutomatNumber = edtAutomatNumber->text().trimmed();
     R.ReasonCode = cbReasonCode->currentIndex() + 2;
     R.ReasonCodesEx = reasons;
     c.NextPageClass = PageClass<TfmFiscalizationBefore>();

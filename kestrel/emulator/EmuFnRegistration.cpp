@@ -125,6 +125,13 @@ int buildRegistration(Call &c, bool reregistration)
         return FnBadParameter;
     if (!rnmValid(rnm, inn, c.dev.serialNumber()))
         return FnBadParameter;
+    // Only a new FN may take another taxpayer or registration number: a change of registration
+    // data on the same FN keeps those it was registered with.
+    if (reregistration && fiscal) {
+        const auto registered = fn.store.lastRegistration(fn.s);
+        if (registered && (registered->inn != inn || registered->rnm != rnm))
+            return FnBadParameter;
+    }
 
     const int fsTable = paramInt(c.dev, 72, 18);
     const RegistrationFields f = registrationFields(c.dev);

@@ -127,6 +127,32 @@ public:
         return code == 0 ? int(drv.FieldSize) : -1;
     }
 
+    // Every field of every device table of the register, "table/row/field" to its value.
+    static QMap<QString, QVariant> tableFields(const QString &id = kestrel::emu::MainDevice)
+    {
+        QMap<QString, QVariant> all;
+        kestrel::emu::Control::withDevice(id, [&all](kestrel::emu::Device &d) {
+            for (const kestrel::emu::TableDef &t : d.profile().tables)
+                for (int row = 1; row <= t.rows; ++row)
+                    for (int field = 1; field <= int(t.fields.size()); ++field)
+                        all.insert(QStringLiteral("%1/%2/%3").arg(t.number).arg(row).arg(field),
+                                   d.tableValue(t.number, row, field));
+        });
+        return all;
+    }
+    // The fields whose value differs from ABefore, as "table/row/field: before -> now".
+    static QStringList changedFields(const QMap<QString, QVariant> &ABefore,
+                                     const QString &id = kestrel::emu::MainDevice)
+    {
+        QStringList changed;
+        const QMap<QString, QVariant> now = tableFields(id);
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (ABefore.value(it.key()) != it.value())
+                changed << QStringLiteral("%1: %2 -> %3")
+                               .arg(it.key(), ABefore.value(it.key()).toString(), it.value().toString());
+        return changed;
+    }
+
     // What a page step raised: the message of a refusal, "<abort>" for the silent abort,
     // empty when it went through.
     static QString refusal(const std::function<void()> &AStep)

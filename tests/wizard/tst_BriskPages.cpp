@@ -92,6 +92,54 @@ private Q_SLOTS:
         }
     }
 
+    // The tax authority's site and the sender's address are kept and checked as the OFD page
+    // keeps them: trimmed, required, within the field, a site other than the usual confirmed.
+    void regParamsSiteAndSender_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("error");
+        const QString usual = BriskTaxOfficeURL(), sender = BriskSenderEmail();
+        const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel;
+        QTest::newRow("presets") << usual << sender << 0 << QString();
+        QTest::newRow("blanks around") << QStringLiteral(" ") + usual + QStringLiteral("\t") << QStringLiteral("  a@b.ru ") << 0
+                                       << QString();
+        QTest::newRow("site of blanks") << QStringLiteral("   ") << sender << 0 << QStringLiteral("Введите значение \"Сайт ФНС\"!");
+        QTest::newRow("another site, declined") << QStringLiteral("nalog.example") << sender << cancel
+                                                << QStringLiteral("Исправьте URL налогового органа");
+        QTest::newRow("another site, accepted") << QStringLiteral("nalog.example") << sender << ok << QString();
+        QTest::newRow("site of 65") << QStringLiteral("w") + QString(64, QLatin1Char('x')) << sender << 0
+                                    << QStringLiteral("Значение \"Сайт ФНС\" слишком длинное. Максимальная длина: 64");
+        QTest::newRow("sender of blanks") << usual << QStringLiteral("  ") << 0
+                                          << QStringLiteral("Введите значение \"Адрес отправителя\"!");
+        QTest::newRow("sender not an address") << usual << QStringLiteral("не адрес") << 0
+                                               << QStringLiteral("Введен некорректный E-mail отправителя");
+        QTest::newRow("sender of 65") << usual << QStringLiteral("a@") + QString(63, QLatin1Char('b')) << 0
+                                      << QStringLiteral("Значение \"Адрес отправителя\" слишком длинное. Максимальная длина: 64");
+    }
+    void regParamsSiteAndSender()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, email);
+        QFETCH(int, answer);
+        QFETCH(QString, error);
+        R().TaxOfficeURL = QStringLiteral("прежний");
+        R().SenderEmail = QStringLiteral("прежний");
+        TfmRegParamsBrisk page;
+        page.edtCashierName->setText(QStringLiteral("Иванов"));
+        page.edtCashierPosition->setText(QStringLiteral("Кассир"));
+        page.edtFNSSite->setText(site);
+        page.edtSenderEmail->setText(email);
+        if (answer)
+            m_emu.boxes->answer(QMessageBox::StandardButton(answer));
+        QCOMPARE(next(page), error);
+        QCOMPARE(m_emu.boxes->shown.size(), answer ? 1 : 0);
+        QCOMPARE(Controller().NextPageClass, error.isEmpty() ? PageClass<TfmFiscalizationBefore>() : nullptr);
+        QCOMPARE(R().TaxOfficeURL, error.isEmpty() ? site.trimmed() : QStringLiteral("прежний"));
+        QCOMPARE(R().SenderEmail, error.isEmpty() ? email.trimmed() : QStringLiteral("прежний"));
+    }
+
     // The reason list is shown only for a re-registration without a new FN; a new FN is reason 1.
     void regParamsReason_data()
     {
@@ -326,6 +374,46 @@ private Q_SLOTS:
         QCOMPARE(result, accepted ? QString() : QStringLiteral("<abort>"));
         QCOMPARE(R().RNM, accepted ? other : QStringLiteral("прежний"));
         QCOMPARE(Controller().NextPageClass, accepted ? PageClass<TfmRegParamsBrisk>() : nullptr);
+    }
+
+    // Without a new FN a file may not change the taxpayer or the registration number, as the INN
+    // page locks both: refused before anything is written, the record kept. A new FN may.
+    void openKeepsTaxpayerWithoutNewFN_data()
+    {
+        QTest::addColumn<bool>("newFN");
+        QTest::addColumn<QString>("inn");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("refused");
+        const QString other = QStringLiteral("1234567894");
+        QTest::newRow("same") << false << WizardFixture::inn() << 1 << false;
+        QTest::newRow("another INN and its RNM") << false << other << 1 << true;
+        QTest::newRow("another RNM") << false << WizardFixture::inn() << 2 << true;
+        QTest::newRow("another INN with a new FN") << true << other << 1 << false;
+    }
+    void openKeepsTaxpayerWithoutNewFN()
+    {
+        QFETCH(bool, newFN);
+        QFETCH(QString, inn);
+        QFETCH(int, number);
+        QFETCH(bool, refused);
+        WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
+        const QString rnm = GenerateRNM(QString::number(number), inn, WizardFixture::serialOf(kestrel::emu::MainDevice));
+        const QString file = m_emu.path() + QStringLiteral("/params.txt");
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("ИНН пользователя"), QLatin1Char(' ') + inn},
+                                                  {QStringLiteral("рег. номер ККТ"), QLatin1Char(' ') + rnm}}),
+                      file);
+        R().FirstTime = false;
+        R().NewFN = newFN;
+        R().User = QStringLiteral("прежний");
+        TfmOpenRegParamsBrisk page;
+        page.dlgOpen = [&file] { return file; };
+        QCOMPARE(next(page), refused ? QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!")
+                                     : QString());
+        QVERIFY(m_emu.boxes->shown.isEmpty());
+        QCOMPARE(Controller().NextPageClass, refused ? nullptr : PageClass<TfmRegParamsBrisk>());
+        QCOMPARE(R().User, refused ? QStringLiteral("прежний") : QStringLiteral("ООО Лютик"));
+        QCOMPARE(R().INN, refused ? QString() : inn);
+        QCOMPARE(Control::calls(Op::WriteTable).size(), 0);
     }
 
     // Each file sets every flag: a second file with the flags off leaves none of the first's.

@@ -15,6 +15,7 @@
 #include "wizard/fmuKKTParamsBrisk.h"
 #include "wizard/fmuOpenRegParamsBrisk.h"
 #include "wizard/fmuRegParamsBrisk.h"
+#include "kestrel/ResultCodes.h"
 #include "wizard/core/BriskFiles.h"
 #include "wizard/core/StatusChecks.h"
 #include "wizard/fmuMain.h"
@@ -33,8 +34,10 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 
 using namespace morwen;
 using kestrel::Op;
@@ -134,11 +137,11 @@ private:
         QCOMPARE(page<TfmSelectWorkType>()->SelectedWorkType(), AWorkType);
     }
 
-    // From the serial page through the entry pages of a registration to the work-mode page; the
-    // OFD server and port only where the register has an OFD table.
+    // From the serial page (or the client-type page) through the entry pages of a registration
+    // to the work-mode page; the OFD server and port only where the register has an OFD table.
     bool enterRegistration()
     {
-        if (!next<TfmSelectClientType>())
+        if (current() != page<TfmSelectClientType>() && !next<TfmSelectClientType>())
             return false;
         // An individual entrepreneur: the 12-digit taxpayer number.
         page<TfmSelectClientType>()->listBox->setCurrentRow(1);
@@ -166,6 +169,45 @@ private:
         page<TfmINN>()->edtINN->setText(WizardFixture::inn());
         page<TfmINN>()->edtRNM->setText(WizardFixture::rnm());
         return next<TfmWorkMode>();
+    }
+
+    // The Brisk pages from the work-type page to the confirmation: the register's file out, the
+    // customer's file in, the cashier and the FFD version of the list position AFFD.
+    bool briskToConfirmation(const QStringList &AParams, int AFFD)
+    {
+        const QString folder = m_emu.path();
+        SaveTextLines(AParams, folder + QStringLiteral("/params.txt"));
+        if (!next<TfmKKTParamsBrisk>())
+            return false;
+        page<TfmKKTParamsBrisk>()->edtFactoryCode->setText(QStringLiteral("77"));
+        page<TfmKKTParamsBrisk>()->dlgSave = [folder](const QString &AName) { return folder + QLatin1Char('/') + AName; };
+        if (!next<TfmOpenRegParamsBrisk>())
+            return false;
+        page<TfmOpenRegParamsBrisk>()->dlgOpen = [folder] { return folder + QStringLiteral("/params.txt"); };
+        if (!next<TfmRegParamsBrisk>())
+            return false;
+        TfmRegParamsBrisk *reg = page<TfmRegParamsBrisk>();
+        reg->edtCashierName->setText(QStringLiteral("Иванов"));
+        reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
+        reg->cbbFFD->setCurrentIndex(AFFD);
+        return next<TfmFiscalizationBefore>();
+    }
+
+    // Report lines of what only a full registration table keeps: the place of settlement, the
+    // sender's address and the agent kinds.
+    static QStringList claimsOfFullTable()
+    {
+        return {QStringLiteral("Место расчета"), QStringLiteral("E-mail отправит."), QStringLiteral("Признак агента")};
+    }
+
+    // Runs one operation of the register the way Tarvik would, on a driver object of its own.
+    static int asTarvik(const std::function<int(TKestrel &)> &AOperation)
+    {
+        TKestrel drv;
+        drv.Password = 30;
+        const int code = AOperation(drv);
+        drv.Disconnect();
+        return code;
     }
 
 private Q_SLOTS:
@@ -247,15 +289,22 @@ private Q_SLOTS:
 
     // The work-type page offers the closing; the cashier page confirms it once. After it the
     // outcome stays: Back is off, so Back then Next cannot send the closing again.
+    // The Brisk file names the place the register keeps: none on the legacy model.
     void closing_data()
     {
         QTest::addColumn<bool>("brisk");
-        QTest::newRow("closes") << false;
-        QTest::newRow("closes, Brisk") << true;
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("closes") << false << "standard" << "";
+        QTest::newRow("closes, Brisk") << true << "standard" << "Магазин";
+        QTest::newRow("closes, Brisk, legacy model") << true << "legacy" << "";
     }
     void closing()
     {
         QFETCH(bool, brisk);
+        QFETCH(QString, profile);
+        QFETCH(QString, place);
+        m_emu.start(profile);
         WizardFixture::registerDevice(0x01, 0x00, 0x00, 0x00, QString());
         const int lifeBefore = readAsTarvik().lifeState;
         startAtWorkType(TfmSelectWorkType::wtCloseFN, brisk);
@@ -284,6 +333,14 @@ private Q_SLOTS:
         QCOMPARE(closing->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
         QCOMPARE(closing->btnSaveBrisk->isVisibleTo(closing), brisk);
         QCOMPARE(Control::calls(Op::FNCloseFiscalMode).size(), 1);
+        if (brisk) {
+            QString saved;
+            closing->dlgSaveBrisk = [&](const QString &AName) { return saved = m_emu.path() + QLatin1Char('/') + AName; };
+            closing->btnSaveBrisk->click();
+            const QStringList report = LoadTextLines(saved);
+            QVERIFY(report.contains(QStringLiteral("наименование пользователя: ООО Ромашка")));
+            QVERIFY(report.contains(QStringLiteral("место расчетов: ") + place));
+        }
         QVERIFY(next<TfmSelectWorkType>());
         const TarvikView v = readAsTarvik();
         QVERIFY(v.lifeState != lifeBefore);
@@ -326,6 +383,10 @@ private Q_SLOTS:
         reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
         reg->cbbFFD->setCurrentIndex(2);
         reg->cbbReasonCode->setCurrentIndex(1);
+        // What the operator puts in place of the presets is what is registered, and reported.
+        reg->edtFNSSite->setText(QStringLiteral(" nalog.example "));
+        reg->edtSenderEmail->setText(QStringLiteral(" info@shop.example "));
+        m_emu.boxes->answer(QMessageBox::Ok);
         QVERIFY(next<TfmFiscalizationBefore>());
         // The preview and the printed report claim only the modes that are chosen: none of the
         // extended ones.
@@ -360,12 +421,48 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("Код причины перерегистрации: 3")));
         QVERIFY(report.contains(QStringLiteral("кассир: Кассир Иванов")));
         QVERIFY(report.contains(QStringLiteral("Тип документа: 2")));
+        QVERIFY(report.contains(QStringLiteral("адрес сайта ФНС: nalog.example")));
+        QVERIFY(report.contains(QStringLiteral("адрес электронной почты отправителя чека: info@shop.example")));
         QVERIFY(next<TfmFinalMessage>());
 
         const TarvikView v = readAsTarvik();
         QCOMPARE(v.fiscalizationCode, 0);
         QCOMPARE(v.user, QStringLiteral("ООО Лютик"));
         QCOMPARE(Control::calls(Op::FNBuildReregistrationReport).size(), 1);
+        QCOMPARE(Control::tableValue(18, 1, 13).toString(), QStringLiteral("nalog.example"));
+        QCOMPARE(Control::tableValue(18, 1, 15).toString(), QStringLiteral("info@shop.example"));
+    }
+
+    // A Brisk re-registration with a new FN: its file names the FN change as the reason, though
+    // the FN's registration report carries none; the automat number goes in without its blanks.
+    void briskFNChange()
+    {
+        const QString folder = m_emu.path();
+        startAtWorkType(TfmSelectWorkType::wtReRegistrationNewFN, true);
+        SaveTextLines(WizardFixture::briskParams({{QStringLiteral("автоматический режим"), QStringLiteral(" 1")}}),
+                      folder + QStringLiteral("/params.txt"));
+        QVERIFY(next<TfmKKTParamsBrisk>());
+        page<TfmKKTParamsBrisk>()->edtAutomatNumber->setText(QStringLiteral("  A-17 "));
+        page<TfmKKTParamsBrisk>()->dlgSave = [folder](const QString &AName) { return folder + QLatin1Char('/') + AName; };
+        QVERIFY(next<TfmOpenRegParamsBrisk>());
+        page<TfmOpenRegParamsBrisk>()->dlgOpen = [folder] { return folder + QStringLiteral("/params.txt"); };
+        QVERIFY(next<TfmRegParamsBrisk>());
+        TfmRegParamsBrisk *reg = page<TfmRegParamsBrisk>();
+        QVERIFY(!reg->cbbReasonCode->isVisibleTo(reg));
+        reg->edtCashierName->setText(QStringLiteral("Иванов"));
+        reg->edtCashierPosition->setText(QStringLiteral("Кассир"));
+        reg->cbbFFD->setCurrentIndex(2);
+        QVERIFY(next<TfmFiscalizationBefore>());
+        QVERIFY(next<TfmFiscalizationInfo>());
+        QCOMPARE(Control::tableValue(24, 1, 1).toString(), QStringLiteral("A-17"));
+        TfmFiscalizationInfo *info = page<TfmFiscalizationInfo>();
+        QString saved;
+        info->dlgSaveBrisk = [&](const QString &AName) { return saved = folder + QLatin1Char('/') + AName; };
+        info->btnSaveBrisk->click();
+        const QStringList report = LoadTextLines(saved);
+        QVERIFY2(report.contains(QStringLiteral("Код причины перерегистрации: 1")), qPrintable(report.join(QLatin1Char('\n'))));
+        QVERIFY(report.contains(QStringLiteral("Тип документа: 2")));
+        QVERIFY(report.contains(QStringLiteral("номер автомата: A-17")));
     }
 
     // A first Brisk registration: the file's excise and lottery flags reach the FN document
@@ -385,7 +482,8 @@ private Q_SLOTS:
         m_emu.start(profile);
         const QString folder = m_emu.path();
         SaveTextLines(WizardFixture::briskParams({{QStringLiteral("признак лотереи"), QStringLiteral(" 1")},
-                                                  {QStringLiteral("признак продажи подакцизных товаров"), QStringLiteral(" 1")}}),
+                                                  {QStringLiteral("признак продажи подакцизных товаров"), QStringLiteral(" 1")},
+                                                  {QStringLiteral("Признак банковского агента"), QStringLiteral(" 1")}}),
                       folder + QStringLiteral("/params.txt"));
         startAtWorkType(TfmSelectWorkType::wtRegistration, true);
         QVERIFY(next<TFmCheckStatusBeforeRegistration>());
@@ -406,8 +504,12 @@ private Q_SLOTS:
         QCOMPARE(preview.contains(WorkModeExText(wmxExcise)), workModeEx != 0);
         QCOMPARE(preview.contains(WorkModeExText(wmxLottery)), workModeEx != 0);
         QVERIFY2(!preview.contains(WorkModeExText(wmxGambling)), qPrintable(preview));
-        // The register without an OFD table keeps no server: the preview shows none.
-        QCOMPARE(preview.contains(QStringLiteral("Сервер ОФД")), profile != QLatin1String("legacy"));
+        // The register without an OFD table keeps no server: the preview shows none. Its
+        // registration table ends before the place, the sender's address and the agent kinds.
+        const bool legacy = profile == QLatin1String("legacy");
+        QCOMPARE(preview.contains(QStringLiteral("Сервер ОФД")), !legacy);
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(preview.contains(kept) != legacy, qPrintable(kept + QLatin1Char('\n') + preview));
 
         QVERIFY(next<TfmFiscalizationInfo>());
         const TarvikView v = readAsTarvik();
@@ -425,6 +527,104 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("признак продажи подакцизных товаров: ") + on));
         QVERIFY(report.contains(QStringLiteral("признак проведения игр: 0")));
         QVERIFY(report.contains(QStringLiteral("признак установки принтера в автомате: 0")));
+        QVERIFY(report.contains(QStringLiteral("признак банковского агента: ") + (legacy ? "0" : "1")));
+        QVERIFY(report.contains(QStringLiteral("место расчетов: ") + (legacy ? "" : "Киоск")));
+        QVERIFY(report.contains(QStringLiteral("адрес электронной почты отправителя чека: ")
+                                + (legacy ? QString() : BriskSenderEmail())));
+        const QString result = info->Memo->toPlainText();
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(result.contains(kept) != legacy, qPrintable(kept + QLatin1Char('\n') + result));
+    }
+
+    // A registration the FN would refuse stops before the first table write, with the reason on
+    // the page: every table of the register stays as it was, and no document is made.
+    void refusedRegistrationKeepsTables_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("workType");
+        QTest::addColumn<bool>("brisk");
+        QTest::addColumn<int>("ffd");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Brisk re-registration, shift open")
+            << "shift open" << int(TfmSelectWorkType::wtReRegistration) << true << 2
+            << QStringLiteral("Внимание! Смена не закрыта.\r\nПеререгистрация невозможна");
+        QTest::newRow("new FN on a closed archive")
+            << "archive closed" << int(TfmSelectWorkType::wtReRegistrationNewFN) << false << 0
+            << QStringLiteral("Внимание! Архив ФН закрыт.\r\nПеререгистрация невозможна");
+        QTest::newRow("Brisk new FN with 1.0 on the FN of a 1.1 registration")
+            << "FFD 1.1" << int(TfmSelectWorkType::wtReRegistrationNewFN) << true << 0
+            << QStringLiteral("Внимание! ФН уже зарегистрирован, замените ФН.\r\nПеререгистрация невозможна");
+    }
+    void refusedRegistrationKeepsTables()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, workType);
+        QFETCH(bool, brisk);
+        QFETCH(int, ffd);
+        QFETCH(QString, reason);
+        TRegParams registered = WizardFixture::shopRecord();
+        registered.FFD = state == QLatin1String("FFD 1.1") ? 3 : 2;
+        Fiscalize(registered);
+        Driver().Disconnect();
+        if (state == QLatin1String("shift open"))
+            QCOMPARE(asTarvik([](TKestrel &drv) { return drv.OpenSession(); }), 0);
+        if (state == QLatin1String("archive closed"))
+            QCOMPARE(asTarvik([](TKestrel &drv) { return drv.FNCloseFiscalMode(); }), 0);
+        startAtWorkType(workType, brisk);
+        if (brisk) {
+            QVERIFY(briskToConfirmation(WizardFixture::briskParams(), ffd));
+        } else {
+            QVERIFY(next<TFmCheckStatusBeforeReRegistration>());
+            TfmCheckStatus *check = page<TFmCheckStatusBeforeReRegistration>();
+            // The closing document may still wait for the OFD: the operator goes on anyway.
+            if (check->btnSkip->isVisibleTo(check)) {
+                check->btnSkip->click();
+                QCOMPARE(current(), page<TfmSelectClientType>());
+            }
+            QVERIFY(enterRegistration());
+            page<TfmWorkMode>()->chkTax1->setChecked(true);
+            QVERIFY(next<TfmFiscalizationBefore>());
+        }
+        // The register as it stands when the registration is asked for (the status page has
+        // let the driver's OFD exchange run, which keeps its own log in a table).
+        const auto tables = WizardFixture::tableFields();
+        const int documents = asTarvik([](TKestrel &drv) { return drv.FNGetStatus() ? -1 : int(drv.DocumentNumber); });
+        Control::clearCalls();
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmFiscalizationBefore>());
+        QCOMPARE(lastBox(), reason);
+        QCOMPARE(Control::calls(Op::WriteTable).size(), 0);
+        QCOMPARE(Control::calls(Op::FNBeginRegistrationReport).size(), 0);
+        QCOMPARE(WizardFixture::changedFields(tables).join(QStringLiteral("; ")), QString());
+        QCOMPARE(asTarvik([](TKestrel &drv) { return drv.FNGetStatus() ? -1 : int(drv.DocumentNumber); }), documents);
+    }
+
+    // What the register's own checks see only once the document is built: a registration number
+    // the operator kept against the warning. The FN refuses it; every value the sequence wrote
+    // is put back.
+    void failedRegistrationPutsTablesBack()
+    {
+        const auto tables = WizardFixture::tableFields();
+        startAtWorkType(TfmSelectWorkType::wtRegistration);
+        QVERIFY(next<TFmCheckStatusBeforeRegistration>());
+        QVERIFY(next<TfmEnterSerial>());
+        QVERIFY(enterRegistration());
+        const QString wrong = GenerateRNM(QStringLiteral("1"), WizardFixture::inn(), QStringLiteral("999"));
+        m_frame->btnPrevClick();
+        QCOMPARE(current(), page<TfmINN>());
+        page<TfmINN>()->edtRNM->setText(wrong);
+        m_emu.boxes->answer(QMessageBox::Ok);
+        QVERIFY(next<TfmWorkMode>());
+        page<TfmWorkMode>()->chkTax1->setChecked(true);
+        page<TfmWorkMode>()->chkWorkMode2->setChecked(true);
+        page<TfmWorkMode>()->edtAutomatNumber->setText(QStringLiteral("A-17"));
+        QVERIFY(next<TfmFiscalizationBefore>());
+        m_frame->btnNextClick();
+        QCOMPARE(current(), page<TfmFiscalizationBefore>());
+        QCOMPARE(lastBox(), QStringLiteral("Ошибка 9, ") + kestrel::rc::text(9));
+        QVERIFY(Control::calls(Op::WriteTable).size() > 10);
+        QCOMPARE(WizardFixture::changedFields(tables).join(QStringLiteral("; ")), QString());
+        QVERIFY(readAsTarvik().fiscalizationCode != 0);
     }
 
     // The legacy model's registration table ends at field 13 and it has no OFD table: the
@@ -441,10 +641,13 @@ private Q_SLOTS:
         QVERIFY(!page<TfmOFDParams>()->edtOFDServer->isEnabled());
         page<TfmWorkMode>()->chkTax0->setChecked(true);
         page<TfmWorkMode>()->chkWorkModeEx0->setChecked(true);
+        page<TfmWorkMode>()->chkAgent0->setChecked(true);
         QVERIFY(next<TfmFiscalizationBefore>());
         const QString preview = page<TfmFiscalizationBefore>()->Memo->toPlainText();
         QVERIFY2(preview.contains(QStringLiteral("ООО Ромашка")), qPrintable(preview));
         QVERIFY2(!preview.contains(WorkModeExText(wmxExcise)), qPrintable(preview));
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(!preview.contains(kept), qPrintable(kept + QLatin1Char('\n') + preview));
         QVERIFY(next<TfmFiscalizationInfo>());
         QCOMPARE(Control::calls(Op::FNBuildRegistrationReport).size(), 1);
 
@@ -460,6 +663,8 @@ private Q_SLOTS:
         const QString report = page<TfmFiscalizationInfo>()->Memo->toPlainText();
         QVERIFY(report.contains(QStringLiteral("ООО Ромашка")));
         QVERIFY2(!report.contains(QStringLiteral("Сервер ОФД")), qPrintable(report));
+        for (const QString &kept : claimsOfFullTable())
+            QVERIFY2(!report.contains(kept), qPrintable(kept + QLatin1Char('\n') + report));
     }
 };
 

@@ -8,6 +8,8 @@
 #include "wizard/fmuUserParams.h"
 #include "wizard/fmuWorkMode.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -113,34 +115,62 @@ private Q_SLOTS:
         }
     }
 
-    // Typing stops at what the register's field takes, so Next never meets the register's bare
-    // refusal of a long text; a longer value the register shows stays whole.
+    // Typing stops at what the register's field takes; text pasted beyond it comes in whole and
+    // Next refuses it with the field's limit, as it refuses a longer value the register shows:
+    // never cut, and never the register's bare refusal.
     void userEditsTakeTheFieldSize_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("field");
-        QTest::newRow("organisation") << "edtUser" << 7;
-        QTest::newRow("operator") << "edtOperator" << 8;
-        QTest::newRow("address") << "edtAddress" << 9;
-        QTest::newRow("place") << "edtPaymentPlace" << 14;
-        QTest::newRow("sender e-mail") << "edtSenderEmail" << 15;
+        QTest::addColumn<QString>("label");
+        QTest::newRow("organisation") << "edtUser" << 7 << "Наименование организации";
+        QTest::newRow("operator") << "edtOperator" << 8 << "Имя оператора";
+        QTest::newRow("address") << "edtAddress" << 9 << "Адрес организации";
+        QTest::newRow("place") << "edtPaymentPlace" << 14 << "Место расчетов";
+        QTest::newRow("sender e-mail") << "edtSenderEmail" << 15 << "E-mail отправителя";
     }
     void userEditsTakeTheFieldSize()
     {
         QFETCH(QString, edit);
         QFETCH(int, field);
+        QFETCH(QString, label);
         const int size = WizardFixture::fieldSize(18, field);
         QVERIFY(size > 0);
+        Control::setTableValue(18, 1, 7, QStringLiteral("ООО"));
+        Control::setTableValue(18, 1, 8, QStringLiteral("Иванов"));
+        Control::setTableValue(18, 1, 9, QStringLiteral("Адрес"));
+        Control::setTableValue(18, 1, 14, QStringLiteral("Магазин"));
+        Controller().RegParams.FFD = 2;
         TfmUserParams page;
+        page.show();
+        page.FormShow();
+        page.edtSenderEmail->setText(QStringLiteral("a@b.ru"));
         QLineEdit *e = page.findChild<QLineEdit *>(edit);
         QVERIFY(e);
-        QCOMPARE(e->maxLength(), size);
+        e->clear();
+        e->setFocus();
+        QTest::keyClicks(e, QString(size + 1, QLatin1Char('x')));
+        QCOMPARE(e->text().size(), size);
+
+        const QString longer = QStringLiteral("a@") + QString(size - 1, QLatin1Char('x'));
+        e->clear();
+        QGuiApplication::clipboard()->setText(longer);
+        e->paste();
+        QCOMPARE(e->text(), longer);
+        const QString tooLong = QStringLiteral("Значение \"%1\" слишком длинное. Максимальная длина: %2").arg(label).arg(size);
+        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), tooLong);
+        // The blanks around a value are no part of it.
+        e->setText(QLatin1Char(' ') + longer.left(size) + QLatin1Char(' '));
+        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QString());
+
         if (field == 15)
             return; // the page never shows the register's sender address
-        const QString longer(size + 5, QLatin1Char('x'));
         Control::setTableValue(18, 1, field, longer);
+        Controller().RegParams = TRegParams();
+        Controller().RegParams.FFD = 2;
         page.FormShow();
         QCOMPARE(e->text(), longer);
+        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), tooLong);
     }
 
     // The record's values when set, else the register's table 18; the e-mail only from the record.
@@ -165,7 +195,13 @@ private Q_SLOTS:
         QCOMPARE(page.edtSenderEmail->text(), QString());
         QCOMPARE(page.edtCashierINN->text(), QStringLiteral("500100732259"));
 
-        page.edtSenderEmail->setText(QStringLiteral("shop@b.ru"));
+        // Kept without the blanks around them, as the report reads the register's values.
+        page.edtUser->setText(QStringLiteral("  ООО Регистр "));
+        page.edtOperator->setText(QStringLiteral("\tПетров "));
+        page.edtAddress->setText(QStringLiteral(" Адрес Регистра"));
+        page.edtPaymentPlace->setText(QStringLiteral("Киоск  "));
+        page.edtSenderEmail->setText(QStringLiteral(" shop@b.ru "));
+        page.edtCashierINN->setText(QStringLiteral(" 500100732259 "));
         Controller().NextPageClass = nullptr;
         QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QString());
         QCOMPARE(Controller().NextPageClass, PageClass<TfmINN>());
@@ -186,15 +222,29 @@ private Q_SLOTS:
     }
 
     // An older register lacks the place field: it reads as empty instead of failing the show.
+    // Nor has it a sender address field: the page asks for neither and keeps neither.
     void userShowOnRegisterWithoutPlace()
     {
         m_emu.start(QStringLiteral("legacy"));
         Control::setTableValue(18, 1, 7, QStringLiteral("ООО Старый"));
+        Controller().RegParams.FFD = 2;
         TfmUserParams page;
         page.edtPaymentPlace->setText(QStringLiteral("прежнее"));
         QCOMPARE(WizardFixture::refusal([&page] { page.FormShow(); }), QString());
         QCOMPARE(page.edtUser->text(), QStringLiteral("ООО Старый"));
         QCOMPARE(page.edtPaymentPlace->text(), QString());
+        QVERIFY(!page.edtPaymentPlace->isEnabled());
+        QVERIFY(!page.edtSenderEmail->isEnabled());
+        page.edtOperator->setText(QStringLiteral("Иванов"));
+        page.edtAddress->setText(QStringLiteral("Адрес"));
+        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QString());
+        QVERIFY(m_emu.boxes->shown.isEmpty());
+        page.edtPaymentPlace->setText(QStringLiteral("Магазин"));
+        page.edtSenderEmail->setText(QStringLiteral("a@b.ru"));
+        QCOMPARE(WizardFixture::refusal([&page] { page.Next(); }), QString());
+        QVERIFY(Controller().RegParams.PayPlace.isEmpty());
+        QVERIFY(Controller().RegParams.SenderEmail.isEmpty());
+        QCOMPARE(Controller().RegParams.Address, QStringLiteral("Адрес"));
     }
 
     void innShow_data()

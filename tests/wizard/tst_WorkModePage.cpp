@@ -261,7 +261,8 @@ private Q_SLOTS:
         checkBits(page().WorkModeBoxes(), 0x0C);
         checkBits(page().WorkModeExBoxes(), 0x31);
         checkBits(page().AgentBoxes(), 0x41);
-        page().edtAutomatNumber->setText(QStringLiteral("AV-5"));
+        // The blanks around the number are no part of it.
+        page().edtAutomatNumber->setText(QStringLiteral("  AV-5 "));
         page().cbReasonCode->setCurrentIndex(2);
         page().edtReasonCodes->setText(QStringLiteral("2147483652"));
         QCOMPARE(next(), QString());

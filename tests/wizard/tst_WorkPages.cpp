@@ -26,9 +26,11 @@
 #include "wizard/fmuSerial.h"
 #include "wizard/LaterPages.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -779,7 +781,7 @@ private Q_SLOTS:
             QCOMPARE(r.OFDName, pg->edtOFDName->text().trimmed());
             QCOMPARE(r.OFDUrl, pg->edtOFDUrl->text().trimmed());
             QCOMPARE(r.OFDINN, pg->edtINNOFD->text().trimmed());
-            QCOMPARE(r.SenderEmail, pg->edtSenderEmail->text());
+            QCOMPARE(r.SenderEmail, pg->edtSenderEmail->text().trimmed());
             QCOMPARE(r.PortKM, ffd == 4 ? 21102 : 0);
             // Nothing reaches the register on the registration road.
             QCOMPARE(Control::tableValue(19, 1, 1).toString(), QStringLiteral("ofd.example.ru"));
@@ -842,7 +844,6 @@ private Q_SLOTS:
         newFrame();
         Controller().IsOFDSettingMode = true;
         auto *pg = show<TfmOFDParams>();
-        QCOMPARE(pg->edtOFDServer->maxLength(), WizardFixture::fieldSize(19, 1));
         pg->cbTemplate->setCurrentIndex(1);
         QCOMPARE(pg->edtOFDServer->text(), server);
         Control::clearCalls();
@@ -901,29 +902,52 @@ private Q_SLOTS:
         QVERIFY(Controller().RegParams.OFDName.isEmpty());
     }
 
-    // The OFD page's edits written to the register take what its fields hold.
+    // The OFD page's edits written to the register take what its fields hold: typing stops there,
+    // and text pasted beyond it comes in whole and is refused with the field's limit, never cut.
     void ofdEditsTakeTheFieldSize_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("table");
         QTest::addColumn<int>("field");
-        QTest::newRow("server") << "edtOFDServer" << 19 << 1;
-        QTest::newRow("name") << "edtOFDName" << 18 << 10;
-        QTest::newRow("site") << "edtOFDUrl" << 18 << 11;
-        QTest::newRow("INN") << "edtINNOFD" << 18 << 12;
-        QTest::newRow("tax office") << "edtTaxOfficeURL" << 18 << 13;
-        QTest::newRow("KM server") << "edtServerKM" << 19 << 5;
-        QTest::newRow("sender e-mail") << "edtSenderEmail" << 18 << 15;
+        QTest::addColumn<QString>("label");
+        QTest::newRow("server") << "edtOFDServer" << 19 << 1 << "Сервер ОФД";
+        QTest::newRow("name") << "edtOFDName" << 18 << 10 << "Имя ОФД";
+        QTest::newRow("site") << "edtOFDUrl" << 18 << 11 << "URL ОФД";
+        QTest::newRow("INN") << "edtINNOFD" << 18 << 12 << "ИНН ОФД";
+        QTest::newRow("tax office") << "edtTaxOfficeURL" << 18 << 13 << "URL налог. органа";
+        QTest::newRow("KM server") << "edtServerKM" << 19 << 5 << "Сервер KM";
+        QTest::newRow("sender e-mail") << "edtSenderEmail" << 18 << 15 << "E-mail отправителя";
     }
     void ofdEditsTakeTheFieldSize()
     {
         QFETCH(QString, edit);
         QFETCH(int, table);
         QFETCH(int, field);
+        QFETCH(QString, label);
+        Control::setTableValue(18, 1, 10, QStringLiteral("ОФД"));
+        Control::setTableValue(18, 1, 11, QStringLiteral("www.ofd.ru"));
+        Control::setTableValue(18, 1, 12, QStringLiteral("7704211201"));
+        Control::setTableValue(18, 1, 15, QStringLiteral("kkt@shop.ru"));
         newFrame();
-        auto *e = page<TfmOFDParams>()->findChild<QLineEdit *>(edit);
+        const int size = WizardFixture::fieldSize(table, field);
+        Controller().RegParams.FFD = 4;
+        auto *pg = show<TfmOFDParams>();
+        auto *e = pg->findChild<QLineEdit *>(edit);
         QVERIFY(e);
-        QCOMPARE(e->maxLength(), WizardFixture::fieldSize(table, field));
+        e->clear();
+        e->setFocus();
+        QTest::keyClicks(e, QString(size + 1, QLatin1Char('7')));
+        QCOMPARE(e->text().size(), size);
+
+        const QString longer = edit == QLatin1String("edtINNOFD") ? QStringLiteral("7704211201000")
+                                                                   : QStringLiteral("a@") + QString(size - 1, QLatin1Char('x'));
+        e->clear();
+        QGuiApplication::clipboard()->setText(longer);
+        e->paste();
+        QCOMPARE(e->text(), longer);
+        m_frame->btnNextClick();
+        QCOMPARE(current(), pg);
+        QCOMPARE(lastBox(), QStringLiteral("Значение \"%1\" слишком длинное. Максимальная длина: %2").arg(label).arg(size));
     }
 
     // A register without an OFD table: server and port are disabled and empty, and the page
@@ -944,21 +968,22 @@ private Q_SLOTS:
         QVERIFY(!pg->edtOFDPort->isEnabled());
         QVERIFY(pg->edtOFDServer->text().isEmpty());
         QVERIFY(pg->edtOFDPort->text().isEmpty());
-        // The lenient read: this firmware has no sender address field.
+        // The lenient read: this model has no sender address field, so the page asks for none.
         QVERIFY(pg->edtSenderEmail->text().isEmpty());
-        pg->edtSenderEmail->setText(QStringLiteral("a@b"));
-        // A template fills the disabled edits too; the register takes neither.
+        QVERIFY(!pg->edtSenderEmail->isEnabled());
+        // A template fills the disabled edits too; the register takes none of them.
         const QString file = TemplatesFolder() + QStringLiteral("/t.xml");
         SaveTemplate(file, TOFDTemplate{QStringLiteral("ofd.template"), QStringLiteral("7001"), pg->edtOFDName->text(),
                                         pg->edtOFDUrl->text(), pg->edtINNOFD->text(), pg->edtTaxOfficeURL->text(), {}, {},
-                                        QStringLiteral("a@b")});
+                                        {}});
         pg->LoadTemplateFile(file);
         QCOMPARE(pg->edtOFDServer->text(), QStringLiteral("ofd.template"));
         m_frame->btnNextClick();
         QVERIFY2(m_boxes->shown.isEmpty(), qPrintable(lastBox()));
         QVERIFY(Controller().RegParams.OFDServer.isEmpty());
         QCOMPARE(Controller().RegParams.OFDPort, 0);
-        QCOMPARE(Controller().RegParams.SenderEmail, QStringLiteral("a@b"));
+        QVERIFY(Controller().RegParams.SenderEmail.isEmpty());
+        QCOMPARE(Controller().NextPageClass, UserParamsPageClass());
     }
 };
 

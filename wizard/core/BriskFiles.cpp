@@ -275,8 +275,9 @@ QStringList RegistrationReportLines(const TRegParams &R)
     L << QStringLiteral("признак установки принтера в автомате: ") + BoolToFlag(R.PrinterInAutomat)
       << QStringLiteral("признак АС БСО: ") + bitFlag(R.WorkMode, wmBSO)
       << QStringLiteral("место расчетов: ") + R.PayPlace;
-    L << QStringLiteral("адрес сайта ФНС: ") + BriskTaxOfficeURL()
-      << QStringLiteral("адрес электронной почты отправителя чека: ") + BriskSenderEmail();
+    // What was registered, not the page's presets: the operator may have changed them.
+    L << QStringLiteral("адрес сайта ФНС: ") + R.TaxOfficeURL
+      << QStringLiteral("адрес электронной почты отправителя чека: ") + R.SenderEmail;
     L << QStringLiteral("наименование ОФД: ") + R.OFDName << QStringLiteral("версия ККТ: ") + R.VersionKKT
       << QStringLiteral("версия ФФД ККТ: ") + fromCode(R.FFD) << QStringLiteral("версия ФФД: ") + fromCode(R.FFD)
       << QStringLiteral("зав. номер ФН: ") + R.FNSerial << QStringLiteral("дата, время: ") + dateTimeText(R.DateTime)

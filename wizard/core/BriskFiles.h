@@ -41,7 +41,7 @@ struct TBriskCloseFNRec
 };
 
 // The tax authority's site and the customer's sender address: presets of the registration
-// parameters page and fixed lines of the registration report.
+// parameters page (the registration report names what was registered).
 QString BriskTaxOfficeURL();
 QString BriskSenderEmail();
 

@@ -51,7 +51,8 @@ void ReadFiscalizationResult(TRegParams &R)
     // whatever the entries or a Brisk file asked for.
     R.WorkModeEx = quint8(drv.WorkModeEx);
     SetBriskFlags(R, R.WorkModeEx);
-    R.ReasonCode = drv.RegistrationReasonCode;
+    // A registration report on a new FN carries no reason; the run's reason is the FN change.
+    R.ReasonCode = R.NewFN && !R.FirstTime ? 1 : int(drv.RegistrationReasonCode);
     R.DocNumber = drv.DocumentNumber;
     R.FiscalSign = drv.FiscalSignAsString;
 
@@ -99,7 +100,8 @@ TBriskCloseFNRec ReadCloseFNReport(int ADocNumber, const QString &AFiscalSign)
     P.DocNumber = ADocNumber;
     P.FiscalSign = AFiscalSign;
     P.Address = ReadTableStr(18, 1, 9).trimmed();
-    P.PayPlace = ReadTableStr(18, 1, 14).trimmed();
+    // An older model's registration table ends before the place: it has none.
+    P.PayPlace = ReadTableStrDef(18, 1, 14).trimmed();
     P.UserName = ReadTableStr(18, 1, 7).trimmed();
     P.INN = ReadTableStr(18, 1, 2).trimmed();
     P.RNM = ReadTableStr(18, 1, 3).trimmed();

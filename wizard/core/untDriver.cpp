@@ -28,6 +28,7 @@ bool isBusy(int code) { return code == kResultBusy || code == kResultBusyFN; }
 // Where the extended work modes and the extended reasons go: the Kelvory platform keeps them in
 // table 13, the others in the registration table.
 int registrationExTable(bool AKelvory) { return AKelvory ? 13 : 18; }
+constexpr int kAgentField = 16;
 constexpr int kWorkModeExField = 21;
 constexpr int kReasonsExField = 22;
 
@@ -49,6 +50,100 @@ int readField(int ATable, int ARow, int AField, bool ALenient)
         return code;
     CheckResult(code);
     return 0;
+}
+
+// A number field and the value the sequence writes to it.
+struct TNumberWrite
+{
+    int Table;
+    int Field;
+    int Value;
+};
+
+// The fields that hold the FFD version, in the order they are written.
+QList<TNumberWrite> ffdVersionWrites(bool AKelvory, int ACode)
+{
+    // Kelvory keeps "1.0 new" as 0 in the written field.
+    if (AKelvory)
+        return {{10, 29, ACode == 1 ? 0 : ACode}};
+    QList<TNumberWrite> writes{{17, 17, ACode}};
+    if (ACode > 0)
+        writes.append({17, 3, 2});
+    return writes;
+}
+
+// FN life phase bits (the status query's FNLifeState).
+constexpr int kLifeFiscal = 0x02;
+constexpr int kLifeClosed = 0x04;
+
+// Refuses, before anything is written, what the FN would refuse once the tables are written:
+// an FN in the wrong phase for the work type, an open shift, an open document, and another
+// taxpayer or registration number without a new FN.
+void checkFNAllows(const TRegParams &R)
+{
+    TKestrel &drv = Driver();
+    CheckResult(drv.FNGetStatus());
+    const int life = drv.FNLifeState;
+    const bool fiscal = life & kLifeFiscal;
+    const bool onNewFN = R.FirstTime || R.NewFN;
+    auto refuse = [&R](const QString &AState) {
+        throw EWizardError(QStringLiteral("Внимание! ") + AState + QStringLiteral("\r\n")
+                           + (R.FirstTime ? QStringLiteral("Регистрация невозможна")
+                                          : QStringLiteral("Перерегистрация невозможна")));
+    };
+    if (life & kLifeClosed)
+        refuse(QStringLiteral("Архив ФН закрыт."));
+    if (onNewFN && fiscal)
+        refuse(R.FirstTime ? QStringLiteral("ФН уже зарегистрирован.") : QStringLiteral("ФН уже зарегистрирован, замените ФН."));
+    if (!onNewFN && !fiscal)
+        refuse(QStringLiteral("ФН не зарегистрирован."));
+    if (drv.FNSessionState != 0)
+        refuse(QStringLiteral("Смена не закрыта."));
+    if (drv.FNCurrentDocument != 0)
+        refuse(QStringLiteral("В ФН открыт документ."));
+    if (!onNewFN) {
+        CheckResult(drv.FNGetFiscalizationResult());
+        CheckTaxpayerKept(R.INN, R.RNM, drv.INN, drv.KKTRegistrationNumber);
+    }
+}
+
+// A field's value as the register held it before the sequence wrote it.
+struct TKeptField
+{
+    int Table;
+    int Field;
+    bool Text;
+    QString Str;
+    int Int;
+};
+
+TKeptField keepField(int ATable, int AField)
+{
+    readField(ATable, 1, AField, false);
+    const TKestrel &drv = Driver();
+    return {ATable, AField, bool(drv.FieldType), drv.ValueOfFieldString, drv.ValueOfFieldInteger};
+}
+
+// Writes the first ACount kept values back, the last written first; false when one fails (the
+// others are still put back).
+bool putBack(const QList<TKeptField> &AKept, qsizetype ACount)
+{
+    bool all = true;
+    for (qsizetype i = ACount - 1; i >= 0; --i) {
+        const TKeptField &k = AKept.at(i);
+        try {
+            TKestrel &drv = Driver();
+            selectField(drv, k.Table, 1, k.Field);
+            if (k.Text)
+                drv.ValueOfFieldString = k.Str;
+            else
+                drv.ValueOfFieldInteger = k.Int;
+            all = drv.WriteTable() == 0 && all;
+        } catch (const std::exception &) {
+            all = false;
+        }
+    }
+    return all;
 }
 
 } // namespace
@@ -197,13 +292,25 @@ int TableFieldCount(int ATable)
     return drv.FieldNumber;
 }
 
-void DropUnkeptExtendedFields(TRegParams &R)
+bool HasRegistrationField(int AField) { return TableFieldCount(18) >= AField; }
+
+void DropUnkeptFields(TRegParams &R)
 {
     const int fields = TableFieldCount(registrationExTable(DeviceIsKelvory()));
     if (fields < kWorkModeExField)
         R.WorkModeEx = NotChosen;
     if (fields < kReasonsExField)
         R.ReasonCodesEx = 0;
+    const int registrationFields = TableFieldCount(18);
+    R.KeepsPayPlace = registrationFields >= kPayPlaceField.Field;
+    R.KeepsSenderEmail = registrationFields >= kSenderEmailField.Field;
+    R.KeepsAgent = registrationFields >= kAgentField;
+    if (!R.KeepsPayPlace)
+        R.PayPlace.clear();
+    if (!R.KeepsSenderEmail)
+        R.SenderEmail.clear();
+    if (!R.KeepsAgent)
+        R.Agent = 0;
 }
 
 int ReadFFDVersion()
@@ -215,14 +322,8 @@ int ReadFFDVersion()
 
 void WriteFFDVersion(int ACode)
 {
-    if (DeviceIsKelvory()) {
-        // Kelvory keeps "1.0 new" as 0 in the written field.
-        WriteTableInt(10, 1, 29, ACode == 1 ? 0 : ACode);
-        return;
-    }
-    WriteTableInt(17, 1, 17, ACode);
-    if (ACode > 0)
-        WriteTableInt(17, 1, 3, 2);
+    for (const TNumberWrite &w : ffdVersionWrites(DeviceIsKelvory(), ACode))
+        WriteTableInt(w.Table, 1, w.Field, w.Value);
 }
 
 TBusyRetry BusyRetry() { return g_busyRetry; }
@@ -294,7 +395,7 @@ void Fiscalize(const TRegParams &R)
     const bool automatic = R.WorkMode != NotChosen && IsModeAutomatic(R.WorkMode);
     if (!K) {
         if (R.FFD == 2 && R.Agent != NotChosen)
-            number(18, 16, R.Agent);
+            number(18, kAgentField, R.Agent);
         if (R.WorkModeEx != NotChosen)
             number(18, kWorkModeExField, R.WorkModeEx);
         if (automatic)
@@ -327,47 +428,78 @@ void Fiscalize(const TRegParams &R)
     for (const TWrite &w : writes)
         if (!w.Number)
             CheckTableStr(w.Table, w.Field, w.Text);
-
+    QList<TWrite> first;
     if (K)
-        WriteTableInt(10, 1, 32, 1);
+        first.append({10, 32, QString(), 1});
     if (R.FFD != NotChosen)
-        WriteFFDVersion(R.FFD);
-    for (const TWrite &w : writes) {
-        if (w.Number)
-            WriteTableInt(w.Table, 1, w.Field, *w.Number);
-        else
-            WriteTableStr(w.Table, 1, w.Field, w.Text);
-    }
-    drv.ReportTypeInt = R.FirstTime ? 0 : (R.NewFN ? 1 : 2);
+        for (const TNumberWrite &w : ffdVersionWrites(K, R.FFD))
+            first.append({w.Table, w.Field, QString(), w.Value});
+    writes = first + writes;
 
+    checkFNAllows(R);
+
+    // Every field the sequence writes, read before the first write: a registration that still
+    // fails puts them back, so the register is left as it was. The extended reasons are written
+    // last, inside the document.
+    QList<TKeptField> kept;
+    for (const TWrite &w : writes)
+        kept.append(keepField(w.Table, w.Field));
+    if (reasonsEx)
+        kept.append(keepField(registrationExTable(K), kReasonsExField));
+    qsizetype written = 0;
     try {
-        CheckResult(RepeatWhileBusy([&drv] { return drv.FNBeginRegistrationReport(); }));
-        if (!R.CashierINN.isEmpty())
-            SendTagStr(1203, R.CashierINN);
-        if (R.FFD == 2 && R.Agent != 0 && R.Agent != NotChosen && K)
-            SendTagByte(1057, R.Agent);
-        if (reasonsEx)
-            WriteTableIntValue(registrationExTable(K), kReasonsExField, int(R.ReasonCodesEx));
-        drv.INN = R.INN;
-        drv.KKTRegistrationNumber = R.RNM;
-        drv.TaxType = int(R.TaxSystem);
-        drv.WorkMode = int(R.WorkMode);
-        drv.RegistrationReasonCode = R.NewFN ? 1 : R.ReasonCode;
-        drv.WaitForPrinting();
-
-        bool reregistration = !R.FirstTime && !R.NewFN;
-        if (!R.FirstTime && R.NewFN)
-            reregistration = K;
-        CheckResult(RepeatWhileBusy([&drv, reregistration] {
-            return reregistration ? drv.FNBuildReregistrationReport() : drv.FNBuildRegistrationReport();
-        }));
-    } catch (...) {
-        // The register must not keep the document open; the first failure is the one shown.
-        try {
-            drv.FNCancelDocument();
-        } catch (const KestrelError &) {
+        for (const TWrite &w : writes) {
+            if (w.Number)
+                WriteTableInt(w.Table, 1, w.Field, *w.Number);
+            else
+                WriteTableStr(w.Table, 1, w.Field, w.Text);
+            ++written;
         }
-        throw;
+        drv.ReportTypeInt = R.FirstTime ? 0 : (R.NewFN ? 1 : 2);
+
+        try {
+            CheckResult(RepeatWhileBusy([&drv] { return drv.FNBeginRegistrationReport(); }));
+            if (!R.CashierINN.isEmpty())
+                SendTagStr(1203, R.CashierINN);
+            if (R.FFD == 2 && R.Agent != 0 && R.Agent != NotChosen && K)
+                SendTagByte(1057, R.Agent);
+            if (reasonsEx) {
+                WriteTableIntValue(registrationExTable(K), kReasonsExField, int(R.ReasonCodesEx));
+                ++written;
+            }
+            drv.INN = R.INN;
+            drv.KKTRegistrationNumber = R.RNM;
+            drv.TaxType = int(R.TaxSystem);
+            drv.WorkMode = int(R.WorkMode);
+            drv.RegistrationReasonCode = R.NewFN ? 1 : R.ReasonCode;
+            drv.WaitForPrinting();
+
+            bool reregistration = !R.FirstTime && !R.NewFN;
+            if (!R.FirstTime && R.NewFN)
+                reregistration = K;
+            CheckResult(RepeatWhileBusy([&drv, reregistration] {
+                return reregistration ? drv.FNBuildReregistrationReport() : drv.FNBuildRegistrationReport();
+            }));
+        } catch (...) {
+            // The register must not keep the document open; the first failure is the one shown.
+            try {
+                drv.FNCancelDocument();
+            } catch (const KestrelError &) {
+            }
+            throw;
+        }
+    } catch (...) {
+        if (putBack(kept, written))
+            throw;
+        // The operator has to know the register is not as it was.
+        const QString notRestored = QStringLiteral("\r\nПрежние значения таблиц ККТ восстановить не удалось");
+        try {
+            throw;
+        } catch (const EDriverError &e) {
+            throw EDriverError(e.code(), e.message() + notRestored);
+        } catch (const EWizardError &e) {
+            throw EWizardError(e.message() + notRestored);
+        }
     }
 }
 

@@ -46,9 +46,13 @@ void CheckTableStr(int ATable, int AField, const QString &AValue, const QString 
 // The number of fields the register's table has (its table structure); 0 for a table the
 // register lacks.
 int TableFieldCount(int ATable);
-// The record drops the extended work modes and reasons the register has no registration field
-// for (an older model's table ends early): what the preview lists is what Fiscalize writes.
-void DropUnkeptExtendedFields(TRegParams &R);
+// Whether the register's registration table (logical 18) has the field: an older model's
+// table ends early.
+bool HasRegistrationField(int AField);
+// The record drops what the register has no registration field for (the place of settlement,
+// the sender's e-mail, the agent kinds, the extended work modes and reasons) and notes which
+// it keeps: what the preview and the reports list is what Fiscalize writes.
+void DropUnkeptFields(TRegParams &R);
 
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);
@@ -68,8 +72,10 @@ void SetBusyRetry(const TBusyRetry &ARetry);
 int RepeatWhileBusy(const std::function<int()> &AOperation);
 
 // The registration sequence: writes the record into the register and runs the registration
-// or re-registration command; a failure once the document is open cancels it. Only the fields
-// the register's tables have are written: models differ in what they keep.
+// or re-registration command. Only the fields the register's tables have are written: models
+// differ in what they keep. What the FN would refuse (its phase for the work type, an open
+// shift or document, another taxpayer without a new FN) is refused before the first write; a
+// failure after it cancels the open document and puts back every value written.
 void Fiscalize(const TRegParams &R);
 
 } // namespace morwen

@@ -218,8 +218,10 @@ void AddRegistrationReport(TSlip &ASlip, bool AHeader, const TRegParams &R)
     if (!R.CashierINN.isEmpty())
         ASlip.AddPair(QStringLiteral("ИНН кассира:"), R.CashierINN);
     ASlip.AddPair(QStringLiteral("Адрес расчета:"), R.Address);
-    ASlip.AddPair(QStringLiteral("Место расчета:"), R.PayPlace);
-    ASlip.AddPair(QStringLiteral("E-mail отправит.:"), R.SenderEmail);
+    if (R.KeepsPayPlace)
+        ASlip.AddPair(QStringLiteral("Место расчета:"), R.PayPlace);
+    if (R.KeepsSenderEmail)
+        ASlip.AddPair(QStringLiteral("E-mail отправит.:"), R.SenderEmail);
     ASlip.AddPair(QStringLiteral("Сайт налог. органа:"), R.TaxOfficeURL);
     ASlip.AddPair(QStringLiteral("Версия ФФД:"), FFDToStr(R.FFD));
     if (!R.FirstTime && !R.NewFN)
@@ -263,7 +265,7 @@ void AddRegistrationReport(TSlip &ASlip, bool AHeader, const TRegParams &R)
         if (testBit(chosenBits(R.WorkModeEx), bit))
             ASlip.AddStr(WorkModeExText(bit));
 
-    if (R.FFD != 4) {
+    if (R.FFD != 4 && R.KeepsAgent) {
         ASlip.AddStr(QStringLiteral("Признак агента"));
         if (chosenBits(R.Agent) == 0) {
             ASlip.AddStr(QStringLiteral(" Нет"));

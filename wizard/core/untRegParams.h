@@ -57,6 +57,11 @@ struct TRegParams
     quint32 ReasonCodesEx = 0;
     QString ServerKM;
     int PortKM = 0;
+    // Whether the register's registration table keeps these (an older model's ends early): one
+    // it lacks is neither written nor reported.
+    bool KeepsPayPlace = true;
+    bool KeepsSenderEmail = true;
+    bool KeepsAgent = true;
 };
 
 // Resets the entries of a new run; the flags, the Brisk data and the result fields stay.

@@ -85,13 +85,25 @@ int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 
     return 0;
 }
 
-void CheckSenderEmail(const QString &AEmail)
+QString CheckSenderEmail(const QString &AEmail, const QString &AName, int AMaxLength)
 {
-    if (AEmail.trimmed().isEmpty())
-        throw EWizardError(QStringLiteral("Введите значение \"E-mail отправителя\"!"));
-    const qsizetype at = AEmail.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at == AEmail.size() - 1)
+    const QString email = RequireText(AEmail, AName, AMaxLength);
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == email.size() - 1)
         throw EWizardError(QStringLiteral("Введен некорректный E-mail отправителя"));
+    return email;
+}
+
+QString TaxpayerLockedText()
+{
+    return QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!");
+}
+
+void CheckTaxpayerKept(const QString &AINN, const QString &ARNM, const QString &ARegisteredINN,
+                       const QString &ARegisteredRNM)
+{
+    if (AINN.trimmed() != ARegisteredINN.trimmed() || ARNM.trimmed() != ARegisteredRNM.trimmed())
+        throw EWizardError(TaxpayerLockedText());
 }
 
 void CheckLength(const QString &AText, int AMaxLength, const QString &AName)

@@ -25,9 +25,18 @@ bool CheckRNM(const QString &ARNM, const QString &AINN, const QString &ASerial);
 int CompareVersion(quint32 AMajor1, quint32 AMinor1, quint32 ARelease1, quint32 ABuild1,
                    quint32 AMajor2, quint32 AMinor2, quint32 ARelease2, quint32 ABuild2);
 
-// The sender's address is required (blanks alone are none) and holds an at sign that is
-// neither its first nor its last character; else EWizardError.
-void CheckSenderEmail(const QString &AEmail);
+// The sender's address is required (blanks alone are none; AName names it in the refusal),
+// fits AMaxLength when given (RequireText) and, trimmed, holds an at sign that is neither its
+// first nor its last character; else EWizardError. Returns the trimmed address.
+QString CheckSenderEmail(const QString &AEmail, const QString &AName = QStringLiteral("E-mail отправителя"),
+                         int AMaxLength = 0);
+
+// A re-registration without an FN change keeps the taxpayer and the registration number the FN
+// was registered with (the FN refuses others): any other is refused with the INN page's warning,
+// TaxpayerLockedText. The values are compared trimmed.
+QString TaxpayerLockedText();
+void CheckTaxpayerKept(const QString &AINN, const QString &ARNM, const QString &ARegisteredINN,
+                       const QString &ARegisteredRNM);
 
 // A text longer than the register's field (AMaxLength characters) is refused with a message
 // naming the field, before anything is written: the register itself answers a bare error.

@@ -172,6 +172,37 @@ private Q_SLOTS:
         QVERIFY(!drv.StringForPrinting.value().contains(QStringLiteral("(1018)")));
     }
 
+    // Without a new FN the taxpayer and the registration number stay the registered ones.
+    void reregistrationKeepsTaxpayer_data()
+    {
+        QTest::addColumn<QString>("inn");
+        QTest::addColumn<QString>("rnm");
+        QTest::addColumn<int>("code");
+        QTest::newRow("same") << kInn << kRnm << 0;
+        QTest::newRow("another INN and its RNM") << QStringLiteral("1234567894") << makeRnm("1", "1234567894", "12345") << 9;
+        QTest::newRow("another RNM") << kInn << makeRnm("2", kInn, "12345") << 9;
+    }
+    void reregistrationKeepsTaxpayer()
+    {
+        QFETCH(QString, inn);
+        QFETCH(QString, rnm);
+        QFETCH(int, code);
+        TKestrel drv;
+        QCOMPARE(registerKkt(drv), 0);
+        drv.ReportTypeInt = 2;
+        QCOMPARE(drv.FNBeginRegistrationReport(), 0);
+        drv.RegistrationReasonCode = 3;
+        drv.INN = inn;
+        drv.KKTRegistrationNumber = rnm;
+        drv.TaxType = 1;
+        QCOMPARE(drv.FNBuildReregistrationReport(), code);
+        QCOMPARE(fiscal::state().lastDocNumber, code ? 1u : 2u);
+        QCOMPARE(drv.FNGetFiscalizationResult(), 0);
+        QCOMPARE(drv.INN.value(), code ? kInn : inn);
+        QCOMPARE(drv.KKTRegistrationNumber.value(), code ? kRnm : rnm);
+        QCOMPARE(Control::tableValue(18, 1, 2).toString(), kInn);
+    }
+
     void reregistrationNeedsResource()
     {
         TKestrel drv;

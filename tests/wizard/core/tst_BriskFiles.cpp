@@ -274,7 +274,7 @@ private Q_SLOTS:
         R.DocNumber = 17;
         R.FiscalSign = QStringLiteral("1234567890");
         R.Cashier = QStringLiteral("Старший кассир Иванов");
-        // The two fixed lines stand whatever the record holds.
+        // The tax authority's site and the sender's address name what the record registered.
         R.TaxOfficeURL = QStringLiteral("other.example");
         R.SenderEmail = QStringLiteral("x@y.z");
         const QString reg = m_dir.filePath(QStringLiteral("reg.txt"));

@@ -1,6 +1,7 @@
 // Morwen's shared driver access and the registration sequence, against the emulated register.
 
 #include "support/EmulatorFixture.h"
+#include "support/WizardFixture.h"
 
 #include "kestrel/ResultCodes.h"
 #include "kestrel/emulator/EmuControl.h"
@@ -23,14 +24,16 @@ const QString kINN = QStringLiteral("123456789047");
 
 QString desc(int code) { return kestrel::rc::text(code); }
 
-// The calls that matter for the sequence, as "Op detail"; model-parameter, metrics and
-// field-type queries are left out.
+// The calls that matter for the sequence, as "Op detail"; model-parameter, metrics, field-type,
+// table-read and FN-state queries are left out.
 QStringList trace()
 {
     QStringList out;
     for (const auto &c : Control::calls()) {
         if (c.op == QLatin1String("ReadModelParamValue") || c.op == QLatin1String("GetDeviceMetrics")
-            || c.op == QLatin1String("GetFieldStruct") || c.op == QLatin1String("GetTableStruct"))
+            || c.op == QLatin1String("GetFieldStruct") || c.op == QLatin1String("GetTableStruct")
+            || c.op == QLatin1String("ReadTable") || c.op == QLatin1String("FNGetStatus")
+            || c.op == QLatin1String("FNGetFiscalizationResult"))
             continue;
         QString detail = c.detail;
         if (c.op.startsWith(QLatin1String("FNBuild")))
@@ -83,6 +86,11 @@ private Q_SLOTS:
     void fiscalizeRefusesLongTextBeforeWriting();
     void busyRepeatedThenSucceeds();
     void busyBoundedThenFails();
+    void refusedBeforeAnyWrite_data();
+    void refusedBeforeAnyWrite();
+    void failurePutsEveryWrittenValueBack_data();
+    void failurePutsEveryWrittenValueBack();
+    void valueThatCannotBePutBackIsNamed();
 
 private:
     TRegParams record(bool firstTime, bool newFN, int ffd, const QString &profile) const;
@@ -471,9 +479,11 @@ void TestMorwenDriver::guardedFailureCancels()
     } catch (const EDriverError &e) {
         QCOMPARE(e.message(), QStringLiteral("Ошибка %1, ").arg(code) + desc(code));
     }
+    // The document is cancelled, then only the written values are put back.
     const QStringList t = trace();
-    QCOMPARE(t.last(), QStringLiteral("FNCancelDocument"));
     QCOMPARE(countOp(QStringLiteral("FNCancelDocument")), 1);
+    for (const QString &call : t.mid(t.indexOf(QStringLiteral("FNCancelDocument")) + 1))
+        QVERIFY2(call.startsWith(QLatin1String("WriteTable")), qPrintable(call));
     // Nothing is left open: the registration can run again at once.
     Fiscalize(r);
     QCOMPARE(Driver().FNGetFiscalizationResult(), 0);
@@ -613,7 +623,146 @@ void TestMorwenDriver::busyBoundedThenFails()
         QCOMPARE(e.message(), QStringLiteral("Ошибка 80, ") + desc(80));
     }
     QVERIFY(countOp(QStringLiteral("FNBuildRegistrationReport")) > 1);
-    QCOMPARE(trace().last(), QStringLiteral("FNCancelDocument"));
+    QCOMPARE(countOp(QStringLiteral("FNCancelDocument")), 1);
+}
+
+// What the FN would refuse is refused before the first write, with its reason: the register's
+// tables stay as they were and no document is begun.
+void TestMorwenDriver::refusedBeforeAnyWrite_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("firstTime");
+    QTest::addColumn<bool>("newFN");
+    QTest::addColumn<QString>("reason");
+    const QString first = QStringLiteral("\r\nРегистрация невозможна"), again = QStringLiteral("\r\nПеререгистрация невозможна");
+    QTest::newRow("first registration of a registered FN") << "registered" << true << false
+                                                           << QStringLiteral("Внимание! ФН уже зарегистрирован.") + first;
+    QTest::newRow("new FN on a registered FN") << "registered" << false << true
+                                               << QStringLiteral("Внимание! ФН уже зарегистрирован, замените ФН.") + again;
+    QTest::newRow("re-registration of an FN never registered") << "factory" << false << false
+                                                               << QStringLiteral("Внимание! ФН не зарегистрирован.") + again;
+    QTest::newRow("re-registration, archive closed") << "closed" << false << false
+                                                     << QStringLiteral("Внимание! Архив ФН закрыт.") + again;
+    QTest::newRow("re-registration, shift open") << "shift" << false << false
+                                                 << QStringLiteral("Внимание! Смена не закрыта.") + again;
+    QTest::newRow("first registration, document open") << "document" << true << false
+                                                       << QStringLiteral("Внимание! В ФН открыт документ.") + first;
+    QTest::newRow("re-registration, another INN") << "another INN" << false << false
+                                                  << QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!");
+    QTest::newRow("re-registration, another RNM") << "another RNM" << false << false
+                                                  << QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!");
+}
+
+void TestMorwenDriver::refusedBeforeAnyWrite()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, firstTime);
+    QFETCH(bool, newFN);
+    QFETCH(QString, reason);
+    const QString profile = QStringLiteral("standard");
+    if (state != QLatin1String("factory") && state != QLatin1String("document"))
+        preRegister(profile);
+    TKestrel &drv = Driver();
+    if (state == QLatin1String("closed"))
+        QCOMPARE(drv.FNCloseFiscalMode(), 0);
+    if (state == QLatin1String("shift"))
+        QCOMPARE(drv.OpenSession(), 0);
+    if (state == QLatin1String("document")) {
+        drv.ReportTypeInt = 0;
+        QCOMPARE(drv.FNBeginRegistrationReport(), 0);
+    }
+    TRegParams r = record(firstTime, newFN, 4, profile);
+    const QString serial = kestrel::emu::findProfile(profile)->serialNumber;
+    if (state == QLatin1String("another INN")) {
+        r.INN = QStringLiteral("1234567894");
+        r.RNM = GenerateRNM(QStringLiteral("1"), r.INN, serial);
+    }
+    if (state == QLatin1String("another RNM"))
+        r.RNM = GenerateRNM(QStringLiteral("2"), kINN, serial);
+    drv.Disconnect();
+    const auto tables = WizardFixture::tableFields();
+    Control::clearCalls();
+    QString refusal;
+    try {
+        Fiscalize(r);
+    } catch (const EWizardError &e) {
+        refusal = e.message();
+    }
+    QCOMPARE(refusal, reason);
+    QCOMPARE(countOp(QStringLiteral("WriteTable")), 0);
+    QCOMPARE(countOp(QStringLiteral("FNBeginRegistrationReport")), 0);
+    QCOMPARE(WizardFixture::changedFields(tables).join(QStringLiteral("; ")), QString());
+}
+
+// A failure the checks cannot foresee, at any step after the first write: the open document is
+// cancelled and every value written is put back, on either table layout.
+void TestMorwenDriver::failurePutsEveryWrittenValueBack_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("op"); // the injected failure; -1: the register refuses the OFD port
+    QTest::addColumn<int>("code");
+    const int wrongState = kestrel::rc::FnWrongState;
+    for (const char *profile : {"standard", "kelvory"}) {
+        const QByteArray p(profile);
+        QTest::newRow(p + ", a write refused") << profile << -1 << int(kestrel::rc::BadParams);
+        QTest::newRow(p + ", begin") << profile << int(Op::FNBeginRegistrationReport) << wrongState;
+        QTest::newRow(p + ", cashier INN tag") << profile << int(Op::FNSendTag) << int(kestrel::rc::FnBadParams);
+        // The extended reasons are written inside the document by then.
+        QTest::newRow(p + ", report") << profile << int(Op::FNBuildReregistrationReport) << wrongState;
+    }
+}
+
+void TestMorwenDriver::failurePutsEveryWrittenValueBack()
+{
+    QFETCH(QString, profile);
+    QFETCH(int, op);
+    QFETCH(int, code);
+    Control::setProfile(profile);
+    preRegister(profile);
+    // Values other than those the register holds, so a field left written shows.
+    TRegParams r = record(false, false, 3, profile);
+    r.User = QStringLiteral("ООО Другая");
+    r.OFDServer = QStringLiteral("other.example");
+    r.WorkModeEx = 0x03;
+    if (op < 0)
+        r.OFDPort = 70000;
+    else
+        Control::injectResult(Op(op), code);
+    const auto tables = WizardFixture::tableFields();
+    Control::clearCalls();
+    try {
+        Fiscalize(r);
+        QFAIL("the failure was not raised");
+    } catch (const EDriverError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Ошибка %1, ").arg(code) + desc(code));
+    }
+    QVERIFY(countOp(QStringLiteral("WriteTable")) > 10);
+    QCOMPARE(WizardFixture::changedFields(tables).join(QStringLiteral("; ")), QString());
+    QCOMPARE(countOp(QStringLiteral("FNCancelDocument")), op < 0 ? 0 : 1);
+    // Nothing is left open: the same registration runs at once.
+    r.OFDPort = 7777;
+    Fiscalize(r);
+    QCOMPARE(Control::tableValue(profile == QLatin1String("kelvory") ? 25 : 18, 1, 7).toString(), r.User);
+}
+
+// A value the register will not take back is no reason to leave the others written, but the
+// operator is told the register is not as it was.
+void TestMorwenDriver::valueThatCannotBePutBackIsNamed()
+{
+    // The FFD version field holds a value the register refuses as an entry.
+    Control::setTableValue(17, 1, 17, 9);
+    const TRegParams r = record(true, false, 2, QStringLiteral("standard"));
+    const auto tables = WizardFixture::tableFields();
+    Control::injectResult(Op::FNBuildRegistrationReport, kestrel::rc::FnWrongState);
+    try {
+        Fiscalize(r);
+        QFAIL("the failure was not raised");
+    } catch (const EDriverError &e) {
+        QCOMPARE(e.code(), int(kestrel::rc::FnWrongState));
+        QCOMPARE(e.message(), QStringLiteral("Ошибка 2, ") + desc(2)
+                                  + QStringLiteral("\r\nПрежние значения таблиц ККТ восстановить не удалось"));
+    }
+    QCOMPARE(WizardFixture::changedFields(tables), QStringList{QStringLiteral("17/1/17: 9 -> 2")});
 }
 
 QTEST_GUILESS_MAIN(TestMorwenDriver)
