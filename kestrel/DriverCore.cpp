@@ -9,6 +9,7 @@
 #include "kestrel/emulator/EmuFirmware.h"
 #include "kestrel/emulator/EmuPorts.h"
 #include "kestrel/emulator/EmuPrintServer.h"
+#include "kestrel/emulator/EmuStateFile.h"
 #include "kestrel/LogicalDevices.h"
 #include "kestrel/ReceiptDb.h"
 #include "kestrel/ResultCodes.h"
@@ -18,6 +19,8 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QThread>
+
+#include <utility>
 
 namespace kestrel {
 
@@ -402,6 +405,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
     {
         QMutexLocker lock(&dev->mutex());
         try {
+            dev->followMovedFile();
             if (m_freshLink) {
                 // The driver learns the model when it opens the link, as a real one does. Only
                 // pure outputs: an input such as PointPosition belongs to the caller.
@@ -421,7 +425,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             } else if (!eng.has(op)) {
                 code = rc::Unsupported;
             } else {
-                emu::Transaction tr(dev->db());
+                emu::Transaction tr = dev->transaction();
                 const emu::ClosedMark mark = emu::closedMark(*dev);
                 if (eng.options(op).needsPassword) {
                     const auto oper = emu::operatorFor(*dev, m_drv.get<int>(Prop::Password));
@@ -462,7 +466,7 @@ int DriverCore::runDeviceOp(Op op, QByteArray &request, QByteArray &answer)
             call.rawFrames = false;
             storeFailed(*dev, e);
         }
-        addNotice(dev->takeNotice());
+        takeStateNotices();
     }
     if (m_detail.isEmpty())
         m_detail = call.detail;
@@ -540,6 +544,7 @@ void DriverCore::catchUpReceiptDb(const std::shared_ptr<emu::Device> &dev, Catch
     {
         QMutexLocker lock(&dev->mutex());
         try {
+            dev->followMovedFile();
             catchUp.emplace(emu::fnSerial(*dev));
             FnArchive archive(*dev);
             catchUp->reconcile(archive);
@@ -561,6 +566,7 @@ int DriverCore::receiptDbPath(QString &path)
             return code;
         const std::shared_ptr<emu::Device> dev = m_dev;
         QMutexLocker lock(&dev->mutex());
+        dev->followMovedFile();
         serial = emu::fnSerial(*dev);
     }
     return receiptdb::filePath(m_drv.get<QString>(Prop::DBFilePath), serial, path);
@@ -660,6 +666,13 @@ void DriverCore::addNotice(const QString &text)
         m_notice = m_notice.isEmpty() ? text : m_notice + QStringLiteral("; ") + text;
 }
 
+void DriverCore::takeStateNotices()
+{
+    const emu::StateNotices taken = emu::takeStateNotices();
+    addNotice(taken.text);
+    m_noticeRecords += taken.records;
+}
+
 // A damaged page met by an operation: the register's way out is the one it takes at open.
 void DriverCore::storeFailed(emu::Device &dev, const std::exception &error)
 {
@@ -667,19 +680,18 @@ void DriverCore::storeFailed(emu::Device &dev, const std::exception &error)
         dev.operationFailed(error);
     } catch (const std::exception &e) {
         const QString text = emu::storeFailureText(dev.databasePath(), e);
-        qCWarning(lcDriver) << "damaged state file not kept aside:" << text;
+        // Whether the file was kept aside before this failed, its notice says.
+        qCWarning(lcDriver) << "register not started afresh after a failed state file:" << text;
         m_detail = m_detail.isEmpty() ? text : m_detail + QStringLiteral("; ") + text;
     }
 }
 
 void DriverCore::finish(int code, const QByteArray &request, const QByteArray &answer)
 {
-    // The register's file may also open outside a register operation (the receipt database's
-    // catch-up or query): what it said then comes with this result.
-    if (const std::shared_ptr<emu::Device> dev = m_dev) {
-        QMutexLocker lock(&dev->mutex());
-        addNotice(dev->takeNotice());
-    }
+    // A register's file may also open outside a register operation (the receipt database's
+    // catch-up or query, the driver's dialog, a register not linked to this object): what it
+    // said then comes with this result.
+    takeStateNotices();
     QString detail = m_detail;
     if (!m_notice.isEmpty())
         detail = detail.isEmpty() ? m_notice : detail + QStringLiteral("; ") + m_notice;
@@ -695,6 +707,8 @@ void DriverCore::finish(int code, const QByteArray &request, const QByteArray &a
     if (const NoticeHook hook = noticeHook())
         hook(m_notice);
     m_notice.clear();
+    // Shown: the records that kept it for a next start go.
+    emu::stateNoticesShown(std::exchange(m_noticeRecords, QStringList()));
 }
 
 } // namespace kestrel

@@ -4,6 +4,8 @@
 
 #include "kestrel/TKestrel.h"
 
+#include <QStringList>
+
 #include <array>
 #include <exception>
 #include <functional>
@@ -48,6 +50,8 @@ private:
     // What the operator must learn once: said in this operation's result and handed to the
     // program's notice box (DriverDialogs.h) as the operation ends. Empty text adds nothing.
     void addNotice(const QString &text);
+    // What the registers of this process have to tell about their state files (emu::takeStateNotices).
+    void takeStateNotices();
     // The register's state file failed an operation (emu::Device::operationFailed); its lock held.
     void storeFailed(emu::Device &dev, const std::exception &error);
     void init(Prop p, const QVariant &v);
@@ -81,6 +85,7 @@ private:
     std::array<quint64, PropCount> m_stamps{};
     QString m_detail; // added to the result's description of the current operation
     QString m_notice; // see addNotice
+    QStringList m_noticeRecords; // kept beside the state files until m_notice is shown
     bool m_catchUpDue = false; // a link opened: the receipt database catches up at its first call
     int m_running = 0; // register operations running: their outputs do not act on the link
     std::unique_ptr<emu::firmware::Update> m_update; // the firmware update this object runs

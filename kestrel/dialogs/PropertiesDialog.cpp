@@ -329,9 +329,10 @@ bool TKestrelPropertiesDialog::applyEmulator()
 {
     try {
         // The reset ends with the file opened again: the dialog closes only on a register that
-        // works. A file it cannot reset in place is kept beside a new one.
+        // works. What the file held is kept beside it: copied, or the file itself when it
+        // cannot be reset in place.
         if (chbEmuReset->isChecked()) {
-            emu::Control::reset(emu::MainDevice);
+            emu::Control::reset(emu::MainDevice, emu::Device::KeepCopy::IfNotEmpty);
             return true;
         }
         if (m_emuUnreadable)

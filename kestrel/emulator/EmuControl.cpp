@@ -310,11 +310,11 @@ void Control::clearPaper(const QString &id)
     withDevice(id, [](Device &d) { d.clearPaper(); });
 }
 
-void Control::reset(const QString &id)
+void Control::reset(const QString &id, Device::KeepCopy keep)
 {
     const auto [dev, profile] = deviceAndProfile(id);
     QMutexLocker lock(&dev->mutex());
-    dev->factoryReset(profile);
+    dev->factoryReset(profile, keep);
 }
 
 void Control::resetAll()

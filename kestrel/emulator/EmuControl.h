@@ -75,8 +75,9 @@ public:
     static QList<PaperLine> paper(const QString &id = MainDevice);
     static QStringList printedLines(const QString &id = MainDevice); // text lines only
     static void clearPaper(const QString &id = MainDevice);
-    // Factory state of one register (or of all, with the injections, latency and log).
-    static void reset(const QString &id = MainDevice);
+    // Factory state of one register (or of all, with the injections, latency and log). The
+    // operator's reset keeps a copy of every file that holds anything (Device::factoryReset).
+    static void reset(const QString &id = MainDevice, Device::KeepCopy keep = Device::KeepCopy::IfFailing);
     static void resetAll();
 
     // The next count calls of op (on any register) answer code without running.

@@ -2,6 +2,7 @@
 
 #include "common/PrivateFile.h"
 #include "kestrel/emulator/EmuEngine.h"
+#include "kestrel/emulator/EmuStateFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +34,12 @@ void forgetOpenDocument(Device &d)
     d.removeValue(QStringLiteral("stlv.data"));
 }
 
+// A table's name as SQL quotes it.
+QByteArray quotedName(const QString &name)
+{
+    return '"' + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + '"';
+}
+
 } // namespace
 
 Device::Device(const QString &id, const QString &dbPath) : m_id(id), m_path(dbPath) {}
@@ -58,9 +65,9 @@ void Device::close()
 
 void Device::prepareFolder()
 {
-    // The file and its folder are the owner's only; the folder is made here when missing.
-    prepareStateFiles(m_path);
+    // The folder is the owner's only, made here when missing.
     const QString folder = QFileInfo(m_path).absolutePath();
+    MakePrivateFolder(folder);
     if (!QFileInfo(folder).isDir())
         throw StoreError(QStringLiteral("cannot create the folder %1").arg(folder), SQLITE_CANTOPEN);
 }
@@ -68,6 +75,11 @@ void Device::prepareFolder()
 void Device::open()
 {
     prepareFolder();
+    // Opening waits for a program moving or copying the file, and finds what it left whole.
+    const FileClaim claim(m_path);
+    if (claim.held())
+        statefile::tidy(m_path);
+    prepareStateFiles(m_path);
     try {
         openFile();
     } catch (const StoreError &e) {
@@ -75,6 +87,8 @@ void Device::open()
             throw;
         startAfresh(e);
     }
+    if (claim.held())
+        tellRecords();
 }
 
 void Device::operationFailed(const std::exception &error)
@@ -89,16 +103,14 @@ void Device::operationFailed(const std::exception &error)
 void Device::startAfresh(const StoreError &e)
 {
     // Never lose a user's register: the damaged file is kept beside the new one.
-    const QString aside = moveAside(QStringLiteral("damaged"));
+    const FileClaim claim(m_path);
+    const QString reason = QString::fromUtf8(e.what());
+    moveAside(QStringLiteral("damaged"), [&](const QString &aside) {
+        return QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
+                              "с заводского состояния").arg(m_path, reason, aside);
+    });
     prepareStateFiles(m_path);
     openFile();
-    addNotice(QStringLiteral("Файл состояния %1 повреждён (%2) и сохранён как %3; ККТ начала работу "
-                             "с заводского состояния").arg(m_path, QString::fromUtf8(e.what()), aside));
-}
-
-void Device::addNotice(const QString &text)
-{
-    m_notice = m_notice.isEmpty() ? text : m_notice + QStringLiteral("; ") + text;
 }
 
 void Device::openFile()
@@ -133,6 +145,7 @@ void Device::connectFile()
     // briefly for the other instead of failing.
     sqlite3_busy_timeout(db, 5000);
     m_db = db;
+    m_fileId = fileIdAt(m_path);
     try {
         // A file the engine could open only for reading would fail at the first change.
         if (sqlite3_db_readonly(db, "main") == 1)
@@ -165,14 +178,6 @@ void Device::checkPages()
     if (verdict != QLatin1String("ok"))
         throw StoreError(QStringLiteral("database disk image is malformed: %1").arg(verdict), SQLITE_CORRUPT);
 }
-
-QString Device::moveAside(const QString &tag)
-{
-    close();
-    return moveFileAside(m_path, tag);
-}
-
-QString Device::takeNotice() { return std::exchange(m_notice, QString()); }
 
 const ModuleSchema &Device::deviceSchema()
 {
@@ -435,77 +440,37 @@ int Device::lastDocumentNumber()
     return st.next() ? int(st.integer(0)) : 0;
 }
 
-void Device::factoryReset(const QString &profile)
+bool Device::holdsState()
 {
-    QString reason;
-    QString copy;
-    try {
-        copy = copyIfFailing(reason);
-        rebuild(profile);
-    } catch (const StoreError &e) {
-        // Busy, a full disk or an I/O fault is no fault of the file: it stays where it is, and
-        // the reset's transaction rolled back, so a copy made of it for the reset goes too.
-        if (e.transient()) {
-            if (!copy.isEmpty())
-                QFile::remove(copy);
-            throw;
-        }
-        // Any other file that cannot be reset in place (damaged, read-only, from a newer
-        // program, tables the engine refuses) is kept beside a new one, never deleted.
-        close();
-        if (QFileInfo::exists(m_path)) {
-            const QString aside = moveAside(e.newer() ? QStringLiteral("newer") : QStringLiteral("damaged"));
-            addNotice(QStringLiteral("Файл состояния %1 заменён новым (%2), прежний сохранён как %3")
-                          .arg(m_path, QString::fromUtf8(e.what()), aside));
-            // The file itself is kept now: the copy made of it a moment ago adds nothing.
-            if (!copy.isEmpty())
-                QFile::remove(copy);
-            copy.clear();
-        }
-        rebuild(profile);
+    // A new file holds rows only in its schema versions and the FN's factory state, and a file
+    // reset with a copy the name of that copy; anything the register did or was set to since (a
+    // document, a line of paper, a table value, a model or serial number) is a row elsewhere.
+    QStringList tables;
+    {
+        Stmt q = sql("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"
+                     " AND name NOT IN ('schema_versions', 'fn_state')");
+        while (q.next())
+            tables << q.text(0);
     }
-    if (!copy.isEmpty())
-        addNotice(QStringLiteral("Файл состояния %1 сброшен к заводскому состоянию (%2), прежний сохранён как %3")
-                      .arg(m_path, reason, copy));
+    for (const QString &table : std::as_const(tables)) {
+        const QByteArray probe = "SELECT 1 FROM " + quotedName(table)
+                                 + (table == QLatin1String("kv") ? " WHERE key <> 'reset.copy'" : "") + " LIMIT 1";
+        sqlite3_stmt *st = nullptr;
+        const bool rows = sqlite3_prepare_v2(m_db, probe.constData(), -1, &st, nullptr) != SQLITE_OK
+                          || sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (rows)
+            return true;
+    }
+    return false;
 }
 
-QString Device::copyIfFailing(QString &reason)
-{
-    reason = m_failure;
-    close();
-    prepareFolder();
-    try {
-        openFile();
-    } catch (const StoreError &e) {
-        // Damaged, from a newer program or out of reach: the reset keeps the file as it stands.
-        if (e.transient() || e.damaged() || e.newer())
-            throw;
-        reason = QString::fromUtf8(e.what());
-    }
-    if (reason.isEmpty())
-        return QString();
-    // The engine reads the file and writes the copy: no second descriptor on a file it has open.
-    if (!m_db)
-        connectFile();
-    const QString copy = asideFileName(m_path, QStringLiteral("damaged"));
-    try {
-        if (!PreparePrivateFile(copy))
-            throw StoreError(QStringLiteral("cannot create %1").arg(copy), SQLITE_CANTOPEN);
-        Stmt st = sql("VACUUM INTO ?1");
-        st.bind(1, copy);
-        st.exec();
-    } catch (...) {
-        QFile::remove(copy); // a copy cut short holds nothing of the user's
-        throw;
-    }
-    return copy;
-}
-
-void Device::rebuild(const QString &profile)
+void Device::rebuild(const QString &profile, const QString &copy)
 {
     // Not open(): the schema steps and hooks of a broken file would fail before the reset.
     if (!m_db) {
         prepareFolder();
+        prepareStateFiles(m_path);
         connectFile();
     }
     refuseNewer();
@@ -524,10 +489,8 @@ void Device::rebuild(const QString &profile)
             while (q.next())
                 objects.append({q.text(0), q.text(1)});
         }
-        for (const auto &[type, name] : std::as_const(objects)) {
-            const QString quoted = QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            execSql(m_db, QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(type.toUpper(), quoted).toUtf8().constData());
-        }
+        for (const auto &[type, name] : std::as_const(objects))
+            execSql(m_db, ("DROP " + type.toUpper().toUtf8() + " IF EXISTS " + quotedName(name)).constData());
         migrate(*this, deviceSchema());
         for (const ModuleSchema &schema : engine().schemas())
             migrate(*this, schema);
@@ -537,6 +500,9 @@ void Device::rebuild(const QString &profile)
             hook(*this);
         if (!profile.isEmpty())
             setProfile(profile);
+        // The copy kept for this reset, so a record of it is told only once the reset is done.
+        if (!copy.isEmpty())
+            setValue(QStringLiteral("reset.copy"), QFileInfo(copy).fileName());
         tr.commit();
     }
     // The register must work afterwards: the file opens again as the next program would open it.

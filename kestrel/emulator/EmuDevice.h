@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <functional>
 #include <optional>
 
 namespace kestrel::emu {
@@ -50,7 +51,14 @@ public:
     // modules create their tables in an Engine::onOpen hook.
     sqlite3 *db();
     Stmt sql(const char *text); // cached per text
-    Transaction transaction() { return Transaction(db()); }
+    Transaction transaction() { return Transaction(*this); }
+
+    // The file this register has open is no longer the one at the path: another program moved
+    // it aside (SQLite's own test, one stat).
+    bool fileMoved() const;
+    // Before an operation reads or writes: a file another program moved is let go, the operator
+    // told where it is now, and the file now at the path opened. True when it happened.
+    bool followMovedFile();
 
     // Persisted key-value area (module state: FN phase, counters, flags).
     QVariant value(const QString &key, const QVariant &def = QVariant());
@@ -102,11 +110,13 @@ public:
 
     // Factory state of everything in the database, the modules' tables made anew, as the given
     // model when one is named; one transaction, and the file opened again afterwards. A file
-    // that does not open as it should is kept: copied aside before the reset changes it, or,
-    // when it cannot be reset in place (damaged, read-only, tables the engine refuses, written
-    // by a newer program), moved aside, never deleted, and a new one made. A busy file or a
-    // full disk is left as it is and raises StoreError.
-    void factoryReset(const QString &profile = QString());
+    // is kept before the reset changes it: copied aside whole when it fails (it does not open as
+    // it should), and with IfNotEmpty (the operator's reset) also when it holds anything of the
+    // register's; moved aside, never deleted, when it cannot be reset in place (damaged,
+    // read-only, tables the engine refuses, written by a newer program), and a new one made. A
+    // busy file or a full disk is left as it is and raises StoreError.
+    enum class KeepCopy { IfFailing, IfNotEmpty };
+    void factoryReset(const QString &profile = QString(), KeepCopy keep = KeepCopy::IfFailing);
 
     // The schema steps of the register's own tables (the modules' come from the engine).
     static const ModuleSchema &deviceSchema();
@@ -116,19 +126,16 @@ public:
     // from factory state, as at open, with the same notice; raises StoreError when that fails.
     // A failure of what the file holds (a table or column lost) is remembered until the file
     // opens again, so a reset keeps a copy. Failures outside the file change nothing.
+    // What the operator learns of it comes with the other registers' (takeStateNotices).
     void operationFailed(const std::exception &error);
-
-    // What the user must learn once about the state file (a damaged one was moved aside);
-    // empty when nothing happened. Cleared by reading.
-    QString takeNotice();
 
 private:
     void addPaper(int kind, int font, const QString &text);
-    // Opens the file; a damaged one is moved aside and the register starts from factory state.
+    // Opens the file under its claim, after tidying what a step cut short left beside it; a
+    // damaged one is moved aside and the register starts from factory state.
     void open();
     // Keeps the damaged file aside and opens a new one at factory state.
     void startAfresh(const StoreError &e);
-    void addNotice(const QString &text);
     void prepareFolder();
     // The connection and the schema steps.
     void openFile();
@@ -136,22 +143,34 @@ private:
     void connectFile();
     void checkPages();
     void close();
-    // Renames the file (and its journal files) aside (moveFileAside); returns the new name.
-    QString moveAside(const QString &tag);
+    // Closes a file another program moved and tells where it went; true when it was moved.
+    bool letGoOfMovedFile();
+    void tellMoved(const FileId &old);
+    // The notices kept beside the file by a program that ended before it showed them.
+    void tellRecords();
+    // Under the file's claim, renames the file found unusable (and its journal files) aside
+    // once no other program is writing it, announcing Notice (given the new name) at once and
+    // keeping it beside the file until shown. A file another program has put at the path is
+    // left alone (that program moved the old one): empty then.
+    QString moveAside(const QString &tag, const std::function<QString(const QString &)> &notice);
     // Before a reset changes the file: when the engine reads it but it fails (it does not open
     // as the next program would open it, or an operation failed on it since it opened: tables
-    // or columns lost), the engine copies it aside. The copy's name and Reason, the failure;
-    // empty when the file works. Raises what the reset's own way out handles (a damaged, newer
-    // or unreachable file).
-    QString copyIfFailing(QString &reason);
-    void rebuild(const QString &profile);
+    // or columns lost), or when Keep asks for every file that holds anything, the engine copies
+    // it aside. The copy's name, its notice's Record and Reason, the failure; empty when no copy
+    // was made. Raises what the reset's own way out handles (a damaged, newer or unreachable
+    // file).
+    QString keepCopy(KeepCopy keep, QString &reason, QString &record);
+    QString copyAside(const QString &tag);
+    // Anything beyond a new file's factory rows.
+    bool holdsState();
+    void rebuild(const QString &profile, const QString &copy = QString());
     void refuseNewer();
 
     QString m_id;
     QString m_path;
     QMutex m_mutex;
     sqlite3 *m_db = nullptr;
-    QString m_notice;
+    std::optional<FileId> m_fileId; // of the file the connection opened
     QString m_failure; // why an operation failed on the file since it opened (operationFailed)
     QHash<QByteArray, sqlite3_stmt *> m_stmts;
 };

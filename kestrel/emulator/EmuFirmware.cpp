@@ -250,7 +250,7 @@ void Update::refresh()
         return;
     }
     try {
-        Transaction tr(m_dev->db());
+        Transaction tr = m_dev->transaction();
         storeProgramMemory(*m_dev, m_image);
         setDfuMode(*m_dev, false); // the register restarts on its new firmware
         tr.commit();

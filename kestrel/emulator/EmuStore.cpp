@@ -6,8 +6,20 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringDecoder>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel::emu {
 
@@ -179,6 +191,21 @@ Transaction::Transaction(sqlite3 *db) : m_db(db), m_nested(sqlite3_get_autocommi
     execSql(db, m_nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
 }
 
+Transaction::Transaction(Device &dev)
+{
+    for (int tries = 0;; ++tries) {
+        m_db = dev.db();
+        m_nested = sqlite3_get_autocommit(m_db) == 0;
+        execSql(m_db, m_nested ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+        // With the write lock held no program moves the file until this transaction ends (a
+        // move takes it too), so a file not moved now stays the one at the path.
+        if (m_nested || tries == 3 || !dev.fileMoved())
+            return;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        dev.followMovedFile();
+    }
+}
+
 Transaction::~Transaction()
 {
     if (!m_done)
@@ -278,26 +305,142 @@ void prepareStateFiles(const QString &dbPath)
         NarrowToOwner(dbPath + QLatin1String(side));
 }
 
+std::optional<FileId> fileIdAt(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// One slot a file, kept for the life of the process (a program shares few files).
+struct FileClaim::Slot
+{
+    std::recursive_mutex mutex;
+    int depth = 0;
+    int fd = -1;
+};
+
+namespace {
+
+FileClaim::Slot *claimSlot(const QString &dbPath)
+{
+    static QMutex mutex;
+    static std::map<QString, std::unique_ptr<FileClaim::Slot>> held;
+    QMutexLocker lock(&mutex);
+    auto &slot = held[QFileInfo(dbPath).absoluteFilePath()];
+    if (!slot)
+        slot = std::make_unique<FileClaim::Slot>();
+    return slot.get();
+}
+
+FileStepHook g_stepHook = nullptr;
+
+} // namespace
+
+FileClaim::FileClaim(const QString &dbPath) : m_slot(claimSlot(dbPath))
+{
+    m_slot->mutex.lock();
+    if (m_slot->depth++ > 0)
+        return;
+    // flock, not fcntl: closing this descriptor must drop this lock alone, and two registers of
+    // one process must exclude each other as two processes do.
+    const QByteArray name = QFile::encodeName(dbPath + QStringLiteral(".lock"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
+    if (rc != 0) {
+        ::close(fd);
+        return;
+    }
+    m_slot->fd = fd;
+}
+
+FileClaim::~FileClaim()
+{
+    if (--m_slot->depth == 0 && m_slot->fd >= 0) {
+        ::close(m_slot->fd);
+        m_slot->fd = -1;
+    }
+    m_slot->mutex.unlock();
+}
+
+bool FileClaim::held() const { return m_slot->fd >= 0; }
+
+void setFileStepHook(FileStepHook hook) { g_stepHook = hook; }
+
+void fileStep()
+{
+    if (g_stepHook)
+        g_stepHook();
+}
+
 QString asideFileName(const QString &dbPath, const QString &tag)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = QStringLiteral("%1.%2-%3").arg(dbPath, tag, stamp);
-    for (int n = 2; QFileInfo::exists(aside); ++n)
+    const auto taken = [](const QString &name) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(name).constData(), &st) == 0;
+    };
+    for (int n = 2; taken(aside); ++n)
         aside = QStringLiteral("%1.%2-%3-%4").arg(dbPath, tag, stamp).arg(n);
     return aside;
 }
 
-QString moveFileAside(const QString &dbPath, const QString &tag)
+// Not QFile::rename, which copies the file when the rename fails.
+bool renameNoReplace(const QString &from, const QString &to)
 {
-    const QString aside = asideFileName(dbPath, tag);
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a link to a taken name fails as well.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+void renameAside(const QString &dbPath, const QString &aside)
+{
     // A rename keeps the file's own time stamps and mode.
-    if (!QFile::rename(dbPath, aside))
-        throw StoreError(QStringLiteral("cannot move the file aside to %1").arg(aside), SQLITE_CANTOPEN);
+    fileStep();
+    if (!renameNoReplace(dbPath, aside))
+        throw StoreError(QStringLiteral("cannot move the file aside to %1: %2").arg(aside, QString::fromLocal8Bit(strerror(errno))),
+                         SQLITE_CANTOPEN);
     // The journal files belong to the old file; a new file must not pick them up.
     for (const char *suffix : {"-wal", "-shm"})
-        if (QFileInfo::exists(dbPath + QLatin1String(suffix)))
-            QFile::rename(dbPath + QLatin1String(suffix), aside + QLatin1String(suffix));
+        if (QFileInfo::exists(dbPath + QLatin1String(suffix))) {
+            fileStep();
+            renameNoReplace(dbPath + QLatin1String(suffix), aside + QLatin1String(suffix));
+        }
+    syncToDisk(QFileInfo(dbPath).absolutePath());
+}
+
+QString moveFileAside(const QString &dbPath, const QString &tag, const std::optional<FileId> &expected)
+{
+    const FileClaim claim(dbPath);
+    if (!claim.held())
+        throw StoreError(QStringLiteral("cannot lock %1.lock").arg(dbPath), SQLITE_CANTOPEN);
+    if (expected && fileIdAt(dbPath) != expected)
+        return QString();
+    const QString aside = asideFileName(dbPath, tag);
+    renameAside(dbPath, aside);
     return aside;
+}
+
+void syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace kestrel::emu

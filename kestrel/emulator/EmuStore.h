@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kestrel::emu {
+
+class Device;
 
 class StoreError : public std::runtime_error
 {
@@ -84,6 +87,9 @@ class Transaction
 {
 public:
     explicit Transaction(sqlite3 *db);
+    // On a register's file: a file another program moved aside before this transaction took the
+    // write lock is let go, and the transaction runs on the file now at the path.
+    explicit Transaction(Device &dev);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -112,7 +118,6 @@ void execSql(sqlite3 *db, const char *sql);
 // (files written before versions were kept carry the first layout at version 0), so create
 // with IF NOT EXISTS and add columns with addColumn. A file from a newer program (a version
 // above the steps known) is refused, never downgraded.
-class Device;
 using SchemaStep = std::function<void(Device &)>;
 
 struct ModuleSchema
@@ -140,12 +145,62 @@ QVariant variantFrom(const QString &kind, const Stmt &st, int col);
 // (common/PrivateFile.h).
 void prepareStateFiles(const QString &dbPath);
 
+// A file's identity. A path names the file a program has open only while the two agree.
+struct FileId
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+// The identity of the file at Path, as the descriptor open on it has it; none when there is none.
+std::optional<FileId> fileIdAt(const QString &path);
+
+// The claim every program takes before it moves a state file aside, copies it for a reset or
+// tidies what such a step cut short left: an exclusive lock on "<file>.lock" beside it, which
+// excludes other processes and the other registers of this one. The thread holding it may take
+// it again. Not held when the lock file cannot be made (a folder nobody may write in, where no
+// file can be moved either). The lock file stays: removing it would let two claims pass.
+class FileClaim
+{
+public:
+    explicit FileClaim(const QString &dbPath);
+    ~FileClaim();
+    FileClaim(const FileClaim &) = delete;
+    FileClaim &operator=(const FileClaim &) = delete;
+    bool held() const;
+
+    struct Slot; // one a file in this process
+
+private:
+    Slot *m_slot;
+};
+
 // A free name "<file>.<tag>-<time>" beside a state file.
 QString asideFileName(const QString &dbPath, const QString &tag);
 
-// Keeps a state file that cannot be used beside the new one, never deleting it: renames it
-// (and its journal files, which belong to it) to "<file>.<tag>-<time>" and returns that name.
-// The file must not be open. Raises StoreError when the rename fails.
-QString moveFileAside(const QString &dbPath, const QString &tag);
+// Renames From to To unless To is taken: a name taken meanwhile fails rather than losing the
+// file there. False, with errno, when it failed.
+bool renameNoReplace(const QString &from, const QString &to);
+
+// Renames a state file and its journal files, which belong to it, to Aside, never over a file
+// that is there. Raises StoreError when the file itself cannot be renamed.
+void renameAside(const QString &dbPath, const QString &aside);
+
+// Keeps a state file that cannot be used beside the new one, never deleting it: under the file's
+// claim renames it (and its journal files) to "<file>.<tag>-<time>" and returns that name. When
+// Expected names the file found unusable and the path now names another (a program moved that
+// one and made a new file), nothing is renamed and the result is empty. The file must not be
+// open. Raises StoreError when the claim cannot be taken or the rename fails.
+QString moveFileAside(const QString &dbPath, const QString &tag, const std::optional<FileId> &expected = std::nullopt);
+
+// Flushes a file, or a folder's entries (a rename, a new file), to the disk; best effort.
+void syncToDisk(const QString &path);
+
+// Tests end a process at a chosen step of a move or copy aside: the hook is called before each
+// step outside the storage engine (a record of a notice written or removed, a rename). Null in
+// the programs.
+using FileStepHook = void (*)();
+void setFileStepHook(FileStepHook hook);
+void fileStep();
 
 } // namespace kestrel::emu

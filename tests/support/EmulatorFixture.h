@@ -6,6 +6,9 @@
 #include "kestrel/emulator/EmuDevice.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QPair>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -77,6 +80,45 @@ public:
         sqlite3_free(err);
         sqlite3_close(db);
         QVERIFY2(rc == SQLITE_OK, qPrintable(msg));
+    }
+
+    // The last FN document of a state file no register has open (-1: none could be read).
+    static int lastDocumentIn(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        int last = -1;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "SELECT COALESCE(MAX(number), 0) FROM fn_documents",
+                         [](void *n, int, char **values, char **) { *static_cast<int *>(n) = atoi(values[0]); return 0; },
+                         &last, nullptr);
+        sqlite3_close(db);
+        return last;
+    }
+
+    // Overwrites with 0xFF bytes the page in the middle of the FN archive's leaves of a state
+    // file no register has open: a bad page inside a whole file, which the check at open does not
+    // read. The page's number and the page size; {0, 0} when it could not be done.
+    static QPair<int, int> spoilArchivePage(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        QList<int> pages;
+        int pageSize = 0;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_exec(db, "SELECT pageno FROM dbstat WHERE name = 'fn_documents' AND pagetype = 'leaf' ORDER BY pageno",
+                         [](void *p, int, char **values, char **) { static_cast<QList<int> *>(p)->append(atoi(values[0])); return 0; },
+                         &pages, nullptr);
+            sqlite3_exec(db, "PRAGMA page_size",
+                         [](void *n, int, char **values, char **) { *static_cast<int *>(n) = atoi(values[0]); return 0; },
+                         &pageSize, nullptr);
+        }
+        sqlite3_close(db);
+        const int page = pages.value(pages.size() / 2);
+        QFile f(path);
+        // Inside: the file stays whole.
+        if (page <= 1 || pageSize <= 0 || !f.open(QIODevice::ReadWrite) || qint64(page) * pageSize >= f.size()
+            || !f.seek(qint64(page - 1) * pageSize) || f.write(QByteArray(pageSize, '\xFF')) != pageSize)
+            return {0, 0};
+        return {page, pageSize};
     }
 
     // The register's state file may not grow (a full disk, to the storage engine) until the

@@ -20,14 +20,19 @@ inline bool WriteDamagedFile(const QString &Path, const QByteArray &Bytes = NotA
 }
 
 // The files kept beside Path under the tag ("damaged", "newer"; "*" for any), as full paths
-// ordered by name.
+// ordered by name; not their journal files, which go with them, nor the notices kept beside
+// Path until a program has shown them ("<file>.notice-...").
 inline QStringList KeptAside(const QString &Path, const QString &Tag = QStringLiteral("damaged"))
 {
     const QFileInfo file(Path);
     QStringList r;
     for (const QFileInfo &i : QDir(file.absolutePath())
                                   .entryInfoList({file.fileName() + QLatin1Char('.') + Tag + QStringLiteral("-*")}, QDir::Files,
-                                                 QDir::Name))
-        r << i.absoluteFilePath();
+                                                 QDir::Name)) {
+        const QString name = i.fileName();
+        if (!name.endsWith(QLatin1String("-wal")) && !name.endsWith(QLatin1String("-shm"))
+            && !name.endsWith(QLatin1String("-journal")) && !name.startsWith(file.fileName() + QStringLiteral(".notice-")))
+            r << i.absoluteFilePath();
+    }
     return r;
 }

@@ -78,9 +78,9 @@ int knownVersion(const QString &module)
 }
 
 // Opens the driver's properties dialog through the installed hook, ticks the factory reset and
-// presses OK. The text of the state label as the dialog opened (empty when hidden), and whether
-// the dialog closed as accepted; a dialog that stays open is cancelled.
-QPair<QString, bool> resetThroughTheDialog(TKestrel &drv)
+// presses OK (or only cancels it). The text of the state label as the dialog opened (empty when
+// hidden), and whether the dialog closed as accepted; a dialog that stays open is cancelled.
+QPair<QString, bool> resetThroughTheDialog(TKestrel &drv, bool reset = true)
 {
     installDialogs();
     QString shown;
@@ -90,6 +90,10 @@ QPair<QString, bool> resetThroughTheDialog(TKestrel &drv)
             if (auto *dlg = qobject_cast<TKestrelPropertiesDialog *>(w)) {
                 auto *state = dlg->findChild<QLabel *>(QStringLiteral("lblEmuState"));
                 shown = state->isVisibleTo(dlg) ? state->text() : QString();
+                if (!reset) {
+                    dlg->reject();
+                    return;
+                }
                 dlg->findChild<QCheckBox *>(QStringLiteral("chbEmuReset"))->setChecked(true);
                 dlg->accept();
                 accepted = dlg->result() == QDialog::Accepted;
@@ -131,24 +135,6 @@ QMap<QString, qint64> tableRows(const QString &path)
     }
     sqlite3_close(db);
     return rows;
-}
-
-// The page in the middle of the archive's leaves, and the page size.
-QPair<int, int> middleArchivePage(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    QList<int> pages;
-    int pageSize = 0;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_exec(db, "SELECT pageno FROM dbstat WHERE name = 'fn_documents' AND pagetype = 'leaf' ORDER BY pageno",
-                     [](void *p, int, char **values, char **) { static_cast<QList<int> *>(p)->append(atoi(values[0])); return 0; },
-                     &pages, nullptr);
-        sqlite3_exec(db, "PRAGMA page_size",
-                     [](void *n, int, char **values, char **) { *static_cast<int *>(n) = atoi(values[0]); return 0; },
-                     &pageSize, nullptr);
-    }
-    sqlite3_close(db);
-    return {pages.value(pages.size() / 2), pageSize};
 }
 
 } // namespace
@@ -365,14 +351,88 @@ private Q_SLOTS:
                      QFile::Permissions());
             keptName = kept.first();
         }
-        QCOMPARE(drv.FNGetStatus(), 0);
+        // Told by the dialog's own call, once.
         const QString said = drv.ResultCodeDescription;
         QVERIFY2(said.contains(keptName), qPrintable(said));
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
         QCOMPARE(drv.FNLifeState.value(), 1);
         QCOMPARE(drv.GetShortECRStatus(), 0);
         QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
         QTRY_COMPARE(m_boxes->shown.size(), 1);
         QVERIFY2(m_boxes->shown.first().text.contains(keptName), qPrintable(m_boxes->shown.first().text));
+    }
+
+    // The driver's dialog as the first action (Tarvik's "Свойства драйвера", Morwen's "Настройки
+    // драйвера", which closes the link first) opens the register outside a link: a damaged file
+    // it meets is kept aside and told by the dialog's own call, once, in a box.
+    void dialogAsTheFirstActionTells_data()
+    {
+        QTest::addColumn<bool>("disconnectFirst");
+        QTest::newRow("Tarvik") << false;
+        QTest::newRow("Morwen") << true;
+    }
+
+    void dialogAsTheFirstActionTells()
+    {
+        QFETCH(bool, disconnectFirst);
+        closeRegisters();
+        QVERIFY(QDir().mkpath(Control::dataFolder()));
+        QVERIFY(WriteDamagedFile(mainFile()));
+        TKestrel drv;
+        if (disconnectFirst)
+            QCOMPARE(drv.Disconnect(), 0);
+        const auto [shown, accepted] = resetThroughTheDialog(drv, false);
+        QVERIFY(!accepted);
+        const QStringList aside = KeptAside(mainFile());
+        QCOMPARE(aside.size(), 1);
+        const QString said = drv.ResultCodeDescription;
+        QVERIFY2(said.count(aside.first()) == 1 && said.contains(QStringLiteral("повреждён")), qPrintable(said));
+        QTRY_COMPARE(m_boxes->shown.size(), 1);
+        QVERIFY2(m_boxes->shown.first().text.contains(aside.first()), qPrintable(m_boxes->shown.first().text));
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_boxes->shown.size(), 1);
+    }
+
+    // The operator's reset of a working file keeps it first, whole, when it holds anything:
+    // told by the dialog's call. A file that holds nothing yet is reset without a copy.
+    void resetKeepsACopy_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("documents") << true;
+        QTest::newRow("nothing yet") << false;
+    }
+
+    void resetKeepsACopy()
+    {
+        QFETCH(bool, documents);
+        if (documents)
+            writeHealthyFile();
+        else
+            QCOMPARE(TKestrel().FNGetStatus(), 0);
+        closeRegisters();
+        const QMap<QString, qint64> held = tableRows(mainFile());
+        TKestrel drv;
+        const auto [shown, accepted] = resetThroughTheDialog(drv);
+        QVERIFY2(accepted, qPrintable(shown));
+        const QString said = drv.ResultCodeDescription;
+        const QStringList kept = KeptAside(mainFile(), QStringLiteral("*"));
+        if (documents) {
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept, KeptAside(mainFile(), QStringLiteral("reset")));
+            QCOMPARE(tableRows(kept.first()), held);
+            QVERIFY2(said.count(kept.first()) == 1 && said.contains(QStringLiteral("сброшен к заводскому состоянию")),
+                     qPrintable(said));
+            QTRY_COMPARE(m_boxes->shown.size(), 1);
+        } else {
+            QCOMPARE(kept, QStringList());
+            QCOMPARE(said, rc::text(0));
+        }
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        QCOMPARE(drv.FNLifeState.value(), 1);
     }
 
     // A page damaged inside the file, which the check at open does not read: operations that
@@ -398,15 +458,8 @@ private Q_SLOTS:
             QCOMPARE(drv.GetShortECRStatus(), 0);
         }
         closeRegisters();
-        const auto [page, pageSize] = middleArchivePage(mainFile());
+        const auto [page, pageSize] = EmulatorFixture::spoilArchivePage(mainFile());
         QVERIFY(page > 1 && pageSize > 0);
-        {
-            QFile f(mainFile());
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(qint64(page) * pageSize < f.size()); // inside: the file is whole
-            QVERIFY(f.seek(qint64(page - 1) * pageSize));
-            QCOMPARE(f.write(QByteArray(pageSize, '\xFF')), qint64(pageSize));
-        }
         installDialogs();
 
         TKestrel drv;

@@ -7,6 +7,7 @@
 #include "kestrel/dialogs/KestrelDialogs.h"
 #include "kestrel/dialogs/PropertiesDialog.h"
 #include "kestrel/emulator/EmuControl.h"
+#include "kestrel/emulator/EmuStateFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,7 +316,7 @@ private Q_SLOTS:
             Control::reset();
             // The refused change marked the file: the reset kept a copy and has told it, which
             // is no concern of the tests after this one.
-            Control::withDevice(kestrel::emu::MainDevice, [](kestrel::emu::Device &d) { d.takeNotice(); });
+            kestrel::emu::stateNoticesShown(kestrel::emu::takeStateNotices().records);
             kestrel::receiptdb::setFolderSetting(folder);
             kestrel::saveEmulatorBinding(kestrel::EmulatorBinding());
             kestrel::applyEmulatorBinding(kestrel::EmulatorBinding());
@@ -409,8 +410,9 @@ private Q_SLOTS:
         const QString copy = file.dir().filePath(kept.first());
         QVERIFY(QFileInfo(copy).size() > 0);
         // The operator is told where, at the driver's next call.
-        QString notice;
-        Control::withDevice(kestrel::emu::MainDevice, [&notice](kestrel::emu::Device &d) { notice = d.takeNotice(); });
+        const kestrel::emu::StateNotices taken = kestrel::emu::takeStateNotices();
+        kestrel::emu::stateNoticesShown(taken.records);
+        const QString notice = taken.text;
         QVERIFY2(notice.contains(QStringLiteral("прежний сохранён как %1").arg(copy)), qPrintable(notice));
         QVERIFY(QFile::remove(copy));
         Control::reset();

@@ -1,10 +1,13 @@
 #include "support/EmulatorFixture.h"
 #include "support/FnFixture.h"
+#include "support/KeptAside.h"
+#include "support/ReceiptDbFixture.h"
 #include "kestrel/ResultCodes.h"
 #include "kestrel/TKestrel.h"
 #include "kestrel/emulator/EmuControl.h"
 #include "kestrel/emulator/EmuEngine.h"
 #include "kestrel/emulator/EmuFiscal.h"
+#include "kestrel/emulator/EmuStateFile.h"
 
 #include <QDir>
 #include <QTest>
@@ -59,6 +62,9 @@ QPair<int, TDateTime> calculationState(TKestrel &drv)
         return {-1, TDateTime()};
     return {drv.DocumentCount.value(), drv.Date.value()};
 }
+
+// What the storage engine says of a file with a bad page.
+const emu::StoreError kBadPage(QStringLiteral("database disk image is malformed"), SQLITE_CORRUPT);
 
 // The tables of the register as the first program that kept them wrote them, before
 // versions were stored.
@@ -319,6 +325,109 @@ private Q_SLOTS:
         drv.DocumentNumber = int(before.lastDocNumber) + 1;
         QCOMPARE(drv.FNFindDocument(), 0);
         QCOMPARE(drv.DocumentType.value(), int(fiscal::DocOpenSession));
+    }
+
+    // ---- a file shared with another program ----
+
+    // Another program (a second register on the same file) meets a bad page and keeps the file
+    // aside: this program's next operation works on the new file, not on the one kept aside, and
+    // says once where that one is.
+    void movedFileIsFollowed()
+    {
+        TKestrel drv;
+        registerAndOpenShift(drv);
+        QCOMPARE(closeReceipt(drv, 0, Currency::fromUnits(10000)), 0);
+        const int last = drv.DocumentNumber;
+        {
+            emu::Device other(QStringLiteral("other"), mainFile());
+            QCOMPARE(other.lastDocumentNumber(), 0); // opens the file
+            other.operationFailed(kBadPage);
+        }
+        const QStringList kept = KeptAside(mainFile());
+        QCOMPARE(kept.size(), 1);
+
+        QCOMPARE(drv.FNGetStatus(), 0);
+        const QString said = drv.ResultCodeDescription;
+        QVERIFY2(said.startsWith(rc::text(0)) && said.count(kept.first()) == 1, qPrintable(said));
+        QCOMPARE(drv.FNLifeState.value(), 1);
+        QCOMPARE(drv.FNGetStatus(), 0);
+        QCOMPARE(QString(drv.ResultCodeDescription), rc::text(0));
+        // Nothing reaches the kept file after it moved: the new register is not registered.
+        QVERIFY(closeReceipt(drv, 0, Currency::fromUnits(10000)) != 0);
+        closeRegisters();
+        QCOMPARE(EmulatorFixture::lastDocumentIn(kept.first()), last);
+    }
+
+    // Two registers met a bad page in one file: the first keeps it aside and starts a new file;
+    // the second finds another file at the path, leaves it there and works on it, telling of
+    // the one file kept.
+    void onlyTheFileFoundDamagedIsMoved()
+    {
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.setValue(QStringLiteral("probe"), 1); });
+        closeRegisters();
+        emu::Device first(QStringLiteral("first"), mainFile());
+        emu::Device second(QStringLiteral("second"), mainFile());
+        QCOMPARE(first.value(QStringLiteral("probe")).toInt(), 1);
+        QCOMPARE(second.value(QStringLiteral("probe")).toInt(), 1);
+        first.operationFailed(kBadPage);
+        const auto made = emu::fileIdAt(mainFile());
+        QVERIFY(made);
+        second.operationFailed(kBadPage);
+
+        QCOMPARE(emu::fileIdAt(mainFile()), made);
+        const QStringList kept = KeptAside(mainFile());
+        QCOMPARE(kept.size(), 1);
+        const emu::StateNotices notices = emu::takeStateNotices();
+        emu::stateNoticesShown(notices.records);
+        QVERIFY2(notices.text.count(kept.first()) == 1 && notices.text.contains(QStringLiteral("повреждён")),
+                 qPrintable(notices.text));
+        // Both work on the new file.
+        second.setValue(QStringLiteral("probe"), 2);
+        QCOMPARE(first.value(QStringLiteral("probe")).toInt(), 2);
+    }
+
+    // A program killed half-way through keeping a file aside: its record written, the file not
+    // yet renamed (the record goes, nothing is told, the file stays in use), or the file renamed
+    // and its log not yet (the log joins the kept file, which the next start tells of, never
+    // replayed into the new file).
+    void moveCutShort_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("record written") << false;
+        QTest::newRow("file renamed") << true;
+    }
+    void moveCutShort()
+    {
+        QFETCH(bool, renamed);
+        Control::withDevice(emu::MainDevice, [](emu::Device &d) { d.setValue(QStringLiteral("probe"), 1); });
+        closeRegisters();
+        const QString kept = mainFile() + QStringLiteral(".damaged-20260101-000000");
+        const QString record = mainFile() + QStringLiteral(".notice-moved.damaged-20260101-000000");
+        const QByteArray log(4096, 'w');
+        QVERIFY(WriteDamagedFile(record, QByteArrayLiteral("Файл состояния сохранён как ") + kept.toUtf8()));
+        if (renamed) {
+            QVERIFY(QFile::rename(mainFile(), kept));
+            QVERIFY(WriteDamagedFile(mainFile() + QStringLiteral("-wal"), log));
+        }
+
+        TKestrel drv;
+        QCOMPARE(drv.FNGetStatus(), 0);
+        const QString said = drv.ResultCodeDescription;
+        QVERIFY(!QFileInfo::exists(record));
+        QCOMPARE(QDir(Control::dataFolder()).entryList({QStringLiteral("*.notice-*")}), QStringList());
+        int probe = 0;
+        Control::withDevice(emu::MainDevice, [&probe](emu::Device &d) { probe = d.value(QStringLiteral("probe")).toInt(); });
+        if (renamed) {
+            QVERIFY2(said.count(kept) == 1, qPrintable(said));
+            QCOMPARE(probe, 0);
+            QFile wal(kept + QStringLiteral("-wal"));
+            QVERIFY(wal.open(QIODevice::ReadOnly));
+            QCOMPARE(wal.readAll(), log);
+        } else {
+            QCOMPARE(said, rc::text(0));
+            QCOMPARE(probe, 1);
+            QVERIFY(KeptAside(mainFile()).isEmpty());
+        }
     }
 
     // Text reads back as it was stored, a leading U+FEFF (which UTF-8 readers like to drop as a
